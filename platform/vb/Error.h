@@ -7,6 +7,7 @@
 // text for that number (ErrorText).
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace vb {
 
@@ -34,6 +35,10 @@ private:
 // VB's standard text for an error number ("Type mismatch" for 13 ...); for a number without a
 // standard text, "Application-defined or object-defined error".
 std::string ErrorText(long number);
+// The same with the name or index VB puts into a few texts, for example
+// ErrorText(340, "3") == "Control array element '3' doesn't exist" (ErrorText(340) alone is
+// "Control array element doesn't exist"); numbers without such a text answer ErrorText(number).
+std::string ErrorText(long number, std::string_view insert);
 
 // Err.Raise: throws vb::Error; an empty description takes the standard text.
 [[noreturn]] void Raise(long number, std::string source = {}, std::string description = {});
@@ -57,6 +62,7 @@ inline constexpr long PermissionDenied = 70;
 inline constexpr long PathFileAccessError = 75;
 inline constexpr long PathNotFound = 76;
 inline constexpr long ObjectVariableNotSet = 91;
+inline constexpr long InvalidPatternString = 93;
 inline constexpr long InvalidUseOfNull = 94;
 inline constexpr long CannotCreateObject = 429;
 inline constexpr long ObjectDoesntSupport = 438;
@@ -65,7 +71,9 @@ inline constexpr long ControlArrayElementMissing = 340;
 inline constexpr long NotAControlArray = 343;
 inline constexpr long InvalidPropertyValue = 380;
 inline constexpr long PropertyIsReadOnly = 383;
-inline constexpr long UserCancel = 32755; // common dialog CancelError
+inline constexpr long ObjectRequired = 424;
+inline constexpr long ElementNotFound = 35601; // list and tree controls: no item with that key
+inline constexpr long UserCancel = 32755;      // common dialog CancelError
 } // namespace err
 
 } // namespace vb

@@ -1,6 +1,16 @@
 #include "platform/vb/Variant.h"
 
+#include "platform/vb/Error.h"
+
+#include <limits>
+
 namespace vb {
+
+Variant::Variant(long value) {
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        Raise(err::Overflow);
+    m_value = static_cast<std::int32_t>(value);
+}
 
 VarType Variant::Type() const noexcept {
     switch (m_value.index()) {

@@ -51,7 +51,7 @@ public:
     Variant(std::uint8_t value) : m_value(value) {}
     Variant(std::int16_t value) : m_value(value) {}
     Variant(int value) : m_value(static_cast<std::int32_t>(value)) {}
-    Variant(long value) : m_value(static_cast<std::int32_t>(value)) {}
+    Variant(long value); // a Long: error 6 (overflow) outside the 32-bit range
     Variant(double value) : m_value(value) {}
     Variant(Date value) : m_value(value) {}
     Variant(std::string value) : m_value(std::move(value)) {}

@@ -1,0 +1,370 @@
+#include "platform/vb/Strings.h"
+
+#include "platform/vb/Error.h"
+
+#include <algorithm>
+
+namespace vb {
+
+namespace {
+
+void CheckArgument(bool ok) {
+    if (!ok)
+        Raise(err::InvalidProcedureCall);
+}
+
+// Unicode values of Windows-1252's bytes 0x80..0x9F (undefined bytes keep their own value).
+constexpr unsigned short kHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+unsigned CodePoint(unsigned char c) noexcept {
+    return c >= 0x80 && c <= 0x9F ? kHighControls[c - 0x80] : c;
+}
+
+unsigned char Upper(unsigned char c) noexcept {
+    if (c >= 'a' && c <= 'z')
+        return static_cast<unsigned char>(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return static_cast<unsigned char>(c - 32);
+    switch (c) {
+    case 0x9A: return 0x8A; // š
+    case 0x9C: return 0x8C; // œ
+    case 0x9E: return 0x8E; // ž
+    case 0xFF: return 0x9F; // ÿ
+    default: return c;
+    }
+}
+
+unsigned char Lower(unsigned char c) noexcept {
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return static_cast<unsigned char>(c + 32);
+    switch (c) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return c;
+    }
+}
+
+unsigned Key(char c, Compare compare) noexcept {
+    const auto byte = static_cast<unsigned char>(c);
+    return CodePoint(compare == Compare::Text ? FoldCase(byte) : byte);
+}
+
+bool Same(char a, char b, Compare compare) noexcept {
+    return a == b || (compare == Compare::Text && FoldCase(static_cast<unsigned char>(a)) ==
+                                                      FoldCase(static_cast<unsigned char>(b)));
+}
+
+bool MatchesAt(std::string_view s, std::size_t at, std::string_view find, Compare compare) noexcept {
+    for (std::size_t i = 0; i < find.size(); ++i)
+        if (!Same(s[at + i], find[i], compare))
+            return false;
+    return true;
+}
+
+// 0-based position of find in s at or after from, npos when absent.
+std::size_t Find(std::string_view s, std::string_view find, std::size_t from, Compare compare) noexcept {
+    if (compare == Compare::Binary)
+        return s.find(find, from);
+    if (find.size() > s.size())
+        return std::string_view::npos;
+    for (std::size_t at = from; at + find.size() <= s.size(); ++at)
+        if (MatchesAt(s, at, find, compare))
+            return at;
+    return std::string_view::npos;
+}
+
+std::string Map(std::string_view s, unsigned char (*f)(unsigned char) noexcept) {
+    std::string out(s);
+    for (auto& c : out)
+        c = static_cast<char>(f(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace
+
+unsigned char FoldCase(unsigned char c) noexcept { return Lower(c); }
+
+long Len(std::string_view s) noexcept { return static_cast<long>(s.size()); }
+
+std::string LTrim(std::string_view s) {
+    const auto first = s.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string{} : std::string(s.substr(first));
+}
+
+std::string RTrim(std::string_view s) {
+    const auto last = s.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string{} : std::string(s.substr(0, last + 1));
+}
+
+std::string Trim(std::string_view s) { return LTrim(RTrim(s)); }
+
+long InStr(std::string_view s1, std::string_view s2, Compare compare) { return InStr(1, s1, s2, compare); }
+
+long InStr(long start, std::string_view s1, std::string_view s2, Compare compare) {
+    CheckArgument(start >= 1);
+    if (s1.empty())
+        return 0;
+    if (start > Len(s1) + 1)
+        return 0;
+    if (s2.empty())
+        return start;
+    const auto at = Find(s1, s2, static_cast<std::size_t>(start - 1), compare);
+    return at == std::string_view::npos ? 0 : static_cast<long>(at) + 1;
+}
+
+long InStrRev(std::string_view s1, std::string_view s2, long start, Compare compare) {
+    CheckArgument(start == -1 || start >= 1);
+    if (s1.empty())
+        return 0;
+    if (start == -1)
+        start = Len(s1);
+    if (start > Len(s1))
+        return 0;
+    if (s2.empty())
+        return start;
+    for (long at = start - Len(s2); at >= 0; --at)
+        if (MatchesAt(s1, static_cast<std::size_t>(at), s2, compare))
+            return at + 1;
+    return 0;
+}
+
+std::string Mid(std::string_view s, long start) {
+    CheckArgument(start >= 1);
+    if (start > Len(s))
+        return {};
+    return std::string(s.substr(static_cast<std::size_t>(start - 1)));
+}
+
+std::string Mid(std::string_view s, long start, long length) {
+    CheckArgument(start >= 1 && length >= 0);
+    if (start > Len(s))
+        return {};
+    return std::string(s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)));
+}
+
+void MidAssign(std::string& target, long start, std::string_view text) {
+    MidAssign(target, start, Len(text), text);
+}
+
+void MidAssign(std::string& target, long start, long length, std::string_view text) {
+    CheckArgument(start >= 1 && start <= Len(target) && length >= 0);
+    const long count = std::min({length, Len(text), Len(target) - start + 1});
+    target.replace(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count), text.substr(0, count));
+}
+
+std::string Left(std::string_view s, long length) {
+    CheckArgument(length >= 0);
+    return std::string(s.substr(0, static_cast<std::size_t>(length)));
+}
+
+std::string Right(std::string_view s, long length) {
+    CheckArgument(length >= 0);
+    if (length >= Len(s))
+        return std::string(s);
+    return std::string(s.substr(s.size() - static_cast<std::size_t>(length)));
+}
+
+std::string Replace(std::string_view expression, std::string_view find, std::string_view replacement, long start,
+                    long count, Compare compare) {
+    CheckArgument(start >= 1 && count >= -1);
+    if (start > Len(expression))
+        return {};
+    const auto rest = expression.substr(static_cast<std::size_t>(start - 1));
+    if (find.empty() || count == 0)
+        return std::string(rest);
+    std::string out;
+    std::size_t from = 0;
+    for (long done = 0; count == -1 || done < count; ++done) {
+        const auto at = Find(rest, find, from, compare);
+        if (at == std::string_view::npos)
+            break;
+        out.append(rest.substr(from, at - from)).append(replacement);
+        from = at + find.size();
+    }
+    out.append(rest.substr(from));
+    return out;
+}
+
+std::vector<std::string> Split(std::string_view expression, std::string_view delimiter, long limit,
+                               Compare compare) {
+    CheckArgument(limit >= -1);
+    std::vector<std::string> parts;
+    if (expression.empty() || limit == 0)
+        return parts;
+    if (delimiter.empty()) {
+        parts.emplace_back(expression);
+        return parts;
+    }
+    std::size_t from = 0;
+    while (limit == -1 || static_cast<long>(parts.size()) < limit - 1) {
+        const auto at = Find(expression, delimiter, from, compare);
+        if (at == std::string_view::npos)
+            break;
+        parts.emplace_back(expression.substr(from, at - from));
+        from = at + delimiter.size();
+    }
+    parts.emplace_back(expression.substr(from));
+    return parts;
+}
+
+std::string Join(const std::vector<std::string>& list, std::string_view delimiter) {
+    std::string out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            out.append(delimiter);
+        out.append(list[i]);
+    }
+    return out;
+}
+
+std::string UCase(std::string_view s) { return Map(s, Upper); }
+std::string LCase(std::string_view s) { return Map(s, Lower); }
+
+std::string Space(long count) {
+    CheckArgument(count >= 0);
+    return std::string(static_cast<std::size_t>(count), ' ');
+}
+
+std::string String(long count, char character) {
+    CheckArgument(count >= 0);
+    return std::string(static_cast<std::size_t>(count), character);
+}
+
+std::string String(long count, int code) {
+    CheckArgument(code >= 0 && code <= 255);
+    return String(count, static_cast<char>(code));
+}
+
+std::string String(long count, std::string_view text) {
+    CheckArgument(!text.empty());
+    return String(count, text.front());
+}
+
+int StrComp(std::string_view s1, std::string_view s2, Compare compare) {
+    const auto n = std::min(s1.size(), s2.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto a = Key(s1[i], compare);
+        const auto b = Key(s2[i], compare);
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    if (s1.size() == s2.size())
+        return 0;
+    return s1.size() < s2.size() ? -1 : 1;
+}
+
+std::string StrReverse(std::string_view s) { return std::string(s.rbegin(), s.rend()); }
+
+int Asc(std::string_view s) {
+    CheckArgument(!s.empty());
+    return static_cast<unsigned char>(s.front());
+}
+
+std::string Chr(long code) {
+    CheckArgument(code >= 0 && code <= 255);
+    return std::string(1, static_cast<char>(code));
+}
+
+namespace {
+
+// Like, by recursion over the pattern with backtracking only at '*'.
+class LikeMatcher {
+public:
+    LikeMatcher(std::string_view pattern, Compare compare) : m_pattern(pattern), m_compare(compare) { Validate(); }
+
+    bool Match(std::string_view text, std::size_t p = 0) const {
+        std::size_t t = 0;
+        while (p < m_pattern.size()) {
+            const char c = m_pattern[p];
+            if (c == '*') {
+                while (p < m_pattern.size() && m_pattern[p] == '*')
+                    ++p;
+                if (p == m_pattern.size())
+                    return true;
+                for (std::size_t from = t; from <= text.size(); ++from)
+                    if (Match(text.substr(from), p))
+                        return true;
+                return false;
+            }
+            if (c == '[') {
+                const auto close = m_pattern.find(']', p + 1);
+                const auto set = m_pattern.substr(p + 1, close - p - 1);
+                p = close + 1;
+                if (set.empty())
+                    continue; // "[]" matches the zero-length string
+                if (t == text.size() || !InSet(text[t], set))
+                    return false;
+                ++t;
+                continue;
+            }
+            if (t == text.size())
+                return false;
+            if (c == '?') {
+            } else if (c == '#') {
+                if (text[t] < '0' || text[t] > '9')
+                    return false;
+            } else if (!Same(text[t], c, m_compare)) {
+                return false;
+            }
+            ++p;
+            ++t;
+        }
+        return t == text.size();
+    }
+
+private:
+    void Validate() const {
+        for (std::size_t p = 0; p < m_pattern.size(); ++p) {
+            if (m_pattern[p] != '[')
+                continue;
+            const auto close = m_pattern.find(']', p + 1);
+            if (close == std::string_view::npos)
+                Raise(93);
+            auto set = m_pattern.substr(p + 1, close - p - 1);
+            if (!set.empty() && set.front() == '!')
+                set.remove_prefix(1);
+            for (std::size_t i = 1; i + 1 < set.size(); ++i)
+                if (set[i] == '-' && Key(set[i - 1], m_compare) > Key(set[i + 1], m_compare))
+                    Raise(93);
+            p = close;
+        }
+    }
+
+    bool InSet(char ch, std::string_view set) const {
+        bool negate = false;
+        if (set.front() == '!' && set.size() > 1) {
+            negate = true;
+            set.remove_prefix(1);
+        }
+        const auto key = Key(ch, m_compare);
+        bool found = false;
+        for (std::size_t i = 0; i < set.size() && !found; ++i) {
+            if (i + 2 < set.size() && set[i + 1] == '-') {
+                found = key >= Key(set[i], m_compare) && key <= Key(set[i + 2], m_compare);
+                i += 2;
+                continue;
+            }
+            found = key == Key(set[i], m_compare);
+        }
+        return found != negate;
+    }
+
+    std::string_view m_pattern;
+    Compare m_compare;
+};
+
+} // namespace
+
+bool Like(std::string_view text, std::string_view pattern, Compare compare) {
+    return LikeMatcher(pattern, compare).Match(text);
+}
+
+} // namespace vb
