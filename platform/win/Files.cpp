@@ -1,0 +1,437 @@
+#include "platform/win/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include "platform/vb/Error.h"
+#include "platform/win/Paths.h"
+
+namespace win {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long CantRenameWithDifferentDrive = 74;
+
+[[noreturn]] void Fail(long number) { throw vb::Error(number); }
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+bool IsFolder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+// 53 when the folder is there and the file is not, 76 when the folder is missing too.
+[[noreturn]] void FailMissing(const fs::path& p) {
+    auto parent = p.parent_path();
+    Fail(parent.empty() || IsFolder(parent) ? vb::err::FileNotFound : vb::err::PathNotFound);
+}
+
+bool ReadOnly(const fs::path& p) {
+    std::error_code ec;
+    auto perms = fs::status(p, ec).permissions();
+    return !ec && (perms & fs::perms::owner_write) == fs::perms::none;
+}
+
+bool Hidden(const fs::path& p) {
+    auto name = p.filename().string();
+    return !name.empty() && name[0] == '.' && name != "." && name != "..";
+}
+
+bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool Match(std::string_view name, std::string_view pattern) {
+    // Iterative wildcard match with one backtrack point for the last "*".
+    std::size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+// The folder part (Windows text, possibly empty) and the name part of a path or pattern.
+std::pair<std::string, std::string> SplitFolder(std::string_view path) {
+    auto cut = path.find_last_of("\\/");
+    if (cut == std::string_view::npos) {
+        if (path.size() >= 2 && path[1] == ':') return {std::string(path.substr(0, 2)) + "\\", std::string(path.substr(2))};
+        return {"", std::string(path)};
+    }
+    return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
+}
+
+fs::path NativeFolder(const std::string& folder) { return folder.empty() ? fs::current_path() : ToNative(folder); }
+
+bool Wanted(const fs::path& entry, int attributes) {
+    if (IsFolder(entry)) return (attributes & vbDirectory) != 0;
+    if (Hidden(entry) && !(attributes & vbHidden)) return false;
+    return true;
+}
+
+void SortNoCase(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        auto la = LowerAscii(a), lb = LowerAscii(b);
+        return la != lb ? la < lb : a < b;
+    });
+}
+
+double DaysFromCivil(int y, unsigned m, unsigned d) {
+    // Howard Hinnant's days_from_civil: days since 1970-01-01.
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097.0 + static_cast<double>(doe) - 719468.0;
+}
+
+struct DirState {
+    std::vector<std::string> names;
+    std::size_t next{0};
+    bool started{false};
+};
+
+DirState& DirSearch() {
+    static DirState state;
+    return state;
+}
+
+} // namespace
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    return Match(name, pattern);
+}
+
+bool FileExists(std::string_view path) {
+    try {
+        return Exists(ToNative(path));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool FolderExists(std::string_view path) {
+    try {
+        return IsFolder(ToNative(path));
+    } catch (...) {
+        return false;
+    }
+}
+
+int GetAttr(std::string_view path) {
+    auto native = ToNative(path);
+    if (!Exists(native)) FailMissing(native);
+    int attributes = IsFolder(native) ? vbDirectory : vbArchive;
+    if (ReadOnly(native)) attributes |= vbReadOnly;
+    if (Hidden(native)) attributes |= vbHidden;
+    return attributes;
+}
+
+void SetAttr(std::string_view path, int attributes) {
+    auto native = ToNative(path);
+    if (!Exists(native)) FailMissing(native);
+    std::error_code ec;
+    if (attributes & vbReadOnly)
+        fs::permissions(native, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove, ec);
+    else
+        fs::permissions(native, fs::perms::owner_write, fs::perm_options::add, ec);
+    if (ec) Fail(vb::err::PathFileAccessError);
+}
+
+void FileCopy(std::string_view source, std::string_view destination) {
+    auto from = ToNative(source);
+    if (!Exists(from) || IsFolder(from)) FailMissing(from);
+    auto to = ToNative(destination);
+    if (IsFolder(to)) Fail(vb::err::PathFileAccessError);
+    WriteFileAtomic(to, ReadFileBytes(from));
+    std::error_code ec;
+    auto time = fs::last_write_time(from, ec);
+    if (!ec) fs::last_write_time(to, time, ec);
+}
+
+void Kill(std::string_view pattern) {
+    auto [folder, name] = SplitFolder(pattern);
+    auto native = NativeFolder(folder);
+    std::vector<fs::path> victims;
+    if (!HasWildcards(name)) {
+        auto file = ToNative(pattern);
+        if (!Exists(file) || IsFolder(file)) FailMissing(file);
+        victims.push_back(file);
+    } else {
+        for (const auto& entry : ListDir(pattern, vbNormal)) victims.push_back(native / entry);
+        if (victims.empty()) Fail(vb::err::FileNotFound);
+    }
+    // Refuse before deleting anything, so a read-only file does not leave the job half done.
+    for (const auto& victim : victims)
+        if (ReadOnly(victim)) Fail(vb::err::PathFileAccessError);
+    for (const auto& victim : victims) {
+        std::error_code ec;
+        if (!fs::remove(victim, ec) || ec) Fail(vb::err::PathFileAccessError);
+    }
+}
+
+void MkDir(std::string_view path) {
+    auto native = ToNative(path);
+    if (Exists(native)) Fail(vb::err::PathFileAccessError);
+    if (!IsFolder(native.parent_path())) Fail(vb::err::PathNotFound);
+    std::error_code ec;
+    if (!fs::create_directory(native, ec) || ec) Fail(vb::err::PathFileAccessError);
+}
+
+void RmDir(std::string_view path) {
+    auto native = ToNative(path);
+    if (!IsFolder(native)) Fail(vb::err::PathNotFound);
+    std::error_code ec;
+    if (!fs::is_empty(native, ec) || ec) Fail(vb::err::PathFileAccessError);
+    if (!fs::remove(native, ec) || ec) Fail(vb::err::PathFileAccessError);
+}
+
+void Name(std::string_view oldPath, std::string_view newPath) {
+    auto from = ToNative(oldPath);
+    if (!Exists(from)) FailMissing(from);
+    auto to = ToNative(newPath);
+    // Renaming only the case of a name is allowed: both names map to the same file.
+    if (Exists(to) && !EqualsNoCase(from.string(), to.string())) Fail(vb::err::FileAlreadyExists);
+    if (!IsFolder(to.parent_path())) Fail(vb::err::PathNotFound);
+    if (::rename(from.c_str(), to.c_str()) == 0) return;
+    Fail(errno == EXDEV ? CantRenameWithDifferentDrive : vb::err::PathFileAccessError);
+}
+
+std::vector<std::string> ListDir(std::string_view pattern, int attributes) {
+    auto [folder, name] = SplitFolder(pattern);
+    if (name.empty()) name = "*";
+    std::vector<std::string> names;
+    fs::path native;
+    try {
+        native = NativeFolder(folder);
+    } catch (const vb::Error& error) {
+        if (error.Number() == 68) throw;
+        return names;
+    }
+    if (!IsFolder(native)) return names;
+    if (!HasWildcards(name)) {
+        auto file = ToNative(folder + name);
+        if (Exists(file) && Wanted(file, attributes)) names.push_back(file.filename().string());
+        return names;
+    }
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(native, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        auto entry = it->path().filename().string();
+        if (MatchesPattern(entry, name) && Wanted(it->path(), attributes)) names.push_back(entry);
+    }
+    SortNoCase(names);
+    bool root = native == native.root_path() || native.lexically_normal() == ToNative("C:\\").lexically_normal();
+    if ((attributes & vbDirectory) && !root) {
+        if (MatchesPattern("..", name)) names.insert(names.begin(), "..");
+        if (MatchesPattern(".", name)) names.insert(names.begin(), ".");
+    }
+    return names;
+}
+
+std::string Dir(std::string_view pattern, int attributes) {
+    auto& state = DirSearch();
+    state.names = ListDir(pattern, attributes);
+    state.next = 0;
+    state.started = true;
+    return Dir();
+}
+
+std::string Dir() {
+    auto& state = DirSearch();
+    if (!state.started) Fail(vb::err::InvalidProcedureCall);
+    if (state.next >= state.names.size()) return {};
+    return state.names[state.next++];
+}
+
+vb::Date FileDateTime(std::string_view path) {
+    auto native = ToNative(path);
+    std::error_code ec;
+    auto stamp = fs::last_write_time(native, ec);
+    if (ec) FailMissing(native);
+    auto system = std::chrono::file_clock::to_sys(stamp);
+    std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    double days = DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                                static_cast<unsigned>(local.tm_mday)) -
+                  DaysFromCivil(1899, 12, 30);
+    double fraction = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
+    return vb::Date{days + fraction};
+}
+
+std::int64_t FileLen(std::string_view path) {
+    auto native = ToNative(path);
+    std::error_code ec;
+    auto size = fs::file_size(native, ec);
+    if (ec) FailMissing(native);
+    return static_cast<std::int64_t>(size);
+}
+
+std::string CurDir() { return ToWindows(fs::current_path()); }
+
+void ChDir(std::string_view path) {
+    auto native = ToNative(path);
+    if (!IsFolder(native)) Fail(vb::err::PathNotFound);
+    std::error_code ec;
+    fs::current_path(native, ec);
+    if (ec) Fail(vb::err::PathNotFound);
+}
+
+std::string ReadFileBytes(const fs::path& file) {
+    if (IsFolder(file)) Fail(vb::err::PathFileAccessError);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (!Exists(file)) FailMissing(file);
+        Fail(vb::err::PathFileAccessError);
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) Fail(vb::err::PathFileAccessError);
+    return bytes.str();
+}
+
+void WriteFileAtomic(const fs::path& file, std::string_view bytes) {
+    auto folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    if (!IsFolder(folder)) Fail(vb::err::PathNotFound);
+    struct stat existing {};
+    bool existed = ::stat(file.c_str(), &existing) == 0;
+    if (existed && (S_ISDIR(existing.st_mode) || !(existing.st_mode & S_IWUSR))) Fail(vb::err::PathFileAccessError);
+
+    static std::atomic<unsigned> counter{0};
+    auto temp = folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(counter++));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) Fail(vb::err::PathFileAccessError);
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    if (ok && existed) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        Fail(vb::err::PathFileAccessError);
+    }
+    // Make the rename itself durable; a failure here loses nothing already written.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// ---- TextFile ----------------------------------------------------------------------------------
+
+TextFile::TextFile(std::string_view path, OpenMode mode)
+    : m_file(ToNative(path)), m_mode(mode), m_uncaught(std::uncaught_exceptions()) {
+    if (mode == OpenMode::Input) {
+        if (!Exists(m_file)) FailMissing(m_file);
+        m_buffer = ReadFileBytes(m_file);
+        return;
+    }
+    if (!IsFolder(m_file.parent_path())) Fail(vb::err::PathNotFound);
+    if (IsFolder(m_file) || (Exists(m_file) && ReadOnly(m_file))) Fail(vb::err::PathFileAccessError);
+    if (mode == OpenMode::Append && !Exists(m_file)) {
+        std::ofstream create(m_file, std::ios::binary | std::ios::app);
+        if (!create) Fail(vb::err::PathFileAccessError);
+    }
+}
+
+TextFile::~TextFile() {
+    if (!m_open || std::uncaught_exceptions() > m_uncaught) return;
+    try {
+        Close();
+    } catch (...) {
+        // A destructor cannot report; callers who care call Close.
+    }
+}
+
+void TextFile::Require(OpenMode mode) const {
+    if (!m_open) Fail(vb::err::BadFileNameOrNumber);
+    if (m_mode != mode && !(mode == OpenMode::Output && m_mode == OpenMode::Append)) Fail(vb::err::BadFileMode);
+}
+
+std::string TextFile::LineInput() {
+    Require(OpenMode::Input);
+    if (m_position >= m_buffer.size()) Fail(vb::err::InputPastEndOfFile);
+    auto end = m_buffer.find_first_of("\r\n", m_position);
+    if (end == std::string::npos) end = m_buffer.size();
+    std::string line = m_buffer.substr(m_position, end - m_position);
+    m_position = end;
+    if (m_position < m_buffer.size()) {
+        bool carriageReturn = m_buffer[m_position++] == '\r';
+        if (carriageReturn && m_position < m_buffer.size() && m_buffer[m_position] == '\n') ++m_position;
+    }
+    return line;
+}
+
+std::string TextFile::ReadAll() {
+    Require(OpenMode::Input);
+    auto rest = m_buffer.substr(m_position);
+    m_position = m_buffer.size();
+    return rest;
+}
+
+bool TextFile::Eof() const {
+    if (!m_open) Fail(vb::err::BadFileNameOrNumber);
+    return m_mode != OpenMode::Input || m_position >= m_buffer.size();
+}
+
+void TextFile::Print(std::string_view text) {
+    Write(text);
+    Write("\r\n");
+}
+
+void TextFile::Write(std::string_view text) {
+    Require(OpenMode::Output);
+    if (m_mode == OpenMode::Output) {
+        m_buffer += text;
+        return;
+    }
+    std::ofstream out(m_file, std::ios::binary | std::ios::app);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) Fail(vb::err::PathFileAccessError);
+}
+
+void TextFile::Close() {
+    if (!m_open) return;
+    m_open = false;
+    if (m_mode == OpenMode::Output) WriteFileAtomic(m_file, m_buffer);
+}
+
+} // namespace win

@@ -1,0 +1,112 @@
+#pragma once
+// VB's file operations over Windows paths (mapped with ToNative), with VB's error numbers.
+//
+// Every function named after a VB statement takes a Windows path ("C:\Builds\x.vbp", or a relative
+// one) and throws vb::Error on failure: 53 file not found, 76 path not found, 75 path/file access
+// error (a read-only file written or deleted, a folder where a file is expected, a folder that is
+// not empty), 58 file already exists, 52 bad file name, 5 invalid procedure call, 62 input past end
+// of file. ReadFileBytes and WriteFileAtomic are C++ helpers over native paths.
+//
+// Attributes: vbNormal 0, vbReadOnly 1 (the owner's write permission is missing), vbHidden 2 (the
+// name starts with "."; SetAttr cannot change it), vbDirectory 16, vbArchive 32 (every regular
+// file carries it). Wildcards: "*" any run of characters, "?" one character, matched without
+// regard to case; "*.*" matches every name. Listings come in name order, compared without case.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/vb/Variant.h"
+
+namespace win {
+
+inline constexpr int vbNormal = 0;
+inline constexpr int vbReadOnly = 1;
+inline constexpr int vbHidden = 2;
+inline constexpr int vbSystem = 4;
+inline constexpr int vbDirectory = 16;
+inline constexpr int vbArchive = 32;
+
+// True when a file or folder of that name exists; never throws.
+bool FileExists(std::string_view path);
+// True when a folder of that name exists; never throws.
+bool FolderExists(std::string_view path);
+
+int GetAttr(std::string_view path);
+// Only vbReadOnly has an effect; the other bits are accepted and ignored.
+void SetAttr(std::string_view path, int attributes);
+
+// Copies a file, keeping its modification time; replaces an existing, writable destination.
+void FileCopy(std::string_view source, std::string_view destination);
+// Deletes the files (not folders) that the name or pattern matches; 53 when none matches.
+void Kill(std::string_view pattern);
+void MkDir(std::string_view path);
+void RmDir(std::string_view path);
+// VB's Name ... As ...: renames or moves a file or folder; 58 when newPath exists.
+void Name(std::string_view oldPath, std::string_view newPath);
+
+// VB's Dir: the first matching name (without its folder), "" when none; Dir() goes on with the
+// last pattern, and answers "" at the end. Without vbDirectory only files are listed; vbHidden adds
+// hidden ones. With vbDirectory, "." and ".." are listed too, as Windows does for a non-root folder.
+// A path ending in "\" lists the whole folder. A missing folder gives "".
+std::string Dir(std::string_view pattern, int attributes = vbNormal);
+std::string Dir();
+// The same search, stateless, for C++ callers: all matching names in order.
+std::vector<std::string> ListDir(std::string_view pattern, int attributes = vbNormal);
+
+// Last modification time, local time, as a VB date.
+vb::Date FileDateTime(std::string_view path);
+std::int64_t FileLen(std::string_view path);
+
+// The current directory as a Windows path, and changing it (76 when missing).
+std::string CurDir();
+void ChDir(std::string_view path);
+
+// True when the Windows-style pattern (with * and ?) matches the name, ignoring case.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+// The file's bytes. Throws vb::Error 53 when missing, 75 when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& file);
+
+// Replaces the file's content atomically: writes a temporary file in the same folder, flushes it
+// to disk, renames it over the file. The file keeps its permissions. Throws vb::Error 75 when the
+// existing file is read-only (as writing over it on Windows fails) or cannot be written, 76 when the
+// folder is missing. On failure the old content is untouched and no temporary file stays.
+void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
+
+// A sequential file as VB's Open ... For Input / Output / Append, Line Input #, Print #, EOF and
+// Close see it. Input reads the whole file when opened; lines end at CR LF, LF or CR. Output
+// collects the text and writes it with WriteFileAtomic at Close (or when destroyed outside an
+// exception), so a failing run never leaves a half-written file. Append writes each Print at once.
+enum class OpenMode { Input, Output, Append };
+
+class TextFile {
+public:
+    TextFile(std::string_view path, OpenMode mode);
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    // Line Input #: the next line without its end; 62 past the end.
+    std::string LineInput();
+    // Input$(LOF(n), n): everything not read yet.
+    std::string ReadAll();
+    bool Eof() const;
+    // Print # text (followed by CR LF), and Print # text; (without).
+    void Print(std::string_view text);
+    void Write(std::string_view text);
+    void Close();
+
+private:
+    void Require(OpenMode mode) const;
+    std::filesystem::path m_file;
+    OpenMode m_mode;
+    bool m_open{true};
+    std::string m_buffer;
+    std::size_t m_position{0};
+    int m_uncaught{0};
+};
+
+} // namespace win

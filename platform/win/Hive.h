@@ -1,0 +1,99 @@
+#pragma once
+// Internal to the registry stand-in: the SQLite store behind Registry.h. Not for other callers.
+//
+// Tables: keys(id, parent, name, lname, class, readonly) with a unique index on (parent, lname);
+// vals(seq, key, name, lname, type, data) with a unique index on (key, lname); hive(property,
+// value) with the format marker. Roots are the keys 1 to 5 (HKEY_CLASSES_ROOT ... PERFORMANCE_DATA).
+// Every method throws RegistryError(ERROR_BADDB, "<file>: <reason>") when SQLite fails.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/win/Registry.h"
+
+namespace win::detail {
+
+using KeyId = std::int64_t;
+
+struct KeyRow {
+    KeyId id{0};
+    std::string name;
+    std::string className;
+};
+
+class Hive {
+public:
+    explicit Hive(std::filesystem::path file);
+    ~Hive();
+    Hive(const Hive&) = delete;
+    Hive& operator=(const Hive&) = delete;
+
+    const std::filesystem::path& File() const { return m_file; }
+
+    static KeyId RootId(HKEY root) { return static_cast<KeyId>(root - HKEY_CLASSES_ROOT) + 1; }
+    static bool IsRoot(HKEY key) { return key >= HKEY_CLASSES_ROOT && key <= HKEY_PERFORMANCE_DATA; }
+
+    bool Exists(KeyId id);
+    std::string KeyName(KeyId id);
+    std::optional<KeyId> Child(KeyId parent, std::string_view name);
+    KeyId AddChild(KeyId parent, std::string_view name, std::string_view className);
+    bool ReadOnly(KeyId id); // the key's own mark or an ancestor's
+    void SetReadOnlyMark(KeyId id, bool readOnly);
+    bool HasChildren(KeyId id);
+    std::optional<KeyRow> ChildAt(KeyId parent, std::int64_t index);
+    std::vector<KeyRow> Children(KeyId parent);
+    void RemoveTree(KeyId id);
+
+    std::optional<RegValue> Value(KeyId key, std::string_view name);
+    std::optional<RegValue> ValueAt(KeyId key, std::int64_t index);
+    std::vector<RegValue> Values(KeyId key);
+    void PutValue(KeyId key, std::string_view name, DWORD type, const BYTE* data, std::size_t size);
+    bool RemoveValue(KeyId key, std::string_view name);
+
+    // BEGIN IMMEDIATE ... COMMIT; rolled back when destroyed without Commit.
+    class Transaction {
+    public:
+        explicit Transaction(Hive& hive);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void Commit();
+
+    private:
+        Hive& m_hive;
+        bool m_done{false};
+    };
+
+    void Exec(const char* sql);
+    [[noreturn]] void Fail(std::string_view what);
+
+private:
+    class Statement;
+    sqlite3_stmt* Prepare(const char* sql);
+    void Validate();
+    void CreateSchema();
+
+    std::filesystem::path m_file;
+    sqlite3* m_db{nullptr};
+    std::map<const char*, sqlite3_stmt*> m_statements; // keyed by the SQL literal's address
+};
+
+// The hive of the current machine folder, opened (again) when the folder changed. Throws
+// RegistryError(ERROR_BADDB) when it cannot be opened or is not a registry hive.
+Hive& CurrentHive();
+
+// Splits "a\b\c" into names; nullopt for a leading "\" or an empty name in the middle.
+std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path);
+
+// Follows names from a key; nullopt when one is missing.
+std::optional<KeyId> Walk(Hive& hive, KeyId from, const std::vector<std::string>& names);
+
+} // namespace win::detail

@@ -1,0 +1,23 @@
+#pragma once
+// The machine folder: the one place that holds this stand-in machine's state.
+//
+// It holds the registry hive ("registry.db"), the C: drive ("drive_c/", with "drive_c/Windows/") and
+// the installed stand-in programs. Its location is the environment variable TAMSIK_MACHINE when that
+// is set and not empty, else $XDG_DATA_HOME/tamsik/machine, else ~/.local/share/tamsik/machine.
+// The variable is read at every call, so a test may point the process at a temporary machine
+// (see TestMachine.h). The folder and its "drive_c/Windows/" are created on first use; failing to
+// create them throws std::filesystem::filesystem_error.
+#include <filesystem>
+
+namespace win {
+
+// The machine folder, created when missing. Absolute.
+std::filesystem::path MachineFolder();
+
+// <machine>/drive_c, the folder behind "C:\".
+std::filesystem::path DriveC();
+
+// <machine>/drive_c/Windows, the folder behind "C:\Windows" (bare profile-file names live here).
+std::filesystem::path WindowsFolder();
+
+} // namespace win

@@ -1,0 +1,167 @@
+#include "platform/win/Paths.h"
+
+#include <cctype>
+#include <vector>
+
+#include "platform/vb/Error.h"
+#include "platform/win/Machine.h"
+
+namespace win {
+namespace {
+
+constexpr long DeviceUnavailable = 68;
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool HasDrive(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+}
+
+std::filesystem::path DriveRoot(char letter) {
+    letter = UpperAscii(letter);
+    if (letter == 'C') return DriveC();
+    if (letter == 'Z') return "/";
+    auto mapped = MachineFolder() / "drives" / std::string(1, static_cast<char>(letter - 'A' + 'a'));
+    std::error_code ec;
+    if (std::filesystem::is_directory(mapped, ec)) return mapped;
+    throw vb::Error(DeviceUnavailable, "Device unavailable");
+}
+
+std::vector<std::string> SplitComponents(std::string_view path) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : path) {
+        if (!IsPathSeparator(c)) {
+            current += c;
+            continue;
+        }
+        if (!current.empty()) parts.push_back(std::move(current));
+        current.clear();
+    }
+    if (!current.empty()) parts.push_back(std::move(current));
+    return parts;
+}
+
+// Applies "." and ".." by name; ".." never climbs above the starting point.
+std::vector<std::string> Normalise(const std::vector<std::string>& parts) {
+    std::vector<std::string> out;
+    for (const auto& part : parts) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!out.empty()) out.pop_back();
+            continue;
+        }
+        out.push_back(part);
+    }
+    return out;
+}
+
+// The entry of folder whose name equals name without regard to case; empty when none. Several
+// candidates differing only in case: the exact one was already tried, the smallest name wins.
+std::string FindNoCase(const std::filesystem::path& folder, const std::string& name) {
+    std::error_code ec;
+    std::string best;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        auto candidate = it->path().filename().string();
+        if (!EqualsNoCase(candidate, name)) continue;
+        if (best.empty() || candidate < best) best = candidate;
+    }
+    return best;
+}
+
+std::filesystem::path Resolve(std::filesystem::path base, const std::vector<std::string>& parts) {
+    bool resolving = true;
+    for (const auto& part : parts) {
+        if (resolving) {
+            std::error_code ec;
+            if (std::filesystem::symlink_status(base / part, ec).type() != std::filesystem::file_type::not_found &&
+                !ec) {
+                base /= part;
+                continue;
+            }
+            if (auto match = FindNoCase(base, part); !match.empty()) {
+                base /= match;
+                continue;
+            }
+            resolving = false;
+        }
+        base /= part;
+    }
+    return base;
+}
+
+std::string Backslashed(const std::filesystem::path& relative) {
+    std::string out;
+    for (const auto& part : relative) {
+        auto text = part.string();
+        if (text.empty() || text == ".") continue;
+        if (!out.empty()) out += '\\';
+        out += text;
+    }
+    return out;
+}
+
+// relative path of inner below outer, or nullopt-like empty flag when inner is not inside.
+bool Below(const std::filesystem::path& inner, const std::filesystem::path& outer, std::filesystem::path& rest) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (o->empty()) continue; // a trailing separator of outer
+        if (i == inner.end() || *i != *o) return false;
+    }
+    rest.clear();
+    for (; i != inner.end(); ++i) rest /= *i;
+    return true;
+}
+
+} // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    return true;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::filesystem::path ToNative(std::string_view windowsPath) {
+    if (windowsPath.empty()) throw vb::Error(vb::err::BadFileNameOrNumber);
+    if (windowsPath.size() >= 2 && IsPathSeparator(windowsPath[0]) && IsPathSeparator(windowsPath[1]))
+        throw vb::Error(vb::err::BadFileNameOrNumber);
+
+    if (HasDrive(windowsPath)) {
+        // "C:x" (drive-relative) is taken as "C:\x": each drive's own current folder is not modelled.
+        auto root = DriveRoot(windowsPath[0]);
+        return Resolve(root, Normalise(SplitComponents(windowsPath.substr(2))));
+    }
+    if (IsPathSeparator(windowsPath[0])) {
+        auto current = ToWindows(std::filesystem::current_path());
+        return Resolve(DriveRoot(current[0]), Normalise(SplitComponents(windowsPath)));
+    }
+    // Relative: ".." may climb out of the current directory, so normalise the joined Windows path.
+    auto current = ToWindows(std::filesystem::current_path());
+    auto joined = current + "\\" + std::string(windowsPath);
+    return Resolve(DriveRoot(current[0]), Normalise(SplitComponents(std::string_view(joined).substr(2))));
+}
+
+std::string ToWindows(const std::filesystem::path& nativePath) {
+    auto full = std::filesystem::absolute(nativePath).lexically_normal();
+    auto driveC = DriveC().lexically_normal();
+    std::filesystem::path rest;
+    if (Below(full, driveC, rest)) return "C:\\" + Backslashed(rest);
+    return "Z:\\" + Backslashed(full.relative_path());
+}
+
+std::string FromCommandLine(std::string_view argument) {
+    if (argument.empty()) return {};
+    if (HasDrive(argument) || argument.find('\\') != std::string_view::npos) return std::string(argument);
+    return ToWindows(std::filesystem::path(argument));
+}
+
+} // namespace win

@@ -1,0 +1,43 @@
+#pragma once
+// Windows paths mapped onto this machine's file system.
+//
+// Drives are a small table: "C:" is <machine>/drive_c, "Z:" is the Linux root "/", and any other
+// letter x is the folder or link <machine>/drives/x when that exists; any other drive raises VB
+// error 68 ("Device unavailable"). Both "\" and "/" separate components. A path without a drive is
+// taken relative to the current directory; one that starts with "\" starts at the root of the
+// current directory's drive. "." and ".." are resolved by name before the lookup, and ".." stops at
+// the drive's root, as on Windows. UNC paths ("\\server\share") are not supported (error 52).
+//
+// Each component is looked up by its exact name first; only when that is missing is the folder
+// scanned for a name equal without regard to case (ASCII letters only; other bytes of the narrow
+// code page compare exactly). Components that match nothing are kept as written, so a path to a
+// file about to be created maps to the folder that exists plus the new name.
+//
+//   win::ToNative("C:\\Windows\\VBADDIN.INI")  -> <machine>/drive_c/Windows/vbaddin.ini (if that exists)
+//   win::ToWindows("/home/a/x.vbp")            -> "Z:\\home\\a\\x.vbp"
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace win {
+
+// A Windows path (absolute or relative) as a native path. Throws vb::Error 68 for an unknown drive
+// and 52 for an empty or UNC path.
+std::filesystem::path ToNative(std::string_view windowsPath);
+
+// A native path (made absolute against the current directory) as a Windows path: "C:\..." inside
+// the machine's drive_c, "Z:\..." everywhere else.
+std::string ToWindows(const std::filesystem::path& nativePath);
+
+// A path given on a program's command line: a Windows path (one with a drive letter or a "\") is
+// kept as it is, anything else is a native path and is converted with ToWindows.
+std::string FromCommandLine(std::string_view argument);
+
+// True for the separators of a Windows path, "\" and "/".
+constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+// ASCII-only case-insensitive comparison, as the file and registry stand-ins use it.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+std::string LowerAscii(std::string_view text);
+
+} // namespace win

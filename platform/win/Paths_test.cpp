@@ -1,0 +1,84 @@
+#include "platform/win/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/vb/Error.h"
+#include "platform/win/TestMachine.h"
+
+namespace win {
+namespace {
+
+class PathsTest : public MachineTest {
+protected:
+    void SetUp() override {
+        auto c = machine.DriveC();
+        std::filesystem::create_directories(c / "Builds" / "Out");
+        std::ofstream(c / "Builds" / "Project1.vbp") << "x";
+        std::ofstream(c / "Windows" / "vbaddin.ini") << "";
+        std::filesystem::create_directories(c / "Twin" / "ab");
+        std::filesystem::create_directories(c / "Twin" / "AB");
+    }
+};
+
+TEST_F(PathsTest, MapsDrivesAndMatchesNamesWithoutCase) {
+    auto c = machine.DriveC();
+    struct Case {
+        const char* windows;
+        std::filesystem::path native;
+    } cases[] = {
+        {"C:\\Builds\\Project1.vbp", c / "Builds" / "Project1.vbp"},
+        {"c:\\BUILDS\\project1.VBP", c / "Builds" / "Project1.vbp"},
+        {"C:/builds/out/", c / "Builds" / "Out"},
+        {"C:\\Windows\\VBADDIN.INI", c / "Windows" / "vbaddin.ini"},
+        {"C:\\builds\\New Folder\\new.txt", c / "Builds" / "New Folder" / "new.txt"},
+        {"C:\\Builds\\Out\\..\\..\\..\\Builds", c / "Builds"},
+        {"C:\\Twin\\ab", c / "Twin" / "ab"},
+        {"C:\\Twin\\AB", c / "Twin" / "AB"},
+        {"C:\\", c},
+        {"Z:\\usr\\bin", "/usr/bin"},
+        {"z:\\", "/"},
+    };
+    for (const auto& cs : cases) EXPECT_EQ(ToNative(cs.windows), cs.native) << cs.windows;
+}
+
+TEST_F(PathsTest, RejectsUnknownDrivesAndUncPaths) {
+    struct Case {
+        const char* path;
+        long error;
+    } cases[] = {{"Q:\\x", 68}, {"\\\\server\\share\\x", 52}, {"", 52}};
+    for (const auto& c : cases) {
+        try {
+            ToNative(c.path);
+            ADD_FAILURE() << c.path;
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), c.error) << c.path;
+        }
+    }
+    // A drive of the machine's table: <machine>/drives/<letter>.
+    std::filesystem::create_directories(machine.Path() / "drives" / "q");
+    EXPECT_EQ(ToNative("Q:\\x"), machine.Path() / "drives" / "q" / "x");
+}
+
+TEST_F(PathsTest, RoundTripsAndConvertsCommandLines) {
+    auto c = machine.DriveC();
+    EXPECT_EQ(ToWindows(c / "Builds" / "Project1.vbp"), "C:\\Builds\\Project1.vbp");
+    EXPECT_EQ(ToWindows(c), "C:\\");
+    EXPECT_EQ(ToWindows("/usr/share/doc"), "Z:\\usr\\share\\doc");
+    EXPECT_EQ(ToWindows("/"), "Z:\\");
+    for (const char* path : {"C:\\Builds\\Project1.vbp", "C:\\Builds\\Out", "Z:\\usr\\bin"})
+        EXPECT_EQ(ToWindows(ToNative(path)), path);
+
+    EXPECT_EQ(FromCommandLine("C:\\x\\y.bpf"), "C:\\x\\y.bpf");
+    EXPECT_EQ(FromCommandLine("/tmp/a.bpf"), "Z:\\tmp\\a.bpf");
+    auto old = std::filesystem::current_path();
+    std::filesystem::current_path(c / "Builds");
+    EXPECT_EQ(FromCommandLine("Project1.vbp"), "C:\\Builds\\Project1.vbp");
+    EXPECT_EQ(ToNative("out\\..\\PROJECT1.vbp"), c / "Builds" / "Project1.vbp") << "relative to the current folder";
+    EXPECT_EQ(ToNative("\\Windows"), c / "Windows") << "the root of the current drive";
+    std::filesystem::current_path(old);
+}
+
+} // namespace
+} // namespace win

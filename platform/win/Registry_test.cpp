@@ -1,0 +1,395 @@
+#include "platform/win/Registry.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/win/TestMachine.h"
+
+namespace win {
+namespace {
+
+using RegistryTest = MachineTest;
+
+HKEY Create(HKEY root, const char* path, REGSAM sam = KEY_ALL_ACCESS, DWORD* disposition = nullptr) {
+    HKEY key{};
+    EXPECT_EQ(RegCreateKeyEx(root, path, 0, "", REG_OPTION_NON_VOLATILE, sam, nullptr, &key, disposition),
+              ERROR_SUCCESS);
+    return key;
+}
+
+LONG SetText(HKEY key, const char* name, std::string_view text) {
+    return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                         static_cast<DWORD>(text.size()));
+}
+
+std::string Slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(RegistryTest, KeyNamesMatchWithoutCaseAndKeepTheirCase) {
+    DWORD disposition = 0;
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Tamsik\\Pilvex", KEY_ALL_ACCESS, &disposition);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    RegCloseKey(key);
+    key = Create(HKEY_CURRENT_USER, "SOFTWARE\\tamsik\\PILVEX\\", KEY_ALL_ACCESS, &disposition);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    RegCloseKey(key);
+
+    EXPECT_EQ(Registry::SubKeys(HKEY_CURRENT_USER, "software\\TAMSIK"), std::vector<std::string>{"Pilvex"});
+    EXPECT_TRUE(Registry::KeyExists(HKEY_CURRENT_USER, "software\\tamsik\\pilvex"));
+    // Roots are separate trees.
+    EXPECT_FALSE(Registry::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Tamsik"));
+}
+
+TEST_F(RegistryTest, OpenAnswersWin32Codes) {
+    Registry::CreateKey(HKEY_CURRENT_USER, "Software\\A");
+    struct Case {
+        const char* name;
+        HKEY base;
+        const char* path;
+        LONG expected;
+    } cases[] = {
+        {"existing key", HKEY_CURRENT_USER, "Software\\A", ERROR_SUCCESS},
+        {"empty path opens the base again", HKEY_CURRENT_USER, "", ERROR_SUCCESS},
+        {"missing key", HKEY_CURRENT_USER, "Software\\B", ERROR_FILE_NOT_FOUND},
+        {"leading backslash", HKEY_CURRENT_USER, "\\Software\\A", ERROR_BAD_PATHNAME},
+        {"empty name inside", HKEY_CURRENT_USER, "Software\\\\A", ERROR_BAD_PATHNAME},
+        {"not a handle", 0x1234, "Software", ERROR_INVALID_HANDLE},
+    };
+    for (const auto& c : cases) {
+        HKEY key = 0xDEAD;
+        EXPECT_EQ(RegOpenKeyEx(c.base, c.path, 0, KEY_READ, &key), c.expected) << c.name;
+        if (c.expected == ERROR_SUCCESS) {
+            EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS) << c.name;
+        }
+    }
+    EXPECT_EQ(RegCloseKey(0x1234), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, QueryFollowsTheBufferSizeRules) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Q");
+    ASSERT_EQ(SetText(key, "Name", "abc"), ERROR_SUCCESS);
+
+    DWORD type = 0, size = 0;
+    EXPECT_EQ(RegQueryValueEx(key, "name", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, 4u) << "the size counts the terminating zero";
+
+    struct Case {
+        DWORD buffer;
+        LONG expected;
+        DWORD sizeAfter;
+    } cases[] = {{3, ERROR_MORE_DATA, 4}, {4, ERROR_SUCCESS, 4}, {100, ERROR_SUCCESS, 4}, {0, ERROR_MORE_DATA, 4}};
+    for (const auto& c : cases) {
+        BYTE data[100];
+        std::memset(data, 'x', sizeof data);
+        DWORD cb = c.buffer;
+        EXPECT_EQ(RegQueryValueEx(key, "Name", nullptr, nullptr, data, &cb), c.expected) << c.buffer;
+        EXPECT_EQ(cb, c.sizeAfter) << c.buffer;
+        if (c.expected == ERROR_SUCCESS) {
+            EXPECT_STREQ(reinterpret_cast<char*>(data), "abc");
+        }
+    }
+    EXPECT_EQ(RegQueryValueEx(key, "Other", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, StringsEndWithExactlyOneZero) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Z");
+    const BYTE withZero[] = {'h', 'i', 0};
+    struct Case {
+        const char* name;
+        const BYTE* data;
+        DWORD size;
+        DWORD stored;
+    } cases[] = {{"without zero", withZero, 2, 3}, {"with zero", withZero, 3, 3}, {"empty", withZero, 0, 1}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(RegSetValueEx(key, c.name, 0, REG_SZ, c.data, c.size), ERROR_SUCCESS);
+        DWORD size = 0;
+        EXPECT_EQ(RegQueryValueEx(key, c.name, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+        EXPECT_EQ(size, c.stored) << c.name;
+    }
+    // Binary data is kept exactly.
+    ASSERT_EQ(RegSetValueEx(key, "bin", 0, REG_BINARY, withZero, 2), ERROR_SUCCESS);
+    EXPECT_EQ(Registry::GetValue(HKEY_CURRENT_USER, "Software\\Z", "BIN")->data, (std::vector<BYTE>{'h', 'i'}));
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, DefaultValueIsTheEmptyName) {
+    Registry::SetString(HKEY_CLASSES_ROOT, "Pilvex.Connect\\CLSID", "", "{9AFC0871}");
+    EXPECT_EQ(Registry::GetString(HKEY_CLASSES_ROOT, "pilvex.connect\\clsid", ""), "{9AFC0871}");
+    EXPECT_EQ(Registry::GetString(HKEY_CLASSES_ROOT, "pilvex.connect\\clsid", "x"), std::nullopt);
+    EXPECT_EQ(Registry::Values(HKEY_CLASSES_ROOT, "Pilvex.Connect\\CLSID").front().name, "");
+}
+
+TEST_F(RegistryTest, HandleRightsAndReadOnlyKeysRefuseWrites) {
+    Registry::SetString(HKEY_LOCAL_MACHINE, "Software\\Locked\\Inner", "v", "1");
+    Registry::SetReadOnly(HKEY_LOCAL_MACHINE, "Software\\Locked", true);
+
+    struct Case {
+        const char* name;
+        const char* path;
+        REGSAM sam;
+        LONG expected;
+    } opens[] = {
+        {"read a read-only key", "Software\\Locked", KEY_READ, ERROR_SUCCESS},
+        {"full access to a read-only key", "Software\\Locked", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
+        {"write access below it", "Software\\Locked\\Inner", KEY_SET_VALUE, ERROR_ACCESS_DENIED},
+        {"query access below it", "Software\\Locked\\Inner", KEY_QUERY_VALUE, ERROR_SUCCESS},
+        {"full access elsewhere", "Software", KEY_ALL_ACCESS, ERROR_SUCCESS},
+    };
+    for (const auto& c : opens) {
+        HKEY key{};
+        EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, c.path, 0, c.sam, &key), c.expected) << c.name;
+        if (c.expected == ERROR_SUCCESS) RegCloseKey(key);
+    }
+
+    HKEY created{};
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Locked\\New", 0, "", 0, KEY_ALL_ACCESS, nullptr, &created,
+                             nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(Registry::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Locked\\New"));
+    EXPECT_THROW(Registry::SetString(HKEY_LOCAL_MACHINE, "Software\\Locked", "v", "2"), RegistryError);
+
+    // A handle opened for reading cannot write, even where the key is writable.
+    HKEY reader{};
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &reader), ERROR_SUCCESS);
+    EXPECT_EQ(SetText(reader, "v", "x"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValue(reader, "v"), ERROR_ACCESS_DENIED);
+    RegCloseKey(reader);
+
+    Registry::SetReadOnly(HKEY_LOCAL_MACHINE, "Software\\Locked", false);
+    Registry::SetString(HKEY_LOCAL_MACHINE, "Software\\Locked", "v", "2");
+    EXPECT_EQ(Registry::GetString(HKEY_LOCAL_MACHINE, "Software\\Locked", "v"), "2");
+}
+
+TEST_F(RegistryTest, DeletingKeysAndValues) {
+    Registry::SetString(HKEY_CURRENT_USER, "Software\\D\\Child", "v", "1");
+    HKEY child{};
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\D\\Child", 0, KEY_ALL_ACCESS, &child), ERROR_SUCCESS);
+
+    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\D"), ERROR_ACCESS_DENIED) << "a key with subkeys";
+    EXPECT_EQ(RegDeleteValue(child, "missing"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValue(child, "V"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\D\\CHILD"), ERROR_SUCCESS);
+    EXPECT_EQ(SetText(child, "v", "1"), ERROR_KEY_DELETED) << "a handle outliving its key";
+    EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\D\\Child"), ERROR_FILE_NOT_FOUND);
+
+    Registry::SetString(HKEY_CURRENT_USER, "Software\\T\\A\\B", "v", "1");
+    Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\T");
+    EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, "Software\\T"));
+    Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\T"); // missing: nothing to do
+    EXPECT_THROW(Registry::DeleteTree(HKEY_CURRENT_USER, ""), RegistryError);
+}
+
+TEST_F(RegistryTest, EnumerationOrderAndBufferSizes) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\E");
+    for (const char* name : {"beta", "Alpha", "gamma"}) RegCloseKey(Create(key, name));
+    for (const char* name : {"z", "a", "m"}) SetText(key, name, name);
+    SetText(key, "A", "again"); // an update keeps the value's place and first spelling
+
+    std::vector<std::string> keys;
+    char name[16];
+    for (DWORD i = 0;; ++i) {
+        DWORD cch = sizeof name;
+        LONG rc = RegEnumKeyEx(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        ASSERT_EQ(rc, ERROR_SUCCESS);
+        EXPECT_EQ(cch, std::strlen(name));
+        keys.push_back(name);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+
+    std::vector<std::string> values;
+    for (DWORD i = 0;; ++i) {
+        DWORD cch = sizeof name, type = 0;
+        BYTE data[16];
+        DWORD cb = sizeof data;
+        LONG rc = RegEnumValue(key, i, name, &cch, nullptr, &type, data, &cb);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        ASSERT_EQ(rc, ERROR_SUCCESS);
+        values.push_back(std::string(name) + "=" + reinterpret_cast<char*>(data));
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"z=z", "a=again", "m=m"}));
+
+    DWORD tooSmall = 5; // "Alpha" needs 6 with its zero
+    EXPECT_EQ(RegEnumKeyEx(key, 0, name, &tooSmall, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    HKEY noEnum{};
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\E", 0, KEY_QUERY_VALUE, &noEnum), ERROR_SUCCESS);
+    DWORD cch = sizeof name;
+    EXPECT_EQ(RegEnumKeyEx(noEnum, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_ACCESS_DENIED);
+    RegCloseKey(noEnum);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, TypedHelpers) {
+    Registry::SetDword(HKEY_CURRENT_USER, "Software\\N", "n", 0x01020304);
+    EXPECT_EQ(Registry::GetDword(HKEY_CURRENT_USER, "Software\\N", "N"), 0x01020304u);
+    EXPECT_EQ(Registry::GetValue(HKEY_CURRENT_USER, "Software\\N", "n")->data, (std::vector<BYTE>{4, 3, 2, 1}));
+    Registry::SetString(HKEY_CURRENT_USER, "Software\\N", "s", "%PATH%", REG_EXPAND_SZ);
+    EXPECT_EQ(Registry::GetDword(HKEY_CURRENT_USER, "Software\\N", "s"), std::nullopt) << "not a number";
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\N", "s"), "%PATH%");
+    EXPECT_EQ(Registry::RootFromName("hkey_users"), HKEY_USERS);
+    EXPECT_EQ(Registry::RootFromName("HKCU"), 0u);
+}
+
+// ---- the hive file ----------------------------------------------------------------------------
+
+TEST_F(RegistryTest, ACorruptHiveIsReportedAndLeftAlone) {
+    struct Case {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"garbage", std::string("this is not a database, but somebody's data\n") + std::string(5000, 'x')},
+        {"foreign database", ""}, // filled below with another program's SQLite file
+    };
+    for (auto& c : cases) {
+        Registry::CloseHive();
+        auto file = Registry::HivePath();
+        std::filesystem::remove(file);
+        if (std::string(c.name) == "foreign database") {
+            ASSERT_EQ(std::system(("sqlite3 '" + file.string() + "' 'CREATE TABLE t(x); INSERT INTO t VALUES(1);'").c_str()), 0);
+            c.content = Slurp(file);
+        } else {
+            std::ofstream(file, std::ios::binary) << c.content;
+        }
+
+        try {
+            Registry::GetString(HKEY_CURRENT_USER, "Software", "x");
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const RegistryError& error) {
+            EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+        }
+        HKEY key{};
+        EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\X", 0, "", 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_BADDB)
+            << c.name;
+        EXPECT_NE(Registry::LastHiveError().find(file.string()), std::string::npos);
+        EXPECT_EQ(Slurp(file), c.content) << c.name << ": the file was changed";
+    }
+    std::filesystem::remove(Registry::HivePath());
+}
+
+TEST_F(RegistryTest, TwoProcessesShareTheHive) {
+    Registry::SetString(HKEY_CURRENT_USER, "Software\\Shared", "parent", "0");
+    Registry::CloseHive(); // the child must not inherit an open connection
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 0;
+        try {
+            for (int i = 0; i < 200; ++i)
+                Registry::SetString(HKEY_CURRENT_USER, "Software\\Shared", "child" + std::to_string(i), "c");
+            Registry::SetString(HKEY_CURRENT_USER, "Software\\Shared", "done", "yes");
+        } catch (...) {
+            status = 1;
+        }
+        _exit(status);
+    }
+    for (int i = 0; i < 200; ++i) {
+        Registry::SetString(HKEY_CURRENT_USER, "Software\\Shared", "parent", std::to_string(i));
+        auto values = Registry::Values(HKEY_CURRENT_USER, "Software\\Shared");
+        EXPECT_FALSE(values.empty());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\Shared", "done"), "yes");
+    EXPECT_EQ(Registry::Values(HKEY_CURRENT_USER, "Software\\Shared").size(), 202u);
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\Shared", "parent"), "199");
+}
+
+// ---- .reg text --------------------------------------------------------------------------------
+
+TEST_F(RegistryTest, ImportsRegedit4Text) {
+    auto result = Registry::ImportRegText("REGEDIT4\r\n"
+                                          "\r\n"
+                                          "; a fixture\r\n"
+                                          "[HKEY_CURRENT_USER\\Software\\Tamsik\\Pilvex]\r\n"
+                                          "@=\"default\"\r\n"
+                                          "\"Path\"=\"C:\\\\Program Files\\\\\"\r\n"
+                                          "\"Quote\"=\"say \\\"hi\\\"\"\r\n"
+                                          "\"Count\"=dword:0000002a\r\n"
+                                          "\"Blob\"=hex:01,02,\\\r\n"
+                                          "  03\r\n"
+                                          "\"Expand\"=hex(2):25,50,00\r\n"
+                                          "\r\n"
+                                          "[hkey_local_machine\\Software\\Gone]\r\n"
+                                          "[-HKEY_LOCAL_MACHINE\\Software\\Gone]\r\n",
+                                          "fixture.reg");
+    EXPECT_TRUE(result.problems.empty());
+    const char* key = "Software\\Tamsik\\Pilvex";
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, key, ""), "default");
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, key, "path"), "C:\\Program Files\\");
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, key, "Quote"), "say \"hi\"");
+    EXPECT_EQ(Registry::GetDword(HKEY_CURRENT_USER, key, "Count"), 42u);
+    EXPECT_EQ(Registry::GetValue(HKEY_CURRENT_USER, key, "Blob")->data, (std::vector<BYTE>{1, 2, 3}));
+    auto expand = Registry::GetValue(HKEY_CURRENT_USER, key, "Expand");
+    EXPECT_EQ(expand->type, REG_EXPAND_SZ);
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, key, "Expand"), "%P");
+    EXPECT_FALSE(Registry::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Gone"));
+}
+
+TEST_F(RegistryTest, ImportReportsBadLinesAndGoesOn) {
+    auto result = Registry::ImportRegText("REGEDIT4\n"
+                                          "\"orphan\"=\"no key yet\"\n"
+                                          "[HKCU\\Software]\n"
+                                          "[HKEY_CURRENT_USER\\Software\\Ok]\n"
+                                          "\"a\"=dword:xyz\n"
+                                          "\"b\"=hex:1,zz\n"
+                                          "\"c\"=\"unterminated\n"
+                                          "\"d\"=\"fine\"\n"
+                                          "\"d2\"=-\n",
+                                          "bad.reg");
+    EXPECT_EQ(result.problems,
+              (std::vector<std::string>{"bad.reg:2: a value outside a valid key", "bad.reg:3: unknown root key in [HKCU\\Software]",
+                                        "bad.reg:5: dword: takes 1 to 8 hexadecimal digits",
+                                        "bad.reg:6: bad hexadecimal byte list", "bad.reg:7: bad string value"}));
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\Ok", "d"), "fine");
+
+    EXPECT_THROW(Registry::ImportRegText("[HKEY_CURRENT_USER\\X]\n", "x.reg"), RegistryError);
+    EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, "X"));
+}
+
+TEST_F(RegistryTest, ExportAndImportRoundTrip) {
+    const char* key = "Software\\Round";
+    Registry::SetString(HKEY_CURRENT_USER, key, "", "top \"quoted\" C:\\x\\");
+    Registry::SetDword(HKEY_CURRENT_USER, key, "n", 7);
+    Registry::SetString(HKEY_CURRENT_USER, key, "two lines", "a\r\nb");
+    Registry::SetString(HKEY_CURRENT_USER, key, "expand", "%TEMP%\\caf\xE9", REG_EXPAND_SZ);
+    Registry::SetValue(HKEY_CURRENT_USER, key, "long", REG_BINARY, std::vector<BYTE>(100, 0xAB));
+    Registry::SetString(HKEY_CURRENT_USER, std::string(key) + "\\Sub Key", "x", "y");
+
+    for (auto format : {Registry::RegFormat::Regedit4, Registry::RegFormat::Version5}) {
+        auto file = machine.Path() / "out.reg";
+        Registry::ExportRegFile(file, HKEY_CURRENT_USER, "software\\round", format);
+        auto before = Registry::Values(HKEY_CURRENT_USER, key);
+        Registry::DeleteTree(HKEY_CURRENT_USER, key);
+        auto result = Registry::ImportRegFile(file);
+        EXPECT_TRUE(result.problems.empty()) << result.problems.front();
+        EXPECT_EQ(Registry::Values(HKEY_CURRENT_USER, key), before);
+        EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, std::string(key) + "\\sub key", "x"), "y");
+    }
+
+    auto text = Registry::ExportRegText(HKEY_CURRENT_USER, key);
+    EXPECT_EQ(text.substr(0, 12), "REGEDIT4\r\n\r\n");
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Round]\r\n@=\"top \\\"quoted\\\" C:\\\\x\\\\\"\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"n\"=dword:00000007\r\n"), std::string::npos);
+    for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        EXPECT_LE(end - start, 80u) << "long hex lines are wrapped";
+}
+
+} // namespace
+} // namespace win
