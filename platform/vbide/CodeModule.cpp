@@ -1,0 +1,717 @@
+#include "platform/vbide/CodeModule.h"
+
+#include "platform/vb/Error.h"
+#include "platform/vbide/CodeLexer.h"
+#include "platform/vbide/CodePane.h"
+#include "platform/vbide/GapBuffer.h"
+#include "platform/vbide/TextSearch.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+namespace vbide {
+
+namespace {
+
+constexpr const char* kSource = "VBIDE.CodeModule";
+
+[[noreturn]] void RaiseOutside() { vb::Raise(vb::err::SubscriptOutOfRange, kSource); }
+[[noreturn]] void RaiseInvalid() { vb::Raise(vb::err::InvalidProcedureCall, kSource); }
+[[noreturn]] void RaiseNoProc() { vb::Raise(vb::err::SubOrFunctionNotDefined, kSource); }
+
+struct VisibleLine {
+    std::string text;
+    std::vector<std::string> hidden; // hidden lines that follow this one in the file
+};
+
+struct ProcEntry {
+    long header{0}; // first physical line of the declaration
+    long end{0};    // line of its End statement; 0 when it has none
+    std::string name;
+    long kind{0};
+};
+
+std::vector<std::string> SplitText(std::string_view code)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        if (code[i] != '\r' && code[i] != '\n')
+            continue;
+        out.emplace_back(code.substr(start, i - start));
+        if (code[i] == '\r' && i + 1 < code.size() && code[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    out.emplace_back(code.substr(start));
+    return out;
+}
+
+bool IsCommentLine(std::string_view line)
+{
+    line = TrimView(line);
+    if (line.empty())
+        return false;
+    if (line.front() == '\'')
+        return true;
+    return line.size() >= 3 && EqualsNoCase(line.substr(0, 3), "rem") &&
+           (line.size() == 3 || line[3] == ' ' || line[3] == '\t');
+}
+
+std::string FirstWordLower(std::string_view line)
+{
+    line = TrimView(line);
+    std::size_t n = 0;
+    while (n < line.size() && IsWordChar(line[n]))
+        ++n;
+    return LowerAscii(line.substr(0, n));
+}
+
+// Cheap test before the full parse: can this line start a declaration or an End statement?
+bool MayBeHeaderOrEnd(std::string_view line)
+{
+    const std::string word = FirstWordLower(line);
+    if (word.empty())
+        return false;
+    if (word.front() >= '0' && word.front() <= '9')
+        return true; // "10 End Sub"
+    static const char* const words[] = {"public", "private", "friend", "global", "static",
+                                        "sub", "function", "property", "end"};
+    if (std::find(std::begin(words), std::end(words), word) != std::end(words))
+        return true;
+    // "Label: End Sub", "x = 1: End Sub"
+    const std::string lower = LowerAscii(line);
+    return lower.find("end sub") != std::string::npos || lower.find("end function") != std::string::npos ||
+           lower.find("end property") != std::string::npos;
+}
+
+std::string MakeKey(std::string_view name, long kind)
+{
+    std::string key = LowerAscii(name);
+    key += '\x01';
+    key += static_cast<char>('0' + kind);
+    return key;
+}
+
+std::string ReadDescription(std::string_view hidden, std::string& member)
+{
+    // Attribute Name.VB_Description = "text"
+    auto parts = SplitLine(hidden);
+    if (parts.statements.empty())
+        return {};
+    const Statement& s = parts.statements.front();
+    if (s.size() < 6 || !s[0].Is("Attribute") || s[1].kind != TokenKind::Word || !s[2].IsPunct(".") ||
+        !s[3].Is("VB_Description") || !s[4].IsPunct("=") || s[5].kind != TokenKind::String)
+        return {};
+    member = LowerAscii(s[1].text);
+    std::string text;
+    const auto quoted = s[5].text.substr(1, s[5].text.size() >= 2 ? s[5].text.size() - 2 : 0);
+    for (std::size_t i = 0; i < quoted.size(); ++i) {
+        text += quoted[i];
+        if (quoted[i] == '"' && i + 1 < quoted.size() && quoted[i + 1] == '"')
+            ++i;
+    }
+    return text;
+}
+
+} // namespace
+
+struct CodeModule::Impl {
+    std::string name;
+    VBComponent* parent{nullptr};
+    std::vector<std::string> leadingHidden;
+    GapBuffer<VisibleLine> lines;
+
+    // Procedure index, sorted by declaration line. Entries from m_shiftFrom on still owe
+    // m_shiftDelta lines (a shift applied lazily, so that a top-to-bottom walk stays linear).
+    std::vector<ProcEntry> procs;
+    std::size_t shiftFrom{0};
+    long shiftDelta{0};
+    mutable std::unordered_map<std::string, std::size_t> byKey;
+    mutable bool byKeyValid{false};
+
+    unsigned long revision{0};
+    std::function<void()> onChange;
+
+    long Count() const { return static_cast<long>(lines.size()); }
+    const std::string& Text(long line) const { return lines[static_cast<std::size_t>(line - 1)].text; }
+
+    long Offset(std::size_t i) const { return i >= shiftFrom ? shiftDelta : 0; }
+    long Header(std::size_t i) const { return procs[i].header + Offset(i); }
+    long End(std::size_t i) const { return procs[i].end == 0 ? 0 : procs[i].end + Offset(i); }
+
+    void Materialize(std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i < to; ++i) {
+            procs[i].header += shiftDelta;
+            if (procs[i].end != 0)
+                procs[i].end += shiftDelta;
+        }
+    }
+
+    void Normalize()
+    {
+        Materialize(shiftFrom, procs.size());
+        shiftFrom = procs.size();
+        shiftDelta = 0;
+    }
+
+    // Moves the entries from index k on by d lines.
+    void AddShift(std::size_t k, long d)
+    {
+        if (d == 0)
+            return;
+        if (shiftDelta == 0) {
+            shiftFrom = k;
+            shiftDelta = d;
+        } else if (k >= shiftFrom) {
+            Materialize(shiftFrom, k);
+            shiftFrom = k;
+            shiftDelta += d;
+        } else {
+            for (std::size_t i = k; i < shiftFrom; ++i) {
+                procs[i].header += d;
+                if (procs[i].end != 0)
+                    procs[i].end += d;
+            }
+            shiftDelta += d;
+        }
+    }
+
+    // First entry whose declaration is at or after the line.
+    std::size_t FirstHeaderAtOrAfter(long line) const
+    {
+        std::size_t lo = 0;
+        std::size_t hi = procs.size();
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (Header(mid) < line)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    bool IsContinuationLine(long line) const { return line > 1 && EndsWithContinuation(Text(line - 1)); }
+
+    std::string Logical(long line) const
+    {
+        std::vector<std::string_view> parts{Text(line)};
+        for (long l = line; l < Count() && EndsWithContinuation(Text(l)); ++l)
+            parts.push_back(Text(l + 1));
+        return JoinLogical(parts);
+    }
+
+    // What a logical line means to the procedure index: a declaration (first statement) and/or an
+    // End Sub/Function/Property statement (anywhere on the line, for one-line procedures).
+    struct LineShape {
+        std::optional<ProcHeader> header;
+        bool hasEnd{false};
+    };
+
+    static LineShape Shape(std::string_view logical)
+    {
+        LineShape shape;
+        const LineParts parts = SplitLine(logical);
+        if (parts.statements.empty())
+            return shape;
+        if (parts.label.empty())
+            shape.header = ParseProcHeader(parts.statements.front());
+        for (const Statement& s : parts.statements) {
+            if (s.size() >= 2 && s[0].Is("End") && (s[1].Is("Sub") || s[1].Is("Function") || s[1].Is("Property")))
+                shape.hasEnd = true;
+        }
+        return shape;
+    }
+
+    // Whether editing this line can change the procedure index beyond a shift.
+    static bool IsStructural(std::string_view text)
+    {
+        if (EndsWithContinuation(text))
+            return true;
+        if (!MayBeHeaderOrEnd(text))
+            return false;
+        const LineShape shape = Shape(text);
+        return shape.header.has_value() || shape.hasEnd;
+    }
+
+    // Reads the procedures from line `from` (a line that starts a statement) on. Stops before a
+    // declaration at which `resync` answers true and returns the entries read.
+    template <typename Resync>
+    std::vector<ProcEntry> Scan(long from, Resync resync) const
+    {
+        std::vector<ProcEntry> found;
+        for (long line = from; line <= Count(); ++line) {
+            if (line > from && IsContinuationLine(line))
+                continue;
+            const std::string& text = Text(line);
+            if (!MayBeHeaderOrEnd(text))
+                continue;
+            const std::string logical = EndsWithContinuation(text) ? Logical(line) : text;
+            const LineShape shape = Shape(logical);
+            if (shape.header) {
+                if (resync(line))
+                    break;
+                found.push_back(ProcEntry{line, shape.hasEnd ? line : 0, shape.header->name, shape.header->kind});
+                continue;
+            }
+            if (shape.hasEnd && !found.empty() && found.back().end == 0)
+                found.back().end = line;
+        }
+        return found;
+    }
+
+    void Rescan()
+    {
+        procs = Scan(1, [](long) { return false; });
+        shiftFrom = procs.size();
+        shiftDelta = 0;
+        byKeyValid = false;
+    }
+
+    // Replaces `removeCount` lines at `at` by `added`, and brings the procedure index up to date.
+    void Edit(long at, long removeCount, std::vector<VisibleLine> added)
+    {
+        bool structural = IsContinuationLine(at);
+        for (long l = at; l < at + removeCount && !structural; ++l)
+            structural = IsStructural(Text(l));
+        for (std::size_t i = 0; i < added.size() && !structural; ++i)
+            structural = IsStructural(added[i].text);
+
+        const long delta = static_cast<long>(added.size()) - removeCount;
+        const long oldAfter = at + removeCount; // first old line after the edited ones
+        const std::size_t k = FirstHeaderAtOrAfter(oldAfter);
+
+        lines.Erase(static_cast<std::size_t>(at - 1), static_cast<std::size_t>(removeCount));
+        lines.Insert(static_cast<std::size_t>(at - 1), std::move(added));
+
+        if (!structural) {
+            // Only the procedure holding the edit (its End moves) and those below change.
+            if (k > 0 && End(k - 1) >= oldAfter) {
+                procs[k - 1].end += delta;
+            }
+            AddShift(k, delta);
+            return;
+        }
+        Normalize();
+        // Re-read from the declaration of the procedure above the edit (from the top when there is
+        // none) until a declaration that lay below the edited lines is met again.
+        const std::size_t above = FirstHeaderAtOrAfter(at);
+        const std::size_t eraseFrom = above == 0 ? 0 : above - 1;
+        const long scanFrom = above == 0 ? 1 : procs[eraseFrom].header;
+        std::size_t j = k;
+        bool matched = false;
+        auto resync = [&](long line) {
+            while (j < procs.size() && procs[j].header + delta < line)
+                ++j;
+            matched = j < procs.size() && procs[j].header + delta == line;
+            return matched;
+        };
+        std::vector<ProcEntry> fresh = Scan(scanFrom, resync);
+        const std::size_t keepFrom = matched ? j : procs.size();
+        for (std::size_t i = keepFrom; i < procs.size(); ++i) {
+            procs[i].header += delta;
+            if (procs[i].end != 0)
+                procs[i].end += delta;
+        }
+        procs.erase(procs.begin() + static_cast<std::ptrdiff_t>(eraseFrom),
+                    procs.begin() + static_cast<std::ptrdiff_t>(keepFrom));
+        procs.insert(procs.begin() + static_cast<std::ptrdiff_t>(eraseFrom),
+                     std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+        shiftFrom = procs.size();
+        shiftDelta = 0;
+        byKeyValid = false;
+    }
+
+    void Changed()
+    {
+        ++revision;
+        if (onChange)
+            onChange();
+    }
+
+    long DeclarationLines() const
+    {
+        if (procs.empty())
+            return Count();
+        long line = Header(0) - 1;
+        while (line >= 1) {
+            const std::string_view text = Text(line);
+            if (TrimView(text).empty()) {
+                --line;
+                continue;
+            }
+            long start = line;
+            while (start > 1 && EndsWithContinuation(Text(start - 1)))
+                --start;
+            if (!IsCommentLine(Text(start)))
+                return line;
+            line = start - 1;
+        }
+        return 0;
+    }
+
+    long StartOf(std::size_t i) const
+    {
+        if (i == 0)
+            return DeclarationLines() + 1;
+        const long previousEnd = End(i - 1);
+        const long header = Header(i);
+        if (previousEnd == 0)
+            return header;
+        long line = previousEnd + 1;
+        while (line < header && IsCommentLine(Text(line))) {
+            while (line < header && EndsWithContinuation(Text(line)))
+                ++line;
+            ++line;
+        }
+        return line;
+    }
+
+    long LastLineOf(std::size_t i) const { return i + 1 < procs.size() ? StartOf(i + 1) - 1 : Count(); }
+
+    std::size_t Lookup(std::string_view name, long kind) const
+    {
+        if (kind < 0 || kind > 3)
+            RaiseNoProc();
+        if (!byKeyValid) {
+            byKey.clear();
+            for (std::size_t i = 0; i < procs.size(); ++i)
+                byKey.emplace(MakeKey(procs[i].name, procs[i].kind), i);
+            byKeyValid = true;
+        }
+        const auto found = byKey.find(MakeKey(name, kind));
+        if (found == byKey.end())
+            RaiseNoProc();
+        return found->second;
+    }
+
+    void CheckLine(long line) const
+    {
+        if (line < 1 || line > Count())
+            RaiseOutside();
+    }
+};
+
+CodeModule::CodeModule(std::string name, std::vector<std::string> fileLines)
+    : m_impl(std::make_unique<Impl>()), m_pane(std::make_unique<vbide::CodePane>(*this))
+{
+    m_impl->name = std::move(name);
+    Load(std::move(fileLines));
+}
+
+CodeModule::~CodeModule() = default;
+
+CodeModule::CodeModule(CodeModule&& other) noexcept
+    : m_impl(std::move(other.m_impl)), m_pane(std::move(other.m_pane))
+{
+    if (m_pane)
+        m_pane->Rebind(*this);
+}
+
+CodeModule& CodeModule::operator=(CodeModule&& other) noexcept
+{
+    m_impl = std::move(other.m_impl);
+    m_pane = std::move(other.m_pane);
+    if (m_pane)
+        m_pane->Rebind(*this);
+    return *this;
+}
+
+const std::string& CodeModule::Name() const { return m_impl->name; }
+void CodeModule::SetName(std::string name) { m_impl->name = std::move(name); }
+VBComponent* CodeModule::Parent() const { return m_impl->parent; }
+void CodeModule::SetParent(VBComponent* parent) { m_impl->parent = parent; }
+vbide::CodePane& CodeModule::CodePane() { return *m_pane; }
+const vbide::CodePane& CodeModule::CodePane() const { return *m_pane; }
+
+void CodeModule::Load(std::vector<std::string> fileLines)
+{
+    Impl& m = *m_impl;
+    m.leadingHidden.clear();
+    m.lines.Clear();
+    std::vector<VisibleLine> visible;
+    visible.reserve(fileLines.size());
+    for (auto& line : fileLines) {
+        if (!IsAttributeLine(line)) {
+            visible.push_back(VisibleLine{std::move(line), {}});
+            continue;
+        }
+        if (visible.empty())
+            m.leadingHidden.push_back(std::move(line));
+        else
+            visible.back().hidden.push_back(std::move(line));
+    }
+    m.lines.Insert(0, std::move(visible));
+    m.Rescan();
+}
+
+std::vector<std::string> CodeModule::AllLinesForSave() const
+{
+    const Impl& m = *m_impl;
+    std::vector<std::string> out(m.leadingHidden);
+    for (std::size_t i = 0; i < m.lines.size(); ++i) {
+        out.push_back(m.lines[i].text);
+        out.insert(out.end(), m.lines[i].hidden.begin(), m.lines[i].hidden.end());
+    }
+    return out;
+}
+
+unsigned long CodeModule::Revision() const { return m_impl->revision; }
+void CodeModule::SetChangeHandler(std::function<void()> handler) { m_impl->onChange = std::move(handler); }
+
+const std::string& CodeModule::Line(long line) const
+{
+    m_impl->CheckLine(line);
+    return m_impl->Text(line);
+}
+
+std::string CodeModule::Lines(long startLine, long count) const
+{
+    const Impl& m = *m_impl;
+    if (count < 0)
+        RaiseInvalid();
+    if (startLine < 1 || startLine > m.Count() + 1 || startLine - 1 + count > m.Count())
+        RaiseOutside();
+    std::string out;
+    for (long l = startLine; l < startLine + count; ++l) {
+        if (l > startLine)
+            out += "\r\n";
+        out += m.Text(l);
+    }
+    return out;
+}
+
+long CodeModule::CountOfLines() const { return m_impl->Count(); }
+long CodeModule::CountOfDeclarationLines() const { return m_impl->DeclarationLines(); }
+
+void CodeModule::InsertLines(long line, std::string_view code)
+{
+    Impl& m = *m_impl;
+    if (line < 1 || line > m.Count() + 1)
+        RaiseOutside();
+    std::vector<VisibleLine> added;
+    for (auto& text : SplitText(code))
+        added.push_back(VisibleLine{std::move(text), {}});
+    m.Edit(line, 0, std::move(added));
+    m.Changed();
+}
+
+void CodeModule::DeleteLines(long startLine, long count)
+{
+    Impl& m = *m_impl;
+    if (count < 0)
+        RaiseInvalid();
+    m.CheckLine(startLine);
+    if (startLine - 1 + count > m.Count())
+        RaiseOutside();
+    if (count == 0)
+        return;
+    m.Edit(startLine, count, {});
+    m.Changed();
+}
+
+void CodeModule::ReplaceLine(long line, std::string_view code)
+{
+    Impl& m = *m_impl;
+    m.CheckLine(line);
+    std::vector<VisibleLine> added;
+    for (auto& text : SplitText(code))
+        added.push_back(VisibleLine{std::move(text), {}});
+    added.front().hidden = m.lines[static_cast<std::size_t>(line - 1)].hidden;
+    m.Edit(line, 1, std::move(added));
+    m.Changed();
+}
+
+void CodeModule::AddFromString(std::string_view code)
+{
+    const long at = m_impl->procs.empty() ? CountOfLines() + 1 : CountOfDeclarationLines() + 1;
+    InsertLines(at, code);
+}
+
+std::string CodeModule::ProcOfLine(long line, long& procKind) const
+{
+    const Impl& m = *m_impl;
+    m.CheckLine(line);
+    procKind = 0;
+    if (m.procs.empty())
+        return {};
+    std::size_t next = m.FirstHeaderAtOrAfter(line + 1); // entries [0, next) start at or above
+    std::size_t index = 0;
+    if (next == 0) {
+        if (line <= m.DeclarationLines())
+            return {};
+        index = 0;
+    } else {
+        index = next - 1;
+        if (next < m.procs.size() && line >= m.StartOf(next))
+            index = next;
+    }
+    procKind = m.procs[index].kind;
+    return m.procs[index].name;
+}
+
+long CodeModule::ProcStartLine(std::string_view procName, long procKind) const
+{
+    return m_impl->StartOf(m_impl->Lookup(procName, procKind));
+}
+
+long CodeModule::ProcBodyLine(std::string_view procName, long procKind) const
+{
+    return m_impl->Header(m_impl->Lookup(procName, procKind));
+}
+
+long CodeModule::ProcCountLines(std::string_view procName, long procKind) const
+{
+    const std::size_t i = m_impl->Lookup(procName, procKind);
+    return m_impl->LastLineOf(i) - m_impl->StartOf(i) + 1;
+}
+
+vbide::Members CodeModule::Members() const
+{
+    const Impl& m = *m_impl;
+    std::unordered_map<std::string, std::string> descriptions;
+    auto collect = [&](const std::vector<std::string>& hidden) {
+        for (const auto& line : hidden) {
+            std::string member;
+            std::string text = ReadDescription(line, member);
+            if (!member.empty())
+                descriptions.emplace(member, std::move(text));
+        }
+    };
+    collect(m.leadingHidden);
+    for (std::size_t i = 0; i < m.lines.size(); ++i)
+        collect(m.lines[i].hidden);
+
+    std::vector<Member> items;
+    auto add = [&](std::string_view name, long type, long scope, long line, bool isStatic) {
+        std::string clean(name);
+        while (!clean.empty() && std::string_view("$%&!#@").find(clean.back()) != std::string_view::npos)
+            clean.pop_back();
+        Member member{clean, type, scope, line, {}, isStatic};
+        if (auto d = descriptions.find(LowerAscii(clean)); d != descriptions.end())
+            member.Description = d->second;
+        items.push_back(std::move(member));
+    };
+
+    // Module-level declarations.
+    const long declarations = m.procs.empty() ? m.Count() : m.DeclarationLines();
+    bool inBlock = false;
+    for (long line = 1; line <= declarations; ++line) {
+        if (m.IsContinuationLine(line))
+            continue;
+        const std::string logical = m.Logical(line);
+        const LineParts parts = SplitLine(logical);
+        for (const Statement& s : parts.statements) {
+            if (inBlock) {
+                if (s.size() >= 2 && s[0].Is("End") && (s[1].Is("Type") || s[1].Is("Enum")))
+                    inBlock = false;
+                continue;
+            }
+            std::size_t i = 0;
+            long scope = 0;
+            if (s[0].Is("Private") || s[0].Is("Dim"))
+                scope = vbext_Private;
+            else if (s[0].Is("Public") || s[0].Is("Global"))
+                scope = vbext_Public;
+            else if (s[0].Is("Friend"))
+                scope = vbext_Friend;
+            if (scope != 0)
+                ++i;
+            if (i >= s.size())
+                continue;
+            if (s[i].Is("Type") || s[i].Is("Enum")) {
+                inBlock = true;
+                continue;
+            }
+            if (s[i].Is("Event") && i + 1 < s.size()) {
+                add(s[i + 1].text, vbext_mt_Event, scope == 0 ? vbext_Public : scope, line, false);
+                continue;
+            }
+            if (s[i].Is("Declare") && i + 2 < s.size()) {
+                add(s[i + 2].text, vbext_mt_Method, scope == 0 ? vbext_Public : scope, line, false);
+                continue;
+            }
+            const bool isConst = s[i].Is("Const");
+            if (isConst)
+                ++i;
+            else if (scope == 0)
+                continue;
+            if (i < s.size() && s[i].Is("WithEvents"))
+                ++i;
+            // Names separated by top-level commas.
+            int depth = 0;
+            bool expectName = true;
+            for (; i < s.size(); ++i) {
+                const Token& t = s[i];
+                if (t.IsPunct("("))
+                    ++depth;
+                else if (t.IsPunct(")"))
+                    --depth;
+                else if (t.IsPunct(",") && depth == 0)
+                    expectName = true;
+                else if (expectName && t.kind == TokenKind::Word) {
+                    if (t.Is("WithEvents"))
+                        continue;
+                    add(t.text, isConst ? vbext_mt_Const : vbext_mt_Variable,
+                        scope == 0 ? vbext_Private : scope, line, false);
+                    expectName = false;
+                }
+            }
+        }
+    }
+
+    // Procedures; a property is one member however many accessors it has.
+    std::vector<std::string> properties;
+    for (std::size_t p = 0; p < m.procs.size(); ++p) {
+        const long line = m.Header(p);
+        const auto header = ParseProcHeaderLine(m.Logical(line));
+        if (!header)
+            continue;
+        if (header->word == "Property") {
+            const std::string key = LowerAscii(header->name);
+            if (std::find(properties.begin(), properties.end(), key) != properties.end())
+                continue;
+            properties.push_back(key);
+            add(header->name, vbext_mt_Property, header->scope, line, header->isStatic);
+            continue;
+        }
+        add(header->name, vbext_mt_Method, header->scope, line, header->isStatic);
+    }
+    return vbide::Members(std::move(items));
+}
+
+bool CodeModule::Find(std::string_view target, long& startLine, long& startColumn, long& endLine, long& endColumn,
+                      bool wholeWord, bool matchCase, bool patternSearch) const
+{
+    const Impl& m = *m_impl;
+    if (matchCase && patternSearch)
+        RaiseInvalid();
+    if (target.empty() || m.Count() == 0)
+        return false;
+    if (startLine < 1 || startLine > m.Count())
+        RaiseInvalid();
+    const long lastLine = endLine == -1 ? m.Count() : std::min(endLine, m.Count());
+    const SearchOptions options{wholeWord, matchCase, patternSearch};
+    for (long line = startLine; line <= lastLine; ++line) {
+        const std::string& text = m.Text(line);
+        const std::size_t from = line == startLine ? static_cast<std::size_t>(std::max(1L, startColumn) - 1) : 0;
+        std::size_t limit = text.size();
+        const bool onEndLine = line == endLine || (endLine == -1 && line == lastLine);
+        if (onEndLine && endColumn != -1)
+            limit = std::min(limit, static_cast<std::size_t>(std::max(0L, endColumn)));
+        const auto match = FindInLine(text, from, limit, target, options);
+        if (!match)
+            continue;
+        startLine = line;
+        endLine = line;
+        startColumn = static_cast<long>(match->first) + 1;
+        endColumn = static_cast<long>(match->first + match->second) + 1;
+        return true;
+    }
+    return false;
+}
+
+} // namespace vbide
