@@ -1,0 +1,209 @@
+#include "platform/sourcesafe/LocalFiles.h"
+
+#include "platform/sourcesafe/Errors.h"
+#include "platform/vb/Error.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace sourcesafe {
+namespace {
+
+[[noreturn]] void FailLocal(std::string_view what, std::string_view path, const std::string& reason)
+{
+    Fail(err::LocalFile, std::string(what) + " " + std::string(path) + ": " + reason);
+}
+
+constexpr auto kWriteBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
+// ---- Interim path mapping, replaced by platform/win's once that lands. ----
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+fs::path InterimToNative(std::string_view windowsPath)
+{
+    if (windowsPath.empty())
+        throw vb::Error(vb::err::BadFileNameOrNumber, "Empty path");
+    std::string rest(windowsPath);
+    fs::path base;
+    if (rest.size() >= 2 && rest[1] == ':') {
+        const char drive = static_cast<char>(rest[0] | 0x20);
+        if (drive == 'z') {
+            base = "/";
+        } else if (drive == 'c') {
+            const char* machine = std::getenv("TAMSIK_MACHINE");
+            base = fs::path(machine && *machine ? machine : "/tmp/tamsik-machine") / "drive_c";
+        } else {
+            throw vb::Error(68, "Device unavailable");
+        }
+        rest.erase(0, 2);
+    }
+    for (char& c : rest)
+        if (c == '\\')
+            c = '/';
+    if (base.empty())
+        return fs::path(rest).lexically_normal();
+    while (!rest.empty() && rest.front() == '/')
+        rest.erase(0, 1);
+    return (base / rest).lexically_normal();
+}
+
+std::string InterimToWindows(const fs::path& nativePath)
+{
+    const fs::path absolute = fs::absolute(nativePath).lexically_normal();
+    std::string text = "Z:" + absolute.string();
+    for (char& c : text)
+        if (c == '/')
+            c = '\\';
+    return text;
+}
+
+} // namespace
+
+fs::path NativePath(std::string_view windowsPath)
+{
+    try {
+        return InterimToNative(windowsPath);
+    } catch (const vb::Error& e) {
+        FailLocal("Cannot map the path", windowsPath, e.Description());
+    }
+}
+
+std::string WindowsPath(const fs::path& nativePath) { return InterimToWindows(nativePath); }
+
+std::optional<std::string> ReadLocalFile(std::string_view windowsPath)
+{
+    const fs::path path = NativePath(windowsPath);
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return std::nullopt;
+    if (fs::is_directory(path, ec))
+        FailLocal("Cannot read", windowsPath, "it is a folder");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        FailLocal("Cannot read", windowsPath, std::strerror(errno));
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        FailLocal("Cannot read", windowsPath, "read error");
+    return std::move(bytes).str();
+}
+
+void WriteLocalFile(std::string_view windowsPath, std::string_view bytes, bool readOnly)
+{
+    const fs::path path = NativePath(windowsPath);
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        FailLocal("Cannot write", windowsPath, "a folder of that name exists");
+    fs::create_directories(path.parent_path(), ec);
+    if (ec)
+        FailLocal("Cannot create the folder of", windowsPath, ec.message());
+
+    std::random_device random;
+    const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".tmp" + std::to_string(random()));
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            fs::remove(temp, ec);
+            FailLocal("Cannot write", windowsPath, std::strerror(errno));
+        }
+    }
+    if (readOnly)
+        fs::permissions(temp, kWriteBits, fs::perm_options::remove, ec);
+    else
+        fs::permissions(temp, fs::perms::owner_write, fs::perm_options::add, ec);
+    fs::rename(temp, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        FailLocal("Cannot replace", windowsPath, ec.message());
+    }
+}
+
+bool LocalFileExists(std::string_view windowsPath)
+{
+    std::error_code ec;
+    return fs::is_regular_file(NativePath(windowsPath), ec);
+}
+
+bool IsLocalReadOnly(std::string_view windowsPath)
+{
+    std::error_code ec;
+    const auto status = fs::status(NativePath(windowsPath), ec);
+    if (ec)
+        return false;
+    return (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+void SetLocalReadOnly(std::string_view windowsPath, bool readOnly)
+{
+    std::error_code ec;
+    if (readOnly)
+        fs::permissions(NativePath(windowsPath), kWriteBits, fs::perm_options::remove, ec);
+    else
+        fs::permissions(NativePath(windowsPath), fs::perms::owner_write, fs::perm_options::add, ec);
+    if (ec)
+        FailLocal("Cannot change the read-only attribute of", windowsPath, ec.message());
+}
+
+std::string TrimFolder(std::string_view folder)
+{
+    std::string out(folder);
+    while (!out.empty() && IsSeparator(out.back()))
+        out.pop_back();
+    if (out.size() == 2 && out[1] == ':')
+        out += '\\';
+    return out;
+}
+
+std::string JoinWindows(std::string_view folder, std::string_view name)
+{
+    std::string out = TrimFolder(folder);
+    if (out.empty())
+        return std::string(name);
+    if (out.back() != '\\')
+        out += '\\';
+    return out + std::string(name);
+}
+
+bool SameWindowsPath(std::string_view a, std::string_view b)
+{
+    auto normal = [](std::string_view p) {
+        std::string s = Lower(TrimFolder(p));
+        for (char& c : s)
+            if (c == '/')
+                c = '\\';
+        return s;
+    };
+    return normal(a) == normal(b);
+}
+
+std::string MachineUserName()
+{
+    // Stand-in until the platform's user name is available: the login of this process.
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
+        return pw->pw_name;
+    if (const char* user = std::getenv("USER"); user && *user)
+        return user;
+    return "user";
+}
+
+} // namespace sourcesafe

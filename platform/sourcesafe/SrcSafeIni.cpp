@@ -1,0 +1,137 @@
+#include "platform/sourcesafe/SrcSafeIni.h"
+
+#include "platform/sourcesafe/Errors.h"
+#include "platform/sourcesafe/LocalFiles.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace sourcesafe {
+namespace {
+
+std::string Trim(std::string text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+[[noreturn]] void Invalid(const fs::path& ini, const std::string& reason)
+{
+    Fail(err::InvalidIni, "Invalid SRCSAFE.INI file " + ini.string() + ": " + reason);
+}
+
+fs::path ResolveDataPath(const fs::path& ini, const std::string& text)
+{
+    const bool windowsAbsolute = text.size() >= 2 && text[1] == ':';
+    if (windowsAbsolute)
+        return NativePath(text);
+    if (!text.empty() && text.front() == '/')
+        return fs::path(text);
+    std::string relative = text;
+    for (char& c : relative)
+        if (c == '\\')
+            c = '/';
+    return (ini.parent_path() / relative).lexically_normal();
+}
+
+} // namespace
+
+SrcSafeIni SrcSafeIni::Read(const fs::path& iniFile)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(iniFile, ec))
+        Invalid(iniFile, "the file does not exist");
+    std::ifstream in(iniFile);
+    if (!in)
+        Invalid(iniFile, "the file cannot be read");
+
+    SrcSafeIni ini;
+    ini.iniFile = fs::absolute(iniFile, ec);
+    std::string dataPath;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#' || line[0] == '[')
+            continue;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = Trim(line.substr(0, eq));
+        std::string value = Trim(line.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (EqualNoCase(key, "Data_Path"))
+            dataPath = value;
+        else if (EqualNoCase(key, "Automatic_Login"))
+            ini.automaticLogin = EqualNoCase(value, "Yes") || EqualNoCase(value, "True") || value == "1";
+    }
+    if (dataPath.empty())
+        Invalid(iniFile, "no Data_Path names the database");
+    ini.dataFile = ResolveDataPath(ini.iniFile, dataPath);
+    if (!fs::is_regular_file(ini.dataFile, ec))
+        Invalid(iniFile, "the database " + ini.dataFile.string() + " does not exist");
+    return ini;
+}
+
+void SrcSafeIni::Write(const fs::path& iniFile, const std::string& dataPathText, bool automaticLogin)
+{
+    std::ostringstream text;
+    text << "; Tamsik source-control database\n"
+         << "Data_Path = " << dataPathText << "\n"
+         << "Automatic_Login = " << (automaticLogin ? "Yes" : "No") << "\n";
+    const std::string bytes = text.str();
+
+    std::random_device random;
+    const fs::path temp = iniFile.parent_path() / ("." + iniFile.filename().string() + ".tmp" + std::to_string(random()));
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            Fail(err::LocalFile, "Cannot write " + iniFile.string());
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, iniFile, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        Fail(err::LocalFile, "Cannot write " + iniFile.string() + ": " + ec.message());
+    }
+}
+
+fs::path DefaultIniPath()
+{
+    if (const char* dir = std::getenv("SSDIR"); dir && *dir) {
+        fs::path path(dir);
+        std::error_code ec;
+        if (fs::is_directory(path, ec))
+            path /= kIniFileName;
+        return path;
+    }
+    Fail(err::InvalidIni, "Invalid SRCSAFE.INI file: no default database is set (set SSDIR to the folder of "
+                          "srcsafe.ini)");
+}
+
+} // namespace sourcesafe

@@ -1,0 +1,220 @@
+#include "platform/sourcesafe/VSSDatabase.h"
+
+#include "platform/sourcesafe/Errors.h"
+#include "platform/sourcesafe/TestDatabase.h"
+
+namespace sourcesafe::test {
+namespace {
+
+static_assert(err::InvalidUser == -2147166526);
+static_assert(err::InvalidIni == -2147166146);
+static_assert(err::WritableCopy == -2147221504);
+
+using DatabaseOpen = TestDatabase;
+
+TEST_F(DatabaseOpen, AcceptsOnlyTheRightPassword)
+{
+    struct Case {
+        const char* user;
+        const char* password;
+        long error;
+    };
+    const Case cases[] = {
+        {"Anna", "anna-pw", 0},
+        {"anna", "anna-pw", 0},           // user names ignore case
+        {"Anna", "ANNA-PW", err::InvalidUser},
+        {"Anna", "", err::InvalidUser},
+        {"Anna", "ben-pw", err::InvalidUser},
+        {"Nobody", "anna-pw", err::InvalidUser},
+        {"", "", err::InvalidUser},
+        {"Admin", "admin", 0},
+    };
+    for (const Case& c : cases) {
+        VSSDatabase db;
+        EXPECT_EQ(ErrorOf([&] { db.Open(Win(ini), c.user, c.password); }), c.error) << c.user << "/" << c.password;
+        EXPECT_EQ(db.IsOpen(), c.error == 0);
+    }
+}
+
+TEST_F(DatabaseOpen, ReportsTheUserAsTheDatabaseSpellsIt)
+{
+    VSSDatabase db;
+    EXPECT_EQ(db.UserName(), "");
+    db.Open(Win(ini), "ANNA", "anna-pw");
+    EXPECT_EQ(db.UserName(), "Anna");
+    EXPECT_EQ(db.CurrentProject(), "$/");
+}
+
+TEST_F(DatabaseOpen, AWrongPasswordClosesTheDatabaseOpenedBefore)
+{
+    auto db = Anna();
+    EXPECT_EQ(ErrorOf([&] { db->Open(Win(ini), "Ben", "wrong"); }), err::InvalidUser);
+    EXPECT_EQ(db->UserName(), "");
+    EXPECT_EQ(ErrorOf([&] { db->VSSItem("$/App"); }), err::NotOpen);
+}
+
+TEST_F(DatabaseOpen, RefusesUnusableIniFiles)
+{
+    WriteNative(root / "bad" / "noname.ini", "; nothing here\n");
+    WriteNative(root / "bad" / "missingdb.ini", "Data_Path = gone.db\n");
+    WriteNative(root / "bad" / "notadb.ini", "Data_Path = notadb.db\n");
+    WriteNative(root / "bad" / "notadb.db", "this is not a database at all, just text long enough to read");
+    WriteNative(root / "bad" / "foreign.ini", "Data_Path = foreign.db\n");
+    {
+        sql::Connection foreign(root / "bad" / "foreign.db", true);
+        foreign.Execute("CREATE TABLE t(x)");
+    }
+    for (const char* name : {"absent.ini", "noname.ini", "missingdb.ini", "notadb.ini", "foreign.ini"}) {
+        VSSDatabase db;
+        EXPECT_EQ(ErrorOf([&] { db.Open(Win(root / "bad" / name), "Anna", "anna-pw"); }), err::InvalidIni) << name;
+    }
+}
+
+TEST_F(DatabaseOpen, IniFileFormVariantsAreRead)
+{
+    const struct {
+        const char* text;
+    } cases[] = {
+        {"DATA_PATH=../vss/srcsafe.db\r\n"},
+        {"[General]\n# comment\n  data_path   =   \"..\\vss\\srcsafe.db\"  \n"},
+    };
+    for (const auto& c : cases) {
+        WriteNative(root / "other" / "srcsafe.ini", c.text);
+        VSSDatabase db;
+        EXPECT_EQ(ErrorOf([&] { db.Open(Win(root / "other" / "srcsafe.ini"), "Ben", "ben-pw"); }), 0) << c.text;
+    }
+    // An absolute Windows path in Data_Path.
+    WriteNative(root / "other" / "srcsafe.ini", "Data_Path = " + Win(root / "vss" / "srcsafe.db") + "\n");
+    VSSDatabase db;
+    EXPECT_EQ(ErrorOf([&] { db.Open((root / "other" / "srcsafe.ini").string(), "Ben", "ben-pw"); }), 0);
+}
+
+TEST_F(DatabaseOpen, WithoutArgumentsUsesSsdirAndTheMachineUser)
+{
+    const std::string me = MachineUserName();
+    struct Case {
+        const char* name;
+        bool setDir;
+        bool automatic;
+        std::optional<std::string> password;  // the machine user's password; none: not a user
+        long error;
+    };
+    const Case cases[] = {
+        {"no default database", false, false, "", err::InvalidIni},
+        {"not a user", true, false, std::nullopt, err::InvalidUser},
+        {"user with a password", true, false, "secret", err::InvalidUser},
+        {"user with an empty password", true, false, "", 0},
+        {"automatic login", true, true, "secret", 0},
+        {"automatic login, not a user", true, true, std::nullopt, err::InvalidUser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = root / c.name;
+        std::filesystem::create_directories(dir);
+        Store::Create(dir / "srcsafe.db", {.adminPassword = "x", .kdfIterations = 1000});
+        SrcSafeIni::Write(dir / "srcsafe.ini", "srcsafe.db", c.automatic);
+        if (c.password && me != kAdminUser)
+            Store(dir / "srcsafe.db").AddUser(me, *c.password);
+        ScopedEnv ssdir("SSDIR", c.setDir ? std::optional<std::string>(dir.string()) : std::nullopt);
+        VSSDatabase db;
+        EXPECT_EQ(ErrorOf([&] { db.Open(); }), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(db.UserName(), me);
+        }
+    }
+}
+
+TEST_F(DatabaseOpen, SsdirMayNameTheIniFileItself)
+{
+    Store(root / "vss" / "srcsafe.db").AddUser(MachineUserName(), "");
+    ScopedEnv ssdir("SSDIR", (root / "vss" / "srcsafe.ini").string());
+    VSSDatabase db;
+    EXPECT_EQ(ErrorOf([&] { db.Open(); }), 0);
+}
+
+TEST_F(DatabaseOpen, PasswordsAreNotStoredInTheClear)
+{
+    const std::string bytes = ReadNative(root / "vss" / "srcsafe.db");
+    for (const char* password : {"anna-pw", "ben-pw", "admin"})
+        EXPECT_EQ(bytes.find(password), std::string::npos) << password;
+}
+
+using DatabaseItems = TestDatabase;
+
+TEST_F(DatabaseItems, FindsItemsBySpec)
+{
+    auto db = Anna();
+    struct Case {
+        const char* spec;
+        const char* current;  // CurrentProject set first
+        const char* name;
+        const char* fullSpec;
+        int type;
+        long error;
+    };
+    const Case cases[] = {
+        {"$/App/Form1.frm", "$/", "Form1.frm", "$/App/Form1.frm", 1, 0},
+        {"$/app/FORM1.FRM", "$/", "Form1.frm", "$/App/Form1.frm", 1, 0},
+        {"$/App/", "$/", "App", "$/App", 0, 0},
+        {"$/", "$/", "$/", "$/", 0, 0},
+        {"$", "$/", "$/", "$/", 0, 0},
+        {"Form1.frm", "$/App", "Form1.frm", "$/App/Form1.frm", 1, 0},
+        {"Lib/Util.bas", "$/App", "Util.bas", "$/App/Lib/Util.bas", 1, 0},
+        {"$/App/Form2.frm", "$/", nullptr, nullptr, 0, err::ItemNotFound},
+        {"$/App/Form1.frm/x", "$/", nullptr, nullptr, 0, err::ItemNotFound},
+        {"$App", "$/", nullptr, nullptr, 0, err::InvalidSpec},
+        {"$/App//Form1.frm", "$/", nullptr, nullptr, 0, err::InvalidSpec},
+        {"$/App/a:b", "$/", nullptr, nullptr, 0, err::InvalidSpec},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        db->SetCurrentProject(c.current);
+        std::shared_ptr<VSSItem> item;
+        ASSERT_EQ(ErrorOf([&] { item = db->VSSItem(c.spec, false); }), c.error);
+        if (c.error)
+            continue;
+        EXPECT_EQ(item->Name(), c.name);
+        EXPECT_EQ(item->Spec(), c.fullSpec);
+        EXPECT_EQ(item->Type(), c.type);
+    }
+}
+
+TEST_F(DatabaseItems, CurrentProjectMustBeAProject)
+{
+    auto db = Anna();
+    db->SetCurrentProject("$/app");
+    EXPECT_EQ(db->CurrentProject(), "$/App");
+    EXPECT_EQ(ErrorOf([&] { db->SetCurrentProject("$/App/Form1.frm"); }), err::ItemNotFound);
+    EXPECT_EQ(ErrorOf([&] { db->SetCurrentProject(""); }), err::InvalidSpec);
+    EXPECT_EQ(ErrorOf([&] { db->VSSItem(""); }), err::InvalidSpec);
+    EXPECT_EQ(ErrorOf([&] { db->SetCurrentProject("$/Nowhere"); }), err::ItemNotFound);
+    EXPECT_EQ(db->CurrentProject(), "$/App");
+}
+
+TEST_F(DatabaseItems, ClosedDatabaseRefusesCalls)
+{
+    VSSDatabase db;
+    EXPECT_EQ(ErrorOf([&] { db.VSSItem("$/App"); }), err::NotOpen);
+    EXPECT_EQ(ErrorOf([&] { db.CurrentProject(); }), err::NotOpen);
+    EXPECT_EQ(ErrorOf([&] { db.SetCurrentProject("$/App"); }), err::NotOpen);
+}
+
+TEST_F(DatabaseItems, ItemsListsDirectChildrenProjectsFirst)
+{
+    auto db = Anna();
+    auto items = db->VSSItem("$/App")->Items(false);
+    ASSERT_EQ(items->Count(), 3);
+    EXPECT_EQ(items->Item(1)->Name(), "Lib");
+    EXPECT_EQ(items->Item(2)->Name(), "Form1.frm");
+    EXPECT_EQ(items->Item(3)->Name(), "Module1.bas");
+    EXPECT_EQ(ErrorOf([&] { items->Item(0); }), vb::err::SubscriptOutOfRange);
+    EXPECT_EQ(ErrorOf([&] { items->Item(4); }), vb::err::SubscriptOutOfRange);
+    int files = 0;
+    for (const auto& item : *items)
+        files += item->Type();
+    EXPECT_EQ(files, 2);
+    EXPECT_EQ(db->VSSItem("$/App/Form1.frm")->Items()->Count(), 0);
+}
+
+} // namespace
+} // namespace sourcesafe::test

@@ -1,0 +1,238 @@
+#include "platform/sourcesafe/VSSItem.h"
+
+#include "platform/sourcesafe/Errors.h"
+#include "platform/sourcesafe/Flags.h"
+#include "platform/sourcesafe/LocalFiles.h"
+#include "platform/vb/Error.h"
+
+namespace sourcesafe {
+namespace {
+
+bool HasFlag(long flags, long flag) { return (flags & flag) == flag; }
+
+} // namespace
+
+VSSItem::VSSItem(std::shared_ptr<sourcesafe::Session> session, Id id) : m_session(std::move(session)), m_id(id) {}
+
+ItemRecord VSSItem::Record() const { return Db().Item(m_id); }
+
+std::string VSSItem::Name() const
+{
+    const ItemRecord item = Record();
+    return item.parent == 0 ? "$/" : item.name;
+}
+
+std::string VSSItem::Spec() const { return Db().SpecOf(m_id); }
+
+int VSSItem::Type() const { return static_cast<int>(Record().type); }
+
+std::string VSSItem::LocalSpecOf(const ItemRecord& item) const
+{
+    if (item.type == ItemType::Project) {
+        if (auto folder = Db().WorkingFolder(Me().id, item.id))
+            return TrimFolder(*folder);
+        if (item.parent == 0)
+            return {};
+    }
+    const std::string parent = LocalSpecOf(Db().Item(item.parent));
+    return parent.empty() ? std::string() : JoinWindows(parent, item.name);
+}
+
+std::string VSSItem::LocalSpec() const { return LocalSpecOf(Record()); }
+
+std::string VSSItem::RequireLocal(const std::string& local, const ItemRecord& item) const
+{
+    if (!local.empty())
+        return local;
+    std::string spec = LocalSpecOf(item);
+    if (spec.empty())
+        Fail(err::NoWorkingFolder, "No working folder is set for " + Db().SpecOf(item.id));
+    return spec;
+}
+
+ItemRecord VSSItem::RequireFile(const char* operation) const
+{
+    ItemRecord item = Record();
+    if (item.type != ItemType::File)
+        Fail(err::WrongItemType, std::string(operation) + " works on files; " + Db().SpecOf(m_id) + " is a project");
+    return item;
+}
+
+int VSSItem::IsCheckedOut() const
+{
+    if (Record().type != ItemType::File)
+        return 0;
+    const auto checkout = Db().Checkout(m_id);
+    if (!checkout)
+        return 0;
+    return checkout->user == Me().id ? 2 : 1;
+}
+
+int VSSItem::VersionNumber() const { return Db().LatestVersion(m_id); }
+
+bool VSSItem::Differs(const ItemRecord& item, const std::string& target, bool explicitTarget) const
+{
+    if (item.type == ItemType::File) {
+        const auto local = ReadLocalFile(target);
+        return !local || *local != Db().Content(item.id);
+    }
+    for (const ItemRecord& child : Db().Children(item.id)) {
+        const std::string childTarget = explicitTarget ? JoinWindows(target, child.name) : LocalSpecOf(child);
+        if (!childTarget.empty() && Differs(child, childTarget, explicitTarget))
+            return true;
+    }
+    return false;
+}
+
+bool VSSItem::IsDifferent(const std::string& local) const
+{
+    const ItemRecord item = Record();
+    return Differs(item, RequireLocal(local, item), !local.empty());
+}
+
+// ---------------------------------------------------------------- get
+
+void VSSItem::GetFile(const ItemRecord& file, const std::string& target, long flags, std::vector<std::string>& skipped)
+{
+    const auto checkout = Db().Checkout(file.id);
+    if (checkout && checkout->user == Me().id && SameWindowsPath(checkout->local, target))
+        return; // the user's own checked-out copy holds their work
+    const std::string content = Db().Content(file.id);
+    const auto existing = ReadLocalFile(target);
+    if (existing && *existing == content) {
+        SetLocalReadOnly(target, true);
+        return;
+    }
+    if (existing && !IsLocalReadOnly(target) && !HasFlag(flags, VSSFLAG_REPREPLACE)) {
+        skipped.push_back(target);
+        return;
+    }
+    WriteLocalFile(target, content, true);
+}
+
+void VSSItem::GetProject(const ItemRecord& project, const std::string& folder, bool explicitFolder, long flags,
+                         std::vector<std::string>& skipped)
+{
+    for (const ItemRecord& child : Db().Children(project.id)) {
+        const std::string target = explicitFolder ? JoinWindows(folder, child.name) : LocalSpecOf(child);
+        if (child.type == ItemType::File)
+            GetFile(child, target, flags, skipped);
+        else if (HasFlag(flags, VSSFLAG_RECURSYES))
+            GetProject(child, target, explicitFolder, flags, skipped);
+    }
+}
+
+void VSSItem::Get(const std::string& local, long flags)
+{
+    const ItemRecord item = Record();
+    const std::string target = RequireLocal(local, item);
+    std::vector<std::string> skipped;
+    if (item.type == ItemType::File)
+        GetFile(item, target, flags, skipped);
+    else
+        GetProject(item, target, !local.empty(), flags, skipped);
+    if (skipped.empty())
+        return;
+    std::string list;
+    for (const std::string& path : skipped)
+        list += (list.empty() ? "" : ", ") + path;
+    Fail(err::WritableCopy, "A writable copy exists and was not replaced: " + list);
+}
+
+// ---------------------------------------------------------------- check-out, check-in, undo
+
+void VSSItem::Checkout(const std::string& comment, const std::string& local, long flags)
+{
+    const ItemRecord item = RequireFile("Check-out");
+    const std::string target = RequireLocal(local, item);
+    sql::Transaction tx(Db().Db());
+    if (const auto checkout = Db().Checkout(item.id)) {
+        if (checkout->user == Me().id)
+            Fail(err::AlreadyCheckedOut, "You already have " + Db().SpecOf(item.id) + " checked out to " + checkout->local);
+        Fail(err::CheckedOutByOther, Db().SpecOf(item.id) + " is checked out by " + checkout->userName);
+    }
+    if (LocalFileExists(target) && !IsLocalReadOnly(target) && !HasFlag(flags, VSSFLAG_REPREPLACE))
+        Fail(err::WritableCopy, "A writable copy of " + target + " already exists");
+    Db().SetCheckout(item.id, Me(), target, comment);
+    WriteLocalFile(target, Db().Content(item.id), false);
+    tx.Commit();
+}
+
+void VSSItem::Checkin(const std::string& comment, const std::string& local, long flags)
+{
+    const ItemRecord item = RequireFile("Check-in");
+    sql::Transaction tx(Db().Db());
+    const auto checkout = Db().Checkout(item.id);
+    if (!checkout)
+        Fail(err::NotCheckedOut, Db().SpecOf(item.id) + " is not checked out");
+    if (checkout->user != Me().id)
+        Fail(err::CheckedOutByOther, Db().SpecOf(item.id) + " is checked out by " + checkout->userName);
+    const std::string target = local.empty() ? checkout->local : local;
+    const auto content = ReadLocalFile(target);
+    if (!content)
+        Fail(err::LocalFile, "The local copy " + target + " does not exist");
+    if (*content != Db().Content(item.id))
+        Db().AddVersion(item.id, *content, Me(), comment);
+    const bool keep = HasFlag(flags, VSSFLAG_KEEPYES);
+    if (!keep)
+        Db().RemoveCheckout(item.id);
+    tx.Commit();
+    if (!keep)
+        SetLocalReadOnly(target, true);
+}
+
+void VSSItem::UndoCheckout(const std::string& local, long /*flags*/)
+{
+    const ItemRecord item = RequireFile("Undo check-out");
+    sql::Transaction tx(Db().Db());
+    const auto checkout = Db().Checkout(item.id);
+    if (!checkout)
+        Fail(err::NotCheckedOut, Db().SpecOf(item.id) + " is not checked out");
+    if (checkout->user != Me().id)
+        Fail(err::CheckedOutByOther, Db().SpecOf(item.id) + " is checked out by " + checkout->userName);
+    const std::string target = local.empty() ? checkout->local : local;
+    Db().RemoveCheckout(item.id);
+    WriteLocalFile(target, Db().Content(item.id), true);
+    tx.Commit();
+}
+
+// ---------------------------------------------------------------- labels and children
+
+void VSSItem::LabelTree(const ItemRecord& item, const std::string& label, const std::string& comment)
+{
+    Db().AddLabel(item.id, label, comment, Me());
+    if (item.type == ItemType::Project)
+        for (const ItemRecord& child : Db().Children(item.id))
+            LabelTree(child, label, comment);
+}
+
+void VSSItem::Label(const std::string& label, const std::string& comment)
+{
+    if (label.empty() || label.front() == ' ' || label.back() == ' ')
+        Fail(err::InvalidLabel, "A label must not be empty or begin or end with a blank");
+    if (label.size() > kMaxLabelLength)
+        Fail(err::InvalidLabel, "A label has at most " + std::to_string(kMaxLabelLength) + " characters");
+    for (char c : label)
+        if (static_cast<unsigned char>(c) < 0x20)
+            Fail(err::InvalidLabel, "A label must not contain control characters");
+    sql::Transaction tx(Db().Db());
+    LabelTree(Record(), label, comment);
+    tx.Commit();
+}
+
+std::shared_ptr<VSSItems> VSSItem::Items(bool /*includeDeleted*/) const
+{
+    std::vector<std::shared_ptr<VSSItem>> items;
+    for (const ItemRecord& child : Db().Children(m_id))
+        items.push_back(std::make_shared<VSSItem>(m_session, child.id));
+    return std::make_shared<VSSItems>(std::move(items));
+}
+
+std::shared_ptr<VSSItem> VSSItems::Item(long index) const
+{
+    if (index < 1 || index > Count())
+        throw vb::Error(vb::err::SubscriptOutOfRange, {}, kErrorSource);
+    return m_items[static_cast<std::size_t>(index - 1)];
+}
+
+} // namespace sourcesafe
