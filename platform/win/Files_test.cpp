@@ -1,0 +1,194 @@
+#include "platform/win/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/vb/Error.h"
+#include "platform/win/Paths.h"
+#include "platform/win/TestMachine.h"
+
+namespace win {
+namespace {
+
+class FilesTest : public MachineTest {
+protected:
+    void SetUp() override {
+        auto c = machine.DriveC();
+        std::filesystem::create_directories(c / "Src" / "Sub");
+        Write(c / "Src" / "Form1.frm", "form");
+        Write(c / "Src" / "Module1.BAS", "module");
+        Write(c / "Src" / "b.bas", "b");
+        Write(c / "Src" / ".hidden.bas", "h");
+        Write(c / "Src" / "readme", "r");
+    }
+    static void Write(const std::filesystem::path& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    static std::string Read(const std::filesystem::path& p) { return ReadFileBytes(p); }
+    std::filesystem::path C(const std::string& rest) { return ToNative("C:\\" + rest); }
+};
+
+long ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const vb::Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+TEST_F(FilesTest, ErrorsCarryVbNumbers) {
+    SetAttr("C:\\Src\\b.bas", vbReadOnly);
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        long error;
+    } cases[] = {
+        {"GetAttr of a missing file", [] { GetAttr("C:\\Src\\none.bas"); }, 53},
+        {"GetAttr in a missing folder", [] { GetAttr("C:\\Nowhere\\none.bas"); }, 76},
+        {"FileCopy from a missing file", [] { FileCopy("C:\\Src\\none", "C:\\Src\\x"); }, 53},
+        {"FileCopy over a read-only file", [] { FileCopy("C:\\Src\\readme", "C:\\Src\\b.bas"); }, 75},
+        {"FileCopy into a missing folder", [] { FileCopy("C:\\Src\\readme", "C:\\No\\x"); }, 76},
+        {"Kill with no match", [] { Kill("C:\\Src\\*.xyz"); }, 53},
+        {"Kill of a read-only file", [] { Kill("C:\\Src\\*.bas"); }, 75},
+        {"MkDir of an existing folder", [] { MkDir("C:\\Src\\Sub"); }, 75},
+        {"MkDir below a missing folder", [] { MkDir("C:\\No\\Sub"); }, 76},
+        {"RmDir of a folder with files", [] { RmDir("C:\\Src"); }, 75},
+        {"RmDir of a missing folder", [] { RmDir("C:\\No"); }, 76},
+        {"Name onto an existing file", [] { Name("C:\\Src\\readme", "C:\\Src\\form1.frm"); }, 58},
+        {"Name of a missing file", [] { Name("C:\\Src\\none", "C:\\Src\\x"); }, 53},
+        {"FileLen of a missing file", [] { FileLen("C:\\Src\\none"); }, 53},
+        {"ChDir to a missing folder", [] { ChDir("C:\\No"); }, 76},
+        {"Open for Input of a missing file", [] { TextFile f("C:\\Src\\none", OpenMode::Input); }, 53},
+        {"Open for Output of a read-only file", [] { TextFile f("C:\\Src\\b.bas", OpenMode::Output); }, 75},
+        {"Open for Append in a missing folder", [] { TextFile f("C:\\No\\log.txt", OpenMode::Append); }, 76},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.action), c.error) << c.name;
+    // Kill refused before deleting anything.
+    EXPECT_TRUE(FileExists("C:\\Src\\Module1.bas"));
+}
+
+TEST_F(FilesTest, AttributesFollowTheOwnersWriteBit) {
+    EXPECT_EQ(GetAttr("C:\\Src\\form1.frm"), vbArchive);
+    EXPECT_EQ(GetAttr("C:\\Src\\Sub"), vbDirectory);
+    EXPECT_EQ(GetAttr("C:\\Src\\.hidden.bas"), vbArchive | vbHidden);
+    SetAttr("C:\\Src\\form1.frm", vbReadOnly | vbArchive);
+    EXPECT_EQ(GetAttr("C:\\Src\\FORM1.FRM"), vbArchive | vbReadOnly);
+    SetAttr("C:\\Src\\form1.frm", vbNormal);
+    EXPECT_EQ(GetAttr("C:\\Src\\form1.frm"), vbArchive);
+}
+
+TEST_F(FilesTest, DirListsLikeVb) {
+    struct Case {
+        const char* pattern;
+        int attributes;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"C:\\Src\\*.bas", vbNormal, {"b.bas", "Module1.BAS"}},
+        {"C:\\Src\\*.*", vbNormal, {"b.bas", "Form1.frm", "Module1.BAS", "readme"}},
+        {"C:\\Src\\", vbNormal, {"b.bas", "Form1.frm", "Module1.BAS", "readme"}},
+        {"C:\\Src\\*.BAS", vbHidden, {".hidden.bas", "b.bas", "Module1.BAS"}},
+        {"C:\\Src\\?.bas", vbNormal, {"b.bas"}},
+        {"C:\\Src\\*", vbDirectory, {".", "..", "b.bas", "Form1.frm", "Module1.BAS", "readme", "Sub"}},
+        {"c:\\src\\module1.bas", vbNormal, {"Module1.BAS"}},
+        {"C:\\Src\\Sub", vbNormal, {}},
+        {"C:\\Src\\Sub", vbDirectory, {"Sub"}},
+        {"C:\\Missing\\*.*", vbNormal, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ListDir(c.pattern, c.attributes), c.names) << c.pattern;
+
+    EXPECT_EQ(Dir("C:\\Src\\*.bas"), "b.bas");
+    EXPECT_EQ(Dir(), "Module1.BAS");
+    EXPECT_EQ(Dir(), "");
+    EXPECT_EQ(Dir(), "");
+}
+
+TEST_F(FilesTest, CopyRenameAndDelete) {
+    FileCopy("C:\\Src\\form1.frm", "C:\\Src\\Sub\\Copy.frm");
+    EXPECT_EQ(Read(C("Src\\Sub\\Copy.frm")), "form");
+    EXPECT_EQ(std::filesystem::last_write_time(C("Src\\Sub\\Copy.frm")),
+              std::filesystem::last_write_time(C("Src\\Form1.frm")));
+    EXPECT_EQ(FileLen("C:\\Src\\Sub\\copy.frm"), 4);
+
+    Name("C:\\Src\\Sub\\Copy.frm", "C:\\Src\\Sub\\Moved.frm");
+    EXPECT_FALSE(FileExists("C:\\Src\\Sub\\Copy.frm"));
+    Kill("C:\\Src\\Sub\\*.FRM");
+    EXPECT_FALSE(FileExists("C:\\Src\\Sub\\Moved.frm"));
+    RmDir("C:\\Src\\Sub");
+    MkDir("C:\\Src\\New");
+    EXPECT_TRUE(FolderExists("c:\\src\\new"));
+
+    auto old = std::filesystem::current_path();
+    ChDir("C:\\Src\\New");
+    EXPECT_EQ(CurDir(), "C:\\Src\\New");
+    std::filesystem::current_path(old);
+}
+
+TEST_F(FilesTest, FileDateTimeIsLocalTime) {
+    // 2001-02-03 04:05:06 local time is serial 36925 + 14706/86400.
+    std::tm tm{};
+    tm.tm_year = 101;
+    tm.tm_mon = 1;
+    tm.tm_mday = 3;
+    tm.tm_hour = 4;
+    tm.tm_min = 5;
+    tm.tm_sec = 6;
+    tm.tm_isdst = -1;
+    auto when = std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    std::filesystem::last_write_time(C("Src\\readme"), std::chrono::file_clock::from_sys(when));
+    EXPECT_NEAR(FileDateTime("C:\\Src\\readme").serial, 36925 + 14706 / 86400.0, 1e-9);
+}
+
+TEST_F(FilesTest, WriteFileAtomicKeepsOldContentOnRefusal) {
+    auto file = C("Src\\readme");
+    WriteFileAtomic(file, "new");
+    EXPECT_EQ(Read(file), "new");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    EXPECT_EQ(ErrorOf([&] { WriteFileAtomic(file, "newer"); }), 75);
+    EXPECT_EQ(Read(file), "new");
+    EXPECT_EQ(ErrorOf([&] { WriteFileAtomic(C("Src\\NoFolder\\x"), "x"); }), 76);
+    // No temporary file stays behind.
+    EXPECT_EQ(ListDir("C:\\Src\\*", vbHidden).size(), 5u);
+}
+
+TEST_F(FilesTest, SequentialFiles) {
+    {
+        TextFile out("C:\\Src\\out.txt", OpenMode::Output);
+        out.Print("one");
+        out.Write("two");
+        out.Print("");
+        EXPECT_FALSE(FileExists("C:\\Src\\out.txt")) << "written only when closed";
+        out.Close();
+    }
+    EXPECT_EQ(Read(C("Src\\out.txt")), "one\r\ntwo\r\n");
+    {
+        TextFile log("C:\\Src\\log.txt", OpenMode::Append);
+        log.Print("a");
+    }
+    {
+        TextFile log("C:\\Src\\log.txt", OpenMode::Append);
+        log.Print("b");
+    }
+    EXPECT_EQ(Read(C("Src\\log.txt")), "a\r\nb\r\n");
+
+    Write(C("Src\\mixed.txt"), "crlf\r\nlf\ncr\r\r\nlast");
+    TextFile in("C:\\Src\\mixed.txt", OpenMode::Input);
+    std::vector<std::string> lines;
+    while (!in.Eof()) lines.push_back(in.LineInput());
+    EXPECT_EQ(lines, (std::vector<std::string>{"crlf", "lf", "cr", "", "last"}));
+    EXPECT_EQ(ErrorOf([&] { in.LineInput(); }), 62);
+    EXPECT_EQ(ErrorOf([&] { in.Print("x"); }), 54);
+
+    // An exception while writing leaves the old file as it was.
+    try {
+        TextFile out("C:\\Src\\out.txt", OpenMode::Output);
+        out.Print("half");
+        throw std::runtime_error("failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Read(C("Src\\out.txt")), "one\r\ntwo\r\n");
+}
+
+} // namespace
+} // namespace win
