@@ -1,0 +1,36 @@
+#pragma once
+// Object creation by ProgID or CLSID, as VB's CreateObject and New do it.
+//
+// Where a class comes from, in this order:
+// 1. a factory this program registered for the CLSID (RegisterFactory), as a running program's
+//    class objects take precedence on Windows;
+// 2. the in-process server registered for the CLSID in the hive (CLSID\{...}\InprocServer32): a
+//    shared library loaded with dlopen from that path and asked through its exported
+//    TamsikGetClassObject (see Server.h). Libraries stay loaded until the program ends.
+// A ProgID is turned into its CLSID through the hive (<ProgID>\CLSID) and, failing that, through
+// the ProgIDs given to RegisterFactory.
+//
+// Anything else raises 429 "ActiveX component can't create object"; LastCreateError() then says
+// why (unknown ProgID, missing library, missing entry point, class not served...).
+#include "platform/com/Guid.h"
+#include "platform/vb/Variant.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace com {
+
+using Factory = std::function<vb::ObjectRef()>;
+
+// Makes the class creatable in this program; progId may be empty. A later call replaces it.
+void RegisterFactory(const GUID& clsid, std::string progId, Factory factory);
+void RevokeFactory(const GUID& clsid);
+
+vb::ObjectRef CreateObject(std::string_view progId);
+vb::ObjectRef CreateObject(const GUID& clsid);
+
+// Why the last failed creation on this thread failed.
+std::string LastCreateError();
+
+} // namespace com
