@@ -201,6 +201,47 @@ TEST(CodeModuleEditing, ProceduresFollowEveryEdit)
     EXPECT_EQ(module.ProcBodyLine("B", 0), 7);
 }
 
+// The index kept up to date edit by edit must always equal the one read from scratch.
+TEST(CodeModuleEditing, IncrementalIndexEqualsAFreshRead)
+{
+    const std::vector<std::string> pool = {
+        "Sub A()", "End Sub", "Private Function B() As Long", "End Function", "Public Property Get P()",
+        "Property Let P(v)", "End Property", "' note", "", "    x = 1", "    y = 2 _", "        + 3",
+        "Sub _", "C()", "Static Sub D(): End Sub", "Dim z As Long", "10 End Sub", "Rem End Sub"};
+    CodeModule module("M", {"Option Explicit", "Sub A()", "End Sub"});
+    unsigned seed = 12345;
+    auto next = [&](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int step = 0; step < 1500; ++step) {
+        const long count = module.CountOfLines();
+        const unsigned action = next(3);
+        const std::string text = pool[next(static_cast<unsigned>(pool.size()))];
+        if (action == 0 || count == 0)
+            module.InsertLines(static_cast<long>(next(static_cast<unsigned>(count + 1))) + 1, text);
+        else if (action == 1 && count > 1)
+            module.DeleteLines(static_cast<long>(next(static_cast<unsigned>(count))) + 1);
+        else
+            module.ReplaceLine(static_cast<long>(next(static_cast<unsigned>(count))) + 1, text);
+
+        const CodeModule fresh("M", module.AllLinesForSave());
+        ASSERT_EQ(module.CountOfDeclarationLines(), fresh.CountOfDeclarationLines()) << "step " << step;
+        for (long line = 1; line <= module.CountOfLines(); ++line) {
+            long kind = -1;
+            long freshKind = -2;
+            const std::string name = module.ProcOfLine(line, kind);
+            ASSERT_EQ(name, fresh.ProcOfLine(line, freshKind)) << "step " << step << " line " << line;
+            ASSERT_EQ(kind, freshKind);
+            if (name.empty())
+                continue;
+            ASSERT_EQ(module.ProcStartLine(name, kind), fresh.ProcStartLine(name, kind)) << "step " << step;
+            ASSERT_EQ(module.ProcBodyLine(name, kind), fresh.ProcBodyLine(name, kind)) << "step " << step;
+            ASSERT_EQ(module.ProcCountLines(name, kind), fresh.ProcCountLines(name, kind)) << "step " << step;
+        }
+    }
+}
+
 TEST(CodeModuleEditing, ContinuationEditsReReadTheHeader)
 {
     CodeModule module("M", {"Sub A()", "End Sub", "Sub B(x As Long)", "End Sub"});

@@ -49,6 +49,10 @@ private:
 
     void MoveGap(std::size_t at)
     {
+        if (m_gapStart == m_gapEnd) { // no hole: nothing to move (and no self-move of items)
+            m_gapStart = m_gapEnd = at;
+            return;
+        }
         if (at < m_gapStart) {
             const std::size_t n = m_gapStart - at;
             std::move_backward(m_items.begin() + static_cast<std::ptrdiff_t>(at),
