@@ -43,6 +43,9 @@ std::string ErrorText(long number, std::string_view insert);
 // Err.Raise: throws vb::Error; an empty description takes the standard text.
 [[noreturn]] void Raise(long number, std::string source = {}, std::string description = {});
 
+// Base of the numbers that classes raise for their own errors (vbObjectError + n).
+inline constexpr long vbObjectError = -2147221504;
+
 // Standard error numbers used across the system.
 namespace err {
 inline constexpr long InvalidProcedureCall = 5;

@@ -81,7 +81,9 @@ Kind Classify(std::string_view pattern) {
             case '0':
             case '#': digits = true; break;
             case '@':
-            case '&': text = true; break;
+            case '&':
+            case '<':
+            case '>': text = true; break;
             case 'd':
             case 'm':
             case 'y':
@@ -481,6 +483,8 @@ std::string FormatText(const std::string& value, std::string_view pattern) {
             return i;
         },
         [](std::string_view) {});
+    if (slots == 0)
+        return text;
     const std::size_t overflow = text.size() > slots ? text.size() - slots : 0;
     std::string out;
     std::size_t slot = 0;
