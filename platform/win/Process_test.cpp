@@ -1,0 +1,91 @@
+#include "platform/win/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/vb/Error.h"
+#include "platform/win/Paths.h"
+#include "platform/win/TestMachine.h"
+#include "platform/win/Timers.h"
+
+namespace win {
+namespace {
+
+TEST(CommandLineTest, SplitsWithTheWindowsQuotingRules) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> args;
+    } cases[] = {
+        {R"(prog a b)", {"prog", "a", "b"}},
+        {R"("C:\Program Files\VB98\VB6.EXE" /make "C:\My Projects\p.vbp")",
+         {R"(C:\Program Files\VB98\VB6.EXE)", "/make", R"(C:\My Projects\p.vbp)"}},
+        {R"(C:\dir\prog.exe "a b"c d)", {R"(C:\dir\prog.exe)", "a bc", "d"}},
+        {R"(p a\\\"b)", {"p", R"(a\"b)"}},
+        {R"(p a\\\\"b c")", {"p", R"(a\\b c)"}},
+        {R"(p a\b\c)", {"p", R"(a\b\c)"}},
+        {R"(p "C:\out\\")", {"p", R"(C:\out\)"}},
+        {R"(p "say ""hi""")", {"p", R"(say "hi")"}},
+        {R"(p "")", {"p", ""}},
+        {"  p\t x  ", {"p", "x"}},
+        {R"("C:\a b\p" x)", {R"(C:\a b\p)", "x"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CommandLineToArgv(c.line), c.args) << c.line;
+}
+
+TEST_F(MachineTest, StartsAProgramWithQuotedArgumentsAndReportsItsExitCode) {
+    auto out = machine.DriveC() / "args.txt";
+    // The program named by a Windows path with a blank in it, as the build manager starts the compiler.
+    auto bin = machine.DriveC() / "Program Files" / "Tools";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(TAMSIK_TEST_CHILD, bin / "Child.exe");
+    std::filesystem::permissions(bin / "Child.exe", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+
+    // The child is a plain native program: it gets the output file as a native path.
+    auto pid = Shell(R"("C:\program files\tools\child" ")" + out.string() + R"(" 3 "two words" a\"b "C:\out dir\\")",
+                     vbNormalFocus);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, false, pid);
+    ASSERT_NE(process, 0u);
+    std::uint32_t code = STILL_ACTIVE;
+    int rounds = 0;
+    while (GetExitCodeProcess(process, &code) && code == STILL_ACTIVE && rounds++ < 10000) {
+        DoEvents();
+        ::usleep(1000);
+    }
+    EXPECT_TRUE(CloseHandle(process));
+    EXPECT_EQ(code, 3u);
+
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "C:\\program files\\tools\\child\n" + out.string() + "\n3\ntwo words\na\"b\nC:\\out dir\\\n");
+
+    EXPECT_EQ(WaitForExit(Shell(R"("C:\PROGRAM FILES\Tools\CHILD" )" + out.string() + " 0")), 0u);
+    EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, false, 1), 0u) << "not a child of ours";
+}
+
+TEST_F(MachineTest, ShellOfAMissingProgramRaisesFileNotFound) {
+    for (const char* line : {R"(C:\nothing\here.exe)", "no-such-program-anywhere /x", R"("C:\a b\c.exe" x)"}) {
+        try {
+            Shell(line);
+            ADD_FAILURE() << line;
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), 53) << line;
+        }
+    }
+}
+
+TEST(EnvironmentTest, UserNameAndEnviron) {
+    ::setenv("TAMSIK_USER", "builder", 1);
+    EXPECT_EQ(UserName(), "builder");
+    ::unsetenv("TAMSIK_USER");
+    EXPECT_FALSE(UserName().empty());
+    ::setenv("TAMSIK_TEST_VALUE", "x y", 1);
+    EXPECT_EQ(Environ("TAMSIK_TEST_VALUE"), "x y");
+    EXPECT_EQ(Environ("TAMSIK_TEST_UNSET_VALUE"), "");
+}
+
+} // namespace
+} // namespace win

@@ -1,0 +1,72 @@
+#include "platform/win/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/win/Files.h"
+#include "platform/win/TestMachine.h"
+
+namespace win {
+namespace {
+
+class ProfileTest : public MachineTest {
+protected:
+    std::filesystem::path Ini() { return machine.DriveC() / "Windows" / "vbaddin.ini"; }
+    void Write(const std::string& text) { std::ofstream(Ini(), std::ios::binary) << text; }
+    std::string Read() { return ReadFileBytes(Ini()); }
+};
+
+TEST_F(ProfileTest, ReadsWithWindowsRules) {
+    Write("; comment\r\n[Add-Ins32]\r\nPilvex.Connect=0\r\n  Other.Addin = 1  \r\nQuoted=\"  padded  \"\n[Empty]\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* def;
+        std::uint32_t size;
+        const char* expected;
+    } cases[] = {
+        {"Add-Ins32", "Pilvex.Connect", "", 128, "0"},
+        {"add-ins32", "PILVEX.CONNECT", "", 128, "0"},
+        {"Add-Ins32", "Other.Addin", "", 128, "1"},
+        {"Add-Ins32", "Quoted", "", 128, "  padded  "},
+        {"Add-Ins32", "Missing", "dflt  ", 128, "dflt"},
+        {"Nowhere", "Pilvex.Connect", "", 128, ""},
+        {"Add-Ins32", "Quoted", "", 5, "  pa"},
+        {"Add-Ins32", "Quoted", "", 0, ""},
+        {"Empty", "x", "d", 128, "d"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.def, c.size, "vbaddin.ini"), c.expected)
+            << c.section << "/" << c.key << "/" << c.size;
+    EXPECT_EQ(GetPrivateProfileString("Add-Ins32", "Pilvex.Connect", "", 128, "C:\\WINDOWS\\VBADDIN.INI"), "0");
+    EXPECT_EQ(GetPrivateProfileString("Add-Ins32", "Pilvex.Connect", "none", 128, "missing.ini"), "none");
+}
+
+TEST_F(ProfileTest, WritesKeepOtherLinesAndUseCrLf) {
+    EXPECT_TRUE(WritePrivateProfileString("Add-Ins32", "Pilvex.Connect", "0", "vbaddin.ini"));
+    EXPECT_EQ(Read(), "[Add-Ins32]\r\nPilvex.Connect=0\r\n") << "the file is created";
+
+    Write("; keep me\n[Add-Ins32]\nOther=1\n\n[Next]\nx=y\n");
+    EXPECT_TRUE(WritePrivateProfileString("add-ins32", "Pilvex.Connect", "0", "vbaddin.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("ADD-INS32", "other", "2", "vbaddin.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("New", "k", "v", "vbaddin.ini"));
+    EXPECT_EQ(Read(), "; keep me\r\n[Add-Ins32]\r\nOther=2\r\nPilvex.Connect=0\r\n\r\n[Next]\r\nx=y\r\n[New]\r\nk=v\r\n");
+
+    EXPECT_TRUE(WritePrivateProfileString("Next", "x", std::nullopt, "vbaddin.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("Add-Ins32", std::nullopt, std::nullopt, "vbaddin.ini"));
+    EXPECT_EQ(Read(), "; keep me\r\n[Next]\r\n[New]\r\nk=v\r\n");
+}
+
+TEST_F(ProfileTest, UnwritableFilesAnswerFalse) {
+    Write("[a]\r\nk=1\r\n");
+    SetAttr("C:\\Windows\\vbaddin.ini", vbReadOnly);
+    EXPECT_FALSE(WritePrivateProfileString("a", "k", "2", "vbaddin.ini"));
+    EXPECT_EQ(Read(), "[a]\r\nk=1\r\n");
+    EXPECT_FALSE(WritePrivateProfileString("a", "k", "2", "C:\\No Folder\\x.ini"));
+    EXPECT_FALSE(FileExists("C:\\No Folder"));
+}
+
+} // namespace
+} // namespace win
