@@ -2,6 +2,7 @@
 
 #include "platform/sourcesafe/Errors.h"
 #include "platform/vb/Error.h"
+#include "platform/win/Paths.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -24,68 +25,18 @@ namespace {
 
 constexpr auto kWriteBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 
-// ---- Interim path mapping, replaced by platform/win's once that lands. ----
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-fs::path InterimToNative(std::string_view windowsPath)
-{
-    if (windowsPath.empty())
-        throw vb::Error(vb::err::BadFileNameOrNumber, "Empty path");
-    std::string rest(windowsPath);
-    fs::path base;
-    if (rest.size() >= 2 && rest[1] == ':') {
-        const char drive = static_cast<char>(rest[0] | 0x20);
-        if (drive == 'z') {
-            base = "/";
-        } else if (drive == 'c') {
-            const char* machine = std::getenv("TAMSIK_MACHINE");
-            base = fs::path(machine && *machine ? machine : "/tmp/tamsik-machine") / "drive_c";
-        } else {
-            throw vb::Error(68, "Device unavailable");
-        }
-        rest.erase(0, 2);
-    }
-    for (char& c : rest)
-        if (c == '\\')
-            c = '/';
-    if (base.empty())
-        return fs::path(rest).lexically_normal();
-    while (!rest.empty() && rest.front() == '/')
-        rest.erase(0, 1);
-    return (base / rest).lexically_normal();
-}
-
-std::string InterimToWindows(const fs::path& nativePath)
-{
-    const fs::path absolute = fs::absolute(nativePath).lexically_normal();
-    std::string text = "Z:" + absolute.string();
-    for (char& c : text)
-        if (c == '/')
-            c = '\\';
-    return text;
-}
-
 } // namespace
 
 fs::path NativePath(std::string_view windowsPath)
 {
     try {
-        return InterimToNative(windowsPath);
+        return win::ToNative(windowsPath);
     } catch (const vb::Error& e) {
         FailLocal("Cannot map the path", windowsPath, e.Description());
     }
 }
 
-std::string WindowsPath(const fs::path& nativePath) { return InterimToWindows(nativePath); }
+std::string WindowsPath(const fs::path& nativePath) { return win::ToWindows(nativePath); }
 
 std::optional<std::string> ReadLocalFile(std::string_view windowsPath)
 {
@@ -167,7 +118,7 @@ void SetLocalReadOnly(std::string_view windowsPath, bool readOnly)
 std::string TrimFolder(std::string_view folder)
 {
     std::string out(folder);
-    while (!out.empty() && IsSeparator(out.back()))
+    while (!out.empty() && win::IsPathSeparator(out.back()))
         out.pop_back();
     if (out.size() == 2 && out[1] == ':')
         out += '\\';
@@ -187,7 +138,7 @@ std::string JoinWindows(std::string_view folder, std::string_view name)
 bool SameWindowsPath(std::string_view a, std::string_view b)
 {
     auto normal = [](std::string_view p) {
-        std::string s = Lower(TrimFolder(p));
+        std::string s = win::LowerAscii(TrimFolder(p));
         for (char& c : s)
             if (c == '/')
                 c = '\\';

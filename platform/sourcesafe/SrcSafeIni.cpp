@@ -2,9 +2,11 @@
 
 #include "platform/sourcesafe/Errors.h"
 #include "platform/sourcesafe/LocalFiles.h"
+#include "platform/win/Registry.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -121,17 +123,33 @@ void SrcSafeIni::Write(const fs::path& iniFile, const std::string& dataPathText,
     }
 }
 
+namespace {
+
+fs::path IniFromSetting(const std::string& setting)
+{
+    fs::path path = setting.front() == '/' ? fs::path(setting) : NativePath(setting);
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        path /= kIniFileName;
+    return path;
+}
+
+} // namespace
+
 fs::path DefaultIniPath()
 {
-    if (const char* dir = std::getenv("SSDIR"); dir && *dir) {
-        fs::path path(dir);
-        std::error_code ec;
-        if (fs::is_directory(path, ec))
-            path /= kIniFileName;
-        return path;
+    if (const char* dir = std::getenv("SSDIR"); dir && *dir)
+        return IniFromSetting(dir);
+    std::optional<std::string> setting;
+    try {
+        setting = win::Registry::GetString(win::HKEY_CURRENT_USER, kDefaultKey, kDefaultValue);
+    } catch (const std::exception& e) {
+        Fail(err::InvalidIni, std::string("Invalid SRCSAFE.INI file: the registry cannot be read: ") + e.what());
     }
-    Fail(err::InvalidIni, "Invalid SRCSAFE.INI file: no default database is set (set SSDIR to the folder of "
-                          "srcsafe.ini)");
+    if (setting && !setting->empty())
+        return IniFromSetting(*setting);
+    Fail(err::InvalidIni, "Invalid SRCSAFE.INI file: no default database is set (set SSDIR, or the registry value "
+                          "HKEY_CURRENT_USER\\" + std::string(kDefaultKey) + "\\" + kDefaultValue + ")");
 }
 
 } // namespace sourcesafe

@@ -1,7 +1,8 @@
 #pragma once
 // Test fixture: a temporary machine folder with a small source-control database.
 //
-// The database (srcsafe.ini + srcsafe.db in <tmp>/vss) has the users Admin ("admin"), Anna
+// Everything lives in the test's own machine folder <tmp> (win::TestMachine). The database
+// (srcsafe.ini + srcsafe.db in <tmp>/vss) has the users Admin ("admin"), Anna
 // ("anna-pw") and Ben ("ben-pw") and the projects
 //   $/App          Form1.frm "form v1\r\n", Module1.bas "module v1\r\n"
 //   $/App/Lib      Util.bas "util v1\r\n"
@@ -13,6 +14,7 @@
 #include "platform/sourcesafe/VSSDatabase.h"
 #include "platform/sourcesafe/VSSItem.h"
 #include "platform/vb/Error.h"
+#include "platform/win/TestMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -88,13 +89,7 @@ class TestDatabase : public ::testing::Test {
 protected:
     TestDatabase()
     {
-        std::random_device random;
-        for (;;) {
-            root = std::filesystem::temp_directory_path() / ("tamsik-vss-" + std::to_string(random()));
-            if (std::filesystem::create_directory(root))
-                break;
-        }
-        machine.emplace("TAMSIK_MACHINE", (root / "machine").string());
+        root = machine.Path();
         std::filesystem::create_directories(root / "vss");
         ini = root / "vss" / "srcsafe.ini";
         Store::Create(root / "vss" / "srcsafe.db", {.adminPassword = "admin", .kdfIterations = 1000});
@@ -113,12 +108,6 @@ protected:
         store.SetWorkingFolder(store.FindUser("Ben")->id, app.id, Win(root / "ben" / "App"));
     }
 
-    ~TestDatabase() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-
     static std::string Win(const std::filesystem::path& native) { return WindowsPath(native); }
 
     std::shared_ptr<VSSDatabase> Login(const std::string& user, const std::string& password)
@@ -133,9 +122,9 @@ protected:
     std::filesystem::path AnnaFile(const std::string& name) const { return root / "anna" / "App" / name; }
     std::filesystem::path BenFile(const std::string& name) const { return root / "ben" / "App" / name; }
 
+    win::TestMachine machine;
     std::filesystem::path root;
     std::filesystem::path ini;
-    std::optional<ScopedEnv> machine;
 };
 
 } // namespace sourcesafe::test

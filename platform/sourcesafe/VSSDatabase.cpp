@@ -3,6 +3,7 @@
 #include "platform/sourcesafe/Errors.h"
 #include "platform/sourcesafe/LocalFiles.h"
 #include "platform/sourcesafe/VSSItem.h"
+#include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 
 namespace fs = std::filesystem;
@@ -36,28 +37,35 @@ std::unique_ptr<Store> OpenStore(const SrcSafeIni& ini)
 
 } // namespace
 
+VSSDatabase::VSSDatabase()
+{
+    DeclareMethod("Open", [this](com::Args& args) {
+        com::CheckArgCount(args, 3);
+        Open(vb::CStr(com::OptionalArg(args, 0, "")), vb::CStr(com::OptionalArg(args, 1, "")),
+             vb::CStr(com::OptionalArg(args, 2, "")));
+    });
+    DeclareMethod("Close", [this] { Close(); });
+    DeclareProperty("UserName", [this] { return UserName(); });
+    DeclareProperty("SrcSafeIni", [this] { return SrcSafeIni(); });
+    DeclareProperty("CurrentProject", [this] { return CurrentProject(); },
+                    [this](const vb::Variant& value) { SetCurrentProject(vb::CStr(value)); });
+    DeclareProperty("VSSItem", [this](const com::Args& args) {
+        com::CheckArgCount(args, 2);
+        return vb::ObjectRef(VSSItem(vb::CStr(com::Arg(args, 0)), vb::CBool(com::OptionalArg(args, 1, false))));
+    });
+}
+
 void VSSDatabase::Open(const std::string& srcSafeIni, const std::string& userName, const std::string& password)
 {
     Close();
     auto session = std::make_shared<sourcesafe::Session>();
-    session->ini = SrcSafeIni::Read(IniFile(srcSafeIni));
+    session->ini = SrcSafeIni::Read(srcSafeIni.empty() ? DefaultIniPath() : IniFile(srcSafeIni));
     session->store = OpenStore(session->ini);
-    auto user = session->store->Authenticate(userName, password);
-    if (!user)
-        Refuse();
-    session->user = *user;
-    m_session = std::move(session);
-}
-
-void VSSDatabase::Open()
-{
-    Close();
-    auto session = std::make_shared<sourcesafe::Session>();
-    session->ini = SrcSafeIni::Read(DefaultIniPath());
-    session->store = OpenStore(session->ini);
-    const std::string userName = MachineUserName();
-    auto user = session->ini.automaticLogin ? session->store->FindUser(userName)
-                                            : session->store->Authenticate(userName, "");
+    std::optional<UserRecord> user;
+    if (userName.empty() && session->ini.automaticLogin)
+        user = session->store->FindUser(MachineUserName());
+    else
+        user = session->store->Authenticate(userName.empty() ? MachineUserName() : userName, password);
     if (!user)
         Refuse();
     session->user = *user;

@@ -11,12 +11,15 @@
 //   auto item = db->VSSItem("$/App/Form1.frm");
 //   if (item->IsCheckedOut() == 0) item->Checkout("Editing");
 //
+// Late-bound (com::Dispatch): Open([SrcSafeIni], [Username], [Password]), Close, UserName,
+// SrcSafeIni, CurrentProject (get and let), VSSItem(Spec, [Deleted]).
+//
 // Errors (vb::Error, numbers in Errors.h): err::InvalidIni when the ini file or its database cannot
 // be used, err::InvalidUser for an unknown user or a wrong password (the same for both),
 // err::NotOpen for a call that needs an open database, err::ItemNotFound for a spec that names
 // nothing.
+#include "platform/com/Dispatch.h"
 #include "platform/sourcesafe/Session.h"
-#include "platform/vb/Variant.h"
 
 #include <memory>
 #include <string>
@@ -25,14 +28,17 @@ namespace sourcesafe {
 
 class VSSItem;
 
-class VSSDatabase : public vb::Object {
+class VSSDatabase : public com::Dispatch {
 public:
-    VSSDatabase() = default;
+    VSSDatabase();
 
-    // srcSafeIni: a Windows path or a native absolute path. Closes a database opened before.
+    // srcSafeIni: a Windows path or a native absolute path; empty: the default database (see
+    // SrcSafeIni.h). userName empty: the machine's current user, let in without a password when the
+    // ini file allows automatic login, else with `password`. Closes a database opened before, also
+    // when the new one is refused.
     void Open(const std::string& srcSafeIni, const std::string& userName, const std::string& password);
-    // The default database and the machine's current user (see SrcSafeIni.h).
-    void Open();
+    // The default database and the machine's current user.
+    void Open() { Open({}, {}, {}); }
     void Close();
     bool IsOpen() const { return m_session != nullptr; }
 
@@ -52,8 +58,6 @@ public:
 
     // The logged-in session, for the administration command. Throws err::NotOpen.
     const std::shared_ptr<sourcesafe::Session>& Session() const;
-
-    // ---- Late-bound face: registration by ProgID and calls by name are added with the COM layer.
 
 private:
     std::string Absolute(const std::string& spec) const;

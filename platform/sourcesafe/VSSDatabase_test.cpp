@@ -116,6 +116,7 @@ TEST_F(DatabaseOpen, WithoutArgumentsUsesSsdirAndTheMachineUser)
         if (c.password && me != kAdminUser)
             Store(dir / "srcsafe.db").AddUser(me, *c.password);
         ScopedEnv ssdir("SSDIR", c.setDir ? std::optional<std::string>(dir.string()) : std::nullopt);
+        win::Registry::DeleteTree(win::HKEY_CURRENT_USER, kDefaultKey);
         VSSDatabase db;
         EXPECT_EQ(ErrorOf([&] { db.Open(); }), c.error);
         if (c.error == 0) {
@@ -124,12 +125,34 @@ TEST_F(DatabaseOpen, WithoutArgumentsUsesSsdirAndTheMachineUser)
     }
 }
 
-TEST_F(DatabaseOpen, SsdirMayNameTheIniFileItself)
+TEST_F(DatabaseOpen, DefaultDatabaseSettings)
 {
     Store(root / "vss" / "srcsafe.db").AddUser(MachineUserName(), "");
-    ScopedEnv ssdir("SSDIR", (root / "vss" / "srcsafe.ini").string());
-    VSSDatabase db;
-    EXPECT_EQ(ErrorOf([&] { db.Open(); }), 0);
+    struct Case {
+        const char* name;
+        std::optional<std::string> ssdir;
+        std::optional<std::string> registry;
+        long error;
+    };
+    const Case cases[] = {
+        {"SSDIR names the ini file", (root / "vss" / "srcsafe.ini").string(), std::nullopt, 0},
+        {"SSDIR as a Windows path", Win(root / "vss"), std::nullopt, 0},
+        {"SSDIR names a folder without one", (root / "empty").string(), std::nullopt, err::InvalidIni},
+        {"registry names the folder", std::nullopt, Win(root / "vss"), 0},
+        {"registry names the ini file", std::nullopt, Win(root / "vss" / "srcsafe.ini"), 0},
+        {"SSDIR wins over the registry", (root / "empty").string(), Win(root / "vss"), err::InvalidIni},
+        {"empty registry value", std::nullopt, "", err::InvalidIni},
+    };
+    std::filesystem::create_directories(root / "empty");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv ssdir("SSDIR", c.ssdir);
+        win::Registry::DeleteTree(win::HKEY_CURRENT_USER, kDefaultKey);
+        if (c.registry)
+            win::Registry::SetString(win::HKEY_CURRENT_USER, kDefaultKey, kDefaultValue, *c.registry);
+        VSSDatabase db;
+        EXPECT_EQ(ErrorOf([&] { db.Open(); }), c.error);
+    }
 }
 
 TEST_F(DatabaseOpen, PasswordsAreNotStoredInTheClear)

@@ -3,6 +3,7 @@
 #include "platform/sourcesafe/Errors.h"
 #include "platform/sourcesafe/Flags.h"
 #include "platform/sourcesafe/LocalFiles.h"
+#include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 
 namespace sourcesafe {
@@ -12,7 +13,46 @@ bool HasFlag(long flags, long flag) { return (flags & flag) == flag; }
 
 } // namespace
 
-VSSItem::VSSItem(std::shared_ptr<sourcesafe::Session> session, Id id) : m_session(std::move(session)), m_id(id) {}
+VSSItem::VSSItem(std::shared_ptr<sourcesafe::Session> session, Id id) : m_session(std::move(session)), m_id(id)
+{
+    auto text = [](const com::Args& args, std::size_t i) { return vb::CStr(com::OptionalArg(args, i, "")); };
+    auto number = [](const com::Args& args, std::size_t i) { return long{vb::CLng(com::OptionalArg(args, i, 0))}; };
+    DeclareProperty("Name", [this] { return Name(); });
+    DeclareProperty("Spec", [this] { return Spec(); });
+    DeclareProperty("Type", [this] { return Type(); });
+    DeclareProperty("LocalSpec", [this] { return LocalSpec(); });
+    DeclareProperty("IsCheckedOut", [this] { return IsCheckedOut(); });
+    DeclareProperty("IsDifferent", [this, text](const com::Args& args) {
+        com::CheckArgCount(args, 1);
+        return IsDifferent(text(args, 0));
+    });
+    DeclareProperty("VersionNumber", [this] { return VersionNumber(); });
+    DeclareProperty("Items", [this](const com::Args& args) {
+        com::CheckArgCount(args, 1);
+        return vb::ObjectRef(Items(vb::CBool(com::OptionalArg(args, 0, false))));
+    });
+    DeclareMethod("Get", [this, text, number](com::Args& args) {
+        com::CheckArgCount(args, 2);
+        Get(text(args, 0), number(args, 1));
+    });
+    // Names are found without regard to case, so this serves CheckOut as well.
+    DeclareMethod("Checkout", [this, text, number](com::Args& args) {
+        com::CheckArgCount(args, 3);
+        Checkout(text(args, 0), text(args, 1), number(args, 2));
+    });
+    DeclareMethod("Checkin", [this, text, number](com::Args& args) {
+        com::CheckArgCount(args, 3);
+        Checkin(text(args, 0), text(args, 1), number(args, 2));
+    });
+    DeclareMethod("UndoCheckout", [this, text, number](com::Args& args) {
+        com::CheckArgCount(args, 2);
+        UndoCheckout(text(args, 0), number(args, 1));
+    });
+    DeclareMethod("Label", [this, text](com::Args& args) {
+        com::CheckArgCount(args, 2);
+        Label(vb::CStr(com::Arg(args, 0)), text(args, 1));
+    });
+}
 
 ItemRecord VSSItem::Record() const { return Db().Item(m_id); }
 
@@ -226,6 +266,15 @@ std::shared_ptr<VSSItems> VSSItem::Items(bool /*includeDeleted*/) const
     for (const ItemRecord& child : Db().Children(m_id))
         items.push_back(std::make_shared<VSSItem>(m_session, child.id));
     return std::make_shared<VSSItems>(std::move(items));
+}
+
+VSSItems::VSSItems(std::vector<std::shared_ptr<VSSItem>> items) : m_items(std::move(items))
+{
+    DeclareProperty("Count", [this] { return Count(); });
+    DeclareProperty("Item", [this](const com::Args& args) {
+        com::CheckArgCount(args, 1);
+        return vb::ObjectRef(Item(vb::CLng(com::Arg(args, 0))));
+    });
 }
 
 std::shared_ptr<VSSItem> VSSItems::Item(long index) const

@@ -11,8 +11,14 @@
 // Checkin and UndoCheckout, the path it was checked out to. LocalSpec is the user's working folder of
 // the project (or of the nearest project above it that has one, with the names below it appended),
 // followed by the file name for a file; "" when no working folder applies.
+//
+// Late-bound (com::Dispatch): Name, Spec, Type, LocalSpec, IsCheckedOut, IsDifferent([Local]),
+// VersionNumber, Items([IncludeDeleted]), Get([Local], [Flags]), Checkout/CheckOut([Comment],
+// [Local], [Flags]), Checkin([Comment], [Local], [Flags]), UndoCheckout([Local], [Flags]),
+// Label(Label, [Comment]). In C++, item->Get(...) is the source-control get; the by-name access of
+// the base class is reached as com::Dispatch (com::CallByName).
+#include "platform/com/Dispatch.h"
 #include "platform/sourcesafe/Session.h"
-#include "platform/vb/Variant.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +28,7 @@ namespace sourcesafe {
 
 class VSSItems;
 
-class VSSItem : public vb::Object {
+class VSSItem : public com::Dispatch {
 public:
     VSSItem(std::shared_ptr<sourcesafe::Session> session, Id id);
 
@@ -59,8 +65,6 @@ public:
 
     Id ItemId() const { return m_id; }
 
-    // ---- Late-bound face: calls by name are added with the COM layer.
-
 private:
     ItemRecord Record() const;
     Store& Db() const { return *m_session->store; }
@@ -78,10 +82,10 @@ private:
     Id m_id;
 };
 
-// VSSItems: the children of a project, by position from 1.
-class VSSItems : public vb::Object {
+// VSSItems: the children of a project, by position from 1. Late-bound: Count, Item(Index).
+class VSSItems : public com::Dispatch {
 public:
-    explicit VSSItems(std::vector<std::shared_ptr<VSSItem>> items) : m_items(std::move(items)) {}
+    explicit VSSItems(std::vector<std::shared_ptr<VSSItem>> items);
 
     long Count() const { return static_cast<long>(m_items.size()); }
     // Throws vb::Error 9 (subscript out of range) outside 1..Count.
