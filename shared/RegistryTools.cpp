@@ -1,0 +1,156 @@
+#include "shared/RegistryTools.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
+
+namespace RegistryTools {
+namespace {
+
+using namespace win;
+
+constexpr DWORD TextBufferSize = 255;
+
+// >>> The standard error report. shared/ErrorReport.h has not landed yet; until it does, the
+// >>> report is written to the error stream here. This is the one place to wire it in.
+void ShowStandardErrorReport(const vb::Error& error) {
+    std::fprintf(stderr, "Error %ld (%s) in %s\n", error.Number(), error.Description().c_str(),
+                 error.Source().c_str());
+}
+
+std::string_view SubkeyPath(std::string_view keyPath) { return keyPath.substr(keyPath.find('\\') + 1); }
+
+std::string TypeOf(std::string_view typeName) { return typeName.empty() ? "STRING" : vb::UCase(typeName); }
+
+// The value's bytes, whatever their length: the first query uses the module's 255-byte buffer and
+// a longer value is read again with the size the registry reports.
+bool QueryBytes(HKEY key, std::string_view valueName, std::vector<BYTE>& bytes) {
+    bytes.assign(TextBufferSize, 0);
+    DWORD length = TextBufferSize;
+    LONG rc = RegQueryValueEx(key, valueName, nullptr, nullptr, bytes.data(), &length);
+    if (rc == ERROR_MORE_DATA) {
+        bytes.assign(length, 0);
+        rc = RegQueryValueEx(key, valueName, nullptr, nullptr, bytes.data(), &length);
+    }
+    if (rc != ERROR_SUCCESS) return false;
+    bytes.resize(length);
+    return true;
+}
+
+std::string ReadText(HKEY key, std::string_view valueName, const std::string& defaultValue) {
+    std::vector<BYTE> bytes;
+    std::string text;
+    if (QueryBytes(key, valueName, bytes) && !bytes.empty()) text.assign(bytes.begin(), bytes.end() - 1);
+    if (vb::Trim(text).empty()) return defaultValue;
+    return text;
+}
+
+std::string ReadNumber(HKEY key, std::string_view valueName) {
+    std::vector<BYTE> bytes;
+    if (!QueryBytes(key, valueName, bytes) || bytes.empty()) return "";
+    double sum = 0;
+    double weight = 1;
+    for (BYTE b : bytes) {
+        sum += b * weight;
+        weight *= 256;
+    }
+    if (sum >= 2147483648.0) throw vb::Error(vb::err::Overflow, {}, "RegistryTools.fnsGetRegistryValue");
+    return " " + std::to_string(static_cast<std::int64_t>(sum));
+}
+
+std::string ReadBinary(HKEY key, std::string_view valueName) {
+    std::vector<BYTE> bytes;
+    if (!QueryBytes(key, valueName, bytes)) return "";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The four bytes of a NUMBER write, least significant first; error 6 as VB's Byte arithmetic gives.
+std::vector<BYTE> NumberBytes(std::string_view value) {
+    std::int32_t number = vb::CLng(vb::Variant(vb::Val(value)));
+    if (number < 0) throw vb::Error(vb::err::Overflow, {}, "RegistryTools.subSetRegistryValue");
+    std::vector<BYTE> bytes(4);
+    for (int i = 3; i >= 0; --i) {
+        std::int32_t unit = 1 << (8 * i);
+        bytes[static_cast<std::size_t>(i)] = static_cast<BYTE>(number / unit);
+        number %= unit;
+    }
+    return bytes;
+}
+
+} // namespace
+
+HKEY fnlHKEYValue(std::string_view keyPath) {
+    auto slash = keyPath.find('\\');
+    if (slash == std::string_view::npos) return 0;
+    auto root = vb::UCase(keyPath.substr(0, slash));
+    if (root == "HKEY_LOCAL_MACHINE") return HKEY_LOCAL_MACHINE;
+    if (root == "HKEY_CURRENT_USER") return HKEY_CURRENT_USER;
+    if (root == "HKEY_USERS") return HKEY_USERS;
+    if (root == "HKEY_CLASSES_ROOT") return HKEY_CLASSES_ROOT;
+    if (root == "HKEY_PERFORMANCE_DATA") return HKEY_PERFORMANCE_DATA;
+    return 0;
+}
+
+std::string fnsGetRegistryValue(std::string_view keyPath, std::string_view valueName, std::string_view typeName) {
+    auto type = TypeOf(typeName);
+    std::string defaultValue = type == "BOOL" ? "False" : "";
+    HKEY root = fnlHKEYValue(keyPath);
+    if (!root) return defaultValue;
+    HKEY key{};
+    if (RegOpenKeyEx(root, SubkeyPath(keyPath), 0, KEY_READ, &key) != ERROR_SUCCESS) return defaultValue;
+    std::string result;
+    try {
+        if (type == "STRING" || type == "BOOL")
+            result = ReadText(key, valueName, defaultValue);
+        else if (type == "NUMBER")
+            result = ReadNumber(key, valueName);
+        else if (type == "BINARY")
+            result = ReadBinary(key, valueName);
+    } catch (const vb::Error& error) {
+        ShowStandardErrorReport(error);
+        result = defaultValue;
+    }
+    RegCloseKey(key);
+    return result;
+}
+
+void subSetRegistryValue(std::string_view keyPath, std::string_view valueName, std::string_view value,
+                         std::string_view typeName) {
+    HKEY root = fnlHKEYValue(keyPath);
+    if (!root) return;
+    HKEY key{};
+    // The outcome is not checked: a key that cannot be created leaves key invalid and the write
+    // below fails silently.
+    RegCreateKeyEx(root, SubkeyPath(keyPath), 0, " ", REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    auto type = TypeOf(typeName);
+    try {
+        if (type == "STRING") {
+            RegSetValueEx(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.data()),
+                          static_cast<DWORD>(value.size()));
+        } else if (type == "NUMBER") {
+            auto bytes = NumberBytes(value);
+            RegSetValueEx(key, valueName, 0, REG_DWORD, bytes.data(), 4);
+        } else if (type == "BINARY") {
+            RegSetValueEx(key, valueName, 0, REG_BINARY, reinterpret_cast<const BYTE*>(value.data()),
+                          static_cast<DWORD>(value.size()));
+        }
+    } catch (vb::Error& error) {
+        if (error.Source().empty()) error.SetSource("RegistryTools.subSetRegistryValue");
+        ShowStandardErrorReport(error);
+    }
+    if (key) RegCloseKey(key);
+}
+
+bool KeyExists(std::string_view keyPath) {
+    HKEY root = fnlHKEYValue(keyPath);
+    HKEY key{};
+    if (RegOpenKeyEx(root, SubkeyPath(keyPath), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+} // namespace RegistryTools

@@ -1,0 +1,44 @@
+#pragma once
+// RegistryTools: every registry value the programs read or write goes through these functions.
+//
+// A key is named by one path text: a root name, a backslash and the subkey path
+// ("HKEY_CURRENT_USER\Software\Tamsik\Pilvex"). The root name (the text before the first
+// backslash, compared in upper case) is one of "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER",
+// "HKEY_USERS", "HKEY_CLASSES_ROOT", "HKEY_PERFORMANCE_DATA"; any other path names no key. An
+// empty value name is the key's default value. Values travel as text; the optional type name
+// (compared in upper case; empty means "STRING") chooses how:
+//
+//   type name   read gives                                  write stores
+//   STRING      the stored text                             REG_SZ, the text
+//   BOOL        the stored text; "False" if missing/blank   nothing
+//   NUMBER      " " and the little-endian bytes' value      REG_DWORD of the text's leading number
+//   BINARY      the stored bytes, one character each        REG_BINARY, one byte per character
+//   other       ""                                          nothing
+//
+// A text read that is missing or blank answers the default ("" or, for BOOL, "False"). Nothing is
+// reported to the caller, except a NUMBER write of a negative number or one beyond 32 bits and a
+// NUMBER read of 2^31 or more: those go to the standard error report (error 6, overflow), after
+// which the read answers its default and the write stores nothing.
+//
+// Reads open the key for reading only, so a key that the user may read but not write reads
+// normally, and texts of any length read back whole.
+#include <string>
+#include <string_view>
+
+#include "platform/win/Registry.h"
+
+namespace RegistryTools {
+
+std::string fnsGetRegistryValue(std::string_view keyPath, std::string_view valueName,
+                                std::string_view typeName = "");
+
+void subSetRegistryValue(std::string_view keyPath, std::string_view valueName, std::string_view value,
+                         std::string_view typeName = "");
+
+// True when the key exists and opens for reading its values.
+bool KeyExists(std::string_view keyPath);
+
+// The root key that the path's root name selects; 0 when it names none.
+win::HKEY fnlHKEYValue(std::string_view keyPath);
+
+} // namespace RegistryTools

@@ -1,0 +1,8 @@
+# RegistryTools: the programs' registry module.
+tamsik_library(tamsik_registrytools
+  SOURCES RegistryTools.cpp
+  DEPS tamsik_win tamsik_vb)
+
+tamsik_test(tamsik_registrytools_test
+  SOURCES RegistryTools_test.cpp
+  DEPS tamsik_registrytools)
