@@ -364,7 +364,7 @@ std::string DoubleToString(double value) {
 std::string DateToString(Date value) {
     const auto p = SplitDate(value);
     char buffer[40];
-    const bool timeOnly = std::trunc(value.serial) == 0 && value.serial != 0;
+    const bool timeOnly = std::trunc(value.serial) == 0;
     const bool dateOnly = p.hour == 0 && p.minute == 0 && p.second == 0;
     if (timeOnly)
         std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", p.hour, p.minute, p.second);

@@ -173,7 +173,8 @@ TEST(CStr, WritesNumbersBooleansAndDatesLikeVb) {
         {vb::DateSerial(2026, 12, 13), "13/12/2026"},
         {vb::TimeSerial(14, 5, 9), "14:05:09"},
         {vb::DateSerial(2026, 1, 2) + vb::TimeSerial(3, 4, 5), "02/01/2026 03:04:05"},
-        {vb::Date{0}, "30/12/1899"},
+        {vb::Date{0}, "00:00:00"}, // day 0 shows only its time
+        {vb::DateSerial(1800, 1, 1) + vb::TimeSerial(6, 0, 0), "01/01/1800 06:00:00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vb::CStr(c.value), c.expected);

@@ -202,7 +202,11 @@ int Hour(Date d) { return SplitDate(d).hour; }
 int Minute(Date d) { return SplitDate(d).minute; }
 int Second(Date d) { return SplitDate(d).second; }
 
+Date operator+(Date day, Date time) { return Date{FromLinear(ToLinear(day.serial) + ToLinear(time.serial))}; }
+
 int Weekday(Date d, int firstDayOfWeek) {
+    if (firstDayOfWeek == vbUseSystemDayOfWeek)
+        firstDayOfWeek = vbSunday;
     if (firstDayOfWeek < 1 || firstDayOfWeek > 7)
         Raise(err::InvalidProcedureCall);
     long day = 0, seconds = 0;
@@ -225,6 +229,8 @@ std::string MonthName(int month, bool abbreviate) {
 std::string WeekdayName(int weekday, bool abbreviate, int firstDayOfWeek) {
     static constexpr std::array<const char*, 7> names{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                       "Thursday", "Friday", "Saturday"};
+    if (firstDayOfWeek == vbUseSystemDayOfWeek)
+        firstDayOfWeek = vbSunday;
     if (weekday < 1 || weekday > 7 || firstDayOfWeek < 1 || firstDayOfWeek > 7)
         Raise(err::InvalidProcedureCall);
     std::string name = names[static_cast<std::size_t>((weekday - 1 + firstDayOfWeek - 1) % 7)];
@@ -233,7 +239,11 @@ std::string WeekdayName(int weekday, bool abbreviate, int firstDayOfWeek) {
 
 Date DateAdd(std::string_view interval, double number, Date d) {
     const auto kind = ParseInterval(interval);
-    const long n = static_cast<long>(std::trunc(number));
+    if (!std::isfinite(number) || std::fabs(number) > 1e9)
+        Raise(err::InvalidProcedureCall);
+    long n = std::lround(number);
+    if (std::fabs(number - std::trunc(number)) == 0.5)
+        n = 2 * std::lround(number / 2);
     if (kind == Interval::Year)
         return AddMonths(d, n * 12);
     if (kind == Interval::Quarter)

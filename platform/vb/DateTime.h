@@ -14,7 +14,8 @@
 //
 // Intervals of DateAdd and DateDiff: "yyyy" years, "q" quarters, "m" months, "y"/"d" days,
 // "w" weekdays (steps of 7 days in DateDiff, days in DateAdd), "ww" weeks, "h" hours, "n" minutes,
-// "s" seconds; any other interval is error 5.
+// "s" seconds; any other interval is error 5. DateAdd rounds a fractional number to a whole one
+// (halves to even) and answers error 5 for a result outside the valid dates.
 #include "platform/vb/Variant.h"
 
 #include <chrono>
@@ -53,8 +54,10 @@ double Timer();      // seconds since midnight
 // A local time point as a date (for file times and the like).
 Date FromTimePoint(std::chrono::system_clock::time_point point);
 
-// Date arithmetic. Serials add as plain numbers: vb::Date{d.serial + 1} is the next day.
-inline Date operator+(Date a, Date b) { return Date{a.serial + b.serial}; }
+// A day plus a time of day (DateSerial(...) + TimeSerial(...)). The parts add on the continuous
+// time line, so the result is also right for days before 30 December 1899, where VB's plain
+// addition of the serials would move the time backwards.
+Date operator+(Date day, Date time);
 
 // DateSerial rolls months and days over (month 13 is January of the next year, day 0 the last day
 // of the month before); years 0..29 mean 2000..2029 and 30..99 mean 1930..1999. Error 5 outside
@@ -70,9 +73,10 @@ int Hour(Date d);
 int Minute(Date d);
 int Second(Date d);
 
+inline constexpr int vbUseSystemDayOfWeek = 0; // Sunday in this runtime's locale
 inline constexpr int vbSunday = 1;
 inline constexpr int vbMonday = 2;
-// 1..7, counted from firstDayOfWeek (vbSunday by default).
+// 1..7, counted from firstDayOfWeek (vbSunday by default); error 5 outside 0..7.
 int Weekday(Date d, int firstDayOfWeek = vbSunday);
 // "January".."December", or "Jan".."Dec"; error 5 outside 1..12.
 std::string MonthName(int month, bool abbreviate = false);

@@ -89,6 +89,14 @@ TEST(DateParts, SplitSerialsIncludingNegativeOnes) {
     EXPECT_EQ(ErrorOf([] { vb::Year(vb::Date{1e10}); }), 5);
 }
 
+TEST(DateSerial, PlusTimeSerialIsRightBeforeDayZeroToo) {
+    const auto morning = vb::DateSerial(1800, 1, 1) + vb::TimeSerial(6, 0, 0);
+    EXPECT_EQ(vb::Day(morning), 1);
+    EXPECT_EQ(vb::Hour(morning), 6);
+    const auto evening = vb::DateSerial(2026, 12, 13) + vb::TimeSerial(18, 30, 0);
+    EXPECT_DOUBLE_EQ(evening.serial, 46369 + 18.5 / 24);
+}
+
 TEST(Weekday, CountsFromTheFirstDayOfTheWeek) {
     const auto sunday = vb::DateSerial(2026, 12, 13);
     EXPECT_EQ(vb::Weekday(sunday), 1);
@@ -97,6 +105,8 @@ TEST(Weekday, CountsFromTheFirstDayOfTheWeek) {
     EXPECT_EQ(vb::Weekday(vb::Date{0}), 7); // 30 December 1899 was a Saturday
     EXPECT_EQ(vb::Weekday(vb::Date{-1}), 6);
     EXPECT_EQ(vb::Weekday(vb::Date{-7}), 7);
+    EXPECT_EQ(vb::Weekday(sunday, vb::vbUseSystemDayOfWeek), 1);
+    EXPECT_EQ(ErrorOf([&] { vb::Weekday(sunday, 8); }), 5);
     EXPECT_EQ(vb::MonthName(12), "December");
     EXPECT_EQ(vb::MonthName(12, true), "Dec");
     EXPECT_EQ(vb::WeekdayName(1), "Sunday");
@@ -125,6 +135,9 @@ TEST(DateAdd, AddsIntervalsAndClampsMonthEnds) {
         {"s", 61, At(2026, 1, 1), At(2026, 1, 1, 0, 1, 1)},
         {"H", 1, At(2026, 1, 1), At(2026, 1, 1, 1)}, // intervals ignore case
         {"h", -6, vb::Date{0}, vb::Date{-1.75}},       // across day 0 the fraction still counts forward
+        {"d", 0.6, At(2026, 1, 1), At(2026, 1, 2)},   // fractions round to whole intervals
+        {"d", 2.5, At(2026, 1, 1), At(2026, 1, 3)},   // halves to the even neighbour
+        {"d", 1.5, At(2026, 1, 1), At(2026, 1, 3)},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(vb::DateAdd(c.interval, c.number, c.from).serial, c.expected.serial, 1e-9)

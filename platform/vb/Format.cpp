@@ -361,7 +361,7 @@ std::string FormatDate(Date date, std::string_view pattern);
 std::string GeneralDate(Date date) { return DateToString(date); }
 
 int DayOfYear(Date date, const DateParts& p) {
-    return static_cast<int>(std::floor(date.serial) - DateSerial(p.year, 1, 1).serial) + 1;
+    return static_cast<int>(DateDiff("d", DateSerial(p.year, 1, 1), date)) + 1;
 }
 
 std::string FormatDate(Date date, std::string_view pattern) {
