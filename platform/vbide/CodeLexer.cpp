@@ -24,9 +24,11 @@ char LowerChar(char c) { return static_cast<char>(std::tolower(static_cast<unsig
 // Words that end a block or stand alone; followed by ":" they are statements, never labels.
 bool IsReservedStatementWord(std::string_view word)
 {
-    static constexpr std::array<std::string_view, 14> words{
+    // Also the argument-less statements that code writes alone before a ":" ("DoEvents: x = 1").
+    static constexpr std::array<std::string_view, 22> words{
         "else", "end", "next", "loop", "wend", "do", "resume", "return", "stop", "exit", "then",
-        "case", "rem", "endif"};
+        "case", "rem", "endif", "doevents", "beep", "randomize", "print", "cls", "refresh", "hide",
+        "show"};
     const std::string lower = LowerAscii(word);
     return std::find(words.begin(), words.end(), lower) != words.end();
 }

@@ -8,10 +8,12 @@ tamsik_library(tamsik_vbide_code
     ${_code_dir}/TextSearch.cpp
     ${_code_dir}/CodePane.cpp
     ${_code_dir}/Members.cpp
+    ${_code_dir}/StructureCheck.cpp
   DEPS tamsik_vb)
 tamsik_test(tamsik_vbide_code_test
   SOURCES
     ${_code_dir}/CodeModule_test.cpp
+    ${_code_dir}/StructureCheck_test.cpp
   DEPS tamsik_vbide_code)
 tamsik_benchmark(tamsik_codemodule_bench
   SOURCES ${_code_dir}/CodeModule_bench.cpp

@@ -1,0 +1,188 @@
+#include "platform/vbide/StructureCheck.h"
+
+#include "platform/vbide/CodeModule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vbide {
+namespace {
+
+struct Expected {
+    long line;
+    std::string text;
+};
+
+struct FaultCase {
+    const char* title;
+    std::vector<std::string> lines;
+    std::vector<Expected> faults;
+};
+
+std::string CaseName(const char* title)
+{
+    std::string name;
+    for (const char* p = title; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+class StructureFaults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(StructureFaults, AreFoundAtTheirLines)
+{
+    const FaultCase& c = GetParam();
+    const auto faults = CheckStructure(c.lines, "Module1.bas");
+    std::vector<std::string> got;
+    for (const auto& f : faults)
+        got.push_back(std::to_string(f.line) + ": " + f.text);
+    std::vector<std::string> want;
+    for (const auto& f : c.faults)
+        want.push_back(std::to_string(f.line) + ": " + f.text);
+    EXPECT_EQ(got, want);
+}
+
+const std::vector<FaultCase> kFaults = {
+    {"block If left open", {"Sub A()", "    If x Then", "        y = 1", "End Sub"}, {{2, "Block If without End If"}}},
+    {"End If without If", {"Sub A()", "    y = 1", "    End If", "End Sub"}, {{3, "End If without block If"}}},
+    {"Else without If", {"Sub A()", "    Else", "End Sub"}, {{2, "Else without If"}}},
+    {"Select left open", {"Sub A()", "    Select Case x", "    Case 1", "End Sub"},
+     {{2, "Select Case without End Select"}}},
+    {"Case outside Select", {"Sub A()", "    Case 1", "End Sub"}, {{2, "Case without Select Case"}}},
+    {"statement before the first Case", {"Sub A()", "    Select Case x", "    y = 1", "    Case 1", "    End Select", "End Sub"},
+     {{3, "Statements and labels invalid between Select Case and first Case"}}},
+    {"label before the first Case", {"Sub A()", "    Select Case x", "Here:", "    Case 1", "    End Select", "End Sub"},
+     {{3, "Statements and labels invalid between Select Case and first Case"}}},
+    {"For without Next", {"Sub A()", "    For i = 1 To 3", "End Sub"}, {{2, "For without Next"}}},
+    {"Next closes two but one is open", {"Sub A()", "    For i = 1 To 3", "    Next i, j", "End Sub"},
+     {{3, "Next without For"}}},
+    {"Loop without Do", {"Sub A()", "    Loop", "End Sub"}, {{2, "Loop without Do"}}},
+    {"Do without Loop", {"Sub A()", "    Do While x", "End Sub"}, {{2, "Do without Loop"}}},
+    {"Wend without While", {"Sub A()", "    Wend", "End Sub"}, {{2, "Wend without While"}}},
+    {"While without Wend", {"Sub A()", "    While x", "End Sub"}, {{2, "While without Wend"}}},
+    {"With left open", {"Sub A()", "    With Me", "End Sub"}, {{2, "Expected End With"}}},
+    {"End With without With", {"Sub A()", "    End With", "End Sub"}, {{2, "End With without With"}}},
+    {"blocks closed out of order", {"Sub A()", "    If x Then", "        For i = 1 To 2", "    End If", "    Next", "End Sub"},
+     {{3, "For without Next"}, {5, "Next without For"}}},
+    {"missing End Sub at the end", {"Sub A()", "    x = 1"}, {{1, "Expected End Sub"}}},
+    {"wrong End", {"Function F() As Long", "End Sub"}, {{2, "Expected End Function"}}},
+    {"declaration inside a procedure", {"Sub A()", "Sub B()", "End Sub"}, {{2, "Expected End Sub"}}},
+    {"End Sub outside a procedure", {"Option Explicit", "End Sub"}, {{2, "End Sub without Sub"}}},
+    {"statement after the procedures", {"Sub A()", "End Sub", "Dim x As Long"},
+     {{3, "Only comments may appear after End Sub, End Function, or End Property"}}},
+    {"Type left open", {"Private Type T", "    A As Long"}, {{1, "Expected End Type"}}},
+    {"End Enum without Enum", {"End Enum"}, {{1, "End Enum without Enum"}}},
+    {"duplicate label", {"Sub A()", "Again:", "10  x = 1", "again:", "010 y = 2", "End Sub"},
+     {{4, "Duplicate label"}, {5, "Duplicate label"}}},
+    {"label outside a procedure", {"Start:", "Sub A()", "End Sub"}, {{1, "Invalid outside procedure"}}},
+    {"executable statement in the declarations", {"If x Then", "End If"},
+     {{1, "Invalid outside procedure"}, {2, "Invalid outside procedure"}}},
+    {"GoTo target missing", {"Sub A()", "    GoTo Done", "End Sub"}, {{2, "Label not defined"}}},
+    {"On Error GoTo target missing", {"Sub A()", "    On Error GoTo A_Err", "End Sub"}, {{2, "Label not defined"}}},
+    {"label in another procedure does not count",
+     {"Sub A()", "A_Err:", "End Sub", "Sub B()", "    On Error GoTo A_Err", "End Sub"}, {{5, "Label not defined"}}},
+    {"Resume target missing", {"Sub A()", "    Resume Retry", "End Sub"}, {{2, "Label not defined"}}},
+    {"single-line If line number missing", {"Sub A()", "    If x Then 100 Else GoTo 200", "200 End Sub"},
+     {{2, "Label not defined"}}},
+    {"On x GoSub list", {"Sub A()", "    On n GoSub One, Two", "One: Return", "End Sub"}, {{2, "Label not defined"}}},
+    {"Exit Sub in a Function", {"Function F()", "    Exit Sub", "End Function"},
+     {{2, "Exit Sub not allowed in Function or Property"}}},
+    {"Exit Function in a Sub", {"Sub A()", "    If x Then Exit Function", "End Sub"},
+     {{2, "Exit Function not allowed in Sub or Property"}}},
+    {"Exit Property in a Sub", {"Sub A()", "    Exit Property", "End Sub"},
+     {{2, "Exit Property not allowed in Function or Sub"}}},
+    {"Exit For outside a loop", {"Sub A()", "    Exit For", "    Do: Exit Do: Loop", "End Sub"},
+     {{2, "Exit For not within For...Next"}}},
+    {"line number on a continuation line", {"Sub A()", "    Call Foo(1, _", "20 b)", "End Sub"},
+     {{3, "Line number on a continuation line"}}},
+    {"line too long", {"Sub A()", "    s = \"" + std::string(1020, 'x') + "\"", "End Sub"}, {{2, "Line too long"}}},
+    {"#If left open", {"#If A Then", "Sub A()", "End Sub"}, {{1, "#If without #End If"}}},
+    {"#End If alone", {"#End If"}, {{1, "#End If without #If"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StructureFaults, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<FaultCase>& info) { return CaseName(info.param.title); });
+
+TEST(StructureLimits, ContinuationsUpToTwentyFourAreAccepted)
+{
+    auto build = [](int continuations) {
+        std::vector<std::string> lines{"Sub A()", "    x = 1 _"};
+        for (int i = 1; i < continuations; ++i)
+            lines.push_back("      + 1 _");
+        lines.push_back("      + 1");
+        lines.push_back("End Sub");
+        return lines;
+    };
+    EXPECT_TRUE(CheckStructure(build(24)).empty());
+    const auto faults = CheckStructure(build(25));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].line, 2);
+    EXPECT_EQ(faults[0].text, "Too many line continuations");
+    EXPECT_TRUE(CheckStructure({"Sub A()", "    s = \"" + std::string(1013, 'x') + "\"", "End Sub"}).empty())
+        << "1023 characters";
+}
+
+// Realistic code the check must accept.
+const std::vector<FaultCase> kClean = {
+    {"module with error handler, labels and line numbers",
+     {"Option Explicit", "Private Const MODULE_NAME As String = \"modMain\"",
+      "Private Declare Function GetTickCount Lib \"kernel32\" () As Long", "Private Type Pair", "    A As Long",
+      "End Type", "", "' Entry point: End Sub in a comment, If in a comment", "Public Sub Main()",
+      "    On Error GoTo Main_Err", "10  Dim s As String: s = \"End If: Next: Loop\"", "20  If s = \"\" Then Exit Sub",
+      "30  Select Case Len(s)", "        ' before the first Case", "", "        Case 0: s = \"x\"",
+      "        Case Is > 3", "            s = Left$(s, 3)", "        Case Else", "    End Select",
+      "    For i = 1 To 3: Debug.Print i: Next i", "    Do While Len(s) > 0", "        s = Mid$(s, 2)",
+      "        If Len(s) = 1 Then", "            Exit Do", "        ElseIf Len(s) = 2 Then", "            GoTo Main_Exit",
+      "        Else", "            s = s & _", "                \"x\"", "        End If", "    Loop",
+      "    With Screen", "        .MousePointer = 0", "    End With", "    While False", "    Wend",
+      "    If s <> \"\" Then s = \"\" Else s = \"y\"", "    If s = \"\" Then 40", "40  GoSub Tidy",
+      "Main_Exit:", "    Exit Sub", "Tidy:", "    Return", "Main_Err:",
+      "    MsgBox \"Error \" & Err.Number & \" at \" & Erl", "    Resume Main_Exit", "End Sub", "' trailing comment",
+      "", "Private Function Twice(ByVal n As Long, _", "                       Optional ByVal m As Long = 2) As Long",
+      "    On Error GoTo 0", "    Twice = n * m", "    Exit Function", "End Function",
+      "Public Property Get Name() As String", "    Name = MODULE_NAME: Exit Property", "End Property",
+      "Private Sub Tick(): DoEvents: End Sub"},
+     {}},
+    {"nested loops closed by one Next", {"Sub A()", "    For i = 1 To 2", "        For j = 1 To 2", "    Next j, i", "End Sub"}, {}},
+    {"Else If opens a nested block",
+     {"Sub A()", "    If a Then", "        x = 1", "    Else If b Then", "        x = 2", "    End If", "    End If", "End Sub"},
+     {}},
+    {"conditional compilation checks the branch that is on",
+     {"#Const TRACE = 0", "Sub A()", "#If TRACE Then", "    If x Then", "#ElseIf Not TRACE And BUILD >= 2 Then",
+      "    For i = 1 To 2", "#Else", "    Do", "#End If", "#If TRACE Or BUILD = 2 Then", "    Next", "#Else", "    Loop",
+      "#End If", "End Sub"},
+     {}},
+    {"Resume forms that need no label",
+     {"Sub A()", "    On Error Resume Next", "    Resume", "    Resume Next", "    Resume 0", "    On Error GoTo -1",
+      "End Sub"},
+     {}},
+};
+
+class StructureClean : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(StructureClean, IsAccepted)
+{
+    const auto& c = GetParam();
+    std::vector<std::string> lines = c.lines;
+    const auto faults = CheckStructure(lines, "Module1.bas", {{"Build", 2}});
+    std::vector<std::string> got;
+    for (const auto& f : faults)
+        got.push_back(DescribeFault(f));
+    EXPECT_EQ(got, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StructureClean, testing::ValuesIn(kClean),
+                         [](const testing::TestParamInfo<FaultCase>& info) { return CaseName(info.param.title); });
+
+TEST(StructureOfAModule, ChecksTheVisibleLinesAndNamesTheFile)
+{
+    CodeModule module("Module1", {"Attribute VB_Name = \"Module1\"", "Sub A()", "    GoTo Nowhere", "End Sub"});
+    const auto faults = CheckStructure(module, "C:\\Proj\\Module1.bas");
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(DescribeFault(faults[0]), "C:\\Proj\\Module1.bas:2: Label not defined");
+}
+
+} // namespace
+} // namespace vbide
