@@ -132,9 +132,9 @@ std::shared_ptr<CommandBar> CommandBars::Add(std::string name, long position, bo
 
 std::shared_ptr<CommandBarControl> CommandBars::FindControl(std::optional<long> type, std::optional<long> id,
                                                             const std::optional<std::string>& tag,
-                                                            bool visibleOnly) const {
+                                                            bool visibleOnly, bool recursive) const {
     for (const auto& bar : m_bars) {
-        if (auto found = bar->FindControl(type, id, tag, visibleOnly, true)) return found;
+        if (auto found = bar->FindControl(type, id, tag, visibleOnly, recursive)) return found;
     }
     return nullptr;
 }

@@ -42,9 +42,10 @@ public:
     std::shared_ptr<CommandBar> Add(std::string name = {}, long position = msoBarFloating, bool menuBar = false,
                                     bool temporary = false);
 
+    // recursive: also inside popups (the default), else only the bars' own entries.
     std::shared_ptr<CommandBarControl> FindControl(std::optional<long> type = {}, std::optional<long> id = {},
                                                    const std::optional<std::string>& tag = {},
-                                                   bool visibleOnly = false) const;
+                                                   bool visibleOnly = false, bool recursive = true) const;
 
     // Gives the keyboard focus back to the code or designer window; nothing to do here.
     void ReleaseFocus() noexcept {}

@@ -202,6 +202,8 @@ TEST(CommandBars, FindControlSearchesEveryBarAndNestedPopups) {
     menus.defaultTemplate->SetVisible(false);
     EXPECT_EQ(bars->FindControl(msoControlButton, {}, std::string("Pilvex_Insert"), true), nullptr);
     EXPECT_EQ(bars->FindControl(msoControlButton, {}, std::string("Pilvex_Insert"), false), menus.intoModule);
+    EXPECT_EQ(bars->FindControl(msoControlButton, {}, std::string("Pilvex_Insert"), false, false), nullptr);
+    EXPECT_EQ(bars->FindControl(msoControlPopup, {}, std::string("Pilvex_Insert"), false, false), menus.insert);
 }
 
 TEST(CommandBars, DeletingByTagUntilNoneLeftRemovesPopupsWithTheirContent) {
