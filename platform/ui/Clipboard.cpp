@@ -1,0 +1,10 @@
+#include "platform/ui/Clipboard.h"
+
+namespace ui {
+
+ClipboardObject& Clipboard() {
+    static ClipboardObject clipboard;
+    return clipboard;
+}
+
+} // namespace ui

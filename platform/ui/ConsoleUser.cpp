@@ -1,0 +1,136 @@
+#include "platform/ui/ConsoleUser.h"
+
+#include <cctype>
+#include <iostream>
+#include <unistd.h>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menu.h"
+
+namespace ui {
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+ConsoleUser::ConsoleUser(Mode mode, std::istream& in, std::ostream& out) : m_mode(mode), m_in(in), m_out(out) {}
+
+ConsoleUser ConsoleUser::ForTerminal() {
+    return ConsoleUser(isatty(STDIN_FILENO) ? Mode::Interactive : Mode::Defaults, std::cin, std::cout);
+}
+
+std::optional<std::string> ConsoleUser::ReadLine() {
+    if (m_mode != Mode::Interactive)
+        return std::nullopt;
+    std::string line;
+    if (!std::getline(m_in, line))
+        return std::nullopt;
+    return Trimmed(line);
+}
+
+int ConsoleUser::MessageBox(const MessageRequest& request) {
+    const auto buttons = MessageButtons(request.Style);
+    const int fallback = DefaultAnswer(request.Style);
+    m_out << "[" << request.Title << "] " << request.Prompt << "\n";
+    std::string choices;
+    for (int button : buttons)
+        choices += (choices.empty() ? "" : "/") + AnswerName(button);
+    for (;;) {
+        m_out << "  (" << choices << ", Enter = " << AnswerName(fallback) << ") " << std::flush;
+        const auto line = ReadLine();
+        if (!line || line->empty()) {
+            m_out << AnswerName(fallback) << "\n";
+            return fallback;
+        }
+        const std::string typed = Lower(*line);
+        for (int button : buttons) {
+            const std::string name = Lower(AnswerName(button));
+            if (name.rfind(typed, 0) == 0 || typed == std::to_string(button))
+                return button;
+        }
+    }
+}
+
+std::optional<std::string> ConsoleUser::InputBox(const InputRequest& request) {
+    m_out << "[" << request.Title << "] " << request.Prompt << "\n  [" << request.Default << "] " << std::flush;
+    if (m_mode != Mode::Interactive) {
+        m_out << request.Default << "\n";
+        return request.Default;
+    }
+    const auto line = ReadLine();
+    if (!line)
+        return std::nullopt;
+    return line->empty() ? request.Default : *line;
+}
+
+std::optional<std::string> ConsoleUser::FileDialog(const FileRequest& request) {
+    m_out << "[" << request.Title << "] path (empty to cancel)";
+    if (!request.FileName.empty())
+        m_out << " [" << request.FileName << "]";
+    m_out << ": " << std::flush;
+    const auto line = ReadLine();
+    if (!line || line->empty()) {
+        m_out << "(cancelled)\n";
+        return std::nullopt;
+    }
+    return *line;
+}
+
+void ConsoleUser::ShowModal(Form& form) {
+    auto caption = [](Control* button) {
+        auto* command = dynamic_cast<CommandButton*>(button);
+        return command ? command->Caption() : std::string("none");
+    };
+    m_out << "[" << form.Caption() << "]\n";
+    if (m_mode != Mode::Interactive) {
+        Control* button = form.DefaultButton();
+        const bool usable = button && button->Enabled() && button->Visible();
+        form.PressKey(usable ? vbKeyReturn : vbKeyEscape);
+        return;
+    }
+    while (form.Visible()) {
+        m_out << "  Enter = " << caption(form.DefaultButton()) << ", esc = " << caption(form.CancelButton())
+              << ", or a control's name to click: " << std::flush;
+        const auto line = ReadLine();
+        if (!line)
+            return;
+        if (line->empty())
+            form.PressKey(vbKeyReturn);
+        else if (Lower(*line) == "esc")
+            form.PressKey(vbKeyEscape);
+        else if (Control* control = form.FindControl(*line))
+            control->UserClick();
+    }
+}
+
+Menu* ConsoleUser::PopupMenu(Form&, Menu& menu) {
+    std::vector<Menu*> shown;
+    for (Menu* entry : menu.Entries())
+        if (entry->IsVisibleRaw() && !entry->IsSeparator())
+            shown.push_back(entry);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        m_out << "  " << i + 1 << ". " << shown[i]->Caption() << "\n";
+    m_out << "  choice (empty to dismiss): " << std::flush;
+    const auto line = ReadLine();
+    if (!line || line->empty())
+        return nullptr;
+    const auto chosen = static_cast<std::size_t>(std::atoi(line->c_str()));
+    return chosen >= 1 && chosen <= shown.size() ? shown[chosen - 1] : nullptr;
+}
+
+} // namespace ui

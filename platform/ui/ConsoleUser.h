@@ -1,0 +1,39 @@
+#pragma once
+// ui::ConsoleUser: the user of the programs when they run in a terminal.
+//
+// Message boxes and input boxes are printed on the output stream. In Interactive mode the person answers
+// on the input stream: a message box takes a button's name or its first letters ("y", "retry") or its
+// number, an empty line takes the default button; an input box takes a line (empty: the default text);
+// a file dialog takes a path (empty: cancel); a modal form is answered with Enter (its default button)
+// or Esc (its cancel button). In Defaults mode, and whenever the input has ended, it takes the defaults
+// without waiting: the default button, the default text, Cancel for file dialogs, and for a modal form
+// its default button when enabled, else its cancel button.
+#include <iosfwd>
+
+#include "platform/ui/User.h"
+
+namespace ui {
+
+class ConsoleUser : public User {
+public:
+    enum class Mode { Interactive, Defaults };
+
+    ConsoleUser(Mode mode, std::istream& in, std::ostream& out);
+    // Interactive when standard input is a terminal, Defaults otherwise; prints on standard output.
+    static ConsoleUser ForTerminal();
+
+    int MessageBox(const MessageRequest& request) override;
+    std::optional<std::string> InputBox(const InputRequest& request) override;
+    std::optional<std::string> FileDialog(const FileRequest& request) override;
+    void ShowModal(Form& form) override;
+    Menu* PopupMenu(Form& form, Menu& menu) override;
+
+private:
+    std::optional<std::string> ReadLine();
+
+    Mode m_mode;
+    std::istream& m_in;
+    std::ostream& m_out;
+};
+
+} // namespace ui

@@ -1,0 +1,220 @@
+#pragma once
+// ui::Control: what every control of a form has in common, and ui::Host, what owns controls.
+//
+// A control belongs to a host (a form, or the surface of a user control) and registers itself there in
+// construction order, which is its design order and the order of the host's Controls collection.
+// Optionally it sits inside a container control (a Frame or PictureBox): its Left and Top are then
+// relative to the container, and option buttons form one group per container.
+//
+// Rules kept from VB:
+//   - Touching a control (reading or setting any property, calling a method) loads its form when the
+//     form is not loaded, running Form_Load, without showing it.
+//   - Events are raised only while the form is loaded (or loading); design code in a form's constructor
+//     raises nothing.
+//   - A control that is not part of a control array raises error 343 when asked for its Index.
+//   - A property that a kind of control lacks raises error 438 (Left of a Timer, X1 of a TextBox...).
+//   - SetFocus on a control that cannot take the focus (form hidden, control disabled or invisible)
+//     raises error 5. A change of focus raises LostFocus on the old control before GotFocus on the new.
+//   - The user's click on a control moves the focus to it first (when it can take the focus), then
+//     raises its Click: a text box's LostFocus runs before the button's Click.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/Event.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Property.h"
+#include "platform/vb/Variant.h"
+
+namespace ui {
+
+class Control;
+class Form;
+class ControlArrayBase;
+
+// VB's key codes used by the toolkit.
+inline constexpr int vbKeyBack = 8;
+inline constexpr int vbKeyTab = 9;
+inline constexpr int vbKeyReturn = 13;
+inline constexpr int vbKeyEscape = 27;
+inline constexpr int vbKeySpace = 32;
+inline constexpr int vbKeyDelete = 46;
+
+class Host {
+public:
+    Host() = default;
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+    virtual ~Host() = default;
+
+    // The controls in design order; elements of control arrays loaded at run time come last.
+    const std::vector<Control*>& Controls() const noexcept { return m_controls; }
+    // By name (without regard to case) and, for an element of a control array, index; nullptr if none.
+    Control* FindControl(std::string_view name, std::optional<int> index = std::nullopt) const;
+
+    // Loads the host's form when it is not loaded (load on touch).
+    virtual void EnsureLoaded() = 0;
+    // Whether events are raised now.
+    virtual bool EventsLive() const = 0;
+    // The form the host belongs to; nullptr for a user control that sits on no form.
+    virtual Form* ParentForm() = 0;
+    // The font a new control takes, and the ambient font a user control sees.
+    virtual Font HostFont() const { return Font{}; }
+
+protected:
+    // Design snapshot and restore of all controls, used when a form loads and unloads.
+    void CaptureControls();
+    void RestoreControls();
+
+private:
+    friend class Control;
+    friend class ControlArrayBase;
+    void Register(Control* control) { m_controls.push_back(control); }
+    void Unregister(Control* control);
+
+    std::vector<Control*> m_controls;
+    std::vector<ControlArrayBase*> m_arrays;
+};
+
+class Control : public vb::Object {
+public:
+    // index < 0: not part of a control array.
+    Control(Host* host, std::string name, std::string typeName, int index = -1);
+    ~Control() override;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::string& Name() const noexcept { return m_name; }
+    // VB's TypeName: "CommandButton", "TextBox", "Line"...
+    const std::string& TypeName() const noexcept { return m_typeName; }
+    int Index() const; // error 343 when the control is not part of a control array
+    bool IsArrayElement() const noexcept { return m_index >= 0; }
+    Host* Parent() const noexcept { return m_host; }
+    Control* Container() const noexcept { return m_container; }
+    void SetContainer(Control* container);
+
+    // Common properties.
+    const std::string& Tag() const;
+    void SetTag(std::string tag);
+    bool Visible() const;
+    virtual void SetVisible(bool visible);
+    bool Enabled() const;
+    virtual void SetEnabled(bool enabled);
+    int TabIndex() const;
+    void SetTabIndex(int index);
+    bool TabStop() const;
+    void SetTabStop(bool tabStop);
+    const std::string& ToolTipText() const;
+    void SetToolTipText(std::string text);
+    int MousePointer() const;
+    void SetMousePointer(int pointer);
+    Font GetFont() const;
+    virtual void SetFont(Font font);
+
+    // Position and size in twips (relative to the container). Error 438 on controls without them.
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    virtual void SetLeft(double value);
+    virtual void SetTop(double value);
+    virtual void SetWidth(double value);
+    virtual void SetHeight(double value);
+    // VB's Move: the size is changed only when given; left and top are set first.
+    void Move(double left, std::optional<double> top = {}, std::optional<double> width = {},
+              std::optional<double> height = {});
+    // The end points of a Line; error 438 on every other control.
+    virtual double X1() const;
+    virtual double Y1() const;
+    virtual double X2() const;
+    virtual double Y2() const;
+    virtual void SetX1(double value);
+    virtual void SetY1(double value);
+    virtual void SetX2(double value);
+    virtual void SetY2(double value);
+    // A list's IntegralHeight; error 438 on other controls.
+    virtual bool IntegralHeight() const;
+    virtual void SetIntegralHeight(bool value);
+
+    void SetFocus();
+    // Brings the control to the front (0) or sends it to the back (1) of its container.
+    void ZOrder(int position = 0);
+    int ZOrderPosition() const noexcept { return m_zorder; }
+    bool HasFocus() const;
+
+    // The user's actions.
+    virtual void UserClick();
+    void UserDoubleClick();
+
+    // Properties by name (error 438 for a name the control does not have, 383 for a read-only one).
+    PropertyList Properties() const;
+    PropertyValue GetProperty(const std::string& name) const;
+    void SetProperty(const std::string& name, const PropertyValue& value);
+    // The persisted properties that differ from their defaults, and back.
+    virtual void SaveProperties(PropertyBag& bag) const;
+    virtual void LoadProperties(const PropertyBag& bag);
+
+    // Events common to most controls.
+    Event<> Click;
+    Event<> DblClick;
+    Event<> GotFocus;
+    Event<> LostFocus;
+    Event<int&, int> KeyDown; // KeyCode, Shift
+    Event<int&, int> KeyUp;
+    Event<int&> KeyPress;     // KeyAscii
+    Event<int, int, double, double> MouseDown; // Button, Shift, X, Y
+    Event<int, int, double, double> MouseUp;
+
+    // Called by the toolkit.
+    virtual bool CanHaveFocus() const { return false; }
+    virtual void CaptureDesign();
+    virtual void RestoreDesign();
+
+protected:
+    // Declares the control's properties; overrides call their base first.
+    virtual void Describe(PropertyList& list) const;
+    // The toolkit calls these on a control kind that has a position.
+    void SetHasPosition(bool value) noexcept { m_hasPosition = value; }
+    bool HasPosition() const noexcept { return m_hasPosition; }
+    // The stored values, without loading the form.
+    bool VisibleRaw() const noexcept { return m_visible; }
+    bool EnabledRaw() const noexcept { return m_enabled; }
+    // Loads the form when the control is touched.
+    void Touch() const;
+    // Whether events are raised now.
+    bool Live() const;
+    [[noreturn]] void NotSupported() const;
+    // A size change; containers raise their Resize here.
+    virtual void SizeChanged() {}
+    // Gives this control the focus as the user's action does (LostFocus of the previous one first).
+    void TakeFocus();
+    // Called when a key reaches the focused control (after KeyDown).
+    virtual void KeyReached(int keyCode, int shift);
+
+private:
+    friend class Host;
+    friend class Form;
+    friend class ControlArrayBase;
+
+    Host* m_host;
+    std::string m_name;
+    std::string m_typeName;
+    int m_index;
+    Control* m_container{nullptr};
+    std::string m_tag;
+    bool m_visible{true};
+    bool m_enabled{true};
+    int m_tabIndex{0};
+    bool m_tabStop{true};
+    std::string m_toolTipText;
+    int m_mousePointer{0};
+    Font m_font;
+    bool m_hasPosition{true};
+    double m_left{0}, m_top{0}, m_width{0}, m_height{0};
+    int m_zorder{0};
+    std::vector<std::pair<std::string, PropertyValue>> m_design;
+};
+
+} // namespace ui

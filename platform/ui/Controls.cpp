@@ -1,0 +1,461 @@
+#include "platform/ui/Controls.h"
+
+#include <algorithm>
+
+#include "platform/ui/Form.h"
+#include "platform/vb/Error.h"
+
+namespace ui {
+
+namespace {
+[[noreturn]] void BadValue(const std::string& name) { vb::Raise(vb::err::InvalidPropertyValue, name); }
+} // namespace
+
+// ---- Label ----
+
+Label::Label(Host* host, std::string name, int index) : Control(host, std::move(name), "Label", index) {}
+
+const std::string& Label::Caption() const { Touch(); return m_caption; }
+void Label::SetCaption(std::string caption) {
+    Touch();
+    m_caption = std::move(caption);
+    Fit();
+}
+bool Label::AutoSize() const { Touch(); return m_autoSize; }
+void Label::SetAutoSize(bool value) {
+    Touch();
+    m_autoSize = value;
+    Fit();
+}
+int Label::Alignment() const { Touch(); return m_alignment; }
+void Label::SetAlignment(int value) {
+    Touch();
+    if (value < 0 || value > 2)
+        BadValue(Name());
+    m_alignment = value;
+}
+bool Label::WordWrap() const { Touch(); return m_wordWrap; }
+void Label::SetWordWrap(bool value) { Touch(); m_wordWrap = value; }
+int Label::BackStyle() const { Touch(); return m_backStyle; }
+void Label::SetBackStyle(int value) { Touch(); m_backStyle = value; }
+long Label::ForeColor() const { Touch(); return m_foreColor; }
+void Label::SetForeColor(long value) { Touch(); m_foreColor = value; }
+void Label::SetFont(Font font) {
+    Control::SetFont(std::move(font));
+    Fit();
+}
+
+void Label::Fit() {
+    if (!m_autoSize)
+        return;
+    const Font font = GetFont();
+    SetWidth(TextWidth(font, m_caption));
+    SetHeight(TextHeight(font, m_caption));
+}
+
+void Label::Describe(PropertyList& list) const {
+    Control::Describe(list);
+    list.Add("Font", &Label::GetFont, &Label::SetFont, Font{});
+    list.Add("AutoSize", &Label::AutoSize, &Label::SetAutoSize, false);
+    list.Add("Caption", &Label::Caption, &Label::SetCaption, std::string{});
+    list.Add("Alignment", &Label::Alignment, &Label::SetAlignment, 0);
+    list.Add("WordWrap", &Label::WordWrap, &Label::SetWordWrap, false);
+    list.Add("BackStyle", &Label::BackStyle, &Label::SetBackStyle, 1);
+    list.Add("ForeColor", &Label::ForeColor, &Label::SetForeColor, color::ButtonText);
+}
+
+// ---- Line ----
+
+Line::Line(Host* host, std::string name, int index) : Control(host, std::move(name), "Line", index) {
+    SetHasPosition(false);
+}
+
+double Line::X1() const { Touch(); return m_x1; }
+double Line::Y1() const { Touch(); return m_y1; }
+double Line::X2() const { Touch(); return m_x2; }
+double Line::Y2() const { Touch(); return m_y2; }
+void Line::SetX1(double value) { Touch(); m_x1 = value; }
+void Line::SetY1(double value) { Touch(); m_y1 = value; }
+void Line::SetX2(double value) { Touch(); m_x2 = value; }
+void Line::SetY2(double value) { Touch(); m_y2 = value; }
+long Line::BorderColor() const { Touch(); return m_borderColor; }
+void Line::SetBorderColor(long value) { Touch(); m_borderColor = value; }
+int Line::BorderWidth() const { Touch(); return m_borderWidth; }
+void Line::SetBorderWidth(int value) {
+    Touch();
+    if (value < 1)
+        BadValue(Name());
+    m_borderWidth = value;
+}
+int Line::BorderStyle() const { Touch(); return m_borderStyle; }
+void Line::SetBorderStyle(int value) { Touch(); m_borderStyle = value; }
+
+void Line::Describe(PropertyList& list) const {
+    Control::Describe(list);
+    list.Add("X1", &Line::X1, &Line::SetX1, 0.0);
+    list.Add("Y1", &Line::Y1, &Line::SetY1, 0.0);
+    list.Add("X2", &Line::X2, &Line::SetX2, 0.0);
+    list.Add("Y2", &Line::Y2, &Line::SetY2, 0.0);
+    list.Add("BorderColor", &Line::BorderColor, &Line::SetBorderColor, color::WindowText);
+    list.Add("BorderWidth", &Line::BorderWidth, &Line::SetBorderWidth, 1);
+    list.Add("BorderStyle", &Line::BorderStyle, &Line::SetBorderStyle, 1);
+}
+
+// ---- TextBox ----
+
+TextBox::TextBox(Host* host, std::string name, int index) : Control(host, std::move(name), "TextBox", index) {}
+
+const std::string& TextBox::Text() const { Touch(); return m_text; }
+void TextBox::SetText(std::string text) {
+    Touch();
+    const bool changed = text != m_text;
+    m_text = std::move(text);
+    m_selStart = std::min<long>(m_selStart, static_cast<long>(m_text.size()));
+    m_selLength = 0;
+    if (changed && Live())
+        Change.Raise();
+}
+long TextBox::MaxLength() const { Touch(); return m_maxLength; }
+void TextBox::SetMaxLength(long value) {
+    Touch();
+    if (value < 0)
+        BadValue(Name());
+    m_maxLength = value;
+}
+const std::string& TextBox::PasswordChar() const { Touch(); return m_passwordChar; }
+void TextBox::SetPasswordChar(std::string value) {
+    Touch();
+    m_passwordChar = value.substr(0, 1);
+}
+bool TextBox::MultiLine() const { Touch(); return m_multiLine; }
+void TextBox::SetMultiLine(bool value) { Touch(); m_multiLine = value; }
+bool TextBox::Locked() const { Touch(); return m_locked; }
+void TextBox::SetLocked(bool value) { Touch(); m_locked = value; }
+int TextBox::ScrollBars() const { Touch(); return m_scrollBars; }
+void TextBox::SetScrollBars(int value) { Touch(); m_scrollBars = value; }
+long TextBox::SelStart() const { Touch(); return m_selStart; }
+void TextBox::SetSelStart(long value) {
+    Touch();
+    if (value < 0)
+        BadValue(Name());
+    m_selStart = std::min<long>(value, static_cast<long>(m_text.size()));
+    m_selLength = 0;
+}
+long TextBox::SelLength() const { Touch(); return m_selLength; }
+void TextBox::SetSelLength(long value) {
+    Touch();
+    if (value < 0)
+        BadValue(Name());
+    m_selLength = std::min<long>(value, static_cast<long>(m_text.size()) - m_selStart);
+}
+std::string TextBox::SelText() const {
+    Touch();
+    return m_text.substr(static_cast<std::size_t>(m_selStart), static_cast<std::size_t>(m_selLength));
+}
+void TextBox::SetSelText(std::string text) {
+    Touch();
+    Replace(std::move(text), true);
+}
+
+void TextBox::Replace(std::string text, bool raise) {
+    const auto start = static_cast<std::size_t>(m_selStart);
+    std::string next = m_text;
+    next.replace(start, static_cast<std::size_t>(m_selLength), text);
+    const bool changed = next != m_text;
+    m_text = std::move(next);
+    m_selStart = static_cast<long>(start + text.size());
+    m_selLength = 0;
+    if (changed && raise && Live())
+        Change.Raise();
+}
+
+void TextBox::UserType(const std::string& text) {
+    Touch();
+    if (!VisibleRaw() || !EnabledRaw())
+        return;
+    Form* form = Parent() ? Parent()->ParentForm() : nullptr;
+    TakeFocus();
+    for (char c : text) {
+        int keyAscii = static_cast<unsigned char>(c);
+        if (form && form->KeyPreview())
+            form->Form_KeyPress(keyAscii);
+        if (keyAscii != 0)
+            KeyPress.Raise(keyAscii);
+        if (keyAscii == 0 || m_locked)
+            continue;
+        if (keyAscii == vbKeyBack) {
+            if (m_selLength == 0 && m_selStart > 0) {
+                --m_selStart;
+                m_selLength = 1;
+            }
+            Replace({}, true);
+            continue;
+        }
+        const long length = static_cast<long>(m_text.size()) - m_selLength;
+        if (m_maxLength > 0 && length >= m_maxLength)
+            continue;
+        Replace(std::string(1, static_cast<char>(keyAscii)), true);
+    }
+}
+
+void TextBox::KeyReached(int keyCode, int) {
+    if (keyCode == vbKeyReturn && m_multiLine && !m_locked)
+        Replace("\r\n", true);
+    if (keyCode == vbKeyDelete && !m_locked) {
+        if (m_selLength == 0 && m_selStart < static_cast<long>(m_text.size()))
+            m_selLength = 1;
+        Replace({}, true);
+    }
+}
+
+void TextBox::Describe(PropertyList& list) const {
+    Control::Describe(list);
+    list.Add("Font", &TextBox::GetFont, &TextBox::SetFont, Font{});
+    list.Add("MultiLine", &TextBox::MultiLine, &TextBox::SetMultiLine, false);
+    list.Add("Text", &TextBox::Text, &TextBox::SetText, std::string{});
+    list.Add("MaxLength", &TextBox::MaxLength, &TextBox::SetMaxLength, 0L);
+    list.Add("PasswordChar", &TextBox::PasswordChar, &TextBox::SetPasswordChar, std::string{});
+    list.Add("Locked", &TextBox::Locked, &TextBox::SetLocked, false);
+    list.Add("ScrollBars", &TextBox::ScrollBars, &TextBox::SetScrollBars, 0);
+    list.AddRunTime("SelStart", &TextBox::SelStart, &TextBox::SetSelStart);
+    list.AddRunTime("SelLength", &TextBox::SelLength, &TextBox::SetSelLength);
+}
+
+// ---- CheckBox ----
+
+CheckBox::CheckBox(Host* host, std::string name, int index) : Control(host, std::move(name), "CheckBox", index) {}
+
+const std::string& CheckBox::Caption() const { Touch(); return m_caption; }
+void CheckBox::SetCaption(std::string caption) { Touch(); m_caption = std::move(caption); }
+int CheckBox::Value() const { Touch(); return m_value; }
+void CheckBox::SetValue(int value) {
+    Touch();
+    if (value < 0 || value > 2)
+        BadValue(Name());
+    if (value == m_value)
+        return;
+    m_value = value;
+    if (Live())
+        Click.Raise();
+}
+
+void CheckBox::UserClick() {
+    Touch();
+    if (!VisibleRaw() || !EnabledRaw())
+        return;
+    TakeFocus();
+    SetValue(m_value == 0 ? 1 : 0);
+}
+
+void CheckBox::KeyReached(int keyCode, int) {
+    if (keyCode == vbKeySpace)
+        SetValue(m_value == 0 ? 1 : 0);
+}
+
+void CheckBox::Describe(PropertyList& list) const {
+    Control::Describe(list);
+    list.Add("Font", &CheckBox::GetFont, &CheckBox::SetFont, Font{});
+    list.Add("Caption", &CheckBox::Caption, &CheckBox::SetCaption, std::string{});
+    list.Add("Value", &CheckBox::Value, &CheckBox::SetValue, 0);
+}
+
+// ---- OptionButton ----
+
+OptionButton::OptionButton(Host* host, std::string name, int index)
+    : Control(host, std::move(name), "OptionButton", index) {}
+
+const std::string& OptionButton::Caption() const { Touch(); return m_caption; }
+void OptionButton::SetCaption(std::string caption) { Touch(); m_caption = std::move(caption); }
+bool OptionButton::Value() const { Touch(); return m_value; }
+
+void OptionButton::SetValue(bool value) {
+    Touch();
+    if (!value) {
+        m_value = false;
+        return;
+    }
+    if (m_value)
+        return;
+    for (Control* other : Parent()->Controls()) {
+        auto* option = dynamic_cast<OptionButton*>(other);
+        if (option && option != this && option->Container() == Container())
+            option->m_value = false;
+    }
+    m_value = true;
+    if (Live())
+        Click.Raise();
+}
+
+void OptionButton::UserClick() {
+    Touch();
+    if (!VisibleRaw() || !EnabledRaw())
+        return;
+    TakeFocus();
+    if (m_value) {
+        if (Live())
+            Click.Raise();
+        return;
+    }
+    SetValue(true);
+}
+
+void OptionButton::Describe(PropertyList& list) const {
+    Control::Describe(list);
+    list.Add("Font", &OptionButton::GetFont, &OptionButton::SetFont, Font{});
+    list.Add("Caption", &OptionButton::Caption, &OptionButton::SetCaption, std::string{});
+    list.Add("Value", &OptionButton::Value, &OptionButton::SetValue, false);
+}
+
+// ---- CommandButton ----
+
+CommandButton::CommandButton(Host* host, std::string name, int index)
+    : Control(host, std::move(name), "CommandButton", index) {}
+
+const std::string& CommandButton::Caption() const { Touch(); return m_caption; }
+void CommandButton::SetCaption(std::string caption) { Touch(); m_caption = std::move(caption); }
+bool CommandButton::Default() const { Touch(); return m_default; }
+void CommandButton::SetDefault(bool value) {
+    Touch();
+    if (value)
+        if (Form* form = Parent() ? Parent()->ParentForm() : nullptr)
+            form->ClearDefault(this);
+    m_default = value;
+}
+bool CommandButton::Cancel() const { Touch(); return m_cancel; }
+void CommandButton::SetCancel(bool value) {
+    Touch();
+    if (value)
+        if (Form* form = Parent() ? Parent()->ParentForm() : nullptr)
+            form->ClearCancel(this);
+    m_cancel = value;
+}
+void CommandButton::SetValue(bool value) {
+    Touch();
+    if (value && Live())
+        Click.Raise();
+}
+
+void CommandButton::KeyReached(int keyCode, int) {
+    if ((keyCode == vbKeySpace || keyCode == vbKeyReturn) && Live())
+        Click.Raise();
+}
+
+void CommandButton::Describe(PropertyList& list) const {
+    Control::Describe(list);
+    list.Add("Font", &CommandButton::GetFont, &CommandButton::SetFont, Font{});
+    list.Add("Caption", &CommandButton::Caption, &CommandButton::SetCaption, std::string{});
+    list.Add("Default", &CommandButton::Default, &CommandButton::SetDefault, false);
+    list.Add("Cancel", &CommandButton::Cancel, &CommandButton::SetCancel, false);
+}
+
+// ---- Frame ----
+
+Frame::Frame(Host* host, std::string name, int index) : Control(host, std::move(name), "Frame", index) {}
+const std::string& Frame::Caption() const { Touch(); return m_caption; }
+void Frame::SetCaption(std::string caption) { Touch(); m_caption = std::move(caption); }
+void Frame::Describe(PropertyList& list) const {
+    Control::Describe(list);
+    list.Add("Font", &Frame::GetFont, &Frame::SetFont, Font{});
+    list.Add("Caption", &Frame::Caption, &Frame::SetCaption, std::string{});
+}
+
+// ---- PictureBox ----
+
+PictureBox::PictureBox(Host* host, std::string name, int index)
+    : Control(host, std::move(name), "PictureBox", index) {}
+const Picture& PictureBox::GetPicture() const { Touch(); return m_picture; }
+void PictureBox::SetPicture(Picture picture) { Touch(); m_picture = std::move(picture); }
+bool PictureBox::AutoRedraw() const { Touch(); return m_autoRedraw; }
+void PictureBox::SetAutoRedraw(bool value) { Touch(); m_autoRedraw = value; }
+int PictureBox::BorderStyle() const { Touch(); return m_borderStyle; }
+void PictureBox::SetBorderStyle(int value) {
+    Touch();
+    if (value < 0 || value > 1)
+        BadValue(Name());
+    m_borderStyle = value;
+}
+long PictureBox::BackColor() const { Touch(); return m_backColor; }
+void PictureBox::SetBackColor(long value) { Touch(); m_backColor = value; }
+double PictureBox::ScaleWidth() const {
+    return std::max(0.0, Width() - (m_borderStyle == 1 ? 4 * TwipsPerPixel : 0));
+}
+double PictureBox::ScaleHeight() const {
+    return std::max(0.0, Height() - (m_borderStyle == 1 ? 4 * TwipsPerPixel : 0));
+}
+void PictureBox::Describe(PropertyList& list) const {
+    Control::Describe(list);
+    list.Add("Font", &PictureBox::GetFont, &PictureBox::SetFont, Font{});
+    list.Add("AutoRedraw", &PictureBox::AutoRedraw, &PictureBox::SetAutoRedraw, false);
+    list.Add("BorderStyle", &PictureBox::BorderStyle, &PictureBox::SetBorderStyle, 1);
+    list.Add("BackColor", &PictureBox::BackColor, &PictureBox::SetBackColor, color::ButtonFace);
+}
+
+// ---- Image ----
+
+Image::Image(Host* host, std::string name, int index) : Control(host, std::move(name), "Image", index) {}
+const Picture& Image::GetPicture() const { Touch(); return m_picture; }
+void Image::SetPicture(Picture picture) { Touch(); m_picture = std::move(picture); }
+bool Image::Stretch() const { Touch(); return m_stretch; }
+void Image::SetStretch(bool value) { Touch(); m_stretch = value; }
+void Image::Describe(PropertyList& list) const {
+    Control::Describe(list);
+    list.Add("Stretch", &Image::Stretch, &Image::SetStretch, false);
+}
+
+// ---- Timer ----
+
+Timer::Timer(Host* host, std::string name, int index) : Control(host, std::move(name), "Timer", index) {
+    SetHasPosition(false);
+}
+long Timer::Interval() const { Touch(); return m_interval; }
+void Timer::SetInterval(long value) {
+    Touch();
+    if (value < 0 || value > 65535)
+        BadValue(Name());
+    m_interval = value;
+}
+bool Timer::Running() const { return EnabledRaw() && m_interval > 0; }
+void Timer::Tick() {
+    if (Running() && Live())
+        TimerEvent.Raise();
+}
+void Timer::Describe(PropertyList& list) const {
+    Control::Describe(list);
+    list.Add("Interval", &Timer::Interval, &Timer::SetInterval, 0L);
+}
+
+// ---- ProgressBar ----
+
+ProgressBar::ProgressBar(Host* host, std::string name, int index)
+    : Control(host, std::move(name), "ProgressBar", index) {}
+double ProgressBar::Min() const { Touch(); return m_min; }
+void ProgressBar::SetMin(double value) {
+    Touch();
+    if (value >= m_max)
+        BadValue(Name());
+    m_min = value;
+    m_value = std::max(m_value, m_min);
+}
+double ProgressBar::Max() const { Touch(); return m_max; }
+void ProgressBar::SetMax(double value) {
+    Touch();
+    if (value <= m_min)
+        BadValue(Name());
+    m_max = value;
+    m_value = std::min(m_value, m_max);
+}
+double ProgressBar::Value() const { Touch(); return m_value; }
+void ProgressBar::SetValue(double value) {
+    Touch();
+    if (value < m_min || value > m_max)
+        BadValue(Name());
+    m_value = value;
+}
+void ProgressBar::Describe(PropertyList& list) const {
+    Control::Describe(list);
+    list.Add("Min", &ProgressBar::Min, &ProgressBar::SetMin, 0.0);
+    list.Add("Max", &ProgressBar::Max, &ProgressBar::SetMax, 100.0);
+    list.Add("Value", &ProgressBar::Value, &ProgressBar::SetValue, 0.0);
+}
+
+} // namespace ui

@@ -1,0 +1,407 @@
+#include "platform/ui/Form.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/User.h"
+#include "platform/vb/Error.h"
+
+namespace ui {
+
+namespace {
+
+std::vector<Form*>& LoadedForms() {
+    static std::vector<Form*> forms;
+    return forms;
+}
+
+long NextHandle() {
+    static long next = 0x10000;
+    return next += 4;
+}
+
+int NextZOrder() {
+    static int next = 0;
+    return ++next;
+}
+
+} // namespace
+
+const std::vector<Form*>& Forms() { return LoadedForms(); }
+
+ScreenObject& Screen() {
+    static ScreenObject screen;
+    return screen;
+}
+
+Form* ScreenObject::ActiveForm() const {
+    Form* front = nullptr;
+    for (Form* form : LoadedForms())
+        if (form->Visible() && (!front || form->ZOrderPosition() > front->ZOrderPosition()))
+            front = form;
+    return front;
+}
+
+namespace detail {
+namespace {
+std::map<std::type_index, std::unique_ptr<Form>>& Slots() {
+    static std::map<std::type_index, std::unique_ptr<Form>> slots;
+    return slots;
+}
+} // namespace
+std::unique_ptr<Form>& DefaultSlot(std::type_index type) { return Slots()[type]; }
+} // namespace detail
+
+void ReleaseDefaultForms() {
+    auto& slots = detail::Slots();
+    while (!slots.empty())
+        slots.erase(slots.begin()); // one at a time: a destructor may still look at the table
+}
+
+Form::Form(std::string name) : m_name(std::move(name)), m_hwnd(NextHandle()) {}
+
+Form::~Form() { std::erase(LoadedForms(), this); }
+
+void Form::EndDesign() {
+    if (m_state == State::Design)
+        m_state = State::Unloaded;
+}
+
+void Form::Touch() {
+    if (m_state == State::Unloaded)
+        Load();
+}
+
+void Form::Load() {
+    if (m_state == State::Design)
+        m_state = State::Unloaded;
+    if (m_state != State::Unloaded)
+        return;
+    m_state = State::Loading;
+    if (!m_designCaptured) {
+        m_designWindow = m_window;
+        CaptureControls();
+        m_designCaptured = true;
+    }
+    m_shownSinceLoad = false;
+    LoadedForms().push_back(this);
+    Form_Load();
+    if (m_state == State::Loading)
+        m_state = State::Loaded;
+}
+
+void Form::Unload() { Unload(vbFormCode); }
+
+bool Form::Unload(int unloadMode) {
+    if (!IsLoaded())
+        return true;
+    int cancel = 0;
+    Form_QueryUnload(cancel, unloadMode);
+    if (cancel != 0)
+        return false;
+    Form_Unload(cancel);
+    if (cancel != 0)
+        return false;
+    m_state = State::Unloading;
+    m_window.visible = false;
+    m_modal = false;
+    m_active = nullptr;
+    std::erase(LoadedForms(), this);
+    RestoreControls();
+    m_window = m_designWindow;
+    m_state = State::Unloaded;
+    return true;
+}
+
+void Form::UserClose() {
+    if (IsLoaded() && m_window.controlBox)
+        Unload(vbFormControlMenu);
+}
+
+void Form::Show(int modal, Form* owner) {
+    Load();
+    if (!IsLoaded())
+        return; // unloaded again by its own Form_Load
+    if (modal != vbModeless && m_window.visible)
+        vb::Raise(400, m_name, "Form already displayed; can't show modally");
+    m_owner = owner;
+    SetVisible(true);
+    ZOrder(0);
+    if (modal == vbModeless)
+        return;
+    m_modal = true;
+    CurrentUser().ShowModal(*this);
+    if (IsLoaded() && m_window.visible)
+        SetVisible(false); // a headless modal show must end
+    m_modal = false;
+}
+
+void Form::Hide() {
+    Touch();
+    SetVisible(false);
+}
+
+const std::string& Form::Caption() const { const_cast<Form*>(this)->Touch(); return m_window.caption; }
+void Form::SetCaption(std::string caption) { Touch(); m_window.caption = std::move(caption); }
+
+bool Form::Visible() const { return IsLoaded() && m_window.visible; }
+
+void Form::SetVisible(bool visible) {
+    Touch();
+    if (!IsLoaded() || m_window.visible == visible)
+        return;
+    m_window.visible = visible;
+    if (!visible) {
+        m_modal = false;
+        Form_Deactivate();
+        return;
+    }
+    if (!m_shownSinceLoad) {
+        m_shownSinceLoad = true;
+        Form_Resize();
+    }
+    Form_Activate();
+}
+
+bool Form::Enabled() const { const_cast<Form*>(this)->Touch(); return m_window.enabled; }
+void Form::SetEnabled(bool enabled) { Touch(); m_window.enabled = enabled; }
+
+double Form::Left() const { const_cast<Form*>(this)->Touch(); return m_window.left; }
+double Form::Top() const { const_cast<Form*>(this)->Touch(); return m_window.top; }
+double Form::Width() const { const_cast<Form*>(this)->Touch(); return m_window.width; }
+double Form::Height() const { const_cast<Form*>(this)->Touch(); return m_window.height; }
+void Form::SetLeft(double value) { Touch(); m_window.left = value; }
+void Form::SetTop(double value) { Touch(); m_window.top = value; }
+
+void Form::SetWidth(double value) {
+    Touch();
+    if (value < 0)
+        vb::Raise(vb::err::InvalidPropertyValue, m_name);
+    if (value == m_window.width)
+        return;
+    m_window.width = value;
+    SizeChanged();
+}
+
+void Form::SetHeight(double value) {
+    Touch();
+    if (value < 0)
+        vb::Raise(vb::err::InvalidPropertyValue, m_name);
+    if (value == m_window.height)
+        return;
+    m_window.height = value;
+    SizeChanged();
+}
+
+void Form::SizeChanged() {
+    if (m_state == State::Loaded || m_state == State::Loading)
+        Form_Resize();
+}
+
+void Form::Move(double left, std::optional<double> top, std::optional<double> width, std::optional<double> height) {
+    SetLeft(left);
+    if (top)
+        SetTop(*top);
+    if (width)
+        SetWidth(*width);
+    if (height)
+        SetHeight(*height);
+}
+
+void Form::UserResize(double width, double height) {
+    Touch();
+    if (m_window.borderStyle != vbSizable && m_window.borderStyle != vbSizableToolWindow)
+        return;
+    m_window.width = width;
+    m_window.height = height;
+    SizeChanged();
+}
+
+double Form::NonClientWidth() const {
+    switch (m_window.borderStyle) {
+    case vbBSNone: return 0;
+    case vbSizable:
+    case vbSizableToolWindow: return 2 * 4 * TwipsPerPixel;
+    default: return 2 * 3 * TwipsPerPixel;
+    }
+}
+
+double Form::NonClientHeight() const {
+    if (m_window.borderStyle == vbBSNone)
+        return HasMenuBar() ? 20 * TwipsPerPixel : 0;
+    const bool tool = m_window.borderStyle == vbFixedToolWindow || m_window.borderStyle == vbSizableToolWindow;
+    double height = NonClientWidth() + (tool ? 16 : 20) * TwipsPerPixel;
+    if (HasMenuBar())
+        height += 20 * TwipsPerPixel;
+    return height;
+}
+
+bool Form::HasMenuBar() const {
+    for (Control* control : Controls()) {
+        const auto* menu = dynamic_cast<const Menu*>(control);
+        if (menu && !menu->ParentMenu() && menu->IsVisibleRaw())
+            return true;
+    }
+    return false;
+}
+
+void Form::SetClientSize(double scaleWidth, double scaleHeight) {
+    m_window.width = scaleWidth + NonClientWidth();
+    m_window.height = scaleHeight + NonClientHeight();
+    SizeChanged();
+}
+
+double Form::ScaleWidth() const {
+    const_cast<Form*>(this)->Touch();
+    const double twips = std::max(0.0, m_window.width - NonClientWidth());
+    return m_window.scaleMode == vbPixels ? twips / TwipsPerPixel : twips;
+}
+
+double Form::ScaleHeight() const {
+    const_cast<Form*>(this)->Touch();
+    const double twips = std::max(0.0, m_window.height - NonClientHeight());
+    return m_window.scaleMode == vbPixels ? twips / TwipsPerPixel : twips;
+}
+
+int Form::ScaleMode() const { const_cast<Form*>(this)->Touch(); return m_window.scaleMode; }
+void Form::SetScaleMode(int mode) {
+    Touch();
+    if (mode != vbTwips && mode != vbPixels)
+        vb::Raise(vb::err::InvalidPropertyValue, m_name);
+    m_window.scaleMode = mode;
+}
+
+int Form::WindowState() const { const_cast<Form*>(this)->Touch(); return m_window.windowState; }
+void Form::SetWindowState(int state) {
+    Touch();
+    if (state < vbNormal || state > vbMaximized)
+        vb::Raise(vb::err::InvalidPropertyValue, m_name);
+    if (state == m_window.windowState)
+        return;
+    m_window.windowState = state;
+    SizeChanged();
+}
+
+int Form::BorderStyle() const { const_cast<Form*>(this)->Touch(); return m_window.borderStyle; }
+void Form::SetBorderStyle(int style) {
+    if (m_state != State::Design && m_state != State::Unloaded)
+        vb::Raise(vb::err::PropertyIsReadOnly, m_name, "'BorderStyle' property is read-only");
+    if (style < vbBSNone || style > vbSizableToolWindow)
+        vb::Raise(vb::err::InvalidPropertyValue, m_name);
+    m_window.borderStyle = style;
+}
+bool Form::KeyPreview() const { const_cast<Form*>(this)->Touch(); return m_window.keyPreview; }
+void Form::SetKeyPreview(bool value) { Touch(); m_window.keyPreview = value; }
+int Form::MousePointer() const { const_cast<Form*>(this)->Touch(); return m_window.mousePointer; }
+void Form::SetMousePointer(int pointer) { Touch(); m_window.mousePointer = pointer; }
+bool Form::TopMost() const { const_cast<Form*>(this)->Touch(); return m_window.topMost; }
+void Form::SetTopMost(bool value) { Touch(); m_window.topMost = value; }
+bool Form::ControlBox() const { const_cast<Form*>(this)->Touch(); return m_window.controlBox; }
+void Form::SetControlBox(bool value) { m_window.controlBox = value; }
+const std::string& Form::Tag() const { const_cast<Form*>(this)->Touch(); return m_window.tag; }
+void Form::SetTag(std::string tag) { Touch(); m_window.tag = std::move(tag); }
+Font Form::GetFont() const { const_cast<Form*>(this)->Touch(); return m_window.font; }
+void Form::SetFont(Font font) { Touch(); m_window.font = std::move(font); }
+
+double Form::TextWidth(const std::string& text) const {
+    const double twips = ui::TextWidth(GetFont(), text);
+    return m_window.scaleMode == vbPixels ? twips / TwipsPerPixel : twips;
+}
+
+double Form::TextHeight(const std::string& text) const {
+    const double twips = ui::TextHeight(GetFont(), text);
+    return m_window.scaleMode == vbPixels ? twips / TwipsPerPixel : twips;
+}
+
+void Form::ZOrder(int position) {
+    Touch();
+    m_zorder = position == 0 ? NextZOrder() : -NextZOrder();
+}
+
+Control* Form::ActiveControl() const { return m_active; }
+
+void Form::SetActive(Control* control) {
+    if (control == m_active)
+        return;
+    Control* previous = m_active;
+    m_active = control;
+    if (previous && EventsLive())
+        previous->LostFocus.Raise();
+    if (control && m_active == control && EventsLive())
+        control->GotFocus.Raise();
+}
+
+void Form::ForgetControl(Control* control) {
+    if (m_active == control)
+        m_active = nullptr;
+}
+
+Control* Form::DefaultButton() const {
+    for (Control* control : Controls())
+        if (auto* button = dynamic_cast<CommandButton*>(control); button && button->m_default)
+            return button;
+    return nullptr;
+}
+
+Control* Form::CancelButton() const {
+    for (Control* control : Controls())
+        if (auto* button = dynamic_cast<CommandButton*>(control); button && button->m_cancel)
+            return button;
+    return nullptr;
+}
+
+void Form::ClearDefault(Control* except) {
+    for (Control* control : Controls())
+        if (auto* button = dynamic_cast<CommandButton*>(control); button && button != except)
+            button->m_default = false;
+}
+
+void Form::ClearCancel(Control* except) {
+    for (Control* control : Controls())
+        if (auto* button = dynamic_cast<CommandButton*>(control); button && button != except)
+            button->m_cancel = false;
+}
+
+void Form::PressKey(int keyCode, int shift) {
+    Touch();
+    if (!m_window.enabled)
+        return;
+    if (m_window.keyPreview) {
+        Form_KeyDown(keyCode, shift);
+        if (keyCode == 0)
+            return;
+    }
+    auto pressable = [](Control* button) {
+        return button && button->m_visible && button->m_enabled;
+    };
+    auto* focusedButton = dynamic_cast<CommandButton*>(m_active);
+    auto* focusedText = dynamic_cast<TextBox*>(m_active);
+    if (keyCode == vbKeyReturn && !focusedButton && !(focusedText && focusedText->MultiLine())) {
+        if (Control* button = DefaultButton(); pressable(button)) {
+            button->Click.Raise();
+            return;
+        }
+    }
+    if (keyCode == vbKeyEscape) {
+        if (Control* button = CancelButton(); pressable(button)) {
+            button->Click.Raise();
+            return;
+        }
+    }
+    if (!m_active)
+        return;
+    m_active->KeyDown.Raise(keyCode, shift);
+    if (keyCode != 0)
+        m_active->KeyReached(keyCode, shift);
+}
+
+void Form::PopupMenu(Menu& menu) {
+    Touch();
+    Menu* chosen = CurrentUser().PopupMenu(*this, menu);
+    if (chosen && chosen->IsEnabledRaw() && EventsLive())
+        chosen->Click.Raise();
+}
+
+} // namespace ui

@@ -1,0 +1,318 @@
+#include "platform/ui/ListView.h"
+
+#include <algorithm>
+#include <strings.h>
+
+#include "platform/vb/Error.h"
+
+namespace ui {
+
+namespace {
+[[noreturn]] void OutOfBounds() { vb::Raise(35600, "ListView", "Index out of bounds"); }
+[[noreturn]] void NotFound() { vb::Raise(35601, "ListView", "Element not found"); }
+[[noreturn]] void NotUnique() { vb::Raise(35602, "ListView", "Key is not unique in collection"); }
+} // namespace
+
+// ---- ListItem ----
+
+void ListItem::SetText(std::string text) {
+    m_data.text = std::move(text);
+    if (m_owner->m_sorted)
+        m_owner->Sort();
+}
+
+int ListItem::Index() const { return m_owner->m_items.IndexOf(this); }
+
+std::string ListItem::SubItems(int index) const {
+    if (index < 1 || index >= m_owner->m_columns.Count())
+        OutOfBounds();
+    const auto i = static_cast<std::size_t>(index - 1);
+    return i < m_data.subItems.size() ? m_data.subItems[i] : std::string{};
+}
+
+void ListItem::SetSubItems(int index, std::string text) {
+    if (index < 1 || index >= m_owner->m_columns.Count())
+        OutOfBounds();
+    const auto i = static_cast<std::size_t>(index - 1);
+    if (m_data.subItems.size() <= i)
+        m_data.subItems.resize(i + 1);
+    m_data.subItems[i] = std::move(text);
+    if (m_owner->m_sorted && m_owner->m_sortKey == index)
+        m_owner->Sort();
+}
+
+void ListItem::SetSelected(bool value) {
+    if (value && !m_owner->m_multiSelect)
+        m_owner->Unselect(this);
+    m_data.selected = value;
+}
+
+// ---- ColumnHeaders ----
+
+ColumnHeader& ColumnHeaders::Add(std::optional<int> index, std::string key, std::string text, double width,
+                                 int alignment) {
+    if (!key.empty())
+        for (const auto& column : m_columns)
+            if (column->m_key == key)
+                NotUnique();
+    std::size_t at = m_columns.size();
+    if (index) {
+        if (*index < 1 || *index > static_cast<int>(m_columns.size()) + 1)
+            OutOfBounds();
+        at = static_cast<std::size_t>(*index - 1);
+    }
+    auto& column = *m_columns.insert(m_columns.begin() + static_cast<long>(at),
+                                     std::make_unique<ColumnHeader>(std::move(key), std::move(text), width, alignment));
+    Renumber();
+    return *column;
+}
+
+ColumnHeader& ColumnHeaders::Item(int index) {
+    if (index < 1 || index > static_cast<int>(m_columns.size()))
+        OutOfBounds();
+    return *m_columns[static_cast<std::size_t>(index - 1)];
+}
+
+ColumnHeader& ColumnHeaders::Item(const std::string& key) {
+    for (auto& column : m_columns)
+        if (!key.empty() && column->m_key == key)
+            return *column;
+    NotFound();
+}
+
+int ColumnHeaders::Count() const { return static_cast<int>(m_columns.size()); }
+
+void ColumnHeaders::Remove(int index) {
+    Item(index);
+    m_columns.erase(m_columns.begin() + (index - 1));
+    Renumber();
+}
+
+void ColumnHeaders::Clear() { m_columns.clear(); }
+
+void ColumnHeaders::Renumber() {
+    int i = 0;
+    for (auto& column : m_columns)
+        column->m_index = ++i;
+}
+
+// ---- ListItems ----
+
+ListItem& ListItems::Add(std::optional<int> index, std::string key, std::string text, std::string icon,
+                         std::string smallIcon) {
+    if (!key.empty() && Exists(key))
+        NotUnique();
+    std::size_t at = m_items.size();
+    if (index) {
+        if (*index < 1 || *index > static_cast<int>(m_items.size()) + 1)
+            OutOfBounds();
+        at = static_cast<std::size_t>(*index - 1);
+    }
+    ListItem::Data data;
+    data.key = std::move(key);
+    data.text = std::move(text);
+    data.icon = std::move(icon);
+    data.smallIcon = std::move(smallIcon);
+    auto item = std::make_unique<ListItem>(m_owner, std::move(data));
+    ListItem& added = *item;
+    m_items.insert(m_items.begin() + static_cast<long>(at), std::move(item));
+    if (m_owner->m_sorted)
+        m_owner->Sort();
+    return added;
+}
+
+ListItem& ListItems::Item(int index) {
+    if (index < 1 || index > static_cast<int>(m_items.size()))
+        OutOfBounds();
+    return *m_items[static_cast<std::size_t>(index - 1)];
+}
+
+ListItem& ListItems::Item(const std::string& key) {
+    for (auto& item : m_items)
+        if (!key.empty() && item->Key() == key)
+            return *item;
+    NotFound();
+}
+
+bool ListItems::Exists(const std::string& key) const {
+    return !key.empty() &&
+           std::any_of(m_items.begin(), m_items.end(), [&](const auto& item) { return item->Key() == key; });
+}
+
+int ListItems::Count() const { return static_cast<int>(m_items.size()); }
+
+void ListItems::Remove(int index) {
+    Item(index);
+    m_items.erase(m_items.begin() + (index - 1));
+}
+
+void ListItems::Remove(const std::string& key) { Remove(Item(key).Index()); }
+
+void ListItems::Clear() { m_items.clear(); }
+
+std::vector<ListItem*> ListItems::Items() const {
+    std::vector<ListItem*> all;
+    for (const auto& item : m_items)
+        all.push_back(item.get());
+    return all;
+}
+
+int ListItems::IndexOf(const ListItem* item) const {
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == item)
+            return static_cast<int>(i + 1);
+    return 0;
+}
+
+// ---- ListView ----
+
+ListView::ListView(Host* host, std::string name, int index) : Control(host, std::move(name), "ListView", index) {}
+
+int ListView::View() const { Touch(); return m_view; }
+void ListView::SetView(int view) {
+    Touch();
+    if (view < 0 || view > 3)
+        vb::Raise(vb::err::InvalidPropertyValue, Name());
+    m_view = view;
+}
+bool ListView::Checkboxes() const { Touch(); return m_checkboxes; }
+void ListView::SetCheckboxes(bool value) { Touch(); m_checkboxes = value; }
+bool ListView::FullRowSelect() const { Touch(); return m_fullRowSelect; }
+void ListView::SetFullRowSelect(bool value) { Touch(); m_fullRowSelect = value; }
+bool ListView::GridLines() const { Touch(); return m_gridLines; }
+void ListView::SetGridLines(bool value) { Touch(); m_gridLines = value; }
+bool ListView::HideSelection() const { Touch(); return m_hideSelection; }
+void ListView::SetHideSelection(bool value) { Touch(); m_hideSelection = value; }
+int ListView::LabelEdit() const { Touch(); return m_labelEdit; }
+void ListView::SetLabelEdit(int value) { Touch(); m_labelEdit = value; }
+bool ListView::MultiSelect() const { Touch(); return m_multiSelect; }
+void ListView::SetMultiSelect(bool value) { Touch(); m_multiSelect = value; }
+bool ListView::Sorted() const { Touch(); return m_sorted; }
+void ListView::SetSorted(bool value) {
+    Touch();
+    m_sorted = value;
+    if (value)
+        Sort();
+}
+int ListView::SortKey() const { Touch(); return m_sortKey; }
+void ListView::SetSortKey(int value) {
+    Touch();
+    if (value < 0)
+        vb::Raise(vb::err::InvalidPropertyValue, Name());
+    m_sortKey = value;
+    if (m_sorted)
+        Sort();
+}
+int ListView::SortOrder() const { Touch(); return m_sortOrder; }
+void ListView::SetSortOrder(int value) {
+    Touch();
+    if (value < 0 || value > 1)
+        vb::Raise(vb::err::InvalidPropertyValue, Name());
+    m_sortOrder = value;
+    if (m_sorted)
+        Sort();
+}
+const std::string& ListView::SmallIcons() const { Touch(); return m_smallIcons; }
+void ListView::SetSmallIcons(std::string imageList) { Touch(); m_smallIcons = std::move(imageList); }
+
+ListItem* ListView::SelectedItem() const {
+    Touch();
+    for (const auto& item : m_items.m_items)
+        if (item->Selected())
+            return item.get();
+    return nullptr;
+}
+
+void ListView::SetSelectedItem(ListItem* item) {
+    Touch();
+    if (!item) {
+        Unselect(nullptr);
+        return;
+    }
+    item->SetSelected(true);
+}
+
+void ListView::Unselect(const ListItem* except) {
+    for (auto& item : m_items.m_items)
+        if (item.get() != except)
+            item->m_data.selected = false;
+}
+
+void ListView::Sort() {
+    auto text = [this](const ListItem& item) {
+        if (m_sortKey == 0)
+            return item.m_data.text;
+        const auto i = static_cast<std::size_t>(m_sortKey - 1);
+        return i < item.m_data.subItems.size() ? item.m_data.subItems[i] : std::string{};
+    };
+    std::stable_sort(m_items.m_items.begin(), m_items.m_items.end(), [&](const auto& a, const auto& b) {
+        const int order = strcasecmp(text(*a).c_str(), text(*b).c_str());
+        return m_sortOrder == 0 ? order < 0 : order > 0;
+    });
+}
+
+void ListView::UserClickItem(ListItem& item) {
+    Touch();
+    if (!VisibleRaw() || !EnabledRaw())
+        return;
+    TakeFocus();
+    item.SetSelected(true);
+    if (!Live())
+        return;
+    ItemClick.Raise(item);
+    Click.Raise();
+}
+
+void ListView::UserCheckItem(ListItem& item, bool checked) {
+    Touch();
+    if (!VisibleRaw() || !EnabledRaw() || !m_checkboxes)
+        return;
+    TakeFocus();
+    item.SetChecked(checked);
+    if (Live())
+        ItemCheck.Raise(item);
+}
+
+void ListView::UserClickColumn(ColumnHeader& column) {
+    Touch();
+    if (VisibleRaw() && EnabledRaw() && Live())
+        ColumnClick.Raise(column);
+}
+
+void ListView::CaptureDesign() {
+    m_designItems.clear();
+    for (const auto& item : m_items.m_items)
+        m_designItems.push_back(item->m_data);
+    m_designColumns.clear();
+    for (const auto& column : m_columns.m_columns)
+        m_designColumns.emplace_back(column->Key(), column->Text(), column->Width(), column->Alignment());
+    Control::CaptureDesign();
+}
+
+void ListView::RestoreDesign() {
+    m_columns.Clear();
+    for (const auto& [key, text, width, alignment] : m_designColumns)
+        m_columns.Add({}, key, text, width, alignment);
+    m_items.Clear();
+    for (const auto& data : m_designItems)
+        m_items.m_items.push_back(std::make_unique<ListItem>(this, data));
+    Control::RestoreDesign();
+}
+
+void ListView::Describe(PropertyList& list) const {
+    Control::Describe(list);
+    list.Add("Font", &ListView::GetFont, &ListView::SetFont, Font{});
+    list.Add("View", &ListView::View, &ListView::SetView, 0);
+    list.Add("Checkboxes", &ListView::Checkboxes, &ListView::SetCheckboxes, false);
+    list.Add("FullRowSelect", &ListView::FullRowSelect, &ListView::SetFullRowSelect, false);
+    list.Add("GridLines", &ListView::GridLines, &ListView::SetGridLines, false);
+    list.Add("HideSelection", &ListView::HideSelection, &ListView::SetHideSelection, true);
+    list.Add("LabelEdit", &ListView::LabelEdit, &ListView::SetLabelEdit, 0);
+    list.Add("MultiSelect", &ListView::MultiSelect, &ListView::SetMultiSelect, false);
+    list.Add("SortKey", &ListView::SortKey, &ListView::SetSortKey, 0);
+    list.Add("SortOrder", &ListView::SortOrder, &ListView::SetSortOrder, 0);
+    list.Add("Sorted", &ListView::Sorted, &ListView::SetSorted, false);
+    list.Add("SmallIcons", &ListView::SmallIcons, &ListView::SetSmallIcons, std::string{});
+}
+
+} // namespace ui

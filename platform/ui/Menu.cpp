@@ -1,0 +1,80 @@
+#include "platform/ui/Menu.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+std::string WithoutAccessKeys(const std::string& caption) {
+    std::string plain;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] != '&')
+            continue;
+        if (caption[i] == '&')
+            ++i;
+        plain += caption[i];
+    }
+    return plain;
+}
+} // namespace
+
+Menu::Menu(Host* host, std::string name, int index, Menu* parent)
+    : Control(host, std::move(name), "Menu", index), m_parent(parent) {
+    SetHasPosition(false);
+    if (!m_parent)
+        return;
+    // An element of a menu array goes after the last element of its array.
+    auto& siblings = m_parent->m_entries;
+    auto after = std::find_if(siblings.rbegin(), siblings.rend(), [&](Menu* m) { return m->Name() == Name(); });
+    siblings.insert(after == siblings.rend() ? siblings.end() : after.base(), this);
+}
+
+Menu::~Menu() {
+    if (m_parent)
+        std::erase(m_parent->m_entries, this);
+    for (Menu* entry : m_entries)
+        entry->m_parent = nullptr;
+}
+
+const std::string& Menu::Caption() const { Touch(); return m_caption; }
+void Menu::SetCaption(std::string caption) { Touch(); m_caption = std::move(caption); }
+bool Menu::Checked() const { Touch(); return m_checked; }
+void Menu::SetChecked(bool value) { Touch(); m_checked = value; }
+const std::string& Menu::Shortcut() const { Touch(); return m_shortcut; }
+void Menu::SetShortcut(std::string value) { Touch(); m_shortcut = std::move(value); }
+
+Menu* Menu::FindEntry(const std::string& caption) const {
+    for (Menu* entry : m_entries)
+        if (WithoutAccessKeys(entry->m_caption) == WithoutAccessKeys(caption))
+            return entry;
+    return nullptr;
+}
+
+bool Menu::IsVisibleRaw() const noexcept {
+    for (const Menu* m = this; m; m = m->m_parent)
+        if (!m->VisibleRaw())
+            return false;
+    return true;
+}
+
+bool Menu::IsEnabledRaw() const noexcept {
+    for (const Menu* m = this; m; m = m->m_parent)
+        if (!m->EnabledRaw())
+            return false;
+    return true;
+}
+
+void Menu::UserClick() {
+    Touch();
+    if (IsEnabledRaw() && Live())
+        Click.Raise();
+}
+
+void Menu::Describe(PropertyList& list) const {
+    Control::Describe(list);
+    list.Add("Caption", &Menu::Caption, &Menu::SetCaption, std::string{});
+    list.Add("Checked", &Menu::Checked, &Menu::SetChecked, false);
+    list.Add("Shortcut", &Menu::Shortcut, &Menu::SetShortcut, std::string{});
+}
+
+} // namespace ui

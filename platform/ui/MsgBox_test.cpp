@@ -1,0 +1,227 @@
+#include "platform/ui/MsgBox.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/ui/ConsoleUser.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ScriptedUser.h"
+#include "platform/ui/TestUser.h"
+#include "platform/vb/App.h"
+
+namespace {
+
+struct StyleCase {
+    int style;
+    std::vector<int> buttons;
+    int defaultAnswer;
+};
+
+class MessageStyles : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(MessageStyles, OfferTheirButtonsAndDefault) {
+    const auto& c = GetParam();
+    EXPECT_EQ(ui::MessageButtons(c.style), c.buttons);
+    EXPECT_EQ(ui::DefaultAnswer(c.style), c.defaultAnswer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MessageStyles,
+    ::testing::Values(StyleCase{0, {ui::vbOK}, ui::vbOK},
+                      StyleCase{1, {ui::vbOK, ui::vbCancel}, ui::vbOK},
+                      StyleCase{50, {ui::vbAbort, ui::vbRetry, ui::vbIgnore}, ui::vbAbort},
+                      StyleCase{35, {ui::vbYes, ui::vbNo, ui::vbCancel}, ui::vbYes},
+                      StyleCase{36, {ui::vbYes, ui::vbNo}, ui::vbYes},
+                      StyleCase{4116, {ui::vbYes, ui::vbNo}, ui::vbYes},
+                      StyleCase{4 + 32 + 256, {ui::vbYes, ui::vbNo}, ui::vbNo},
+                      StyleCase{3 + 512, {ui::vbYes, ui::vbNo, ui::vbCancel}, ui::vbCancel},
+                      StyleCase{0 + 512, {ui::vbOK}, ui::vbOK}, // no third button: the first
+                      StyleCase{5 + 256, {ui::vbRetry, ui::vbCancel}, ui::vbCancel}));
+
+TEST(MsgBox, InvalidStyleIsError5BeforeAnyoneIsAsked) {
+    ui::TestUser user; // nothing expected: asking would fail the test
+    try {
+        ui::MsgBox("x", 6);
+        FAIL() << "no error";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), 5);
+    }
+}
+
+TEST(MsgBox, WithoutTitleShowsTheApplicationTitle) {
+    const std::string saved = vb::App().Title();
+    vb::App().SetTitle("Pilvex");
+    {
+        ui::TestUser user;
+        user.ExpectMessage("Are you sure").Titled("Pilvex").Answer(ui::vbNo);
+        user.ExpectMessage("Done").Titled("Own title");
+        EXPECT_EQ(ui::MsgBox("Are you sure you wish to Cancel?", 4116), ui::vbNo);
+        EXPECT_EQ(ui::MsgBox("Done", 0, "Own title"), ui::vbOK);
+        ASSERT_EQ(user.Messages().size(), 2u);
+        EXPECT_EQ(user.Messages()[0].Style, 4116);
+    }
+    vb::App().SetTitle(saved);
+}
+
+// A user that answers what it is told, whatever the box offers.
+class StubbornUser : public ui::User {
+public:
+    explicit StubbornUser(int answer) : m_answer(answer) {}
+    int MessageBox(const ui::MessageRequest&) override { return m_answer; }
+    std::optional<std::string> InputBox(const ui::InputRequest&) override { return std::nullopt; }
+    std::optional<std::string> FileDialog(const ui::FileRequest&) override { return std::nullopt; }
+    void ShowModal(ui::Form&) override {}
+    ui::Menu* PopupMenu(ui::Form&, ui::Menu&) override { return nullptr; }
+
+private:
+    int m_answer;
+};
+
+TEST(MsgBox, AnAnswerTheBoxDoesNotOfferBecomesItsDefault) {
+    StubbornUser stubborn(ui::vbCancel);
+    ui::UserScope scope(stubborn);
+    EXPECT_EQ(ui::MsgBox("x", ui::vbYesNo + ui::vbDefaultButton2), ui::vbNo);
+    EXPECT_EQ(ui::MsgBox("x", ui::vbOKCancel), ui::vbCancel);
+}
+
+TEST(InputBox, CancelGivesAnEmptyText) {
+    ui::TestUser user;
+    user.ExpectInput("Name").Answer("Main");
+    user.ExpectInput("Name").Cancel();
+    EXPECT_EQ(ui::InputBox("Name of the routine", "", "x"), "Main");
+    EXPECT_EQ(ui::InputBox("Name of the routine", "", "x"), "");
+}
+
+TEST(BrowseForFolder, AnswersThePathOrEmpty) {
+    ui::TestUser user;
+    user.ExpectFile().Answer("C:\\Builds");
+    user.ExpectFile().Cancel();
+    EXPECT_EQ(ui::BrowseForFolder("Please select Build Folder"), "C:\\Builds");
+    EXPECT_EQ(ui::BrowseForFolder("Please select Build Folder"), "");
+}
+
+// ---- The scripted user reports what goes wrong ----
+
+struct Recorder {
+    std::vector<std::string> failures;
+    ui::ScriptedUser::Failure sink() {
+        return [this](const std::string& m) { failures.push_back(m); };
+    }
+};
+
+class NamedForm : public ui::Form {
+public:
+    NamedForm() : Form("frmInsertOptions") { SetCaption("Insert Mode"); }
+};
+
+TEST(ScriptedUser, ReportsMisfitsAndAnswersSafely) {
+    struct Case {
+        const char* name;
+        std::function<void(ui::ScriptedUser&)> script;
+        std::function<void()> run;
+        std::string failureContains;
+    };
+    const std::vector<Case> cases{
+        {"unexpected message", [](ui::ScriptedUser&) {},
+         [] { EXPECT_EQ(ui::MsgBox("Save your Builder project?", 35), ui::vbCancel); },
+         "unexpected message box \"Save your Builder project?\""},
+        {"unexpected message without Cancel takes the default", [](ui::ScriptedUser&) {},
+         [] { EXPECT_EQ(ui::MsgBox("Delete?", 4 + 256), ui::vbNo); }, "the script expects nothing more"},
+        {"text differs", [](ui::ScriptedUser& u) { u.ExpectMessage("Saved").Answer(ui::vbOK); },
+         [] { ui::MsgBox("Not saved"); }, "the script expects a message box containing \"Saved\""},
+        {"wrong kind", [](ui::ScriptedUser& u) { u.ExpectInput("Name").Answer("x"); },
+         [] { ui::MsgBox("Hello"); }, "the script expects an input box containing \"Name\""},
+        {"answer not offered", [](ui::ScriptedUser& u) { u.ExpectMessage("Hello").Answer(ui::vbYes); },
+         [] { EXPECT_EQ(ui::MsgBox("Hello"), ui::vbOK); }, "answers Yes to message box \"Hello\""},
+        {"style differs", [](ui::ScriptedUser& u) { u.ExpectMessage("Sure?").WithStyle(36).Answer(ui::vbYes); },
+         [] { ui::MsgBox("Sure?", 4); }, "was expected with style 36"},
+        {"forgotten dialog names it", [](ui::ScriptedUser&) {},
+         [] {
+             NamedForm form;
+             form.Show(ui::vbModal);
+             EXPECT_FALSE(form.Visible()); // the modal show ended anyway
+         },
+         "unexpected modal dialog frmInsertOptions (caption \"Insert Mode\")"},
+        {"dialog left open", [](ui::ScriptedUser& u) { u.ExpectDialog("frmInsertOptions"); },
+         [] {
+             NamedForm form;
+             form.Show(ui::vbModal);
+             EXPECT_FALSE(form.Visible());
+         },
+         "the dialog frmInsertOptions is still open after its scripted actions"},
+        {"missing control", [](ui::ScriptedUser& u) { u.ExpectDialog("frmInsertOptions").Click("cmdGo"); },
+         [] {
+             NamedForm form;
+             form.Show(ui::vbModal);
+         },
+         "has no control cmdGo to click"},
+        {"step never came", [](ui::ScriptedUser& u) { u.ExpectDialog("frmInsertOptions").Click("cmdGo"); },
+         [] {}, "expected the dialog frmInsertOptions, which never came"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder;
+        {
+            ui::ScriptedUser user(recorder.sink());
+            ui::UserScope scope(user);
+            c.script(user);
+            c.run();
+            user.Verify();
+        }
+        ASSERT_FALSE(recorder.failures.empty());
+        bool found = false;
+        for (const auto& f : recorder.failures)
+            found = found || f.find(c.failureContains) != std::string::npos;
+        EXPECT_TRUE(found) << "first failure: " << recorder.failures.front();
+    }
+}
+
+// ---- The console user ----
+
+struct ConsoleCase {
+    const char* input;
+    int style;
+    int answer;
+};
+
+class ConsoleAnswers : public ::testing::TestWithParam<ConsoleCase> {};
+
+TEST_P(ConsoleAnswers, TakesNamesPrefixesNumbersOrTheDefault) {
+    const auto& c = GetParam();
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    ui::ConsoleUser user(ui::ConsoleUser::Mode::Interactive, in, out);
+    EXPECT_EQ(user.MessageBox({"Continue?", c.style, "Plindor"}), c.answer);
+    EXPECT_NE(out.str().find("[Plindor] Continue?"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleAnswers,
+                         ::testing::Values(ConsoleCase{"y\n", 4, ui::vbYes}, ConsoleCase{"NO\n", 4, ui::vbNo},
+                                           ConsoleCase{"\n", 4 + 256, ui::vbNo}, ConsoleCase{"", 3, ui::vbYes},
+                                           ConsoleCase{"maybe\nn\n", 4, ui::vbNo},
+                                           ConsoleCase{"4\n", 2, ui::vbRetry},
+                                           ConsoleCase{"  ignore \n", 2, ui::vbIgnore}));
+
+TEST(ConsoleUser, WithoutATerminalTakesDefaultsAndNeverReads) {
+    std::istringstream in("n\nsomething\nC:\\x.bpf\n");
+    std::ostringstream out;
+    ui::ConsoleUser user(ui::ConsoleUser::Mode::Defaults, in, out);
+    EXPECT_EQ(user.MessageBox({"Continue?", 4 + 256, "T"}), ui::vbNo);
+    EXPECT_EQ(user.InputBox({"Name", "T", "Main"}), std::optional<std::string>("Main"));
+    EXPECT_EQ(user.FileDialog({}), std::nullopt);
+    std::string rest;
+    std::getline(in, rest);
+    EXPECT_EQ(rest, "n");
+}
+
+TEST(ConsoleUser, InteractiveInputBoxTakesTheLineOrTheDefault) {
+    std::istringstream in("Other\n\n");
+    std::ostringstream out;
+    ui::ConsoleUser user(ui::ConsoleUser::Mode::Interactive, in, out);
+    EXPECT_EQ(user.InputBox({"Name", "T", "Main"}), std::optional<std::string>("Other"));
+    EXPECT_EQ(user.InputBox({"Name", "T", "Main"}), std::optional<std::string>("Main"));
+    EXPECT_EQ(user.InputBox({"Name", "T", "Main"}), std::nullopt); // input ended: cancelled
+}
+
+} // namespace
