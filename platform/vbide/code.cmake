@@ -12,6 +12,7 @@ tamsik_library(tamsik_vbide_code
   DEPS tamsik_vb)
 tamsik_test(tamsik_vbide_code_test
   SOURCES
+    ${_code_dir}/CodeLexer_test.cpp
     ${_code_dir}/CodeModule_test.cpp
     ${_code_dir}/StructureCheck_test.cpp
   DEPS tamsik_vbide_code)
