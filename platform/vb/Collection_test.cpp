@@ -27,9 +27,9 @@ TEST(Collection, AddsInOrderOrBeforeAndAfterAnIndexOrKey) {
     vb::Collection c;
     c.Add("b", "KB");
     c.Add("d");
-    c.Add("a", "KA", 1);           // before index 1
-    c.Add("c", "KC", {}, "kb");    // after the item with key "KB", any case
-    c.Add("e", {}, {}, 4);         // after index 4
+    c.Add("a", "KA", 1);        // before index 1
+    c.Add("c", "KC", {}, "kb"); // after the item with key "KB", any case
+    c.Add("e", {}, {}, 4);      // after index 4
     EXPECT_EQ(Items(c), "abcde");
     EXPECT_EQ(c.Count(), 5);
     EXPECT_EQ(c.Item(1), vb::Variant("a"));

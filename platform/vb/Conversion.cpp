@@ -15,8 +15,12 @@ namespace vb {
 
 namespace {
 
-bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+bool IsBlank(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view TrimBlanks(std::string_view s) noexcept {
     while (!s.empty() && IsBlank(s.front()))
@@ -119,7 +123,9 @@ template <typename Int> Int ToWhole(const Variant& value) {
     return static_cast<Int>(rounded);
 }
 
-[[noreturn]] void NullUse() { Raise(err::InvalidUseOfNull); }
+[[noreturn]] void NullUse() {
+    Raise(err::InvalidUseOfNull);
+}
 
 // Date text tokens.
 struct Token {
@@ -180,7 +186,8 @@ bool TakeTime(std::vector<Token>& tokens, bool& present, double& time) {
     const std::size_t first = colon - 1;
     std::vector<long> parts{std::atol(tokens[first].text.c_str())};
     std::size_t i = colon;
-    while (i + 1 < tokens.size() && tokens[i].text == ":" && tokens[i + 1].kind == Token::Number && parts.size() < 3) {
+    while (i + 1 < tokens.size() && tokens[i].text == ":" && tokens[i + 1].kind == Token::Number &&
+           parts.size() < 3) {
         parts.push_back(std::atol(tokens[i + 1].text.c_str()));
         i += 2;
     }
@@ -200,7 +207,8 @@ bool TakeTime(std::vector<Token>& tokens, bool& present, double& time) {
     const long second = parts.size() > 2 ? parts[2] : 0;
     if (hour > 23 || parts[1] > 59 || second > 59)
         return false;
-    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.begin() + static_cast<std::ptrdiff_t>(i));
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(first),
+                 tokens.begin() + static_cast<std::ptrdiff_t>(i));
     present = true;
     time = (hour * 3600.0 + parts[1] * 60.0 + second) / 86400.0;
     return true;
@@ -294,9 +302,15 @@ std::optional<Date> ParseDate(std::string_view text) {
     return Date{day >= 0 ? day + time : day - time};
 }
 
-bool IsNull(const Variant& value) noexcept { return value.IsNull(); }
-bool IsEmpty(const Variant& value) noexcept { return value.IsEmpty(); }
-bool IsObject(const Variant& value) noexcept { return value.IsObject(); }
+bool IsNull(const Variant& value) noexcept {
+    return value.IsNull();
+}
+bool IsEmpty(const Variant& value) noexcept {
+    return value.IsEmpty();
+}
+bool IsObject(const Variant& value) noexcept {
+    return value.IsObject();
+}
 
 bool IsNumeric(const Variant& value) {
     if (value.IsEmpty() || value.IsNumeric())
@@ -336,9 +350,15 @@ double CDbl(const Variant& value) {
     return std::visit(Visitor{}, value.Value());
 }
 
-std::int32_t CLng(const Variant& value) { return ToWhole<std::int32_t>(value); }
-std::int16_t CInt(const Variant& value) { return ToWhole<std::int16_t>(value); }
-std::uint8_t CByte(const Variant& value) { return ToWhole<std::uint8_t>(value); }
+std::int32_t CLng(const Variant& value) {
+    return ToWhole<std::int32_t>(value);
+}
+std::int16_t CInt(const Variant& value) {
+    return ToWhole<std::int16_t>(value);
+}
+std::uint8_t CByte(const Variant& value) {
+    return ToWhole<std::uint8_t>(value);
+}
 
 bool CBool(const Variant& value) {
     if (const auto* b = value.Get<bool>())
@@ -409,8 +429,12 @@ Date CDate(const Variant& value) {
     return Date{serial};
 }
 
-double Int(double value) noexcept { return std::floor(value); }
-double Fix(double value) noexcept { return std::trunc(value); }
+double Int(double value) noexcept {
+    return std::floor(value);
+}
+double Fix(double value) noexcept {
+    return std::trunc(value);
+}
 
 double Round(double value, int digits) {
     if (digits < 0)

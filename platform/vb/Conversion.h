@@ -16,10 +16,10 @@
 //
 // CStr writes a Double with up to 15 significant digits, without trailing zeros or a trailing ".",
 // in exponent form for exponents from 15 up and below -4 ("1E+15", "1E-05"). Dates are written in
-// this runtime's fixed short form: "dd/mm/yyyy" for a date without a time, "hh:nn:ss" for a time on
-// day 0 (midnight of day 0 too), "dd/mm/yyyy hh:nn:ss" otherwise. CDate and IsDate read those forms back, and also
-// "yyyy-mm-dd" with an optional time, "d mmm yyyy" / "d mmmm yyyy" and times "h:nn[:ss]" with an
-// optional AM/PM.
+// this runtime's fixed short form: "dd/mm/yyyy" for a date without a time, "hh:nn:ss" for a time
+// on day 0 (midnight of day 0 too), "dd/mm/yyyy hh:nn:ss" otherwise. CDate and IsDate read those
+// forms back, and also "yyyy-mm-dd" with an optional time, "d mmm yyyy" / "d mmmm yyyy" /
+// "mmm d, yyyy", and times "h:nn[:ss]" with an optional AM/PM; an impossible date (31/02) is no date.
 #include "platform/vb/Variant.h"
 
 #include <optional>

@@ -24,8 +24,8 @@ TEST(Val, ReadsTheLeadingNumberAsVbDoes) {
         double expected;
     } cases[] = {
         {" 1 2 3abc", 123},
-        {"\t4\n5", 45},           // tabs and line feeds are skipped like blanks
-        {"12\r3", 12},            // a carriage return is not
+        {"\t4\n5", 45}, // tabs and line feeds are skipped like blanks
+        {"12\r3", 12},  // a carriage return is not
         {"abc", 0},
         {"", 0},
         {"-5", -5},
@@ -36,14 +36,14 @@ TEST(Val, ReadsTheLeadingNumberAsVbDoes) {
         {".5", 0.5},
         {"1e3", 1000},
         {"1E+2x", 100},
-        {"2.5D-1", 0.25},         // D marks an exponent too
-        {"1e", 1},                // an exponent without digits is not read
-        {"3,000", 3},             // no thousands separators
+        {"2.5D-1", 0.25}, // D marks an exponent too
+        {"1e", 1},        // an exponent without digits is not read
+        {"3,000", 3},     // no thousands separators
         {"&HFF", 255},
         {"&hff", 255},
-        {"&HFFFF", -1},           // four hex digits are a 16-bit Integer
+        {"&HFFFF", -1}, // four hex digits are a 16-bit Integer
         {"&H8000", -32768},
-        {"&HFFFF&", 65535},       // the & suffix reads a Long
+        {"&HFFFF&", 65535}, // the & suffix reads a Long
         {"&H10000", 65536},
         {"&HFFFFFFFF", -1},
         {"&H8000000F&", -2147483633.0},
@@ -73,7 +73,7 @@ TEST(WholeNumbers, RoundHalvesToEvenAndOverflowOutsideTheRange) {
         {0.5, 0, 0, 0, 0},
         {1.5, 2, 0, 2, 0},
         {2.5000001, 3, 0, 3, 0},
-        {32767.5, 32768, 0, 0, 6},    // rounds up to 32768: overflow for Integer
+        {32767.5, 32768, 0, 0, 6}, // rounds up to 32768: overflow for Integer
         {32766.5, 32766, 0, 32766, 0},
         {-32768.5, -32768, 0, -32768, 0},
         {2147483647.5, 0, 6, 0, 6},
@@ -119,15 +119,15 @@ TEST(IsNumeric, AcceptsWhatTheConversionsRead) {
         vb::Variant value;
         bool expected;
     } cases[] = {
-        {"12", true},     {" 12 ", true},   {"-1.5", true},   {"+3", true},     {"1,000", true},
-        {"1e5", true},    {".5", true},     {"5.", true},     {"&HFF", true},   {"", false},
-        {"   ", false},   {"-", false},     {".", false},     {"12a", false},   {"1e", false},
-        {",5", false},    {"&H", false},    {"True", false},  {"1 2", false},   {5, true},
-        {2.5, true},      {true, true},     {vb::Variant(), true},              {vb::Null{}, false},
-        {vb::Date{1}, false},
+        {"12", true},   {" 12 ", true}, {"-1.5", true},        {"+3", true},        {"1,000", true},
+        {"1e5", true},  {".5", true},   {"5.", true},          {"&HFF", true},      {"", false},
+        {"   ", false}, {"-", false},   {".", false},          {"12a", false},      {"1e", false},
+        {",5", false},  {"&H", false},  {"True", false},       {"1 2", false},      {5, true},
+        {2.5, true},    {true, true},   {vb::Variant(), true}, {vb::Null{}, false}, {vb::Date{1}, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(vb::IsNumeric(c.value), c.expected) << (c.value.IsString() ? *c.value.String() : "(non-text)");
+        EXPECT_EQ(vb::IsNumeric(c.value), c.expected)
+            << (c.value.IsString() ? *c.value.String() : "(non-text)");
 }
 
 TEST(CBool, ReadsTrueFalseTextAndNumbers) {
@@ -136,10 +136,10 @@ TEST(CBool, ReadsTrueFalseTextAndNumbers) {
         bool expected;
         long error;
     } cases[] = {
-        {"True", true, 0},  {"true", true, 0},   {" FALSE ", false, 0}, {"False", false, 0},
-        {"0", false, 0},    {"-1", true, 0},     {"2", true, 0},        {0.0, false, 0},
-        {0.1, true, 0},     {vb::Variant(), false, 0},                  {"yes", false, 13},
-        {"", false, 13},    {vb::Null{}, false, 94},
+        {"True", true, 0},       {"true", true, 0},         {" FALSE ", false, 0}, {"False", false, 0},
+        {"0", false, 0},         {"-1", true, 0},           {"2", true, 0},        {0.0, false, 0},
+        {0.1, true, 0},          {vb::Variant(), false, 0}, {"yes", false, 13},    {"", false, 13},
+        {vb::Null{}, false, 94},
     };
     for (const auto& c : cases) {
         const long error = ErrorOf([&] { EXPECT_EQ(vb::CBool(c.value), c.expected); });
@@ -188,25 +188,20 @@ TEST(CDate, ReadsTheFixedFormsBack) {
         const char* text;
         double expected;
     } cases[] = {
-        {"13/12/2026", day},
-        {"13/12/2026 14:05:09", day + afternoon},
-        {"2026-12-13", day},
-        {"2026-12-13 14:05:09", day + afternoon},
-        {"13 Dec 2026", day},
-        {"13 December 2026", day},
-        {"13-dec-2026", day},
-        {"Dec 13, 2026", day},
-        {"13/12/26", day},
-        {"14:05:09", afternoon},
-        {"2:05:09 PM", afternoon},
-        {"12:00 AM", 0},
+        {"13/12/2026", day},       {"13/12/2026 14:05:09", day + afternoon},
+        {"2026-12-13", day},       {"2026-12-13 14:05:09", day + afternoon},
+        {"13 Dec 2026", day},      {"13 December 2026", day},
+        {"13-dec-2026", day},      {"Dec 13, 2026", day},
+        {"13/12/26", day},         {"14:05:09", afternoon},
+        {"2:05:09 PM", afternoon}, {"12:00 AM", 0},
         {"13.12.2026", day},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(vb::IsDate(c.text)) << c.text;
         EXPECT_DOUBLE_EQ(vb::CDate(c.text).serial, c.expected) << c.text;
     }
-    for (const char* bad : {"", "abc", "31/02/2026", "13/13/2026", "25:00", "13/12", "1.5", "12:00 XM", "Foo 1 2026"}) {
+    for (const char* bad :
+         {"", "abc", "31/02/2026", "13/13/2026", "25:00", "13/12", "1.5", "12:00 XM", "Foo 1 2026"}) {
         EXPECT_FALSE(vb::IsDate(bad)) << bad;
         EXPECT_EQ(ErrorOf([&] { vb::CDate(bad); }), 13) << bad;
     }

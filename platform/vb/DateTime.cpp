@@ -11,7 +11,7 @@ namespace vb {
 
 namespace {
 
-constexpr long kEpochOffset = 25569; // serial of 1 January 1970
+constexpr long kEpochOffset = 25569;   // serial of 1 January 1970
 constexpr double kMinSerial = -657434; // 1 January 100
 constexpr double kMaxSerial = 2958466; // 1 January 10000, exclusive
 
@@ -87,15 +87,24 @@ enum class Interval { Year, Quarter, Month, Day, Weekday, Week, Hour, Minute, Se
 
 Interval ParseInterval(std::string_view text) {
     const auto name = LCase(text);
-    if (name == "yyyy") return Interval::Year;
-    if (name == "q") return Interval::Quarter;
-    if (name == "m") return Interval::Month;
-    if (name == "y" || name == "d") return Interval::Day;
-    if (name == "w") return Interval::Weekday;
-    if (name == "ww") return Interval::Week;
-    if (name == "h") return Interval::Hour;
-    if (name == "n") return Interval::Minute;
-    if (name == "s") return Interval::Second;
+    if (name == "yyyy")
+        return Interval::Year;
+    if (name == "q")
+        return Interval::Quarter;
+    if (name == "m")
+        return Interval::Month;
+    if (name == "y" || name == "d")
+        return Interval::Day;
+    if (name == "w")
+        return Interval::Weekday;
+    if (name == "ww")
+        return Interval::Week;
+    if (name == "h")
+        return Interval::Hour;
+    if (name == "n")
+        return Interval::Minute;
+    if (name == "s")
+        return Interval::Second;
     Raise(err::InvalidProcedureCall);
 }
 
@@ -108,7 +117,8 @@ Date AddMonths(Date d, long months) {
         Raise(err::InvalidProcedureCall);
     const int day = std::min(parts.day, DaysInMonth(year, month));
     const double linearDay = DaysFromCivil(year, month, day) + kEpochOffset;
-    return Checked(FromLinear(linearDay + (parts.hour * 3600.0 + parts.minute * 60.0 + parts.second) / 86400.0));
+    return Checked(
+        FromLinear(linearDay + (parts.hour * 3600.0 + parts.minute * 60.0 + parts.second) / 86400.0));
 }
 
 } // namespace
@@ -139,7 +149,9 @@ Clock SetClock(Clock clock) {
 
 ScopedClock::ScopedClock(Clock clock) : m_previous(SetClock(std::move(clock))) {}
 ScopedClock::ScopedClock(Date fixed) : ScopedClock(Clock([fixed] { return fixed; })) {}
-ScopedClock::~ScopedClock() { SetClock(std::move(m_previous)); }
+ScopedClock::~ScopedClock() {
+    SetClock(std::move(m_previous));
+}
 
 Date Now() {
     const auto& clock = CurrentClock();
@@ -195,14 +207,28 @@ DateParts SplitDate(Date d) {
     return parts;
 }
 
-int Year(Date d) { return SplitDate(d).year; }
-int Month(Date d) { return SplitDate(d).month; }
-int Day(Date d) { return SplitDate(d).day; }
-int Hour(Date d) { return SplitDate(d).hour; }
-int Minute(Date d) { return SplitDate(d).minute; }
-int Second(Date d) { return SplitDate(d).second; }
+int Year(Date d) {
+    return SplitDate(d).year;
+}
+int Month(Date d) {
+    return SplitDate(d).month;
+}
+int Day(Date d) {
+    return SplitDate(d).day;
+}
+int Hour(Date d) {
+    return SplitDate(d).hour;
+}
+int Minute(Date d) {
+    return SplitDate(d).minute;
+}
+int Second(Date d) {
+    return SplitDate(d).second;
+}
 
-Date operator+(Date day, Date time) { return Date{FromLinear(ToLinear(day.serial) + ToLinear(time.serial))}; }
+Date operator+(Date day, Date time) {
+    return Date{FromLinear(ToLinear(day.serial) + ToLinear(time.serial))};
+}
 
 int Weekday(Date d, int firstDayOfWeek) {
     if (firstDayOfWeek == vbUseSystemDayOfWeek)
@@ -217,9 +243,9 @@ int Weekday(Date d, int firstDayOfWeek) {
 }
 
 std::string MonthName(int month, bool abbreviate) {
-    static constexpr std::array<const char*, 12> names{"January", "February", "March",     "April",
-                                                       "May",     "June",     "July",      "August",
-                                                       "September", "October", "November", "December"};
+    static constexpr std::array<const char*, 12> names{"January",   "February", "March",    "April",
+                                                       "May",       "June",     "July",     "August",
+                                                       "September", "October",  "November", "December"};
     if (month < 1 || month > 12)
         Raise(err::InvalidProcedureCall);
     std::string name = names[static_cast<std::size_t>(month - 1)];
@@ -255,11 +281,21 @@ Date DateAdd(std::string_view interval, double number, Date d) {
     double total = day * 86400.0 + seconds;
     switch (kind) {
     case Interval::Day:
-    case Interval::Weekday: total += n * 86400.0; break;
-    case Interval::Week: total += n * 7 * 86400.0; break;
-    case Interval::Hour: total += n * 3600.0; break;
-    case Interval::Minute: total += n * 60.0; break;
-    default: total += n; break;
+    case Interval::Weekday:
+        total += n * 86400.0;
+        break;
+    case Interval::Week:
+        total += n * 7 * 86400.0;
+        break;
+    case Interval::Hour:
+        total += n * 3600.0;
+        break;
+    case Interval::Minute:
+        total += n * 60.0;
+        break;
+    default:
+        total += n;
+        break;
     }
     return Checked(FromLinear(total / 86400.0));
 }
@@ -274,11 +310,16 @@ long DateDiff(std::string_view interval, Date d1, Date d2, int firstDayOfWeek) {
     const double totalA = dayA * 86400.0 + secA;
     const double totalB = dayB * 86400.0 + secB;
     switch (kind) {
-    case Interval::Year: return b.year - a.year;
-    case Interval::Quarter: return (b.year * 4L + (b.month - 1) / 3) - (a.year * 4L + (a.month - 1) / 3);
-    case Interval::Month: return (b.year * 12L + b.month) - (a.year * 12L + a.month);
-    case Interval::Day: return dayB - dayA;
-    case Interval::Weekday: return (dayB - dayA) / 7;
+    case Interval::Year:
+        return b.year - a.year;
+    case Interval::Quarter:
+        return (b.year * 4L + (b.month - 1) / 3) - (a.year * 4L + (a.month - 1) / 3);
+    case Interval::Month:
+        return (b.year * 12L + b.month) - (a.year * 12L + a.month);
+    case Interval::Day:
+        return dayB - dayA;
+    case Interval::Weekday:
+        return (dayB - dayA) / 7;
     case Interval::Week: {
         const long startA = dayA - (Weekday(d1, firstDayOfWeek) - 1);
         const long startB = dayB - (Weekday(d2, firstDayOfWeek) - 1);
@@ -286,8 +327,10 @@ long DateDiff(std::string_view interval, Date d1, Date d2, int firstDayOfWeek) {
     }
     case Interval::Hour:
         return static_cast<long>(std::floor(totalB / 3600.0) - std::floor(totalA / 3600.0));
-    case Interval::Minute: return static_cast<long>(std::floor(totalB / 60.0) - std::floor(totalA / 60.0));
-    case Interval::Second: return static_cast<long>(totalB - totalA);
+    case Interval::Minute:
+        return static_cast<long>(std::floor(totalB / 60.0) - std::floor(totalA / 60.0));
+    case Interval::Second:
+        return static_cast<long>(totalB - totalA);
     }
     return 0;
 }

@@ -47,9 +47,9 @@ private:
 };
 
 Date Now();
-Date Today();        // VB's Date function: today at midnight
-Date Time();         // the time of day on 30 December 1899
-double Timer();      // seconds since midnight
+Date Today();   // VB's Date function: today at midnight
+Date Time();    // the time of day on 30 December 1899
+double Timer(); // seconds since midnight
 
 // A local time point as a date (for file times and the like).
 Date FromTimePoint(std::chrono::system_clock::time_point point);

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <tuple>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -30,20 +30,14 @@ TEST(DateSerial, MatchesKnownSerialsAndRollsOver) {
         long y, m, d;
         double serial;
     } cases[] = {
-        {1899, 12, 30, 0},
-        {1900, 1, 1, 2},
-        {1970, 1, 1, 25569},
-        {2000, 2, 29, 36585},
-        {2026, 12, 13, 46369},
-        {2026, 13, 1, 46388},  // month 13: January of the next year
-        {2027, 1, 0, 46387},   // day 0: the last day of the month before
-        {2026, 3, -1, 46080},  // 27 February
-        {2026, 0, 1, 45992},   // month 0: December of the year before
-        {26, 12, 13, 46369},   // two-digit years 0..29 are 2000..2029
-        {99, 1, 1, 36161},     // and 30..99 are 1930..1999
-        {1800, 1, 1, -36522},
-        {100, 1, 1, -657434},
-        {9999, 12, 31, 2958465},
+        {1899, 12, 30, 0},     {1900, 1, 1, 2},      {1970, 1, 1, 25569},     {2000, 2, 29, 36585},
+        {2026, 12, 13, 46369}, {2026, 13, 1, 46388}, // month 13: January of the next year
+        {2027, 1, 0, 46387},                         // day 0: the last day of the month before
+        {2026, 3, -1, 46080},                        // 27 February
+        {2026, 0, 1, 45992},                         // month 0: December of the year before
+        {26, 12, 13, 46369},                         // two-digit years 0..29 are 2000..2029
+        {99, 1, 1, 36161},                           // and 30..99 are 1930..1999
+        {1800, 1, 1, -36522},  {100, 1, 1, -657434}, {9999, 12, 31, 2958465},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(vb::DateSerial(c.y, c.m, c.d).serial, c.serial) << c.y << '-' << c.m << '-' << c.d;
@@ -75,8 +69,9 @@ TEST(DateParts, SplitSerialsIncludingNegativeOnes) {
     };
     for (const auto& c : cases) {
         const auto p = vb::SplitDate(vb::Date{c.serial});
-        EXPECT_EQ(std::tie(p.year, p.month, p.day, p.hour, p.minute, p.second),
-                  std::tie(c.parts.year, c.parts.month, c.parts.day, c.parts.hour, c.parts.minute, c.parts.second))
+        EXPECT_EQ(
+            std::tie(p.year, p.month, p.day, p.hour, p.minute, p.second),
+            std::tie(c.parts.year, c.parts.month, c.parts.day, c.parts.hour, c.parts.minute, c.parts.second))
             << c.serial;
     }
     const auto d = At(2026, 12, 13, 14, 5, 9);
@@ -134,9 +129,9 @@ TEST(DateAdd, AddsIntervalsAndClampsMonthEnds) {
         {"n", -1, At(2026, 1, 1), At(2025, 12, 31, 23, 59)},
         {"s", 61, At(2026, 1, 1), At(2026, 1, 1, 0, 1, 1)},
         {"H", 1, At(2026, 1, 1), At(2026, 1, 1, 1)}, // intervals ignore case
-        {"h", -6, vb::Date{0}, vb::Date{-1.75}},       // across day 0 the fraction still counts forward
-        {"d", 0.6, At(2026, 1, 1), At(2026, 1, 2)},   // fractions round to whole intervals
-        {"d", 2.5, At(2026, 1, 1), At(2026, 1, 3)},   // halves to the even neighbour
+        {"h", -6, vb::Date{0}, vb::Date{-1.75}},     // across day 0 the fraction still counts forward
+        {"d", 0.6, At(2026, 1, 1), At(2026, 1, 2)},  // fractions round to whole intervals
+        {"d", 2.5, At(2026, 1, 1), At(2026, 1, 3)},  // halves to the even neighbour
         {"d", 1.5, At(2026, 1, 1), At(2026, 1, 3)},
     };
     for (const auto& c : cases)

@@ -17,7 +17,9 @@ namespace vb {
 
 namespace {
 
-char Lower(char c) noexcept { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c) noexcept {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool StartsWithNoCase(std::string_view s, std::size_t at, std::string_view word) {
     if (s.size() - at < word.size())
@@ -30,7 +32,8 @@ bool StartsWithNoCase(std::string_view s, std::size_t at, std::string_view word)
 
 // Calls f(index, character) for every character of the pattern outside quotes and escapes, and
 // literal(text) for quoted and escaped text.
-template <typename Visit, typename Literal> void Scan(std::string_view pattern, Visit visit, Literal literal) {
+template <typename Visit, typename Literal>
+void Scan(std::string_view pattern, Visit visit, Literal literal) {
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         if (c == '"') {
@@ -79,11 +82,15 @@ Kind Classify(std::string_view pattern) {
         [&](std::size_t i, char c) {
             switch (Lower(c)) {
             case '0':
-            case '#': digits = true; break;
+            case '#':
+                digits = true;
+                break;
             case '@':
             case '&':
             case '<':
-            case '>': text = true; break;
+            case '>':
+                text = true;
+                break;
             case 'd':
             case 'm':
             case 'y':
@@ -92,13 +99,18 @@ Kind Classify(std::string_view pattern) {
             case 's':
             case 'w':
             case 'q':
-            case 'c': date = true; break;
-            case 't': date = date || StartsWithNoCase(pattern, i, "ttttt"); break;
+            case 'c':
+                date = true;
+                break;
+            case 't':
+                date = date || StartsWithNoCase(pattern, i, "ttttt");
+                break;
             case 'a':
                 date = date || StartsWithNoCase(pattern, i, "am/pm") || StartsWithNoCase(pattern, i, "a/p") ||
                        StartsWithNoCase(pattern, i, "ampm");
                 break;
-            default: break;
+            default:
+                break;
             }
             return i;
         },
@@ -208,7 +220,9 @@ struct NumberSection {
 NumberSection ParseNumberSection(std::string_view pattern) {
     NumberSection section;
     bool seenPoint = false, inExponent = false;
-    auto literal = [&](std::string_view text) { section.items.push_back({NumberItem::Literal, 0, std::string(text)}); };
+    auto literal = [&](std::string_view text) {
+        section.items.push_back({NumberItem::Literal, 0, std::string(text)});
+    };
     Scan(
         pattern,
         [&](std::size_t i, char c) -> std::size_t {
@@ -233,7 +247,8 @@ NumberSection ParseNumberSection(std::string_view pattern) {
                 std::size_t end = i;
                 while (end < pattern.size() && pattern[end] == ',')
                     ++end;
-                const bool placeholderFollows = end < pattern.size() && (pattern[end] == '0' || pattern[end] == '#');
+                const bool placeholderFollows =
+                    end < pattern.size() && (pattern[end] == '0' || pattern[end] == '#');
                 if (!section.intPlaceholders.empty() && placeholderFollows)
                     section.grouping = true;
                 else if (!section.intPlaceholders.empty())
@@ -245,8 +260,8 @@ NumberSection ParseNumberSection(std::string_view pattern) {
                 literal("%");
                 return i;
             }
-            if ((c == 'E' || c == 'e') && i + 1 < pattern.size() && (pattern[i + 1] == '+' || pattern[i + 1] == '-') &&
-                !inExponent) {
+            if ((c == 'E' || c == 'e') && i + 1 < pattern.size() &&
+                (pattern[i + 1] == '+' || pattern[i + 1] == '-') && !inExponent) {
                 inExponent = section.scientific = true;
                 section.exponentPlus = pattern[i + 1] == '+';
                 section.items.push_back({NumberItem::Exponent, c, {}});
@@ -302,13 +317,16 @@ std::string RenderNumber(const NumberSection& section, double v) {
     const int wholeLength = static_cast<int>(whole.size());
     for (const auto& item : section.items) {
         switch (item.kind) {
-        case NumberItem::Literal: out += item.text; break;
+        case NumberItem::Literal:
+            out += item.text;
+            break;
         case NumberItem::IntDigit: {
             // Digits fill the placeholders from the right; the first takes all that are left over.
             const int from = intIndex == 0 ? 0 : wholeLength - (intCount - intIndex);
             const int to = wholeLength - (intCount - intIndex - 1);
             if (to > 0)
-                out.append(whole, static_cast<std::size_t>(std::max(from, 0)), static_cast<std::size_t>(to - std::max(from, 0)));
+                out.append(whole, static_cast<std::size_t>(std::max(from, 0)),
+                           static_cast<std::size_t>(to - std::max(from, 0)));
             ++intIndex;
             break;
         }
@@ -358,7 +376,9 @@ std::string Two(int n) {
 
 std::string FormatDate(Date date, std::string_view pattern);
 
-std::string GeneralDate(Date date) { return DateToString(date); }
+std::string GeneralDate(Date date) {
+    return DateToString(date);
+}
 
 int DayOfYear(Date date, const DateParts& p) {
     return static_cast<int>(DateDiff("d", DateSerial(p.year, 1, 1), date)) + 1;
@@ -366,10 +386,10 @@ int DayOfYear(Date date, const DateParts& p) {
 
 std::string FormatDate(Date date, std::string_view pattern) {
     const auto p = SplitDate(date);
-    const bool twelveHour = Classify(pattern) == Kind::Date &&
-                            (LCase(pattern).find("am/pm") != std::string::npos ||
-                             LCase(pattern).find("a/p") != std::string::npos ||
-                             LCase(pattern).find("ampm") != std::string::npos);
+    const bool twelveHour =
+        Classify(pattern) == Kind::Date &&
+        (LCase(pattern).find("am/pm") != std::string::npos ||
+         LCase(pattern).find("a/p") != std::string::npos || LCase(pattern).find("ampm") != std::string::npos);
     const int hour = twelveHour ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
     std::string out;
     bool afterHour = false;
@@ -387,25 +407,38 @@ std::string FormatDate(Date date, std::string_view pattern) {
             switch (l) {
             case 'd':
                 used = take(6);
-                if (used == 1) out += std::to_string(p.day);
-                else if (used == 2) out += Two(p.day);
-                else if (used == 3) out += WeekdayName(Weekday(date), true);
-                else if (used == 4) out += WeekdayName(Weekday(date));
-                else if (used == 5) out += FormatDate(date, "dd/mm/yyyy");
-                else out += FormatDate(date, "dd mmmm yyyy");
+                if (used == 1)
+                    out += std::to_string(p.day);
+                else if (used == 2)
+                    out += Two(p.day);
+                else if (used == 3)
+                    out += WeekdayName(Weekday(date), true);
+                else if (used == 4)
+                    out += WeekdayName(Weekday(date));
+                else if (used == 5)
+                    out += FormatDate(date, "dd/mm/yyyy");
+                else
+                    out += FormatDate(date, "dd mmmm yyyy");
                 break;
             case 'm':
                 used = take(4);
-                if (afterHour && used <= 2) out += used == 1 ? std::to_string(p.minute) : Two(p.minute);
-                else if (used == 1) out += std::to_string(p.month);
-                else if (used == 2) out += Two(p.month);
-                else out += MonthName(p.month, used == 3);
+                if (afterHour && used <= 2)
+                    out += used == 1 ? std::to_string(p.minute) : Two(p.minute);
+                else if (used == 1)
+                    out += std::to_string(p.month);
+                else if (used == 2)
+                    out += Two(p.month);
+                else
+                    out += MonthName(p.month, used == 3);
                 break;
             case 'y':
                 used = run >= 4 ? 4 : run >= 2 ? 2 : 1;
-                if (used == 4) out += std::to_string(p.year);
-                else if (used == 2) out += Two(p.year % 100);
-                else out += std::to_string(DayOfYear(date, p));
+                if (used == 4)
+                    out += std::to_string(p.year);
+                else if (used == 2)
+                    out += Two(p.year % 100);
+                else
+                    out += std::to_string(DayOfYear(date, p));
                 break;
             case 'h':
                 used = take(2);
@@ -429,8 +462,12 @@ std::string FormatDate(Date date, std::string_view pattern) {
                     out += std::to_string(DateDiff("ww", newYear, date) + 1);
                 }
                 break;
-            case 'q': out += std::to_string((p.month - 1) / 3 + 1); break;
-            case 'c': out += GeneralDate(date); break;
+            case 'q':
+                out += std::to_string((p.month - 1) / 3 + 1);
+                break;
+            case 'c':
+                out += GeneralDate(date);
+                break;
             case 't':
                 if (run < 5) {
                     out += c;
@@ -458,7 +495,9 @@ std::string FormatDate(Date date, std::string_view pattern) {
                 out += c;
                 return i;
             }
-            default: out += c; return i;
+            default:
+                out += c;
+                return i;
             }
             afterHour = hourToken;
             return i + used - 1;
@@ -476,10 +515,14 @@ std::string FormatText(const std::string& value, std::string_view pattern) {
     Scan(
         pattern,
         [&](std::size_t i, char c) {
-            if (c == '@' || c == '&') ++slots;
-            else if (c == '!') leftFill = true;
-            else if (c == '<') text = LCase(text);
-            else if (c == '>') text = UCase(text);
+            if (c == '@' || c == '&')
+                ++slots;
+            else if (c == '!')
+                leftFill = true;
+            else if (c == '<')
+                text = LCase(text);
+            else if (c == '>')
+                text = UCase(text);
             return i;
         },
         [](std::string_view) {});
@@ -529,10 +572,17 @@ struct Named {
 };
 
 constexpr Named kNamed[] = {
-    {"short date", "dd/mm/yyyy"},   {"long date", "dd mmmm yyyy"},   {"medium date", "dd-mmm-yy"},
-    {"long time", "hh:nn:ss"},      {"medium time", "hh:nn AMPM"},   {"short time", "hh:nn"},
-    {"fixed", "0.00"},              {"standard", "#,##0.00"},        {"percent", "0.00%"},
-    {"currency", "\xA3#,##0.00"},   {"scientific", "0.00E+00"},
+    {"short date", "dd/mm/yyyy"},
+    {"long date", "dd mmmm yyyy"},
+    {"medium date", "dd-mmm-yy"},
+    {"long time", "hh:nn:ss"},
+    {"medium time", "hh:nn AMPM"},
+    {"short time", "hh:nn"},
+    {"fixed", "0.00"},
+    {"standard", "#,##0.00"},
+    {"percent", "0.00%"},
+    {"currency", "\xA3#,##0.00"},
+    {"scientific", "0.00E+00"},
 };
 
 std::optional<double> NumberOf(const Variant& value) {
@@ -568,7 +618,8 @@ std::optional<std::string> FormatNamed(const Variant& value, std::string_view pa
         const auto number = NumberOf(value);
         return number ? DoubleToString(*number) : CStr(value);
     }
-    const char* words[][3] = {{"yes/no", "Yes", "No"}, {"true/false", "True", "False"}, {"on/off", "On", "Off"}};
+    const char* words[][3] = {
+        {"yes/no", "Yes", "No"}, {"true/false", "True", "False"}, {"on/off", "On", "Off"}};
     for (const auto& w : words) {
         if (name != w[0])
             continue;
@@ -598,7 +649,8 @@ std::string Format(const Variant& value, std::string_view pattern) {
     if (kind == Kind::Text)
         return FormatText(CStr(value), pattern);
     const bool isDate = value.Get<Date>() != nullptr;
-    if (kind == Kind::Date || (isDate && kind == Kind::Number && pattern.find_first_of("0#") == std::string_view::npos)) {
+    if (kind == Kind::Date ||
+        (isDate && kind == Kind::Number && pattern.find_first_of("0#") == std::string_view::npos)) {
         const auto date = DateOf(value);
         return date ? FormatDate(*date, pattern) : CStr(value);
     }

@@ -26,8 +26,8 @@
 // Text patterns: @ (character or blank), & (character or nothing), < (lower case), > (upper case),
 // ! (fill from the left). A pattern of only < or > changes the case of the whole text.
 //
-// How a value meets a pattern: a pattern with a digit placeholder (0 or #) formats numbers, one with
-// date tokens and no digit placeholder formats dates, one with @, &, < or > formats text; a date meeting a
+// How a value meets a pattern: a pattern with a digit placeholder (0 or #) formats numbers, else
+// one with @, &, < or > formats text, else one with date tokens formats dates; a date meeting a
 // number pattern is formatted as its serial, a number meeting a date pattern as the date of that
 // serial. Text that is numeric is formatted as a number, text that is a date as a date; other text
 // comes back unchanged under a number or date pattern. An empty pattern formats as CStr does (Null

@@ -40,8 +40,8 @@ TEST(FormatDate, PatternsUsedByTheLogsAndTheAddIn) {
         {d, "ttttt", "14:05:09"},
         {d, "c", "13/12/2026 14:05:09"},
         {d, "y q w ww", "347 4 1 51"},
-        {d, "hh:mm", "14:05"},  // m after h is minutes
-        {d, "mm/dd", "12/13"},  // otherwise the month
+        {d, "hh:mm", "14:05"}, // m after h is minutes
+        {d, "mm/dd", "12/13"}, // otherwise the month
         {d, "h:nn AM/PM", "2:05 PM"},
         {d, "h:nn am/pm", "2:05 pm"},
         {d, "hA/P", "2P"},
@@ -91,7 +91,7 @@ TEST(FormatNumber, PlaceholdersGroupingAndRounding) {
         {0.5, "#.##", ".5"},
         {1.5, ".00", "1.50"},
         {0.5, "0%", "50%"},
-        {5, "0\\%", "5%"},        // an escaped % is only a character
+        {5, "0\\%", "5%"}, // an escaped % is only a character
         {12345, "0.00E+00", "1.23E+04"},
         {0.00012, "0.00E+00", "1.20E-04"},
         {12345, "0.0e-0", "1.2e4"},
@@ -116,8 +116,12 @@ TEST(FormatNumber, SectionsAndNamedFormats) {
         {0.256, "Percent", "25.60%"},
         {1234.5, "Fixed", "1234.50"},
         {1234.5, "Standard", "1,234.50"},
-        {1234.5, "Currency", "\xA3" "1,234.50"},
-        {-1234.5, "Currency", "-\xA3" "1,234.50"},
+        {1234.5, "Currency",
+         "\xA3"
+         "1,234.50"},
+        {-1234.5, "Currency",
+         "-\xA3"
+         "1,234.50"},
         {12345, "Scientific", "1.23E+04"},
         {1.5, "General Number", "1.5"},
         {0, "Yes/No", "No"},
@@ -133,11 +137,11 @@ TEST(Format, ValuesMeetPatternsOfAnotherKind) {
         {true, "", "True"},
         {vb::Variant(), "", ""},
         {vb::Null{}, "", ""},
-        {"12.5", "0.00", "12.50"},            // numeric text is a number
+        {"12.5", "0.00", "12.50"},              // numeric text is a number
         {"13/12/2026", "yyyymmdd", "20261213"}, // date text is a date
-        {"abc", "0.00", "abc"},               // other text is left alone
+        {"abc", "0.00", "abc"},                 // other text is left alone
         {"abc", "dd/mm/yyyy", "abc"},
-        {46369, "dd/mm/yyyy", "13/12/2026"},  // a number meets a date pattern as its serial
+        {46369, "dd/mm/yyyy", "13/12/2026"}, // a number meets a date pattern as its serial
         {vb::Date{46369}, "", "13/12/2026"},
     });
 }

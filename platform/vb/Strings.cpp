@@ -30,11 +30,16 @@ unsigned char Upper(unsigned char c) noexcept {
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
         return static_cast<unsigned char>(c - 32);
     switch (c) {
-    case 0x9A: return 0x8A; // š
-    case 0x9C: return 0x8C; // œ
-    case 0x9E: return 0x8E; // ž
-    case 0xFF: return 0x9F; // ÿ
-    default: return c;
+    case 0x9A:
+        return 0x8A; // š
+    case 0x9C:
+        return 0x8C; // œ
+    case 0x9E:
+        return 0x8E; // ž
+    case 0xFF:
+        return 0x9F; // ÿ
+    default:
+        return c;
     }
 }
 
@@ -44,11 +49,16 @@ unsigned char Lower(unsigned char c) noexcept {
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
         return static_cast<unsigned char>(c + 32);
     switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return c;
+    case 0x8A:
+        return 0x9A;
+    case 0x8C:
+        return 0x9C;
+    case 0x8E:
+        return 0x9E;
+    case 0x9F:
+        return 0xFF;
+    default:
+        return c;
     }
 }
 
@@ -58,8 +68,8 @@ unsigned Key(char c, Compare compare) noexcept {
 }
 
 bool Same(char a, char b, Compare compare) noexcept {
-    return a == b || (compare == Compare::Text && FoldCase(static_cast<unsigned char>(a)) ==
-                                                      FoldCase(static_cast<unsigned char>(b)));
+    return a == b || (compare == Compare::Text &&
+                      FoldCase(static_cast<unsigned char>(a)) == FoldCase(static_cast<unsigned char>(b)));
 }
 
 bool MatchesAt(std::string_view s, std::size_t at, std::string_view find, Compare compare) noexcept {
@@ -90,9 +100,13 @@ std::string Map(std::string_view s, unsigned char (*f)(unsigned char) noexcept) 
 
 } // namespace
 
-unsigned char FoldCase(unsigned char c) noexcept { return Lower(c); }
+unsigned char FoldCase(unsigned char c) noexcept {
+    return Lower(c);
+}
 
-long Len(std::string_view s) noexcept { return static_cast<long>(s.size()); }
+long Len(std::string_view s) noexcept {
+    return static_cast<long>(s.size());
+}
 
 std::string LTrim(std::string_view s) {
     const auto first = s.find_first_not_of(' ');
@@ -104,9 +118,13 @@ std::string RTrim(std::string_view s) {
     return last == std::string_view::npos ? std::string{} : std::string(s.substr(0, last + 1));
 }
 
-std::string Trim(std::string_view s) { return LTrim(RTrim(s)); }
+std::string Trim(std::string_view s) {
+    return LTrim(RTrim(s));
+}
 
-long InStr(std::string_view s1, std::string_view s2, Compare compare) { return InStr(1, s1, s2, compare); }
+long InStr(std::string_view s1, std::string_view s2, Compare compare) {
+    return InStr(1, s1, s2, compare);
+}
 
 long InStr(long start, std::string_view s1, std::string_view s2, Compare compare) {
     CheckArgument(start >= 1);
@@ -157,7 +175,8 @@ void MidAssign(std::string& target, long start, std::string_view text) {
 void MidAssign(std::string& target, long start, long length, std::string_view text) {
     CheckArgument(start >= 1 && start <= Len(target) && length >= 0);
     const long count = std::min({length, Len(text), Len(target) - start + 1});
-    target.replace(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count), text.substr(0, count));
+    target.replace(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count),
+                   text.substr(0, count));
 }
 
 std::string Left(std::string_view s, long length) {
@@ -172,8 +191,8 @@ std::string Right(std::string_view s, long length) {
     return std::string(s.substr(s.size() - static_cast<std::size_t>(length)));
 }
 
-std::string Replace(std::string_view expression, std::string_view find, std::string_view replacement, long start,
-                    long count, Compare compare) {
+std::string Replace(std::string_view expression, std::string_view find, std::string_view replacement,
+                    long start, long count, Compare compare) {
     CheckArgument(start >= 1 && count >= -1);
     if (start > Len(expression))
         return {};
@@ -225,8 +244,12 @@ std::string Join(const std::vector<std::string>& list, std::string_view delimite
     return out;
 }
 
-std::string UCase(std::string_view s) { return Map(s, Upper); }
-std::string LCase(std::string_view s) { return Map(s, Lower); }
+std::string UCase(std::string_view s) {
+    return Map(s, Upper);
+}
+std::string LCase(std::string_view s) {
+    return Map(s, Lower);
+}
 
 std::string Space(long count) {
     CheckArgument(count >= 0);
@@ -261,7 +284,9 @@ int StrComp(std::string_view s1, std::string_view s2, Compare compare) {
     return s1.size() < s2.size() ? -1 : 1;
 }
 
-std::string StrReverse(std::string_view s) { return std::string(s.rbegin(), s.rend()); }
+std::string StrReverse(std::string_view s) {
+    return std::string(s.rbegin(), s.rend());
+}
 
 int Asc(std::string_view s) {
     CheckArgument(!s.empty());
@@ -275,96 +300,103 @@ std::string Chr(long code) {
 
 namespace {
 
-// Like, by recursion over the pattern with backtracking only at '*'.
-class LikeMatcher {
-public:
-    LikeMatcher(std::string_view pattern, Compare compare) : m_pattern(pattern), m_compare(compare) { Validate(); }
-
-    bool Match(std::string_view text, std::size_t p = 0) const {
-        std::size_t t = 0;
-        while (p < m_pattern.size()) {
-            const char c = m_pattern[p];
-            if (c == '*') {
-                while (p < m_pattern.size() && m_pattern[p] == '*')
-                    ++p;
-                if (p == m_pattern.size())
-                    return true;
-                for (std::size_t from = t; from <= text.size(); ++from)
-                    if (Match(text.substr(from), p))
-                        return true;
-                return false;
-            }
-            if (c == '[') {
-                const auto close = m_pattern.find(']', p + 1);
-                const auto set = m_pattern.substr(p + 1, close - p - 1);
-                p = close + 1;
-                if (set.empty())
-                    continue; // "[]" matches the zero-length string
-                if (t == text.size() || !InSet(text[t], set))
-                    return false;
-                ++t;
-                continue;
-            }
-            if (t == text.size())
-                return false;
-            if (c == '?') {
-            } else if (c == '#') {
-                if (text[t] < '0' || text[t] > '9')
-                    return false;
-            } else if (!Same(text[t], c, m_compare)) {
-                return false;
-            }
-            ++p;
-            ++t;
-        }
-        return t == text.size();
-    }
-
-private:
-    void Validate() const {
-        for (std::size_t p = 0; p < m_pattern.size(); ++p) {
-            if (m_pattern[p] != '[')
-                continue;
-            const auto close = m_pattern.find(']', p + 1);
-            if (close == std::string_view::npos)
-                Raise(93);
-            auto set = m_pattern.substr(p + 1, close - p - 1);
-            if (!set.empty() && set.front() == '!')
-                set.remove_prefix(1);
-            for (std::size_t i = 1; i + 1 < set.size(); ++i)
-                if (set[i] == '-' && Key(set[i - 1], m_compare) > Key(set[i + 1], m_compare))
-                    Raise(93);
-            p = close;
-        }
-    }
-
-    bool InSet(char ch, std::string_view set) const {
-        bool negate = false;
-        if (set.front() == '!' && set.size() > 1) {
-            negate = true;
-            set.remove_prefix(1);
-        }
-        const auto key = Key(ch, m_compare);
-        bool found = false;
-        for (std::size_t i = 0; i < set.size() && !found; ++i) {
-            if (i + 2 < set.size() && set[i + 1] == '-') {
-                found = key >= Key(set[i], m_compare) && key <= Key(set[i + 2], m_compare);
-                i += 2;
-                continue;
-            }
-            found = key == Key(set[i], m_compare);
-        }
-        return found != negate;
-    }
-
-    std::string_view m_pattern;
-    Compare m_compare;
+// One step of a Like pattern: "*", or a test of one character ("?", "#", a set or a literal).
+struct LikeToken {
+    enum Kind { Star, Any, Digit, Set, Literal } kind;
+    std::string_view set; // the set's text without brackets, "!" included
+    char literal{0};
 };
+
+// Splits the pattern; error 93 for an unclosed "[" or a descending range. "[]" matches the
+// zero-length string and so yields no token.
+std::vector<LikeToken> ParseLike(std::string_view pattern, Compare compare) {
+    std::vector<LikeToken> tokens;
+    for (std::size_t p = 0; p < pattern.size(); ++p) {
+        const char c = pattern[p];
+        if (c == '*') {
+            if (tokens.empty() || tokens.back().kind != LikeToken::Star)
+                tokens.push_back({LikeToken::Star, {}, 0});
+        } else if (c == '?') {
+            tokens.push_back({LikeToken::Any, {}, 0});
+        } else if (c == '#') {
+            tokens.push_back({LikeToken::Digit, {}, 0});
+        } else if (c == '[') {
+            const auto close = pattern.find(']', p + 1);
+            if (close == std::string_view::npos)
+                Raise(err::InvalidPatternString);
+            const auto set = pattern.substr(p + 1, close - p - 1);
+            auto ranges = set.size() > 1 && set.front() == '!' ? set.substr(1) : set;
+            for (std::size_t i = 1; i + 1 < ranges.size(); ++i)
+                if (ranges[i] == '-' && Key(ranges[i - 1], compare) > Key(ranges[i + 1], compare))
+                    Raise(err::InvalidPatternString);
+            if (!set.empty())
+                tokens.push_back({LikeToken::Set, set, 0});
+            p = close;
+        } else {
+            tokens.push_back({LikeToken::Literal, {}, c});
+        }
+    }
+    return tokens;
+}
+
+bool InSet(char ch, std::string_view set, Compare compare) {
+    bool negate = false;
+    if (set.front() == '!' && set.size() > 1) {
+        negate = true;
+        set.remove_prefix(1);
+    }
+    const auto key = Key(ch, compare);
+    bool found = false;
+    for (std::size_t i = 0; i < set.size() && !found; ++i) {
+        if (i + 2 < set.size() && set[i + 1] == '-') {
+            found = key >= Key(set[i], compare) && key <= Key(set[i + 2], compare);
+            i += 2;
+            continue;
+        }
+        found = key == Key(set[i], compare);
+    }
+    return found != negate;
+}
+
+bool MatchesOne(const LikeToken& token, char ch, Compare compare) {
+    switch (token.kind) {
+    case LikeToken::Any:
+        return true;
+    case LikeToken::Digit:
+        return ch >= '0' && ch <= '9';
+    case LikeToken::Set:
+        return InSet(ch, token.set, compare);
+    case LikeToken::Literal:
+        return Same(ch, token.literal, compare);
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
+// Greedy matching that backtracks only to the last "*": O(Len(text) x tokens), whatever the pattern.
 bool Like(std::string_view text, std::string_view pattern, Compare compare) {
-    return LikeMatcher(pattern, compare).Match(text);
+    const auto tokens = ParseLike(pattern, compare);
+    std::size_t t = 0, p = 0;
+    std::size_t star = tokens.size(), resume = 0;
+    while (t < text.size()) {
+        if (p < tokens.size() && tokens[p].kind == LikeToken::Star) {
+            star = p++;
+            resume = t;
+        } else if (p < tokens.size() && MatchesOne(tokens[p], text[t], compare)) {
+            ++p;
+            ++t;
+        } else if (star != tokens.size()) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < tokens.size() && tokens[p].kind == LikeToken::Star)
+        ++p;
+    return p == tokens.size();
 }
 
 } // namespace vb

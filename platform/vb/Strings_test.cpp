@@ -51,17 +51,20 @@ TEST(InStr, FollowsVbRulesForStartAndEmptyTexts) {
         {1, "a,b,c", ",", Compare::Binary, 2},
         {3, "a,b,c", ",", Compare::Binary, 4},
         {5, "a,b,c", ",", Compare::Binary, 0},
-        {6, "a,b,c", ",", Compare::Binary, 0},  // start past the end
-        {99, "a,b,c", "", Compare::Binary, 0},  // empty find, start past the end
-        {1, "abc", "", Compare::Binary, 1},     // empty find gives start
+        {6, "a,b,c", ",", Compare::Binary, 0}, // start past the end
+        {99, "a,b,c", "", Compare::Binary, 0}, // empty find, start past the end
+        {1, "abc", "", Compare::Binary, 1},    // empty find gives start
         {3, "abc", "", Compare::Binary, 3},
-        {4, "abc", "", Compare::Binary, 4},     // one past the end still answers start
-        {1, "", "", Compare::Binary, 0},        // empty text gives 0
+        {4, "abc", "", Compare::Binary, 4}, // one past the end still answers start
+        {1, "", "", Compare::Binary, 0},    // empty text gives 0
         {1, "", "a", Compare::Binary, 0},
         {1, "abc", "abcd", Compare::Binary, 0},
         {1, "Hello", "LL", Compare::Binary, 0},
         {1, "Hello", "LL", Compare::Text, 3},
-        {1, "Stra\xDF" "e \xC4PFEL", "\xE4pfel", Compare::Text, 8}, // code-page letters fold too
+        {1,
+         "Stra\xDF"
+         "e \xC4PFEL",
+         "\xE4pfel", Compare::Text, 8}, // code-page letters fold too
         {2, "aaa", "aa", Compare::Binary, 2},
     };
     for (const auto& c : cases)
@@ -95,7 +98,8 @@ TEST(InStrRev, FindsTheLastMatchEndingAtOrBeforeStart) {
         {"xXx", "X", -1, Compare::Text, 3},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(vb::InStrRev(c.s1, c.s2, c.start, c.compare), c.expected) << c.s1 << ' ' << c.s2 << ' ' << c.start;
+        EXPECT_EQ(vb::InStrRev(c.s1, c.s2, c.start, c.compare), c.expected)
+            << c.s1 << ' ' << c.s2 << ' ' << c.start;
     EXPECT_EQ(ErrorOf([] { vb::InStrRev("abc", "a", 0); }), 5);
     EXPECT_EQ(ErrorOf([] { vb::InStrRev("abc", "a", -2); }), 5);
 }
@@ -127,9 +131,9 @@ TEST(MidStatement, OverwritesInPlaceWithoutChangingTheLength) {
         const char* expected;
     } cases[] = {
         {"abcdef", 2, -1, "XY", "aXYdef"},
-        {"abcdef", 5, -1, "XYZ", "abcdXY"},  // cut at the end of the target
-        {"abcdef", 2, 1, "XYZ", "aXcdef"},   // cut at length
-        {"abcdef", 2, 5, "X", "aXcdef"},     // cut at the text
+        {"abcdef", 5, -1, "XYZ", "abcdXY"}, // cut at the end of the target
+        {"abcdef", 2, 1, "XYZ", "aXcdef"},  // cut at length
+        {"abcdef", 2, 5, "X", "aXcdef"},    // cut at the text
         {"abcdef", 6, -1, "XYZ", "abcdeX"},
         {"abcdef", 1, 0, "XYZ", "abcdef"},
     };
@@ -220,8 +224,8 @@ TEST(Case, ConvertsCodePageLettersNotUtf8Bytes) {
         std::string upper;
     } cases[] = {
         {"abc xyz 123", "ABC XYZ 123"},
-        {"\xE4\xF6\xFC", "\xC4\xD6\xDC"}, // ä ö ü
-        {"\xE0\xFE", "\xC0\xDE"},         // the ends of the accented block
+        {"\xE4\xF6\xFC", "\xC4\xD6\xDC"},         // ä ö ü
+        {"\xE0\xFE", "\xC0\xDE"},                 // the ends of the accented block
         {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F"}, // š œ ž ÿ
     };
     for (const auto& c : cases) {
@@ -242,14 +246,11 @@ TEST(StrComp, ComparesBinaryByCharacterValueAndTextWithoutCase) {
         Compare compare;
         int expected;
     } cases[] = {
-        {"abc", "abc", Compare::Binary, 0},
-        {"abc", "ABC", Compare::Binary, 1},
-        {"abc", "ABC", Compare::Text, 0},
-        {"ab", "abc", Compare::Binary, -1},
-        {"b", "abc", Compare::Binary, 1},
-        {"", "", Compare::Binary, 0},
-        {"\x80", "\xE9", Compare::Binary, 1},  // the euro sign sorts after é by its character value
-        {"\xE9", "\xC9", Compare::Text, 0},    // é and É
+        {"abc", "abc", Compare::Binary, 0},   {"abc", "ABC", Compare::Binary, 1},
+        {"abc", "ABC", Compare::Text, 0},     {"ab", "abc", Compare::Binary, -1},
+        {"b", "abc", Compare::Binary, 1},     {"", "", Compare::Binary, 0},
+        {"\x80", "\xE9", Compare::Binary, 1}, // the euro sign sorts after é by its character value
+        {"\xE9", "\xC9", Compare::Text, 0},   // é and É
     };
     for (const auto& c : cases)
         EXPECT_EQ(vb::StrComp(c.a, c.b, c.compare), c.expected) << c.a << ' ' << c.b;
@@ -300,8 +301,8 @@ TEST(Like, MatchesVbPatterns) {
         {"F", "[A-Z]", true},
         {"f", "[A-Z]", false},
         {"f", "[!A-Z]", true},
-        {"-", "[a-]", true},     // a "-" at the end of a set is itself
-        {"*", "[*]", true},      // special characters are literal in a set
+        {"-", "[a-]", true}, // a "-" at the end of a set is itself
+        {"*", "[*]", true},  // special characters are literal in a set
         {"a*b", "a[*]b", true},
         {"aXXb", "a[*]b", false},
         {"", "*", true},
@@ -309,7 +310,7 @@ TEST(Like, MatchesVbPatterns) {
         {"a", "", false},
         {"abc", "a*c*", true},
         {"abcabd", "*ab?", true},
-        {"ab", "a[]b", true},    // an empty set matches nothing at all
+        {"ab", "a[]b", true}, // an empty set matches nothing at all
         {"!", "[!]", true},
         {"txt1.bas", "*.bas", true},
         {"txt1.cls", "*.bas", false},
@@ -318,6 +319,8 @@ TEST(Like, MatchesVbPatterns) {
         EXPECT_EQ(vb::Like(c.text, c.pattern), c.expected) << c.text << " Like " << c.pattern;
     EXPECT_TRUE(vb::Like("FRMMAIN", "frm*", Compare::Text));
     EXPECT_TRUE(vb::Like("\xC4", "[\xE0-\xE5]", Compare::Text));
+    // A pattern with many stars answers at once, without trying every split of the text.
+    EXPECT_FALSE(vb::Like(std::string(5000, 'a'), "*a*a*a*a*a*a*a*a*a*a*b"));
     EXPECT_EQ(ErrorOf([] { vb::Like("a", "[a"); }), 93);
     EXPECT_EQ(ErrorOf([] { vb::Like("a", "[z-a]"); }), 93);
 }

@@ -14,16 +14,26 @@ Variant::Variant(long value) {
 
 VarType Variant::Type() const noexcept {
     switch (m_value.index()) {
-    case 0: return VarType::Empty;
-    case 1: return VarType::Null;
-    case 2: return VarType::Boolean;
-    case 3: return VarType::Byte;
-    case 4: return VarType::Integer;
-    case 5: return VarType::Long;
-    case 6: return VarType::Double;
-    case 7: return VarType::Date;
-    case 8: return VarType::String;
-    default: return VarType::Object;
+    case 0:
+        return VarType::Empty;
+    case 1:
+        return VarType::Null;
+    case 2:
+        return VarType::Boolean;
+    case 3:
+        return VarType::Byte;
+    case 4:
+        return VarType::Integer;
+    case 5:
+        return VarType::Long;
+    case 6:
+        return VarType::Double;
+    case 7:
+        return VarType::Date;
+    case 8:
+        return VarType::String;
+    default:
+        return VarType::Object;
     }
 }
 
