@@ -3,6 +3,7 @@
 #include "platform/sourcesafe/Errors.h"
 #include "platform/vb/Error.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Process.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -147,14 +146,6 @@ bool SameWindowsPath(std::string_view a, std::string_view b)
     return normal(a) == normal(b);
 }
 
-std::string MachineUserName()
-{
-    // Stand-in until the platform's user name is available: the login of this process.
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
-        return pw->pw_name;
-    if (const char* user = std::getenv("USER"); user && *user)
-        return user;
-    return "user";
-}
+std::string MachineUserName() { return win::UserName(); }
 
 } // namespace sourcesafe

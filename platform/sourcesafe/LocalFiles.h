@@ -35,7 +35,8 @@ std::string TrimFolder(std::string_view folder);
 // Whether two Windows paths name the same place (separators unified, case ignored).
 bool SameWindowsPath(std::string_view a, std::string_view b);
 
-// The user this process runs as, the name Open() without arguments logs in with.
+// The machine's current user (win::UserName: TAMSIK_USER, else the login name), the name that
+// Open() without a user name logs in with.
 std::string MachineUserName();
 
 } // namespace sourcesafe
