@@ -127,6 +127,11 @@ template <typename Int> Int ToWhole(const Variant& value) {
     Raise(err::InvalidUseOfNull);
 }
 
+// A run of digits as a number; too long a run answers -1, which no date part accepts.
+long DigitsValue(const std::string& digits) {
+    return digits.size() > 9 ? -1 : std::strtol(digits.c_str(), nullptr, 10);
+}
+
 // Date text tokens.
 struct Token {
     enum Kind { Number, Word, Separator } kind;
@@ -184,11 +189,11 @@ bool TakeTime(std::vector<Token>& tokens, bool& present, double& time) {
     if (colon == 0 || tokens[colon - 1].kind != Token::Number)
         return false;
     const std::size_t first = colon - 1;
-    std::vector<long> parts{std::atol(tokens[first].text.c_str())};
+    std::vector<long> parts{DigitsValue(tokens[first].text.c_str())};
     std::size_t i = colon;
     while (i + 1 < tokens.size() && tokens[i].text == ":" && tokens[i + 1].kind == Token::Number &&
            parts.size() < 3) {
-        parts.push_back(std::atol(tokens[i + 1].text.c_str()));
+        parts.push_back(DigitsValue(tokens[i + 1].text.c_str()));
         i += 2;
     }
     if (parts.size() < 2)
@@ -205,7 +210,7 @@ bool TakeTime(std::vector<Token>& tokens, bool& present, double& time) {
         ++i;
     }
     const long second = parts.size() > 2 ? parts[2] : 0;
-    if (hour > 23 || parts[1] > 59 || second > 59)
+    if (hour < 0 || hour > 23 || parts[1] < 0 || parts[1] > 59 || second < 0 || second > 59)
         return false;
     tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(first),
                  tokens.begin() + static_cast<std::ptrdiff_t>(i));
@@ -236,18 +241,20 @@ bool TakeDay(const std::vector<Token>& tokens, bool& present, double& day) {
     long y = 0, m = 0, d = 0;
     if (month != 0 && numbers.size() == 2) {
         m = month;
-        d = std::atol(numbers[0].c_str());
-        y = std::atol(numbers[1].c_str());
+        d = DigitsValue(numbers[0].c_str());
+        y = DigitsValue(numbers[1].c_str());
         (void)wordFirst; // "13 Dec 2026" and "Dec 13, 2026" both give day then year
     } else if (month == 0 && numbers.size() == 3) {
         const bool yearFirst = numbers[0].size() > 2;
-        y = std::atol(numbers[yearFirst ? 0 : 2].c_str());
-        m = std::atol(numbers[1].c_str());
-        d = std::atol(numbers[yearFirst ? 2 : 0].c_str());
+        y = DigitsValue(numbers[yearFirst ? 0 : 2].c_str());
+        m = DigitsValue(numbers[1].c_str());
+        d = DigitsValue(numbers[yearFirst ? 2 : 0].c_str());
     } else {
         return false;
     }
-    if (y >= 0 && y < 100)
+    if (y < 0 || m < 0 || d < 0)
+        return false;
+    if (y < 100)
         y += y < 30 ? 2000 : 1900;
     if (y < 100 || y > 9999 || !ValidDay(y, m, d))
         return false;

@@ -200,8 +200,8 @@ TEST(CDate, ReadsTheFixedFormsBack) {
         EXPECT_TRUE(vb::IsDate(c.text)) << c.text;
         EXPECT_DOUBLE_EQ(vb::CDate(c.text).serial, c.expected) << c.text;
     }
-    for (const char* bad :
-         {"", "abc", "31/02/2026", "13/13/2026", "25:00", "13/12", "1.5", "12:00 XM", "Foo 1 2026"}) {
+    for (const char* bad : {"", "abc", "31/02/2026", "13/13/2026", "25:00", "13/12", "1.5", "12:00 XM",
+                            "Foo 1 2026", "99999999999999999999/1/1", "1/1/2026 99999999999999999999:00"}) {
         EXPECT_FALSE(vb::IsDate(bad)) << bad;
         EXPECT_EQ(ErrorOf([&] { vb::CDate(bad); }), 13) << bad;
     }

@@ -176,6 +176,10 @@ double Timer() {
 }
 
 Date DateSerial(long year, long month, long day) {
+    // Far outside any valid date; also keeps the arithmetic below from overflowing.
+    constexpr long limit = 1'000'000'000;
+    if (std::labs(year) > limit || std::labs(month) > limit || std::labs(day) > limit)
+        Raise(err::InvalidProcedureCall);
     if (year >= 0 && year <= 29)
         year += 2000;
     else if (year >= 30 && year <= 99)

@@ -43,6 +43,7 @@ TEST(DateSerial, MatchesKnownSerialsAndRollsOver) {
         EXPECT_DOUBLE_EQ(vb::DateSerial(c.y, c.m, c.d).serial, c.serial) << c.y << '-' << c.m << '-' << c.d;
     EXPECT_EQ(ErrorOf([] { vb::DateSerial(10000, 1, 1); }), 5);
     EXPECT_EQ(ErrorOf([] { vb::DateSerial(9999, 12, 32); }), 5);
+    EXPECT_EQ(ErrorOf([] { vb::DateSerial(2026, 1, 9'000'000'000'000'000'000); }), 5);
 }
 
 TEST(TimeSerial, RollsOverAndCountsBackFromMidnight) {
