@@ -1,0 +1,96 @@
+#pragma once
+// The errors a script meets, with VBScript's numbers and texts.
+//
+// Compile errors (1001..1058) are thrown as CompileError with the line and column where the
+// parser found the fault. Run-time errors are vb::Error (VBScript uses VB's numbers: 13 Type
+// mismatch, 9 Subscript out of range...); the interpreter adds the position of the failing
+// statement as RuntimeError. Abort (Value.h) ends a run whatever handler the script has set.
+#include "platform/vb/Error.h"
+
+#include <string>
+
+namespace script {
+
+namespace err {
+inline constexpr long OutOfMemoryCompile = 1001;
+inline constexpr long SyntaxError = 1002;
+inline constexpr long ExpectedColon = 1003;
+inline constexpr long ExpectedLParen = 1005;
+inline constexpr long ExpectedRParen = 1006;
+inline constexpr long ExpectedIdentifier = 1010;
+inline constexpr long ExpectedEqual = 1011;
+inline constexpr long ExpectedIf = 1012;
+inline constexpr long ExpectedTo = 1013;
+inline constexpr long ExpectedEnd = 1014;
+inline constexpr long ExpectedFunction = 1015;
+inline constexpr long ExpectedSub = 1016;
+inline constexpr long ExpectedThen = 1017;
+inline constexpr long ExpectedWend = 1018;
+inline constexpr long ExpectedLoop = 1019;
+inline constexpr long ExpectedNext = 1020;
+inline constexpr long ExpectedCase = 1021;
+inline constexpr long ExpectedSelect = 1022;
+inline constexpr long ExpectedExpression = 1023;
+inline constexpr long ExpectedStatement = 1024;
+inline constexpr long ExpectedEndOfStatement = 1025;
+inline constexpr long ExpectedInteger = 1026;
+inline constexpr long ExpectedWhileUntil = 1027;
+inline constexpr long ExpectedWhileUntilEnd = 1028;
+inline constexpr long IdentifierTooLong = 1030;
+inline constexpr long InvalidNumber = 1031;
+inline constexpr long InvalidCharacter = 1032;
+inline constexpr long UnterminatedString = 1033;
+inline constexpr long LoopWithoutDo = 1038;
+inline constexpr long InvalidExit = 1039;
+inline constexpr long InvalidForVariable = 1040;
+inline constexpr long NameRedefined = 1041;
+inline constexpr long ParenthesesOnSubCall = 1044;
+inline constexpr long ExpectedLiteral = 1045;
+inline constexpr long ExpectedIn = 1046;
+inline constexpr long UnexpectedNext = 1055;
+
+inline constexpr long OutOfStackSpace = 28;
+inline constexpr long ObjectRequired = 424;
+inline constexpr long WrongArguments = 450;
+inline constexpr long NotACollection = 451;
+inline constexpr long VariableUndefined = 500;
+inline constexpr long IllegalAssignment = 501;
+// The run ended because it passed the control's time-out (E_ABORT as VB sees it).
+inline constexpr long Timeout = -2147467260;
+// The control has no language yet (E_FAIL), or Run names no procedure (DISP_E_UNKNOWNNAME).
+inline constexpr long Fail = -2147467259;
+inline constexpr long UnknownName = -2147352570;
+} // namespace err
+
+// VBScript's text for an error number; VB's text where VBScript has none of its own, and
+// "Unknown runtime error" for a number neither knows.
+std::string ScriptErrorText(long number);
+
+class CompileError {
+public:
+    CompileError(long number, int line, int column)
+        : m_number(number), m_description(ScriptErrorText(number)), m_line(line), m_column(column) {}
+    long Number() const noexcept { return m_number; }
+    const std::string& Description() const noexcept { return m_description; }
+    int Line() const noexcept { return m_line; }
+    int Column() const noexcept { return m_column; }
+
+private:
+    long m_number;
+    std::string m_description;
+    int m_line;
+    int m_column;
+};
+
+// A run-time error with the position of the statement that raised it.
+class RuntimeError : public vb::Error {
+public:
+    RuntimeError(const vb::Error& error, int line, int column)
+        : vb::Error(error.Number(), error.Description(), error.Source(), line), m_column(column) {}
+    int Column() const noexcept { return m_column; }
+
+private:
+    int m_column;
+};
+
+} // namespace script

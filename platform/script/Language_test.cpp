@@ -1,0 +1,468 @@
+// The VBScript language as the interpreter runs it: expressions, statements, built-ins and errors.
+#include "platform/script/ScriptControl.h"
+
+#include "platform/vb/DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace script {
+namespace {
+
+using vb::Variant;
+
+std::string Lines(std::initializer_list<const char*> lines) {
+    std::string out;
+    for (const char* line : lines)
+        out += std::string(line) + "\r\n";
+    return out;
+}
+
+// "a later definition" -> "ALaterDefinition", for the names of table cases.
+std::string TestName(const char* what) {
+    std::string out;
+    bool upper = true;
+    for (const char* p = what; *p; ++p) {
+        const char c = *p;
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            upper = true;
+            continue;
+        }
+        out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        upper = false;
+    }
+    return out;
+}
+
+struct Engine {
+    ScriptControl sc;
+    Engine() { sc.SetLanguage("VBScript"); }
+};
+
+// ---- Expressions: operators, precedence, conversions, built-ins ----
+
+struct ExprCase {
+    const char* expression;
+    Variant expected;
+};
+
+void CheckExpressions(const std::vector<ExprCase>& cases, const std::string& code = {}) {
+    Engine e;
+    if (!code.empty())
+        e.sc.AddCode(code);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        Variant got;
+        try {
+            got = e.sc.Eval(c.expression);
+        } catch (const vb::Error& err) {
+            ADD_FAILURE() << "error " << err.Number() << ": " << err.Description();
+            continue;
+        }
+        EXPECT_EQ(got, c.expected) << "got type " << static_cast<int>(got.Type());
+    }
+}
+
+const Variant kNull{vb::Null{}};
+Variant I(int n) { return Variant(static_cast<std::int16_t>(n)); }
+Variant L(long n) { return Variant(n); }
+
+TEST(ScriptExpressions, OperatorsFollowPrecedenceAndVariantTypes) {
+    CheckExpressions({
+        {"1 + 2 * 3", I(7)},
+        {"(1 + 2) * 3", I(9)},
+        {"2 ^ 3 ^ 2", Variant(64.0)},        // ^ is left-associative
+        {"-2 ^ 2", Variant(-4.0)},           // unary minus binds looser than ^
+        {"2 ^ -1", Variant(0.5)},
+        {"7 / 2", Variant(3.5)},
+        {"7 \\ 2", I(3)},
+        {"-7 \\ 2", I(-3)},
+        {"10 \\ 3 * 2", I(1)},               // * before \ .
+        {"2 * 3 Mod 4", I(2)},               // * before Mod
+        {"7 Mod 3", I(1)},
+        {"-7 Mod 3", I(-1)},
+        {"5.5 Mod 2", L(0)},                 // operands rounded to even first: 6 Mod 2, a Long
+        {"1 + 2 & 3", Variant("33")},        // + before &
+        {"\"a\" & 1 + 2", Variant("a3")},
+        {"1 & 2 = \"12\"", Variant(true)},   // & before =
+        {"Not 1 = 2", Variant(true)},        // = before Not
+        {"True Or True And False", Variant(true)},
+        {"True Xor True Or True", Variant(false)}, // Or before Xor
+        {"False Eqv False", Variant(true)},
+        {"True Imp False", Variant(false)},
+        {"5 And 3", I(1)},
+        {"5 Or 3", I(7)},
+        {"Not 0", I(-1)},
+        {"Not True", Variant(false)},
+        {"32767 + 1", L(32768)},             // Integer widens to Long
+        {"2147483647 + 1", Variant(2147483648.0)},
+        {"-(-32768)", L(32768)},
+        {"\"3\" + 4", Variant(7.0)},
+        {"\"3\" + \"4\"", Variant("34")},
+        {"\"a\" < \"b\"", Variant(true)},
+        {"\"B\" < \"a\"", Variant(true)},    // binary comparison
+        {"1 < \"a\"", Variant(true)},        // a number is less than a text
+        {"Empty = 0", Variant(true)},
+        {"Empty = \"\"", Variant(true)},
+        {"Null + 1", kNull},
+        {"Null = Null", kNull},
+        {"Null & \"a\"", Variant("a")},
+        {"Null And False", Variant(false)},
+        {"Null Or True", Variant(true)},
+        {"Empty + 1", I(1)},
+        {"Empty & \"x\"", Variant("x")},
+        {"True + True", I(-2)},
+        {"Nothing Is Nothing", Variant(true)},
+        {"1.5 + 1", Variant(2.5)},
+        {"&HFF", I(255)},
+        {"&HFFFF", I(-1)},
+        {"&H10000", L(65536)},
+        {"1E3", Variant(1000.0)},
+        {".5 * 2", Variant(1.0)},
+        {"\"say \"\"hi\"\"\"", Variant("say \"hi\"")},
+        {"0.1 + 0.2 = 0.3", Variant(false)},
+        {"CStr(0.1 + 0.2)", Variant("0.3")},
+        {"Year(#1/2/2000#) & \"-\" & Month(#1/2/2000#) & \"-\" & Day(#1/2/2000#)", Variant("2000-1-2")},
+        {"#2000-01-02 13:30:00# > #1/2/2000#", Variant(true)},
+        {"#1/2/2000# + 1 = #1/3/2000#", Variant(true)},
+    });
+}
+
+TEST(ScriptExpressions, ConversionsAndTypeTests) {
+    CheckExpressions({
+        {"CLng(2.5)", L(2)},
+        {"CLng(3.5)", L(4)},
+        {"CLng(-2.5)", L(-2)},
+        {"CInt(\" 12 \")", I(12)},
+        {"CDbl(\"1.5\")", Variant(1.5)},
+        {"CDbl(\"1,000\")", Variant(1000.0)},
+        {"CBool(\"True\")", Variant(true)},
+        {"CBool(\"0\")", Variant(false)},
+        {"CBool(2)", Variant(true)},
+        {"CStr(1.5)", Variant("1.5")},
+        {"CStr(True)", Variant("True")},
+        {"CStr(1 / 3)", Variant("0.333333333333333")},
+        {"CStr(1E+20)", Variant("1E+20")},
+        {"CStr(Empty)", Variant("")},
+        {"TypeName(1)", Variant("Integer")},
+        {"TypeName(100000)", Variant("Long")},
+        {"TypeName(1.5)", Variant("Double")},
+        {"TypeName(\"\")", Variant("String")},
+        {"TypeName(Empty)", Variant("Empty")},
+        {"TypeName(Null)", Variant("Null")},
+        {"TypeName(True)", Variant("Boolean")},
+        {"TypeName(#1/1/2000#)", Variant("Date")},
+        {"TypeName(Array())", Variant("Variant()")},
+        {"TypeName(Nothing)", Variant("Nothing")},
+        {"VarType(Array(1))", I(8204)},
+        {"VarType(True)", I(11)},
+        {"VarType(\"x\")", I(8)},
+        {"IsEmpty(Empty)", Variant(true)},
+        {"IsEmpty(\"\")", Variant(false)},
+        {"IsNull(Null)", Variant(true)},
+        {"IsNumeric(\"12.5\")", Variant(true)},
+        {"IsNumeric(\"12a\")", Variant(false)},
+        {"IsNumeric(Empty)", Variant(true)},
+        {"IsNumeric(Null)", Variant(false)},
+        {"IsArray(Array())", Variant(true)},
+        {"IsArray(\"a\")", Variant(false)},
+    });
+}
+
+TEST(ScriptExpressions, TextBuiltinsHaveVbSemantics) {
+    CheckExpressions({
+        {"Len(\"abc\")", L(3)},
+        {"Len(123)", L(3)},
+        {"Len(Null)", kNull},
+        {"Left(\"abcdef\", 2)", Variant("ab")},
+        {"Left(\"ab\", 5)", Variant("ab")},
+        {"Right(\"abcdef\", 2)", Variant("ef")},
+        {"Mid(\"abcdef\", 2, 3)", Variant("bcd")},
+        {"Mid(\"abc\", 2)", Variant("bc")},
+        {"Mid(\"abc\", 5)", Variant("")},
+        {"InStr(\"abcabc\", \"c\")", L(3)},
+        {"InStr(4, \"abcabc\", \"c\")", L(6)},
+        {"InStr(1, \"ABC\", \"b\", vbTextCompare)", L(2)},
+        {"InStr(\"ABC\", \"b\")", L(0)},
+        {"InStrRev(\"abcabc\", \"b\")", L(5)},
+        {"Replace(\"a-b-c\", \"-\", \"+\")", Variant("a+b+c")},
+        {"Replace(\"aXbxc\", \"x\", \"_\", 1, -1, vbTextCompare)", Variant("a_b_c")},
+        {"Replace(\"a-b-c\", \"-\", \"\", 1, 1)", Variant("ab-c")},
+        {"UCase(\"abc\") & LCase(\"DEF\")", Variant("ABCdef")},
+        {"\"[\" & Trim(\"  a  \") & \"][\" & LTrim(\" b \") & \"][\" & RTrim(\" c \") & \"]\"",
+         Variant("[a][b ][ c]")},
+        {"Space(3)", Variant("   ")},
+        {"String(3, \"xy\")", Variant("xxx")},
+        {"String(2, 65)", Variant("AA")},
+        {"StrComp(\"a\", \"B\", vbTextCompare)", I(-1)},
+        {"StrComp(\"a\", \"A\")", I(1)},
+        {"StrComp(\"a\", \"A\", 1)", I(0)},
+        {"StrReverse(\"abc\")", Variant("cba")},
+        {"Join(Split(\"a,b,c\", \",\"), \"-\")", Variant("a-b-c")},
+        {"UBound(Split(\"a,b,c\", \",\"))", L(2)},
+        {"UBound(Split(\"\"))", L(-1)},
+        {"UBound(Split(\"a,b,c\", \",\", 2))", L(1)},
+        {"Join(Array(1, \"x\", True))", Variant("1 x True")},
+        {"Join(Filter(Array(\"ab\", \"cd\", \"abc\"), \"ab\"), \",\")", Variant("ab,abc")},
+        {"Join(Filter(Array(\"ab\", \"cd\"), \"ab\", False))", Variant("cd")},
+        {"Join(Filter(Array(\"AB\", \"cd\"), \"ab\", True, vbTextCompare))", Variant("AB")},
+        {"LBound(Array(1))", L(0)},
+        {"UBound(Array())", L(-1)},
+        {"Array(Array(1, 2), 3)(0)(1)", I(2)},
+        {"Chr(65) & Asc(\"a\")", Variant("A97")},
+        {"vbCrLf = Chr(13) & Chr(10)", Variant(true)},
+        {"vbCr & vbLf & vbTab = Chr(13) & Chr(10) & Chr(9)", Variant(true)},
+        {"vbNullString = \"\"", Variant(true)},
+        {"vbTextCompare + vbBinaryCompare", I(1)},
+        {"FormatNumber(1234.5)", Variant("1,234.50")},
+        {"FormatNumber(1234567.891, 1)", Variant("1,234,567.9")},
+        {"FormatNumber(2.5, 0)", Variant("3")},
+        {"FormatNumber(-0.5, 0)", Variant("-1")},
+        {"FormatNumber(0.25, 1, 0)", Variant(".3")},
+        {"FormatNumber(-3, 1, -1, -1)", Variant("(3.0)")},
+        {"FormatNumber(1234, 0, -1, 0, 0)", Variant("1234")},
+    });
+}
+
+TEST(ScriptExpressions, DatesReadTheRuntimeClock) {
+    vb::ScopedClock clock(vb::DateSerial(2026, 12, 13) + vb::TimeSerial(14, 5, 0));
+    CheckExpressions({
+        {"Year(Now) * 10000 + Month(Now) * 100 + Day(Now)", L(20261213)},
+        {"CLng((Now - Date) * 1440)", L(14 * 60 + 5)},
+        {"Now > Date", Variant(true)},
+        {"TypeName(Now)", Variant("Date")},
+        {"Year(\"2020-05-06\")", I(2020)},
+        {"Day(Null)", kNull},
+    });
+}
+
+// ---- Statements ----
+
+struct ProgramCase {
+    const char* what;
+    std::string code;
+    const char* expression; // evaluated after the code was added
+    Variant expected;
+};
+
+class ScriptStatements : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ScriptStatements, RunAsVBScriptDoes) {
+    const ProgramCase& c = GetParam();
+    Engine e;
+    try {
+        e.sc.AddCode(c.code);
+        EXPECT_EQ(e.sc.Eval(c.expression), c.expected);
+    } catch (const vb::Error& err) {
+        FAIL() << "error " << err.Number() << " at line " << e.sc.Error().Line() << ": " << err.Description();
+    }
+}
+
+const ProgramCase kStatementCases[] = {
+    {"block If with ElseIf and Else",
+     Lines({"Function Size(n)", "  If n < 3 Then", "    Size = \"small\"", "  ElseIf n < 7 Then", "    Size = \"mid\"",
+            "  Else", "    Size = \"big\"", "  End If", "End Function"}),
+     "Size(1) & Size(5) & Size(10)", Variant("smallmidbig")},
+    {"single-line If with several statements and Else",
+     Lines({"Function F(n)", "  If n > 0 Then F = \"a\": F = F & \"b\" Else F = \"c\"", "End Function"}),
+     "F(1) & F(0)", Variant("abc")},
+    {"nested single-line If takes the inner Else",
+     Lines({"Function F(a, b)", "  F = \"-\"", "  If a Then If b Then F = \"ab\" Else F = \"a\"", "End Function"}),
+     "F(True, True) & F(True, False) & F(False, True)", Variant("aba-")},
+    {"Select Case with lists, texts and Case Else",
+     Lines({"Function Kind(x)", "  Select Case x", "    Case 1, 2", "      Kind = \"low\"", "    Case \"a\"",
+            "      Kind = \"text\"", "    Case Else", "      Kind = \"other\"", "  End Select", "End Function"}),
+     "Kind(2) & Kind(\"a\") & Kind(9)", Variant("lowtextother")},
+    {"Select Case without a match and without Else does nothing",
+     Lines({"x = \"kept\"", "Select Case 5", "Case 1", "x = \"changed\"", "End Select"}), "x", Variant("kept")},
+    {"For with Step, negative Step and the counter after the loop",
+     Lines({"s = \"\"", "For i = 1 To 7 Step 3", "  s = s & i", "Next", "For j = 3 To 1 Step -1", "  s = s & j",
+            "Next j", "s = s & \"|\" & i & j"}),
+     "s", Variant("147321|100")},
+    {"For that never runs", Lines({"n = 0", "For i = 5 To 1", "n = n + 1", "Next"}), "n", I(0)},
+    {"For with a fractional step", Lines({"n = 0", "For x = 0 To 1 Step 0.25", "n = n + 1", "Next"}), "n", I(5)},
+    {"For Each over an array and Exit For",
+     Lines({"s = \"\"", "For Each w In Split(\"a b c d\")", "  If w = \"c\" Then Exit For", "  s = s & w", "Next"}),
+     "s", Variant("ab")},
+    {"For Each gets copies of the elements",
+     Lines({"a = Array(1, 2)", "For Each x In a", "  x = 0", "Next"}), "a(0) + a(1)", I(3)},
+    {"Do While at the top", Lines({"n = 0", "Do While n < 5", "  n = n + 1", "Loop"}), "n", I(5)},
+    {"Do Until at the top", Lines({"n = 0", "Do Until n = 3", "  n = n + 1", "Loop"}), "n", I(3)},
+    {"Loop While at the bottom runs once", Lines({"n = 10", "Do", "  n = n + 1", "Loop While n < 5"}), "n", I(11)},
+    {"Loop Until at the bottom", Lines({"n = 0", "Do", "  n = n + 2", "Loop Until n >= 5"}), "n", I(6)},
+    {"Exit Do leaves the innermost Do", Lines({"n = 0", "Do", "  Do", "    n = n + 1", "    Exit Do", "  Loop",
+                                               "  If n >= 3 Then Exit Do", "Loop"}),
+     "n", I(3)},
+    {"Exit Do from inside For and While", Lines({"n = 0", "Do", "  While True", "    For i = 1 To 10",
+                                                  "      n = i", "      If i = 4 Then Exit Do", "    Next",
+                                                  "  Wend", "Loop"}),
+     "n", I(4)},
+    {"While ... Wend", Lines({"n = 1", "While n < 100", "  n = n * 3", "Wend"}), "n", I(243)},
+    {"Exit Function keeps the result so far",
+     Lines({"Function F()", "  F = 1", "  Exit Function", "  F = 2", "End Function"}), "F()", I(1)},
+    {"Exit Sub", Lines({"x = 0", "Sub S()", "  x = 1", "  Exit Sub", "  x = 2", "End Sub", "S"}), "x", I(1)},
+    {"Call with parentheses, Sub call without, and one parenthesised argument",
+     Lines({"Sub Add(a, b)", "  total = total + a + b", "End Sub", "total = 0", "Call Add(1, 2)", "Add 3, 4",
+            "Add (5), 6"}),
+     "total", I(21)},
+    {"ByRef changes the caller's variable, ByVal and parentheses do not",
+     Lines({"Sub Bump(ByRef r, ByVal v)", "  r = r + 1", "  v = v + 1", "End Sub", "Sub Bump2(r)", "  r = r + 1",
+            "End Sub", "a = 1: b = 1: c = 1", "Bump a, b", "Bump2 (c)", "Bump2 c"}),
+     "a & b & c", Variant("212")},
+    {"arguments are ByRef by default also in function calls",
+     Lines({"Function Take(s)", "  Take = Left(s, 1)", "  s = Mid(s, 2)", "End Function", "t = \"abc\"",
+            "first = Take(t)"}),
+     "first & \"/\" & t", Variant("a/bc")},
+    {"recursion", Lines({"Function Fact(n)", "  If n <= 1 Then Fact = 1 Else Fact = n * Fact(n - 1)", "End Function"}),
+     "Fact(10)", L(3628800)},
+    {"a function's name reads its result inside it",
+     Lines({"Function Stars(n)", "  For i = 1 To n", "    Stars = Stars & \"*\"", "  Next", "End Function"}),
+     "Stars(3)", Variant("***")},
+    {"Dim arrays, ReDim Preserve and UBound",
+     Lines({"Dim a(2)", "a(0) = \"x\": a(2) = \"z\"", "Dim b()", "ReDim b(1)", "b(1) = 5", "ReDim Preserve b(3)",
+            "b(3) = 7"}),
+     "a(0) & a(2) & UBound(a) & \"/\" & b(1) & b(3) & UBound(b)", Variant("xz2/573")},
+    {"ReDim without Preserve empties", Lines({"ReDim a(1)", "a(0) = 1", "ReDim a(2)"}), "IsEmpty(a(0))", Variant(true)},
+    {"two-dimensional arrays", Lines({"Dim m(1, 2)", "m(1, 2) = 9", "m(0, 1) = 4"}),
+     "m(1, 2) + m(0, 1) + UBound(m, 1) * 10 + UBound(m, 2) * 100", L(223)},
+    {"array assignment copies", Lines({"a = Array(1, 2)", "b = a", "b(0) = 9"}), "a(0) & b(0)", Variant("19")},
+    {"Erase clears a fixed array", Lines({"Dim a(1)", "a(1) = 3", "Erase a"}), "IsEmpty(a(1)) And UBound(a) = 1",
+     Variant(true)},
+    {"Const", Lines({"Const Greeting = \"hi\", Neg = -2"}), "Greeting & Neg", Variant("hi-2")},
+    {"On Error Resume Next goes on after a failing statement",
+     Lines({"On Error Resume Next", "x = 1 / 0", "n = Err.Number", "d = Err.Description", "y = \"after\""}),
+     "n & \"|\" & d & \"|\" & y", Variant("11|Division by zero|after")},
+    {"an error in a called procedure is caught by the caller's handler",
+     Lines({"Sub Fail()", "  x = CLng(\"nope\")", "  reached = True", "End Sub", "On Error Resume Next", "Fail",
+            "n = Err.Number"}),
+     "n & \"|\" & IsEmpty(reached)", Variant("13|True")},
+    {"Err.Raise with a description, Err.Clear",
+     Lines({"On Error Resume Next", "Err.Raise 1000, \"me\", \"custom\"",
+            "s = Err.Number & Err.Source & Err.Description", "Err.Clear", "s = s & Err.Number"}),
+     "s", Variant("1000mecustom0")},
+    {"On Error GoTo 0 clears Err", Lines({"On Error Resume Next", "x = 1 / 0", "On Error GoTo 0"}), "Err.Number", L(0)},
+    {"Err's default property is Number", Lines({"On Error Resume Next", "x = 1 / 0", "n = Err"}), "n", L(11)},
+    {"line continuation, colons, comments and Rem",
+     Lines({"x = 1 + _", "    2 ' a comment", "Rem a whole comment line", "y = 3: Rem after a colon", "z = x _",
+            "  & y"}),
+     "z", Variant("33")},
+    {"names are case-insensitive", Lines({"DIM Total", "total = 5", "Function TWICE(N)", "twice = n * 2",
+                                          "End Function"}),
+     "TOTAL + Twice(1)", I(7)},
+    {"top-level code runs when added and sees every procedure of the code",
+     Lines({"x = Later()", "Function Later()", "  Later = \"defined below\"", "End Function"}), "x",
+     Variant("defined below")},
+    {"Option Explicit accepts declared names",
+     Lines({"Option Explicit", "Dim a", "a = 1", "Function F(p)", "  Dim q", "  q = p", "  F = q + a",
+            "End Function"}),
+     "F(2)", I(3)},
+    {"Dim later in a procedure is known from its start",
+     Lines({"Option Explicit", "Function F()", "  x = 1", "  Dim x", "  F = x", "End Function"}), "F()", I(1)},
+    {"locals hide globals", Lines({"v = \"global\"", "Function F()", "  Dim v", "  v = \"local\"", "  F = v",
+                                   "End Function", "r = F()"}),
+     "r & \"/\" & v", Variant("local/global")},
+    {"Set and Is Nothing", Lines({"Set o = Nothing"}), "o Is Nothing", Variant(true)},
+    {"Public and Private at the top level",
+     Lines({"Public p", "Private q", "p = 1: q = 2", "Private Function Hidden()", "  Hidden = p + q",
+            "End Function"}),
+     "Hidden()", I(3)},
+    {"a later definition in the same code replaces the earlier",
+     Lines({"Function F()", "  F = 1", "End Function", "Function F()", "  F = 2", "End Function"}), "F()", I(2)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptStatements, testing::ValuesIn(kStatementCases),
+                         [](const testing::TestParamInfo<ProgramCase>& info) { return TestName(info.param.what); });
+
+// ---- Errors with their numbers and positions ----
+
+struct ErrorCase {
+    const char* what;
+    std::string code;
+    long number;
+    long line;
+    long column;
+};
+
+class ScriptErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScriptErrors, ReportNumberLineAndColumn) {
+    const ErrorCase& c = GetParam();
+    Engine e;
+    e.sc.SetAllowUI(false);
+    try {
+        e.sc.AddCode(c.code);
+        FAIL() << "no error";
+    } catch (const vb::Error& err) {
+        EXPECT_EQ(err.Number(), c.number) << err.Description();
+        EXPECT_EQ(e.sc.Error().Number(), c.number);
+        EXPECT_EQ(e.sc.Error().Line(), c.line);
+        EXPECT_EQ(e.sc.Error().Column(), c.column);
+        EXPECT_EQ(err.Description(), e.sc.Error().Description());
+    }
+}
+
+const ErrorCase kErrorCases[] = {
+    // Compile errors: the position of the offending token.
+    {"the classic double equals", Lines({"Sub Main", "        MsgBox == \"Hello World\"", "End Sub"}), 1002, 2, 16},
+    {"missing End If", Lines({"If x Then", "x = 1"}), 1014, 3, 0},
+    {"missing Next", Lines({"For i = 1 To 2", "x = 1"}), 1020, 3, 0},
+    {"missing Loop", Lines({"Do", "x = 1"}), 1019, 3, 0},
+    {"missing Wend", Lines({"While x", "x = 1"}), 1018, 3, 0},
+    {"End Function closing a Sub", Lines({"Sub S", "End Function"}), 1016, 2, 4},
+    {"missing Then", Lines({"If x x = 1"}), 1017, 1, 5},
+    {"unterminated string", Lines({"x = \"abc"}), 1033, 1, 8},
+    {"two expressions", Lines({"x = 1 2"}), 1025, 1, 6},
+    {"parentheses around Sub arguments", Lines({"Sub F(a, b)", "End Sub", "F(1, 2)"}), 1044, 3, 1},
+    {"Exit Do outside Do", Lines({"For i = 1 To 2", "  Exit Do", "Next"}), 1039, 2, 2},
+    {"Exit Function in a Sub", Lines({"Sub S", "Exit Function", "End Sub"}), 1039, 2, 0},
+    {"Exit Do in While", Lines({"While True", "Exit Do", "Wend"}), 1039, 2, 0},
+    {"name declared twice", Lines({"Dim a, b", "Dim a"}), 1041, 2, 4},
+    {"parameter declared again", Lines({"Function F(a)", "  Dim a", "End Function"}), 1041, 2, 6},
+    {"invalid character", Lines({"x = 1 @ 2"}), 1032, 1, 6},
+    {"Loop without Do", Lines({"x = 1", "Loop"}), 1038, 2, 0},
+    {"Next without For", Lines({"Next"}), 1055, 1, 0},
+    {"Const needs a literal", Lines({"Const c = x"}), 1045, 1, 10},
+    {"statement before the first Case", Lines({"Select Case x", "x = 1", "End Select"}), 1021, 2, 0},
+    {"missing closing parenthesis", Lines({"x = (1 + 2"}), 1006, 1, 10},
+    {"missing expression", Lines({"x = "}), 1023, 1, 4},
+    {"Dim with a variable size", Lines({"Dim a(n)"}), 1026, 1, 6},
+    {"GoTo a label", Lines({"On Error GoTo Handler"}), 1002, 1, 14},
+    {"nested function", Lines({"Function F()", "Function G()", "End Function", "End Function"}), 1024, 2, 0},
+    {"too deep nesting", "x = " + std::string(500, '(') + "1" + std::string(500, ')'), 1001, 1, 104},
+    // Run-time errors: the position of the failing statement.
+    {"division by zero", Lines({"x = 1 / 0"}), 11, 1, 0},
+    {"type mismatch on line 3", Lines({"a = 1", "b = 2", "  c = \"x\" * 2"}), 13, 3, 2},
+    {"subscript out of range", Lines({"Dim a(2)", "a(3) = 1"}), 9, 2, 0},
+    {"wrong number of arguments", Lines({"Function F(a)", "End Function", "x = F(1, 2)"}), 450, 3, 0},
+    {"built-in with too few arguments", Lines({"x = Left(\"a\")"}), 450, 1, 0},
+    {"undefined variable under Option Explicit", Lines({"Option Explicit", "Dim a", "a = 1", "b = 2"}), 500, 4, 0},
+    {"reading an undefined variable under Option Explicit", Lines({"Option Explicit", "Dim a", "a = b"}), 500, 3, 0},
+    {"calling an undefined function", Lines({"x = Nope(1)"}), 13, 1, 0},
+    {"assigning to a constant", Lines({"Const c = 1", "c = 2"}), 501, 2, 0},
+    {"assigning to a built-in constant", Lines({"vbCrLf = 1"}), 501, 1, 0},
+    {"Err.Raise with a number of one's own", Lines({"Err.Raise 1000"}), 1000, 1, 0},
+    {"invalid use of Null", Lines({"x = CStr(Null)"}), 94, 1, 0},
+    {"overflow", Lines({"x = CInt(40000)"}), 6, 1, 0},
+    {"Set with a plain value", Lines({"Set x = 1"}), 424, 1, 0},
+    {"member of Nothing", Lines({"Set o = Nothing", "x = o.Name"}), 424, 2, 0},
+    {"unknown member of Err", Lines({"x = Err.Nope"}), 438, 1, 0},
+    {"ReDim of a fixed array", Lines({"Dim a(1)", "ReDim a(3)"}), 10, 2, 0},
+    {"For Each over a number", Lines({"For Each x In 5", "Next"}), 451, 1, 0},
+    {"indexing a text", Lines({"s = \"abc\"", "x = s(1)"}), 13, 2, 0},
+    {"ReDim Preserve changing an inner dimension", Lines({"ReDim a(1, 1)", "ReDim Preserve a(2, 1)"}), 9, 2, 0},
+    {"MsgBox while AllowUI is off", Lines({"MsgBox \"hi\""}), 70, 1, 0},
+    {"InputBox while AllowUI is off", Lines({"x = InputBox(\"name?\")"}), 70, 1, 0},
+    {"error inside a procedure reports the procedure's line",
+     Lines({"Function F()", "  F = 1", "  F = F / 0", "End Function", "x = F()"}), 11, 3, 2},
+    {"On Error GoTo 0 lets errors through again", Lines({"On Error Resume Next", "On Error GoTo 0", "x = 1 / 0"}), 11,
+     3, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptErrors, testing::ValuesIn(kErrorCases),
+                         [](const testing::TestParamInfo<ErrorCase>& info) { return TestName(info.param.what); });
+
+} // namespace
+} // namespace script

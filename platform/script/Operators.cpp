@@ -1,0 +1,384 @@
+#include "platform/script/Operators.h"
+
+#include "platform/vb/Error.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Strings.h"
+
+#include <cmath>
+#include <limits>
+
+namespace script {
+
+namespace {
+
+using Kind = Value::Kind;
+
+[[noreturn]] void TypeMismatch() { throw vb::Error(vb::err::TypeMismatch); }
+[[noreturn]] void Overflow() { throw vb::Error(vb::err::Overflow); }
+
+bool IsIntegral(Kind k) { return k == Kind::Empty || k == Kind::Boolean || k == Kind::Integer || k == Kind::Long; }
+
+// The integer value of an Empty, Boolean, Integer or Long.
+std::int64_t IntegralOf(const Value& v) {
+    switch (v.Type()) {
+    case Kind::Boolean: return v.Bool() ? -1 : 0;
+    case Kind::Integer: return v.Integer();
+    case Kind::Long: return v.Long();
+    default: return 0;
+    }
+}
+
+bool Narrow(Kind k) { return k == Kind::Empty || k == Kind::Boolean || k == Kind::Integer; }
+
+// An integer result in the narrowest type VBScript gives it.
+Value IntegerResult(std::int64_t n, bool narrow) {
+    if (narrow && n >= std::numeric_limits<std::int16_t>::min() && n <= std::numeric_limits<std::int16_t>::max())
+        return Value(static_cast<std::int16_t>(n));
+    if (n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max())
+        return Value(static_cast<std::int32_t>(n));
+    return Value(static_cast<double>(n));
+}
+
+Value DoubleResult(double d) {
+    if (!std::isfinite(d))
+        Overflow();
+    return Value(d);
+}
+
+// An operand of arithmetic: strings become Doubles, objects their default value.
+Value Numeric(const Value& raw) {
+    const Value v = Plain(raw);
+    switch (v.Type()) {
+    case Kind::String: {
+        auto n = ParseNumber(v.Str());
+        if (!n)
+            TypeMismatch();
+        return Value(*n);
+    }
+    case Kind::Array:
+    case Kind::Object: TypeMismatch();
+    default: return v;
+    }
+}
+
+Value Arithmetic(BinaryOp op, const Value& a, const Value& b) {
+    const Kind ka = a.Type();
+    const Kind kb = b.Type();
+    if (IsIntegral(ka) && IsIntegral(kb)) {
+        const std::int64_t x = IntegralOf(a);
+        const std::int64_t y = IntegralOf(b);
+        const bool narrow = Narrow(ka) && Narrow(kb);
+        switch (op) {
+        case BinaryOp::Add: return IntegerResult(x + y, narrow);
+        case BinaryOp::Subtract: return IntegerResult(x - y, narrow);
+        default: return IntegerResult(x * y, narrow);
+        }
+    }
+    const double x = ToDouble(a);
+    const double y = ToDouble(b);
+    double r = op == BinaryOp::Add ? x + y : op == BinaryOp::Subtract ? x - y : x * y;
+    // Date plus or minus a number stays a date; the difference of two dates is a number.
+    const bool dateResult = op != BinaryOp::Multiply && (ka == Kind::Date) != (kb == Kind::Date);
+    if (dateResult) {
+        if (!std::isfinite(r) || r < -657434.0 || r >= 2958466.0)
+            Overflow();
+        return Value(vb::Date{r});
+    }
+    return DoubleResult(r);
+}
+
+Value IntegerDivision(BinaryOp op, const Value& a, const Value& b) {
+    const std::int64_t x = ToLong(a);
+    const std::int64_t y = ToLong(b);
+    if (y == 0)
+        throw vb::Error(vb::err::DivisionByZero);
+    const bool narrow = Narrow(a.Type()) && Narrow(b.Type()) ;
+    return IntegerResult(op == BinaryOp::IntDivide ? x / y : x % y, narrow);
+}
+
+Value Power(const Value& a, const Value& b) {
+    const double x = ToDouble(a);
+    const double y = ToDouble(b);
+    if (x < 0 && y != std::floor(y))
+        throw vb::Error(vb::err::InvalidProcedureCall);
+    if (x == 0 && y < 0)
+        throw vb::Error(vb::err::DivisionByZero);
+    return DoubleResult(std::pow(x, y));
+}
+
+Value Divide(const Value& a, const Value& b) {
+    const double x = ToDouble(a);
+    const double y = ToDouble(b);
+    if (y == 0)
+        throw vb::Error(x == 0 ? vb::err::Overflow : vb::err::DivisionByZero);
+    return DoubleResult(x / y);
+}
+
+Value Concat(const Value& a, const Value& b, const MeterRef& meter) {
+    if (a.IsNull() && b.IsNull())
+        return Value(vb::Null{});
+    const std::string x = a.IsNull() ? std::string() : ToText(a);
+    const std::string y = b.IsNull() ? std::string() : ToText(b);
+    if (meter)
+        meter->CheckRoom(x.size() + y.size());
+    return Value::Text(x + y, meter);
+}
+
+// Logical operators: Boolean on two Booleans, bitwise otherwise, with VBScript's Null rules.
+Value Logical(BinaryOp op, const Value& a, const Value& b) {
+    const bool nullA = a.IsNull();
+    const bool nullB = b.IsNull();
+    if (nullA || nullB) {
+        // The known side decides where it can: False And Null is False, True Or Null is True.
+        const Value& known = nullA ? b : a;
+        if (nullA && nullB)
+            return Value(vb::Null{});
+        if (op == BinaryOp::And && !ToBool(Numeric(known)))
+            return known.Type() == Kind::Boolean ? Value(false) : IntegerResult(0, Narrow(known.Type()));
+        if (op == BinaryOp::Or && known.Type() == Kind::Boolean && known.Bool())
+            return Value(true);
+        if (op == BinaryOp::Imp && nullA && known.Type() == Kind::Boolean && known.Bool())
+            return Value(true);
+        if (op == BinaryOp::Imp && nullB && known.Type() == Kind::Boolean && !known.Bool())
+            return Value(true);
+        return Value(vb::Null{});
+    }
+    const Value x = Numeric(a);
+    const Value y = Numeric(b);
+    if (x.Type() == Kind::Boolean && y.Type() == Kind::Boolean) {
+        const bool p = x.Bool();
+        const bool q = y.Bool();
+        switch (op) {
+        case BinaryOp::And: return Value(p && q);
+        case BinaryOp::Or: return Value(p || q);
+        case BinaryOp::Xor: return Value(p != q);
+        case BinaryOp::Eqv: return Value(p == q);
+        default: return Value(!p || q);
+        }
+    }
+    const std::int32_t p = ToLong(x);
+    const std::int32_t q = ToLong(y);
+    std::int32_t r = 0;
+    switch (op) {
+    case BinaryOp::And: r = p & q; break;
+    case BinaryOp::Or: r = p | q; break;
+    case BinaryOp::Xor: r = p ^ q; break;
+    case BinaryOp::Eqv: r = ~(p ^ q); break;
+    default: r = ~p | q; break;
+    }
+    return IntegerResult(r, Narrow(x.Type()) && Narrow(y.Type()));
+}
+
+int Sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
+
+int CompareText(const std::string& a, const std::string& b, bool textCompare) {
+    return vb::StrComp(a, b, textCompare ? vb::Compare::Text : vb::Compare::Binary);
+}
+
+Value Comparison(BinaryOp op, const Value& a, const Value& b) {
+    if (a.IsNull() || b.IsNull())
+        return Value(vb::Null{});
+    const int c = CompareValues(a, b, false);
+    switch (op) {
+    case BinaryOp::Equal: return Value(c == 0);
+    case BinaryOp::NotEqual: return Value(c != 0);
+    case BinaryOp::Less: return Value(c < 0);
+    case BinaryOp::Greater: return Value(c > 0);
+    case BinaryOp::LessEqual: return Value(c <= 0);
+    default: return Value(c >= 0);
+    }
+}
+
+} // namespace
+
+std::optional<double> ParseNumber(std::string_view text) {
+    auto n = vb::ParseNumber(text);
+    if (!n || !std::isfinite(*n))
+        return std::nullopt;
+    return n;
+}
+
+Value Plain(const Value& v) {
+    if (!v.IsObject())
+        return v;
+    if (!v.Obj())
+        throw vb::Error(vb::err::ObjectVariableNotSet);
+    return v.Obj()->DefaultValue();
+}
+
+double ToDouble(const Value& raw) {
+    const Value v = Plain(raw);
+    switch (v.Type()) {
+    case Kind::Empty: return 0;
+    case Kind::Null: throw vb::Error(vb::err::InvalidUseOfNull);
+    case Kind::Boolean: return v.Bool() ? -1 : 0;
+    case Kind::Integer: return v.Integer();
+    case Kind::Long: return v.Long();
+    case Kind::Double: return v.Double();
+    case Kind::Date: return v.Date().serial;
+    case Kind::String: {
+        auto n = ParseNumber(v.Str());
+        if (!n)
+            TypeMismatch();
+        return *n;
+    }
+    default: TypeMismatch();
+    }
+}
+
+std::int32_t ToLong(const Value& v) {
+    const double d = std::nearbyint(ToDouble(v)); // the default rounding mode rounds half to even
+    if (!(d >= -2147483648.0 && d <= 2147483647.0))
+        Overflow();
+    return static_cast<std::int32_t>(d);
+}
+
+std::int16_t ToInteger(const Value& v) {
+    const double d = std::nearbyint(ToDouble(v));
+    if (!(d >= -32768.0 && d <= 32767.0))
+        Overflow();
+    return static_cast<std::int16_t>(d);
+}
+
+bool ToBool(const Value& raw) {
+    const Value v = Plain(raw);
+    switch (v.Type()) {
+    case Kind::Boolean: return v.Bool();
+    case Kind::String: {
+        const std::string lower = vb::LCase(vb::Trim(v.Str()));
+        if (lower == "true")
+            return true;
+        if (lower == "false")
+            return false;
+        auto n = ParseNumber(v.Str());
+        if (!n)
+            TypeMismatch();
+        return *n != 0;
+    }
+    default: return ToDouble(v) != 0;
+    }
+}
+
+std::string FormatDouble(double value) { return vb::DoubleToString(value); }
+
+std::string FormatDate(vb::Date date) { return vb::DateToString(date); }
+
+std::string ToText(const Value& raw) {
+    const Value v = Plain(raw);
+    switch (v.Type()) {
+    case Kind::Empty: return {};
+    case Kind::Null: throw vb::Error(vb::err::InvalidUseOfNull);
+    case Kind::Boolean: return v.Bool() ? "True" : "False";
+    case Kind::Integer: return std::to_string(v.Integer());
+    case Kind::Long: return std::to_string(v.Long());
+    case Kind::Double: return FormatDouble(v.Double());
+    case Kind::Date: return FormatDate(v.Date());
+    case Kind::String: return v.Str();
+    default: TypeMismatch();
+    }
+}
+
+bool IsNumericValue(const Value& raw) {
+    const Value v = raw.IsObject() && raw.Obj() ? raw.Obj()->DefaultValue() : raw;
+    switch (v.Type()) {
+    case Kind::Empty:
+    case Kind::Boolean:
+    case Kind::Integer:
+    case Kind::Long:
+    case Kind::Double: return true;
+    case Kind::String: return ParseNumber(v.Str()).has_value();
+    default: return false;
+    }
+}
+
+bool Truth(const Value& v) {
+    if (v.IsNull())
+        return false;
+    return ToBool(v);
+}
+
+int CompareValues(const Value& rawLeft, const Value& rawRight, bool textCompare) {
+    const Value a = Plain(rawLeft);
+    const Value b = Plain(rawRight);
+    if (a.IsArray() || b.IsArray())
+        TypeMismatch();
+    const bool textA = a.IsString() || (a.IsEmpty() && b.IsString());
+    const bool textB = b.IsString() || (b.IsEmpty() && a.IsString());
+    if (textA && textB)
+        return CompareText(a.IsEmpty() ? std::string() : a.Str(), b.IsEmpty() ? std::string() : b.Str(), textCompare);
+    if (textA)
+        return 1; // a number is less than a string
+    if (textB)
+        return -1;
+    return Sign(ToDouble(a) - ToDouble(b));
+}
+
+Value Binary(BinaryOp op, const Value& left, const Value& right, const MeterRef& meter) {
+    switch (op) {
+    case BinaryOp::Concat: return Concat(Plain(left), Plain(right), meter);
+    case BinaryOp::Is: {
+        if (!left.IsObject() || !right.IsObject())
+            throw vb::Error(424, "Object required");
+        return Value(left.Obj() == right.Obj());
+    }
+    case BinaryOp::Equal:
+    case BinaryOp::NotEqual:
+    case BinaryOp::Less:
+    case BinaryOp::Greater:
+    case BinaryOp::LessEqual:
+    case BinaryOp::GreaterEqual: return Comparison(op, Plain(left), Plain(right));
+    case BinaryOp::And:
+    case BinaryOp::Or:
+    case BinaryOp::Xor:
+    case BinaryOp::Eqv:
+    case BinaryOp::Imp: return Logical(op, Plain(left), Plain(right));
+    default: break;
+    }
+    const Value a = Plain(left);
+    const Value b = Plain(right);
+    if (a.IsNull() || b.IsNull())
+        return Value(vb::Null{});
+    if (op == BinaryOp::Add && (a.IsString() || a.IsEmpty()) && (b.IsString() || b.IsEmpty()) &&
+        (a.IsString() || b.IsString()))
+        return Concat(a, b, meter);
+    const Value x = Numeric(a);
+    const Value y = Numeric(b);
+    switch (op) {
+    case BinaryOp::Add:
+    case BinaryOp::Subtract:
+    case BinaryOp::Multiply: return Arithmetic(op, x, y);
+    case BinaryOp::Divide: return Divide(x, y);
+    case BinaryOp::IntDivide:
+    case BinaryOp::Mod: return IntegerDivision(op, x, y);
+    default: return Power(x, y);
+    }
+}
+
+Value Negate(const Value& raw) {
+    const Value v = Plain(raw);
+    if (v.IsNull())
+        return v;
+    const Value n = Numeric(v);
+    switch (n.Type()) {
+    case Kind::Empty: return Value(std::int16_t{0});
+    case Kind::Boolean:
+    case Kind::Integer: return IntegerResult(-IntegralOf(n), true);
+    case Kind::Long: return IntegerResult(-IntegralOf(n), false);
+    case Kind::Date: return Value(vb::Date{-n.Date().serial});
+    default: return Value(-n.Double());
+    }
+}
+
+Value Not(const Value& raw) {
+    const Value v = Plain(raw);
+    if (v.IsNull())
+        return v;
+    if (v.Type() == Kind::Boolean)
+        return Value(!v.Bool());
+    if (v.IsString() && !ParseNumber(v.Str()))
+        return Value(!ToBool(v));
+    const Value n = Numeric(v);
+    return IntegerResult(~static_cast<std::int64_t>(ToLong(n)), Narrow(n.Type()));
+}
+
+} // namespace script

@@ -1,0 +1,225 @@
+// The script control's interface: language, code, Eval and Run, the Error object, and the limits
+// that stop a runaway script.
+#include "platform/script/ScriptControl.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace script {
+namespace {
+
+using vb::Variant;
+
+ScriptControl& Ready(ScriptControl& sc) {
+    sc.SetLanguage("VBScript");
+    return sc;
+}
+
+long ErrorNumberOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const vb::Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+// A clock that moves one millisecond each time it is read, so a time-out comes after a known
+// number of reads instead of real time.
+ScriptControl::Clock SteppingClock() {
+    auto now = std::make_shared<long>(0);
+    return [now] { return std::chrono::milliseconds(++*now); };
+}
+
+TEST(ScriptControl, NeedsItsLanguageBeforeCode) {
+    ScriptControl sc;
+    EXPECT_EQ(ErrorNumberOf([&] { sc.AddCode("x = 1"); }), err::Fail);
+    EXPECT_EQ(ErrorNumberOf([&] { sc.Eval("1"); }), err::Fail);
+    EXPECT_EQ(ErrorNumberOf([&] { sc.SetLanguage("JScript"); }), vb::err::InvalidPropertyValue);
+    sc.SetLanguage("vbscript");
+    EXPECT_EQ(sc.Language(), "VBScript");
+    EXPECT_EQ(sc.Eval("1 + 1"), Variant(std::int16_t{2}));
+}
+
+TEST(ScriptControl, DefaultsAndPropertyChecks) {
+    ScriptControl sc;
+    EXPECT_EQ(sc.Timeout(), 10000);
+    EXPECT_TRUE(sc.AllowUI());
+    EXPECT_EQ(ErrorNumberOf([&] { sc.SetTimeout(-2); }), vb::err::InvalidPropertyValue);
+    sc.SetTimeout(-1);
+    EXPECT_EQ(sc.Timeout(), -1);
+}
+
+TEST(ScriptControl, SettingTheLanguageAgainOrResetDiscardsCode) {
+    ScriptControl sc;
+    Ready(sc).AddCode("Function F()\r\nF = 1\r\nEnd Function\r\ng = 5\r\n");
+    sc.Reset();
+    EXPECT_EQ(ErrorNumberOf([&] { sc.Run("F"); }), err::UnknownName);
+    EXPECT_EQ(sc.Eval("IsEmpty(g)"), Variant(true));
+    sc.AddCode("Function F()\r\nF = 1\r\nEnd Function\r\n");
+    sc.SetLanguage("VBScript");
+    EXPECT_EQ(ErrorNumberOf([&] { sc.Run("F"); }), err::UnknownName);
+}
+
+TEST(ScriptControl, RunCallsByNameInAnyCaseWithByValArguments) {
+    ScriptControl sc;
+    Ready(sc).AddCode("Function Join2(a, b)\r\n  Join2 = a & \"+\" & b\r\n  a = \"changed\"\r\nEnd Function\r\n");
+    EXPECT_EQ(sc.Run("JOIN2", {Variant("x"), Variant(3)}), Variant("x+3"));
+    EXPECT_EQ(ErrorNumberOf([&] { sc.Run("Join2", {Variant("x")}); }), err::WrongArguments);
+    EXPECT_EQ(sc.Error().Number(), err::WrongArguments);
+}
+
+TEST(ScriptControl, RunOfAnUnknownNameLeavesTheErrorObjectClear) {
+    ScriptControl sc;
+    Ready(sc);
+    EXPECT_EQ(ErrorNumberOf([&] { sc.AddCode("x = 1 / 0"); }), vb::err::DivisionByZero);
+    EXPECT_EQ(ErrorNumberOf([&] { sc.Run("Process", {Variant("")}); }), err::UnknownName);
+    EXPECT_EQ(sc.Error().Number(), 0);
+}
+
+TEST(ScriptControl, ResultsThatAreNoPlainValueCannotCross) {
+    ScriptControl sc;
+    Ready(sc).AddCode("Function A()\r\nA = Array(1)\r\nEnd Function\r\n");
+    EXPECT_EQ(ErrorNumberOf([&] { sc.Run("A"); }), vb::err::TypeMismatch);
+    EXPECT_EQ(sc.Error().Number(), 0); // the script did nothing wrong
+    EXPECT_EQ(sc.Eval("Nothing"), Variant(vb::ObjectRef{}));
+    EXPECT_EQ(sc.Eval("Null"), Variant(vb::Null{}));
+}
+
+TEST(ScriptControl, ErrorObjectDescribesCompileAndRuntimeErrors) {
+    ScriptControl sc;
+    Ready(sc);
+    EXPECT_EQ(ErrorNumberOf([&] { sc.AddCode("a = 1\r\nb = (2\r\n"); }), 1006);
+    EXPECT_EQ(sc.Error().Description(), "Expected ')'");
+    EXPECT_EQ(sc.Error().Source(), "Microsoft VBScript compilation error");
+    EXPECT_EQ(sc.Error().Text(), "b = (2");
+    EXPECT_EQ(sc.Error().Line(), 2);
+    EXPECT_EQ(sc.Error().Column(), 6);
+
+    EXPECT_EQ(ErrorNumberOf([&] { sc.AddCode("a = 1\r\nb = a(2)\r\n"); }), 13);
+    EXPECT_EQ(sc.Error().Source(), "Microsoft VBScript runtime error");
+    EXPECT_EQ(sc.Error().Text(), "");
+    EXPECT_EQ(sc.Error().Line(), 2);
+
+    // The next call starts with a clear Error object; Clear empties it too.
+    EXPECT_EQ(sc.Eval("1"), Variant(std::int16_t{1}));
+    EXPECT_EQ(sc.Error().Number(), 0);
+    EXPECT_EQ(ErrorNumberOf([&] { sc.Eval("1 +"); }), 1023);
+    sc.Error().Clear();
+    EXPECT_EQ(sc.Error().Number(), 0);
+    EXPECT_EQ(sc.Error().Description(), "");
+}
+
+TEST(ScriptControl, ACompileErrorAddsNothingOfTheCode) {
+    ScriptControl sc;
+    Ready(sc).AddCode("Function F()\r\nF = \"old\"\r\nEnd Function\r\n");
+    EXPECT_NE(ErrorNumberOf([&] { sc.AddCode("Function F()\r\nF = \"new\"\r\nEnd Function\r\nx = (\r\n"); }), 0);
+    EXPECT_EQ(sc.Run("F"), Variant("old"));
+}
+
+TEST(ScriptControl, ARuntimeErrorInAddedCodeKeepsItsProcedures) {
+    ScriptControl sc;
+    EXPECT_EQ(ErrorNumberOf([&] { Ready(sc).AddCode("Function F()\r\nF = 1\r\nEnd Function\r\nx = 1 / 0\r\n"); }),
+              vb::err::DivisionByZero);
+    EXPECT_EQ(sc.Run("F"), Variant(std::int16_t{1}));
+}
+
+// Adding code that defines a procedure again replaces the earlier definition: Run and Eval then
+// call the later one. Variables of the earlier code stay.
+TEST(ScriptControl, ASecondDefinitionReplacesTheFirst) {
+    ScriptControl sc;
+    Ready(sc).AddCode("Dim calls\r\nFunction Process(ProcCode)\r\n  calls = calls + 1\r\n  Process = \"first\"\r\n"
+                      "End Function\r\n");
+    EXPECT_EQ(sc.Run("Process", {Variant("")}), Variant("first"));
+    sc.AddCode("Dim calls\r\nFunction process(proccode)\r\n  calls = calls + 1\r\n  process = \"second\"\r\n"
+               "End Function\r\n");
+    EXPECT_EQ(sc.Run("Process", {Variant("")}), Variant("second"));
+    EXPECT_EQ(sc.Eval("Process(\"\")"), Variant("second"));
+    EXPECT_EQ(sc.Eval("calls"), Variant(std::int16_t{3}));
+}
+
+TEST(ScriptControl, StatementsOutsideProceduresRunWhenAdded) {
+    ScriptControl sc;
+    Ready(sc).AddCode("count = 1\r\n");
+    sc.AddCode("count = count + 1\r\n");
+    EXPECT_EQ(sc.Eval("count"), Variant(std::int16_t{2}));
+}
+
+TEST(ScriptControl, AllowUIOffMakesMessageBoxesFail) {
+    ScriptControl sc;
+    Ready(sc).SetAllowUI(false);
+    EXPECT_EQ(ErrorNumberOf([&] { sc.Eval("MsgBox(\"hi\")"); }), vb::err::PermissionDenied);
+    EXPECT_EQ(sc.Error().Description(), "Permission denied");
+}
+
+// ---- Limits: a runaway script stops with an error and leaves the control usable ----
+
+struct RunawayCase {
+    const char* what;
+    const char* code;
+    long number;
+};
+
+class ScriptLimits : public testing::TestWithParam<RunawayCase> {};
+
+TEST_P(ScriptLimits, StopARunawayScript) {
+    const RunawayCase& c = GetParam();
+    ScriptControl sc;
+    Ready(sc).SetClock(SteppingClock());
+    sc.SetTimeout(200);
+    sc.SetMemoryLimit(8u << 20);
+    EXPECT_EQ(ErrorNumberOf([&] { sc.AddCode(c.code); }), c.number);
+    EXPECT_EQ(sc.Error().Number(), c.number);
+    EXPECT_GT(sc.Error().Line(), 0);
+    // The control goes on working afterwards.
+    EXPECT_EQ(sc.Eval("1 + 1"), Variant(std::int16_t{2}));
+}
+
+const RunawayCase kRunaways[] = {
+    {"endless Do loop", "Do\r\nLoop\r\n", err::Timeout},
+    {"endless loop with errors ignored", "On Error Resume Next\r\nDo\r\n  x = 1 / 0\r\nLoop\r\n", err::Timeout},
+    {"endless While with an empty body", "While True\r\nWend\r\n", err::Timeout},
+    {"For with step zero", "For i = 1 To 2 Step 0\r\nNext\r\n", err::Timeout},
+    {"endless recursion", "Function F(n)\r\n  F = F(n + 1)\r\nEnd Function\r\nx = F(1)\r\n", err::OutOfStackSpace},
+    {"endless recursion with errors ignored",
+     "Sub S()\r\n  On Error Resume Next\r\n  S\r\n  S\r\nEnd Sub\r\nS\r\n", err::OutOfStackSpace},
+    {"text doubling", "s = \"x\"\r\nDo\r\n  s = s & s\r\nLoop\r\n", vb::err::OutOfMemory},
+    {"huge array", "ReDim a(100000000)\r\n", vb::err::OutOfMemory},
+    {"many arrays", "Dim keep()\r\nReDim keep(100000)\r\nFor i = 0 To 100000\r\n  keep(i) = Space(10000)\r\nNext\r\n",
+     vb::err::OutOfMemory},
+    {"huge Space", "s = Space(2000000000)\r\n", vb::err::OutOfMemory},
+    {"Replace that multiplies", "s = Space(1000)\r\nt = Replace(s, \" \", s)\r\nt = Replace(t, \" \", s)\r\n",
+     vb::err::OutOfMemory},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptLimits, testing::ValuesIn(kRunaways),
+                         [](const testing::TestParamInfo<RunawayCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     name += *p;
+                             return name;
+                         });
+
+TEST(ScriptControl, ATimeOutOfMinusOneNeverStopsAScript) {
+    ScriptControl sc;
+    Ready(sc).SetClock(SteppingClock());
+    sc.SetTimeout(-1);
+    sc.AddCode("For i = 1 To 200000\r\nNext\r\n");
+    EXPECT_EQ(sc.Eval("i"), Variant(200001L));
+}
+
+TEST(ScriptControl, MemoryOfFinishedRunsIsGivenBack) {
+    ScriptControl sc;
+    Ready(sc).SetMemoryLimit(4u << 20);
+    // Each run makes a 1 MB text and drops it again; ten runs fit in 4 MB only if it is released.
+    sc.AddCode("Function Big()\r\n  Dim s\r\n  s = Space(1000000)\r\n  Big = Len(s)\r\nEnd Function\r\n");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(sc.Run("Big"), Variant(1000000L));
+}
+
+} // namespace
+} // namespace script

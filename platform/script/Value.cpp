@@ -1,0 +1,118 @@
+#include "platform/script/Value.h"
+
+#include "platform/vb/Error.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace script {
+
+void MemoryMeter::CheckRoom(std::size_t bytes) const {
+    if (bytes > m_limit || m_used > m_limit - bytes)
+        throw Abort(vb::err::OutOfMemory, "Out of memory");
+}
+
+void MemoryMeter::Charge(std::size_t bytes) {
+    CheckRoom(bytes);
+    m_used += bytes;
+}
+
+StringBox::~StringBox() {
+    if (meter)
+        meter->Release(text.size());
+}
+
+Value Value::Text(std::string s, const MeterRef& meter) {
+    if (!meter)
+        return Text(std::move(s));
+    meter->Charge(s.size());
+    return Value(std::make_shared<const StringBox>(std::move(s), meter));
+}
+
+bool Value::IsNumber() const noexcept {
+    switch (Type()) {
+    case Kind::Boolean:
+    case Kind::Integer:
+    case Kind::Long:
+    case Kind::Double:
+    case Kind::Date: return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+std::size_t ElementCount(const std::vector<long>& upper, const MemoryMeter* meter) {
+    if (upper.empty())
+        return 0; // a dynamic array not yet dimensioned
+    if (upper.size() > 60)
+        throw vb::Error(vb::err::SubscriptOutOfRange);
+    std::size_t count = 1;
+    const std::size_t cap = (meter ? meter->Limit() : std::numeric_limits<std::size_t>::max()) / sizeof(Value);
+    for (long u : upper) {
+        if (u < -1)
+            throw vb::Error(vb::err::SubscriptOutOfRange);
+        const auto n = static_cast<std::size_t>(u + 1);
+        if (n != 0 && count > cap / n)
+            throw Abort(vb::err::OutOfMemory, "Out of memory");
+        count *= n;
+    }
+    return count;
+}
+
+} // namespace
+
+Array::Array(std::vector<long> upperBounds, MeterRef meter) : m_upper(std::move(upperBounds)), m_meter(std::move(meter)) {
+    const std::size_t count = ElementCount(m_upper, m_meter.get());
+    if (m_meter)
+        m_meter->Charge(count * sizeof(Value));
+    m_items.resize(count);
+}
+
+Array::Array(const Array& other) : m_upper(other.m_upper), m_meter(other.m_meter), m_fixed(false) {
+    if (m_meter)
+        m_meter->Charge(other.m_items.size() * sizeof(Value));
+    m_items = other.m_items;
+}
+
+Array::~Array() {
+    if (m_meter)
+        m_meter->Release(m_items.size() * sizeof(Value));
+}
+
+Value& Array::At(const std::vector<long>& indices) {
+    if (indices.size() != m_upper.size())
+        throw vb::Error(vb::err::SubscriptOutOfRange);
+    std::size_t flat = 0;
+    std::size_t stride = 1;
+    for (std::size_t d = 0; d < indices.size(); ++d) {
+        if (indices[d] < 0 || indices[d] > m_upper[d])
+            throw vb::Error(vb::err::SubscriptOutOfRange);
+        flat += static_cast<std::size_t>(indices[d]) * stride;
+        stride *= static_cast<std::size_t>(m_upper[d] + 1);
+    }
+    return m_items[flat];
+}
+
+std::shared_ptr<Array> Array::Resized(std::vector<long> upperBounds) const {
+    if (upperBounds.size() != m_upper.size())
+        throw vb::Error(vb::err::SubscriptOutOfRange);
+    for (std::size_t d = 0; d + 1 < m_upper.size(); ++d)
+        if (upperBounds[d] != m_upper[d])
+            throw vb::Error(vb::err::SubscriptOutOfRange);
+    auto result = std::make_shared<Array>(std::move(upperBounds), m_meter);
+    // Only the last dimension changes, so the elements kept are a prefix in column-major order.
+    const std::size_t keep = std::min(result->m_items.size(), m_items.size());
+    for (std::size_t i = 0; i < keep; ++i)
+        result->m_items[i] = m_items[i];
+    return result;
+}
+
+Value CopyForStore(const Value& v) {
+    if (!v.IsArray())
+        return v;
+    auto copy = std::make_shared<Array>(*v.Arr());
+    return Value(std::move(copy));
+}
+
+} // namespace script

@@ -1,0 +1,167 @@
+#pragma once
+// script::Value: the interpreter's Variant.
+//
+// Like vb::Variant it holds Empty, Null, Boolean, Integer, Long, Double, Date or String, and in
+// addition a VBScript array or an object reference (the Err object, or Nothing). Strings and arrays
+// are shared, immutable-on-copy handles: copying a Value is cheap. Arrays keep VBScript's value
+// semantics because the interpreter copies an array whenever it is stored in another variable
+// (CopyForStore).
+//
+// Memory accounting: strings and arrays made while a script runs are created through a
+// MemoryMeter, which charges their size when they are made and releases it when the last handle
+// goes away. A script that tries to hold more than the meter's limit is stopped with "Out of
+// memory" instead of exhausting the process. Values made without a meter (literals of the source,
+// arguments handed in by the host) are not counted; their size is bounded by their origin.
+#include "platform/vb/Variant.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace script {
+
+// Thrown when a run must end at once, whatever error handler the script has set: the time-out,
+// the memory limit and the stack limit. Carries the number and text the Error object reports.
+class Abort {
+public:
+    Abort(long number, std::string description) : m_number(number), m_description(std::move(description)) {}
+    long Number() const noexcept { return m_number; }
+    const std::string& Description() const noexcept { return m_description; }
+
+private:
+    long m_number;
+    std::string m_description;
+};
+
+// Live bytes held by one interpreter's strings and arrays, against a limit.
+class MemoryMeter {
+public:
+    explicit MemoryMeter(std::size_t limit) : m_limit(limit) {}
+    // Throws Abort (error 7) when bytes more would pass the limit; the bytes are not charged then.
+    void Charge(std::size_t bytes);
+    void Release(std::size_t bytes) noexcept { m_used = bytes > m_used ? 0 : m_used - bytes; }
+    // Checks without charging: for a result whose size is known before it is built.
+    void CheckRoom(std::size_t bytes) const;
+    std::size_t Used() const noexcept { return m_used; }
+    std::size_t Limit() const noexcept { return m_limit; }
+    void SetLimit(std::size_t limit) noexcept { m_limit = limit; }
+
+private:
+    std::size_t m_limit;
+    std::size_t m_used{0};
+};
+using MeterRef = std::shared_ptr<MemoryMeter>;
+
+// A string's storage, releasing its charge when the last handle goes.
+struct StringBox {
+    std::string text;
+    MeterRef meter;
+    StringBox(std::string s, MeterRef m) : text(std::move(s)), meter(std::move(m)) {}
+    StringBox(const StringBox&) = delete;
+    StringBox& operator=(const StringBox&) = delete;
+    ~StringBox();
+};
+
+class Value;
+class Object;
+using ObjectPtr = std::shared_ptr<Object>;
+
+// A VBScript array: one to 60 dimensions, each with lower bound 0, elements in column-major order
+// (the first index varies fastest), as VBScript stores them.
+class Array {
+public:
+    // Throws Abort (error 7) when the meter has no room; vb::Error 9 for a bad bound.
+    Array(std::vector<long> upperBounds, MeterRef meter);
+    Array(const Array& other);
+    Array& operator=(const Array&) = delete;
+    ~Array();
+
+    std::size_t Dimensions() const noexcept { return m_upper.size(); }
+    long UBound(std::size_t dimension) const { return m_upper.at(dimension); }
+    std::size_t Count() const noexcept { return m_items.size(); }
+    // Element by indices; vb::Error 9 when the indices do not fit.
+    Value& At(const std::vector<long>& indices);
+    Value& Item(std::size_t flat) { return m_items.at(flat); }
+    const std::vector<Value>& Items() const noexcept { return m_items; }
+
+    bool Fixed() const noexcept { return m_fixed; }
+    void SetFixed(bool fixed) noexcept { m_fixed = fixed; }
+
+    // A new array of other bounds keeping the elements whose indices still fit (ReDim Preserve:
+    // only the last dimension may change).
+    std::shared_ptr<Array> Resized(std::vector<long> upperBounds) const;
+
+private:
+    std::vector<long> m_upper;
+    std::vector<Value> m_items;
+    MeterRef m_meter;
+    bool m_fixed{false};
+};
+using ArrayPtr = std::shared_ptr<Array>;
+
+class Value {
+public:
+    enum class Kind { Empty, Null, Boolean, Integer, Long, Double, Date, String, Array, Object };
+
+    Value() = default;
+    Value(vb::Null) : m_value(vb::Null{}) {}
+    Value(bool v) : m_value(v) {}
+    Value(std::int16_t v) : m_value(v) {}
+    Value(std::int32_t v) : m_value(v) {}
+    Value(double v) : m_value(v) {}
+    Value(vb::Date v) : m_value(v) {}
+    Value(ArrayPtr v) : m_value(std::move(v)) {}
+    Value(ObjectPtr v) : m_value(std::move(v)) {}
+    // An uncounted string (source literals, host values).
+    static Value Text(std::string s) { return Value(std::make_shared<const StringBox>(std::move(s), nullptr)); }
+    // A counted string: charges the meter (Abort with error 7 when it is full).
+    static Value Text(std::string s, const MeterRef& meter);
+    static Value Nothing() { return Value(ObjectPtr{}); }
+
+    Kind Type() const noexcept { return static_cast<Kind>(m_value.index()); }
+    bool IsEmpty() const noexcept { return Type() == Kind::Empty; }
+    bool IsNull() const noexcept { return Type() == Kind::Null; }
+    bool IsString() const noexcept { return Type() == Kind::String; }
+    bool IsArray() const noexcept { return Type() == Kind::Array; }
+    bool IsObject() const noexcept { return Type() == Kind::Object; }
+    // Boolean, Integer, Long, Double or Date.
+    bool IsNumber() const noexcept;
+
+    bool Bool() const { return std::get<bool>(m_value); }
+    std::int16_t Integer() const { return std::get<std::int16_t>(m_value); }
+    std::int32_t Long() const { return std::get<std::int32_t>(m_value); }
+    double Double() const { return std::get<double>(m_value); }
+    vb::Date Date() const { return std::get<vb::Date>(m_value); }
+    const std::string& Str() const { return std::get<StringPtr>(m_value)->text; }
+    const ArrayPtr& Arr() const { return std::get<ArrayPtr>(m_value); }
+    const ObjectPtr& Obj() const { return std::get<ObjectPtr>(m_value); }
+
+private:
+    using StringPtr = std::shared_ptr<const StringBox>;
+    explicit Value(StringPtr s) : m_value(std::move(s)) {}
+    std::variant<std::monostate, vb::Null, bool, std::int16_t, std::int32_t, double, vb::Date, StringPtr, ArrayPtr,
+                 ObjectPtr>
+        m_value;
+};
+
+// An object a script can reach (only the Err object here). Members are found by lower-case name.
+class Object {
+public:
+    virtual ~Object() = default;
+    virtual std::string TypeName() const = 0;
+    // A property read or method call; vb::Error 438 when the object has no such member.
+    virtual Value Invoke(const std::string& member, std::vector<Value>& args) = 0;
+    // A property assignment; vb::Error 438 when the object has no such property.
+    virtual void Assign(const std::string& member, const Value& value) = 0;
+    // The default property (used when the object stands where a plain value is needed).
+    virtual Value DefaultValue() = 0;
+};
+
+// The value to store in a variable: arrays are copied (VBScript's value semantics); everything
+// else is shared.
+Value CopyForStore(const Value& v);
+
+} // namespace script
