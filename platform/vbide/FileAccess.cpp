@@ -1,0 +1,193 @@
+#include "platform/vbide/FileAccess.h"
+
+#include "platform/vb/Error.h"
+#include "platform/win/Files.h"
+#include "platform/win/Paths.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace vbide::files {
+
+namespace {
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return out;
+}
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+// "Z:" style drive prefix, or "" when the path has none.
+std::string_view DriveOf(std::string_view path)
+{
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+        return path.substr(0, 2);
+    return {};
+}
+
+std::vector<std::string> SplitComponents(std::string_view path)
+{
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : path) {
+        if (IsSep(c)) {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts.push_back(current);
+    return parts;
+}
+
+fs::path Native(std::string_view windowsPath) { return win::ToNative(windowsPath); }
+
+} // namespace
+
+bool Exists(std::string_view windowsPath) { return win::FileExists(windowsPath) && !win::FolderExists(windowsPath); }
+
+bool IsReadOnly(std::string_view windowsPath)
+{
+    return Exists(windowsPath) && (win::GetAttr(windowsPath) & win::vbReadOnly) != 0;
+}
+
+std::string Read(std::string_view windowsPath)
+{
+    auto native = Native(windowsPath);
+    std::error_code ec;
+    if (!fs::is_directory(native.parent_path(), ec))
+        vb::Raise(vb::err::PathNotFound, {}, "Path not found: '" + std::string(windowsPath) + "'");
+    if (!fs::is_regular_file(native, ec))
+        vb::Raise(vb::err::FileNotFound, {}, "File not found: '" + std::string(windowsPath) + "'");
+    return win::ReadFileBytes(native);
+}
+
+void WriteAtomic(std::string_view windowsPath, std::string_view bytes)
+{
+    auto native = Native(windowsPath);
+    std::error_code ec;
+    if (!fs::is_directory(native.parent_path(), ec))
+        vb::Raise(vb::err::PathNotFound, {}, "Path not found: '" + std::string(windowsPath) + "'");
+    if (IsReadOnly(windowsPath))
+        vb::Raise(vb::err::PermissionDenied, {}, "Permission denied: '" + std::string(windowsPath) + "'");
+    win::WriteFileAtomic(native, bytes);
+}
+
+std::string FolderOf(std::string_view windowsPath)
+{
+    auto cut = windowsPath.find_last_of("\\/");
+    if (cut == std::string_view::npos)
+        return DriveOf(windowsPath).empty() ? std::string() : std::string(DriveOf(windowsPath));
+    std::string folder(windowsPath.substr(0, cut + 1));
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return folder;
+}
+
+std::string FileNameOf(std::string_view windowsPath)
+{
+    auto cut = windowsPath.find_last_of("\\/:");
+    return std::string(cut == std::string_view::npos ? windowsPath : windowsPath.substr(cut + 1));
+}
+
+std::string BaseNameOf(std::string_view windowsPath)
+{
+    auto name = FileNameOf(windowsPath);
+    auto dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string ExtensionOf(std::string_view windowsPath)
+{
+    auto name = FileNameOf(windowsPath);
+    auto dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : Lower(name.substr(dot + 1));
+}
+
+bool IsAbsolute(std::string_view windowsPath)
+{
+    return (!DriveOf(windowsPath).empty() && windowsPath.size() > 2 && IsSep(windowsPath[2]));
+}
+
+std::string Combine(std::string_view folder, std::string_view relative)
+{
+    std::string joined;
+    if (IsAbsolute(relative) || folder.empty()) {
+        joined = std::string(relative);
+    } else if (!relative.empty() && IsSep(relative[0])) {
+        joined = std::string(DriveOf(folder)) + std::string(relative);
+    } else {
+        joined = std::string(folder);
+        if (!joined.empty() && !IsSep(joined.back()))
+            joined += '\\';
+        joined += relative;
+    }
+    std::string drive(DriveOf(joined));
+    auto parts = SplitComponents(std::string_view(joined).substr(drive.size()));
+    std::vector<std::string> kept;
+    bool rooted = !parts.empty() && parts.front().empty();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto& part = parts[i];
+        if (part == "." || (part.empty() && i != parts.size() - 1 && i != 0))
+            continue;
+        if (part.empty() && i == 0)
+            continue;
+        if (part == "..") {
+            if (!kept.empty())
+                kept.pop_back();
+            continue;
+        }
+        kept.push_back(part);
+    }
+    std::string out = drive + (rooted ? "\\" : "");
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0)
+            out += '\\';
+        out += kept[i];
+    }
+    return out;
+}
+
+std::string RelativeTo(std::string_view folder, std::string_view target)
+{
+    auto full = Combine(folder, target);
+    if (Lower(DriveOf(folder)) != Lower(DriveOf(full)) || DriveOf(full).empty())
+        return full;
+    auto base = SplitComponents(std::string_view(Combine(folder, "")).substr(2));
+    auto path = SplitComponents(std::string_view(full).substr(2));
+    auto dropEmpty = [](std::vector<std::string>& v) {
+        v.erase(std::remove(v.begin(), v.end(), std::string()), v.end());
+    };
+    dropEmpty(base);
+    dropEmpty(path);
+    std::size_t common = 0;
+    while (common < base.size() && common + 1 < path.size() && Lower(base[common]) == Lower(path[common]))
+        ++common;
+    std::string out;
+    for (std::size_t i = common; i < base.size(); ++i)
+        out += "..\\";
+    for (std::size_t i = common; i < path.size(); ++i) {
+        out += path[i];
+        if (i + 1 < path.size())
+            out += '\\';
+    }
+    return out;
+}
+
+std::string FullWindowsPath(std::string_view path)
+{
+    if (!DriveOf(path).empty() || (!path.empty() && path[0] == '\\'))
+        return Combine("", path);
+    return win::ToWindows(fs::absolute(fs::path(path)).lexically_normal());
+}
+
+bool SamePath(std::string_view a, std::string_view b) { return Lower(Combine("", a)) == Lower(Combine("", b)); }
+
+} // namespace vbide::files

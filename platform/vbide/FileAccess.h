@@ -1,0 +1,32 @@
+#pragma once
+// The development environment's access to files, in Windows paths.
+//
+// Every path the model hands out or takes is a Windows path ("Z:\work\x.vbp"); this seam maps them
+// to the machine's file system. Reads and writes raise VB's file errors: 53 "File not found",
+// 76 "Path not found", 75 "Path/File access error", 70 "Permission denied" for a read-only file.
+// Writes go to a temporary file in the same folder that is renamed into place.
+#include <string>
+#include <string_view>
+
+namespace vbide::files {
+
+bool Exists(std::string_view windowsPath);
+bool IsReadOnly(std::string_view windowsPath);
+std::string Read(std::string_view windowsPath);
+void WriteAtomic(std::string_view windowsPath, std::string_view bytes);
+
+// Path arithmetic on Windows paths (both "\" and "/" separate; the result uses "\").
+std::string FolderOf(std::string_view windowsPath);   // "Z:\a\b.vbp" -> "Z:\a\" ; "" without a folder
+std::string FileNameOf(std::string_view windowsPath); // "Z:\a\b.vbp" -> "b.vbp"
+std::string BaseNameOf(std::string_view windowsPath); // "Z:\a\b.vbp" -> "b"
+std::string ExtensionOf(std::string_view windowsPath); // "Z:\a\b.vbp" -> "vbp" (lower case)
+bool IsAbsolute(std::string_view windowsPath);
+// `relative` taken against `folder` (absolute paths are kept), with "." and ".." resolved.
+std::string Combine(std::string_view folder, std::string_view relative);
+// `target` as a path relative to `folder` when both are on the same drive, else `target` itself.
+std::string RelativeTo(std::string_view folder, std::string_view target);
+// A native or Windows path as a full Windows path.
+std::string FullWindowsPath(std::string_view path);
+bool SamePath(std::string_view a, std::string_view b); // without regard to ASCII case
+
+} // namespace vbide::files

@@ -1,0 +1,44 @@
+#pragma once
+// vbide::SourceText: a text file as a list of lines that keep their own line ends.
+//
+// Parsing splits the bytes at CR LF, LF or a lone CR and remembers which end each line had, and
+// whether the last line had one at all; Serialize gives back exactly the bytes that were parsed.
+// Lines added later end in CR LF, VB's own line end. The text is the narrow code page, kept as bytes.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vbide {
+
+struct SourceLine {
+    std::string text;
+    std::string eol{"\r\n"}; // "\r\n", "\n", "\r" or "" (last line without an end)
+};
+
+class SourceText {
+public:
+    SourceText() = default;
+    static SourceText Parse(std::string_view bytes);
+
+    std::string Serialize() const;
+
+    std::size_t Count() const noexcept { return m_lines.size(); }
+    const SourceLine& operator[](std::size_t index) const { return m_lines.at(index); }
+    SourceLine& operator[](std::size_t index) { return m_lines.at(index); }
+    const std::vector<SourceLine>& Lines() const noexcept { return m_lines; }
+    std::vector<SourceLine>& Lines() noexcept { return m_lines; }
+
+    // Inserts a line ending in CR LF before `index` (Count() appends; an appended line after a
+    // last line without an end gives that line a CR LF first).
+    void Insert(std::size_t index, std::string text);
+    void Erase(std::size_t index);
+
+private:
+    std::vector<SourceLine> m_lines;
+};
+
+// Joins lines with their own ends.
+std::string JoinLines(const std::vector<SourceLine>& lines);
+
+} // namespace vbide

@@ -1,0 +1,407 @@
+#include "platform/vbide/VBComponent.h"
+
+#include "platform/vb/Error.h"
+#include "platform/vbide/FileAccess.h"
+#include "platform/vbide/ProjectFile.h"
+#include "platform/vbide/VBE.h"
+#include "platform/vbide/VBForm.h"
+#include "platform/vbide/VBProject.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vbide {
+
+namespace {
+
+bool StartsWithWord(std::string_view text, std::string_view word)
+{
+    auto trimmed = Trimmed(text);
+    if (trimmed.size() < word.size() || !SameText(std::string_view(trimmed).substr(0, word.size()), word))
+        return false;
+    return trimmed.size() == word.size() || trimmed[word.size()] == ' ' || trimmed[word.size()] == '\t';
+}
+
+bool HasDesignerBlock(vbext_ComponentType type)
+{
+    switch (type) {
+    case vbext_ct_MSForm:
+    case vbext_ct_VBForm:
+    case vbext_ct_VBMDIForm:
+    case vbext_ct_PropPage:
+    case vbext_ct_UserControl:
+    case vbext_ct_DocObject:
+    case vbext_ct_ActiveXDesigner:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The name in 'Attribute VB_Name = "x"', or "" when the line is not that attribute.
+std::string AttributeName(std::string_view line)
+{
+    auto trimmed = Trimmed(line);
+    if (!StartsWithWord(trimmed, "Attribute"))
+        return {};
+    auto rest = Trimmed(std::string_view(trimmed).substr(9));
+    auto equals = rest.find('=');
+    if (equals == std::string::npos || !SameText(Trimmed(std::string_view(rest).substr(0, equals)), "VB_Name"))
+        return {};
+    return Unquote(std::string_view(rest).substr(equals + 1));
+}
+
+bool IsIdentifier(std::string_view name)
+{
+    if (name.empty() || name.size() > 40 || !std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+std::string NewFileText(vbext_ComponentType type, const std::string& name)
+{
+    const std::string attributes = "Attribute VB_Name = \"" + name + "\"\r\n";
+    const std::string objectAttributes = "Attribute VB_GlobalNameSpace = False\r\nAttribute VB_Creatable = False\r\n"
+                                         "Attribute VB_PredeclaredId = True\r\nAttribute VB_Exposed = False\r\n";
+    auto designer = [&](const std::string& progId) {
+        return "VERSION 5.00\r\nBegin " + progId + " " + name + " \r\n   Caption         =   \"" + name +
+               "\"\r\n   ClientHeight    =   3195\r\n   ClientLeft      =   60\r\n   ClientTop       =   345\r\n"
+               "   ClientWidth     =   4680\r\n   ScaleHeight     =   3195\r\n   ScaleWidth      =   4680\r\nEnd\r\n" +
+               attributes + objectAttributes + "Option Explicit\r\n";
+    };
+    switch (type) {
+    case vbext_ct_StdModule:
+        return attributes + "Option Explicit\r\n";
+    case vbext_ct_ClassModule:
+        return "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\n  Persistable = 0  'NotPersistable\r\n"
+               "  DataBindingBehavior = 0  'vbNone\r\n  DataSourceBehavior  = 0  'vbNone\r\n"
+               "  MTSTransactionMode  = 0  'NotAnMTSObject\r\nEND\r\n" +
+               attributes + "Attribute VB_GlobalNameSpace = False\r\nAttribute VB_Creatable = True\r\n"
+                            "Attribute VB_PredeclaredId = False\r\nAttribute VB_Exposed = False\r\nOption Explicit\r\n";
+    case vbext_ct_VBMDIForm:
+        return designer("VB.MDIForm");
+    case vbext_ct_UserControl:
+        return designer("VB.UserControl");
+    case vbext_ct_PropPage:
+        return designer("VB.PropertyPage");
+    case vbext_ct_DocObject:
+        return designer("VB.UserDocument");
+    case vbext_ct_VBForm:
+        return designer("VB.Form");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+std::shared_ptr<VBComponent> VBComponent::Load(const std::shared_ptr<VBProject>& project, vbext_ComponentType type,
+                                               const std::string& fileName)
+{
+    std::shared_ptr<VBComponent> component(new VBComponent(project, type));
+    auto bytes = files::Read(fileName);
+    component->m_fileName = fileName;
+    component->Parse(bytes, fileName);
+    component->m_savedBytes = std::move(bytes);
+    return component;
+}
+
+std::shared_ptr<VBComponent> VBComponent::CreateNew(const std::shared_ptr<VBProject>& project, vbext_ComponentType type,
+                                                    const std::string& name)
+{
+    if (type == vbext_ct_ResFile || type == vbext_ct_RelatedDocument || type == vbext_ct_MSForm ||
+        type == vbext_ct_ActiveXDesigner)
+        vb::Raise(vb::err::InvalidProcedureCall, {}, "A component of this type cannot be created empty");
+    std::shared_ptr<VBComponent> component(new VBComponent(project, type));
+    component->Parse(NewFileText(type, name), name);
+    return component;
+}
+
+void VBComponent::Parse(std::string_view bytes, const std::string& fileName)
+{
+    m_prelude.clear();
+    m_designerRoot.reset();
+    m_codeLines.clear();
+    m_codeEols.clear();
+    if (IsBinary()) {
+        m_binary = std::string(bytes);
+        m_name = m_type == vbext_ct_ResFile ? files::BaseNameOf(fileName) : files::FileNameOf(fileName);
+        return;
+    }
+    auto lines = SourceText::Parse(bytes).Lines();
+    std::size_t index = 0;
+    if (m_type == vbext_ct_ClassModule) {
+        if (index < lines.size() && StartsWithWord(lines[index].text, "VERSION"))
+            m_prelude.push_back(lines[index++]);
+        if (index < lines.size() && SameText(Trimmed(lines[index].text), "BEGIN")) {
+            while (index < lines.size()) {
+                m_prelude.push_back(lines[index]);
+                if (SameText(Trimmed(lines[index++].text), "END"))
+                    break;
+            }
+        }
+    } else if (HasDesignerBlock(m_type)) {
+        while (index < lines.size() && !StartsWithWord(lines[index].text, "Begin"))
+            m_prelude.push_back(lines[index++]);
+        if (index == lines.size())
+            vb::Raise(321, {}, fileName + ": no designer block (\"Begin\") found");
+        m_designerRoot = ParseDesigner(lines, index, index, fileName);
+        const auto& progId = m_designerRoot->progId;
+        if (m_type == vbext_ct_VBForm && SameText(progId, "VB.MDIForm"))
+            m_type = vbext_ct_VBMDIForm;
+        if (m_type == vbext_ct_ActiveXDesigner && SameText(progId, "{C62A69F0-16DC-11CE-9E98-00AA00574A4F}"))
+            m_type = vbext_ct_MSForm;
+    }
+    for (; index < lines.size(); ++index) {
+        m_codeLines.push_back(lines[index].text);
+        m_codeEols.push_back(lines[index].eol);
+    }
+    m_name.clear();
+    for (const auto& line : m_codeLines) {
+        if (auto name = AttributeName(line); !name.empty()) {
+            m_name = name;
+            break;
+        }
+    }
+    if (m_name.empty())
+        m_name = m_designerRoot ? m_designerRoot->name : files::BaseNameOf(fileName);
+    if (m_code)
+        m_code->Load(m_codeLines);
+    else
+        m_code.emplace(m_name, m_codeLines);
+    m_code->SetName(m_name);
+    m_code->SetParent(this);
+    if (m_designer)
+        m_designer->Reset(m_designerRoot);
+    m_frxFileName.clear();
+    m_frxBytes.clear();
+    m_frxLoaded = false;
+    if (m_designerRoot && !m_fileName.empty()) {
+        auto frx = files::FolderOf(m_fileName) + files::BaseNameOf(m_fileName) + ".frx";
+        if (files::Exists(frx)) {
+            m_frxFileName = frx;
+            m_frxBytes = files::Read(frx);
+            m_frxLoaded = true;
+        }
+    }
+}
+
+std::string VBComponent::Serialize() const
+{
+    if (IsBinary())
+        return m_binary;
+    std::vector<SourceLine> out = m_prelude;
+    if (m_designerRoot) {
+        auto block = SerializeDesigner(*m_designerRoot);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    auto lines = m_code ? m_code->AllLinesForSave() : std::vector<std::string>{};
+    bool sameShape = lines.size() == m_codeLines.size();
+    std::string finalEol = m_codeEols.empty() ? std::string("\r\n") : m_codeEols.back();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string eol = sameShape ? m_codeEols[i] : (i + 1 == lines.size() ? finalEol : std::string("\r\n"));
+        if (eol.empty() && i + 1 < lines.size())
+            eol = "\r\n";
+        out.push_back({lines[i], eol});
+    }
+    if (!out.empty() && lines.empty() && out.back().eol.empty())
+        out.back().eol = "\r\n";
+    return JoinLines(out);
+}
+
+vbext_FileType VBComponent::FileType() const
+{
+    switch (m_type) {
+    case vbext_ct_StdModule:
+        return vbext_ft_Module;
+    case vbext_ct_ClassModule:
+        return vbext_ft_Class;
+    case vbext_ct_ResFile:
+        return vbext_ft_Res;
+    case vbext_ct_VBForm:
+    case vbext_ct_VBMDIForm:
+        return vbext_ft_Form;
+    case vbext_ct_PropPage:
+        return vbext_ft_PropertyPage;
+    case vbext_ct_UserControl:
+        return vbext_ft_UserControl;
+    case vbext_ct_DocObject:
+        return vbext_ft_DocObject;
+    case vbext_ct_MSForm:
+    case vbext_ct_ActiveXDesigner:
+        return vbext_ft_Designers;
+    case vbext_ct_RelatedDocument:
+        return vbext_ft_Binary;
+    }
+    return vbext_ft_Binary;
+}
+
+void VBComponent::SetName(const std::string& name)
+{
+    if (name == m_name)
+        return;
+    if (!IsIdentifier(name))
+        vb::Raise(vb::err::InvalidPropertyValue, {}, "Invalid property value: '" + name + "' is not a valid name");
+    auto project = Project();
+    if (project) {
+        for (const auto& other : *project->VBComponents())
+            if (other.get() != this && SameText(other->Name(), name))
+                vb::Raise(kErrNameConflict, {}, "Name conflicts with existing module, project, or object library");
+    }
+    auto oldName = m_name;
+    m_name = name;
+    SetAttributeName(name);
+    if (m_designerRoot) {
+        m_designerRoot->name = name;
+        m_designerRoot->renamed = true;
+    }
+    if (m_code)
+        m_code->SetName(name);
+    if (project)
+        project->ComponentRenamed(*this, oldName);
+}
+
+void VBComponent::SetAttributeName(const std::string& name)
+{
+    if (!m_code)
+        return;
+    auto lines = m_code->AllLinesForSave();
+    for (auto& line : lines) {
+        if (AttributeName(line).empty())
+            continue;
+        auto equals = line.find('=');
+        line = line.substr(0, equals + 1) + " \"" + name + "\"";
+        m_code->Load(std::move(lines));
+        return;
+    }
+}
+
+std::string VBComponent::FileNames(short index) const
+{
+    if (index == 1)
+        return m_fileName;
+    if (index == 2 && !m_frxFileName.empty())
+        return m_frxFileName;
+    vb::Raise(vb::err::SubscriptOutOfRange);
+}
+
+short VBComponent::FileCount() const noexcept
+{
+    if (m_fileName.empty())
+        return 0;
+    return m_frxFileName.empty() ? 1 : 2;
+}
+
+bool VBComponent::IsDirty() const { return m_fileName.empty() || Serialize() != m_savedBytes; }
+
+bool VBComponent::WriteFile(const std::string& fileName, const std::string& bytes, vbext_FileType type)
+{
+    auto project = Project();
+    if (!project) {
+        files::WriteAtomic(fileName, bytes);
+        return true;
+    }
+    return project->WriteWithEvents(fileName, bytes, type);
+}
+
+void VBComponent::SaveAs(const std::string& fileName)
+{
+    auto project = Project();
+    std::string full = project ? files::Combine(project->Folder(), fileName) : files::Combine("", fileName);
+    if (full.empty())
+        vb::Raise(vb::err::BadFileNameOrNumber, {}, "Bad file name or number");
+    auto bytes = Serialize();
+    if (!WriteFile(full, bytes, FileType()))
+        return;
+    if (m_frxLoaded) {
+        auto frx = files::FolderOf(full) + files::BaseNameOf(full) + ".frx";
+        if (!files::SamePath(frx, m_frxFileName)) {
+            if (WriteFile(frx, m_frxBytes, vbext_ft_Frx))
+                m_frxFileName = frx;
+        }
+    }
+    auto oldFileName = m_fileName;
+    m_fileName = full;
+    m_savedBytes = std::move(bytes);
+    if (project && oldFileName != full)
+        project->ComponentFileChanged(*this, oldFileName);
+}
+
+void VBComponent::Reload()
+{
+    if (m_fileName.empty())
+        return;
+    auto bytes = files::Read(m_fileName);
+    Parse(bytes, m_fileName);
+    m_savedBytes = std::move(bytes);
+    auto project = Project();
+    auto vbe = project ? project->VBE() : nullptr;
+    if (!vbe)
+        return;
+    auto self = shared_from_this();
+    vbe->Events()->ForComponents(project.get(), [&](VBComponentsEvents& source) {
+        if (source.ItemReloaded)
+            source.ItemReloaded(self);
+    });
+}
+
+vbide::CodeModule* VBComponent::CodeModule()
+{
+    if (IsBinary() || !m_code)
+        return nullptr;
+    return &*m_code;
+}
+
+bool VBComponent::HasOpenDesigner() const { return m_designerRoot && m_designerOpen; }
+
+std::shared_ptr<VBForm> VBComponent::Designer()
+{
+    if (!m_designerRoot)
+        return nullptr;
+    if (!m_designer)
+        m_designer = std::make_shared<VBForm>(weak_from_this(), m_designerRoot);
+    return m_designer;
+}
+
+std::shared_ptr<Window> VBComponent::DesignerWindow()
+{
+    if (!m_designerRoot)
+        return nullptr;
+    auto project = Project();
+    auto vbe = project ? project->VBE() : nullptr;
+    std::shared_ptr<Window> window;
+    if (vbe)
+        window = vbe->OpenWindow(shared_from_this(), vbext_wt_Designer);
+    m_designerOpen = true;
+    return window;
+}
+
+void VBComponent::Activate()
+{
+    auto project = Project();
+    auto vbe = project ? project->VBE() : nullptr;
+    if (m_designerRoot)
+        DesignerWindow();
+    else if (vbe && m_code)
+        vbe->SetActiveCodePane(shared_from_this());
+    if (!vbe)
+        return;
+    auto self = shared_from_this();
+    vbe->Events()->ForComponents(project.get(), [&](VBComponentsEvents& source) {
+        if (source.ItemActivated)
+            source.ItemActivated(self);
+    });
+}
+
+std::shared_ptr<vbide::Properties> VBComponent::Properties()
+{
+    auto designer = Designer();
+    return designer ? designer->Properties() : nullptr;
+}
+
+void VBComponent::CloseDesigner() { m_designerOpen = false; }
+
+std::string VBComponent::FrxFileName() const { return m_frxFileName; }
+
+} // namespace vbide

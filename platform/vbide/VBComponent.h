@@ -1,0 +1,134 @@
+#pragma once
+// vbide::VBComponent: one component of a project (module, class, form, resource file...).
+//
+// A component is loaded from its file and written back byte for byte: the lines before the code
+// (VERSION, Object=, the class's BEGIN...END or the designer block) are kept as read, except where
+// the designer was changed; the code module receives every line after them (the hidden Attribute
+// lines included) and hands them back on save (CodeModule.h). Code lines that did not change keep
+// their own line ends; changed code is written with CR LF. Resource files and related documents are
+// kept as bytes and have no code module. A form's ".frx" file (FileNames(2)) is written beside the
+// form when the form is saved under another name.
+//
+// Saving (SaveAs) raises FileControlEvents.RequestWriteFile for every file before it is written;
+// a cancelled file is not written and AfterWriteFile reports vbext_fwr_Cancelled. Files are written
+// to a temporary name in the same folder and renamed into place. IsDirty compares what would be
+// written with what was last read or written.
+#include "platform/vb/Variant.h"
+#include "platform/vbide/CodeModule.h"
+#include "platform/vbide/DesignerBlock.h"
+#include "platform/vbide/Events.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vbide {
+
+class VBProject;
+class VBForm;
+class Properties;
+class Window;
+
+enum vbext_ComponentType : int {
+    vbext_ct_StdModule = 1,
+    vbext_ct_ClassModule = 2,
+    vbext_ct_MSForm = 3,
+    vbext_ct_ResFile = 4,
+    vbext_ct_VBForm = 5,
+    vbext_ct_VBMDIForm = 6,
+    vbext_ct_PropPage = 7,
+    vbext_ct_UserControl = 8,
+    vbext_ct_DocObject = 9,
+    vbext_ct_RelatedDocument = 10,
+    vbext_ct_ActiveXDesigner = 11,
+};
+
+// Source-control state shown on a component's icon.
+enum vbextSCCStatus : int {
+    vbext_scc_NotControlled = 0,
+    vbext_scc_Controlled = 1,
+    vbext_scc_CheckedOut = 2,
+    vbext_scc_OutOther = 4,
+    vbext_scc_OutOfDate = 32,
+    vbext_scc_Shared = 512,
+};
+
+class VBComponent : public vb::Object, public std::enable_shared_from_this<VBComponent> {
+public:
+    // Reads the component from its file (a full Windows path). The type of a form file is taken
+    // from its designer block (VB.MDIForm gives 6) and that of a .dsr from its designer's class.
+    // Raises 53/76 for a missing file and 321 for a file whose structure cannot be read.
+    static std::shared_ptr<VBComponent> Load(const std::shared_ptr<VBProject>& project, vbext_ComponentType type,
+                                             const std::string& fileName);
+    // A new component that has never been saved (FileNames(1) is "").
+    static std::shared_ptr<VBComponent> CreateNew(const std::shared_ptr<VBProject>& project, vbext_ComponentType type,
+                                                  const std::string& name);
+
+    vbext_ComponentType Type() const noexcept { return m_type; }
+    const std::string& Name() const noexcept { return m_name; }
+    // Renames the component: its VB_Name attribute, the form's Begin line, the project's entry;
+    // raises VBComponentsEvents.ItemRenamed. A name that is not a valid identifier or is taken by
+    // another component raises 380.
+    void SetName(const std::string& name);
+    // FileNames(1): the main file, "" before the first save; FileNames(2): a form's .frx when it
+    // has one. Other indexes raise 9.
+    std::string FileNames(short index) const;
+    short FileCount() const noexcept;
+    bool IsDirty() const;
+    // Writes the component to the file (a Windows path) and makes it the component's file.
+    void SaveAs(const std::string& fileName);
+    // Reads the file again, dropping unsaved changes; raises VBComponentsEvents.ItemReloaded.
+    void Reload();
+    // nullptr ("Nothing") for resource files and related documents.
+    vbide::CodeModule* CodeModule();
+    bool HasOpenDesigner() const;
+    // The designer (a VBForm) of a component with a designer block, open or not; nullptr otherwise.
+    std::shared_ptr<VBForm> Designer();
+    // Opens the designer window (components with a designer) and raises ItemActivated.
+    std::shared_ptr<vbide::Window> DesignerWindow();
+    // Shows the component: its designer when it has one, else its code window; raises ItemActivated.
+    void Activate();
+    long IconState() const noexcept { return m_iconState; }
+    void SetIconState(long state) noexcept { m_iconState = state; }
+    // The properties of the designer's own Begin block (a form's Caption, ScaleMode...); nullptr
+    // for components without a designer.
+    std::shared_ptr<vbide::Properties> Properties();
+    std::shared_ptr<VBProject> Project() const { return m_project.lock(); }
+
+    // Model side.
+    std::string Serialize() const;
+    vbext_FileType FileType() const;
+    void CloseDesigner(); // used by the designer window's Close
+    std::string FrxFileName() const; // full path of the form's .frx ("" when none)
+    const std::string& FrxBytes() const noexcept { return m_frxBytes; }
+
+private:
+    VBComponent(std::weak_ptr<VBProject> project, vbext_ComponentType type) : m_project(std::move(project)), m_type(type) {}
+    void Parse(std::string_view bytes, const std::string& fileName);
+    // Raises RequestWriteFile, writes, raises AfterWriteFile; false when the write was cancelled.
+    bool WriteFile(const std::string& fileName, const std::string& bytes, vbext_FileType type);
+    bool IsBinary() const noexcept { return m_type == vbext_ct_ResFile || m_type == vbext_ct_RelatedDocument; }
+    void SetAttributeName(const std::string& name);
+
+    std::weak_ptr<VBProject> m_project;
+    vbext_ComponentType m_type;
+    std::string m_name;
+    std::string m_fileName;
+    std::string m_savedBytes;          // what the file held when last read or written
+    std::vector<SourceLine> m_prelude; // lines before the code or the designer block
+    std::shared_ptr<DesignerNode> m_designerRoot;
+    std::vector<std::string> m_codeEols;   // line ends of the code lines as read
+    std::vector<std::string> m_codeLines;  // code lines as read
+    std::optional<vbide::CodeModule> m_code;
+    std::string m_binary;              // resource files and related documents
+    std::string m_frxFileName;         // as read, a full path; "" when the form has none
+    std::string m_frxBytes;
+    bool m_frxLoaded{false};
+    std::shared_ptr<VBForm> m_designer;
+    bool m_designerOpen{false};
+    long m_iconState{0};
+};
+
+} // namespace vbide

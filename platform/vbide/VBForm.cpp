@@ -1,0 +1,896 @@
+#include "platform/vbide/VBForm.h"
+
+#include "platform/vb/Error.h"
+#include "platform/vbide/ProjectFile.h"
+#include "platform/vbide/VBComponent.h"
+#include "platform/vbide/VBE.h"
+#include "platform/vbide/VBProject.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace vbide {
+
+namespace {
+
+[[noreturn]] void InvalidValue(const std::string& detail)
+{
+    vb::Raise(vb::err::InvalidPropertyValue, {}, "Invalid property value: " + detail);
+}
+
+bool IsIdentifier(std::string_view name)
+{
+    if (name.empty() || name.size() > 40 || !std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// A number written in a file or given as text: decimal, or "&H...&" hexadecimal.
+std::optional<double> ParseNumber(std::string_view text)
+{
+    auto trimmed = Trimmed(text);
+    if (trimmed.empty())
+        return std::nullopt;
+    if (trimmed.size() > 2 && trimmed[0] == '&' && (trimmed[1] == 'H' || trimmed[1] == 'h')) {
+        auto digits = trimmed.substr(2);
+        if (!digits.empty() && digits.back() == '&')
+            digits.pop_back();
+        char* end = nullptr;
+        auto value = std::strtoul(digits.c_str(), &end, 16);
+        if (digits.empty() || *end != '\0')
+            return std::nullopt;
+        return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
+    }
+    char* end = nullptr;
+    double value = std::strtod(trimmed.c_str(), &end);
+    if (*end != '\0')
+        return std::nullopt;
+    return value;
+}
+
+std::string UnquoteVB(std::string_view raw)
+{
+    auto text = Trimmed(raw);
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+        return text;
+    std::string out;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '"' && i + 2 < text.size() && text[i + 1] == '"')
+            ++i;
+    }
+    return out;
+}
+
+std::string QuoteVB(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+std::string FormatNumber(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        return buffer;
+    }
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.7g", value);
+    return buffer;
+}
+
+vb::Variant ParseStored(PropertyType type, std::string_view raw)
+{
+    auto number = ParseNumber(raw);
+    switch (type) {
+    case PropertyType::String:
+    case PropertyType::List:
+        return UnquoteVB(raw);
+    case PropertyType::Boolean:
+        if (SameText(Trimmed(raw), "True"))
+            return true;
+        return number.value_or(0) != 0;
+    case PropertyType::Integer:
+    case PropertyType::Enum:
+        return static_cast<std::int16_t>(number.value_or(0));
+    case PropertyType::Long:
+    case PropertyType::Color:
+        return static_cast<long>(number.value_or(0));
+    case PropertyType::Single:
+        return number.value_or(0);
+    default:
+        return UnquoteVB(raw);
+    }
+}
+
+// A property the catalogue does not know: its type guessed from how the file writes it.
+PropertyType GuessType(std::string_view raw)
+{
+    auto text = Trimmed(raw);
+    if (!text.empty() && (text[0] == '"' || text[0] == '$'))
+        return text.find(".frx\":") != std::string::npos || text.find(".ctx\":") != std::string::npos
+                   ? PropertyType::Picture
+                   : PropertyType::String;
+    if (auto number = ParseNumber(text))
+        return *number == std::floor(*number) ? PropertyType::Long : PropertyType::Single;
+    return PropertyType::String;
+}
+
+std::string TextOf(const vb::Variant& value)
+{
+    if (auto* text = value.String())
+        return *text;
+    if (auto* flag = value.Get<bool>())
+        return *flag ? "True" : "False";
+    if (auto* number = value.Get<double>())
+        return FormatNumber(*number);
+    if (auto* number = value.Get<std::int32_t>())
+        return std::to_string(*number);
+    if (auto* number = value.Get<std::int16_t>())
+        return std::to_string(*number);
+    if (auto* number = value.Get<std::uint8_t>())
+        return std::to_string(*number);
+    if (value.IsEmpty())
+        return {};
+    vb::Raise(vb::err::TypeMismatch);
+}
+
+double NumberOf(const vb::Variant& value)
+{
+    if (auto* flag = value.Get<bool>())
+        return *flag ? -1 : 0;
+    if (auto* number = value.Get<double>())
+        return *number;
+    if (auto* number = value.Get<std::int32_t>())
+        return *number;
+    if (auto* number = value.Get<std::int16_t>())
+        return *number;
+    if (auto* number = value.Get<std::uint8_t>())
+        return *number;
+    if (value.IsEmpty())
+        return 0;
+    if (auto* text = value.String()) {
+        if (SameText(Trimmed(*text), "True"))
+            return -1;
+        if (SameText(Trimmed(*text), "False"))
+            return 0;
+        if (auto number = ParseNumber(*text))
+            return *number;
+    }
+    vb::Raise(vb::err::TypeMismatch);
+}
+
+// The value as the file writes it, with its comment; checks type and range.
+std::pair<std::string, std::string> FormatStored(const PropertyInfo& info, const vb::Variant& value)
+{
+    switch (info.type) {
+    case PropertyType::String:
+        return {QuoteVB(TextOf(value)), {}};
+    case PropertyType::Boolean: {
+        bool flag = NumberOf(value) != 0;
+        return {flag ? "-1" : "0", flag ? "True" : "False"};
+    }
+    case PropertyType::Integer:
+    case PropertyType::Enum: {
+        double number = std::nearbyint(NumberOf(value));
+        double minimum = info.type == PropertyType::Enum ? info.minimum : -32768;
+        double maximum = info.type == PropertyType::Enum ? info.maximum : 32767;
+        if (number < minimum || number > maximum)
+            InvalidValue(info.name + " cannot be " + FormatNumber(number));
+        return {FormatNumber(number), EnumComment(info.name, static_cast<int>(number))};
+    }
+    case PropertyType::Long: {
+        double number = std::nearbyint(NumberOf(value));
+        if (number < -2147483648.0 || number > 2147483647.0)
+            InvalidValue(info.name + " cannot be " + FormatNumber(number));
+        return {FormatNumber(number), {}};
+    }
+    case PropertyType::Color: {
+        double number = std::nearbyint(NumberOf(value));
+        if (number < -2147483648.0 || number > 4294967295.0)
+            InvalidValue(info.name + " cannot be " + FormatNumber(number));
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "&H%08X&",
+                      static_cast<unsigned>(static_cast<std::int64_t>(number) & 0xFFFFFFFF));
+        return {buffer, {}};
+    }
+    case PropertyType::Single:
+        return {FormatNumber(NumberOf(value)), {}};
+    default:
+        vb::Raise(vb::err::TypeMismatch);
+    }
+}
+
+// Twips per unit of a scale mode, across (horizontal) or down; 0 for the user-defined scale.
+double TwipsPerUnit(int mode, bool horizontal)
+{
+    switch (mode) {
+    case 1:
+        return 1;
+    case 2:
+        return 20;
+    case 3:
+        return 15;
+    case 4:
+        return horizontal ? 120 : 240;
+    case 5:
+        return 1440;
+    case 6:
+        return 1440 / 25.4;
+    case 7:
+        return 1440 / 2.54;
+    default:
+        return 0;
+    }
+}
+
+bool HasScaleMode(const DesignerNode& node) { return FindPropertyInfo(node.progId, "ScaleMode").has_value(); }
+
+int ScaleModeOf(const DesignerNode& node)
+{
+    if (const auto* item = node.FindProperty("ScaleMode"))
+        return static_cast<int>(ParseNumber(item->value).value_or(1));
+    return HasScaleMode(node) ? 1 : 0;
+}
+
+// The scale mode in which a node's own position is written: its nearest container with a ScaleMode.
+int ScaleModeAround(const DesignerNode& node)
+{
+    for (auto parent = node.parent.lock(); parent; parent = parent->parent.lock())
+        if (HasScaleMode(*parent))
+            return ScaleModeOf(*parent);
+    return 1;
+}
+
+void Rescale(DesignerNode& node, const char* name, double factor)
+{
+    auto* item = node.FindProperty(name);
+    if (!item)
+        return;
+    auto number = ParseNumber(item->value);
+    if (!number)
+        return;
+    node.SetProperty(name, FormatNumber(std::round(*number * factor * 1000) / 1000), item->comment);
+}
+
+// Converts the positions held in a container's scale after its ScaleMode changed.
+void RescaleContents(DesignerNode& container, int from, int to)
+{
+    double across = TwipsPerUnit(from, true) / TwipsPerUnit(to, true);
+    double down = TwipsPerUnit(from, false) / TwipsPerUnit(to, false);
+    for (const char* name : {"ScaleWidth", "ScaleLeft"})
+        Rescale(container, name, across);
+    for (const char* name : {"ScaleHeight", "ScaleTop"})
+        Rescale(container, name, down);
+    std::function<void(DesignerNode&)> walk = [&](DesignerNode& parent) {
+        for (const auto& child : parent.Children()) {
+            for (const char* name : {"Left", "Width", "X1", "X2"})
+                Rescale(*child, name, across);
+            for (const char* name : {"Top", "Height", "Y1", "Y2"})
+                Rescale(*child, name, down);
+            if (!HasScaleMode(*child))
+                walk(*child);
+        }
+    };
+    walk(container);
+}
+
+std::shared_ptr<StdFont> FontOf(DesignerNode& node)
+{
+    auto font = std::make_shared<StdFont>();
+    auto* group = node.FindGroup("Font");
+    if (!group)
+        return font;
+    for (const auto& item : group->items) {
+        if (item.kind != DesignerItem::Kind::Property)
+            continue;
+        auto number = ParseNumber(item.value).value_or(0);
+        if (SameText(item.name, "Name"))
+            font->Name = UnquoteVB(item.value);
+        else if (SameText(item.name, "Size"))
+            font->Size = number;
+        else if (SameText(item.name, "Charset"))
+            font->Charset = static_cast<int>(number);
+        else if (SameText(item.name, "Weight"))
+            font->Weight = static_cast<int>(number);
+        else if (SameText(item.name, "Underline"))
+            font->Underline = number != 0;
+        else if (SameText(item.name, "Italic"))
+            font->Italic = number != 0;
+        else if (SameText(item.name, "Strikethrough"))
+            font->Strikethrough = number != 0;
+    }
+    return font;
+}
+
+void WriteFont(DesignerNode& node, const StdFont& font)
+{
+    std::vector<std::pair<std::string, std::string>> values{
+        {"Name", QuoteVB(font.Name)},
+        {"Size", FormatNumber(font.Size)},
+        {"Charset", std::to_string(font.Charset)},
+        {"Weight", std::to_string(font.Weight)},
+        {"Underline", font.Underline ? "-1  'True" : "0   'False"},
+        {"Italic", font.Italic ? "-1  'True" : "0   'False"},
+        {"Strikethrough", font.Strikethrough ? "-1  'True" : "0   'False"}};
+    auto* group = node.FindGroup("Font");
+    if (!group) {
+        DesignerItem fresh;
+        fresh.kind = DesignerItem::Kind::Group;
+        fresh.name = "Font";
+        fresh.line = {node.indent + "   BeginProperty Font ", "\r\n"};
+        fresh.endLine = {node.indent + "   EndProperty", "\r\n"};
+        auto at = std::find_if(node.items.begin(), node.items.end(), [](const DesignerItem& item) {
+            return item.kind == DesignerItem::Kind::Control ||
+                   ((item.kind == DesignerItem::Kind::Property || item.kind == DesignerItem::Kind::Group) &&
+                    std::lexicographical_compare(std::string("font").begin(), std::string("font").end(), item.name.begin(),
+                                                 item.name.end(), [](char a, char b) {
+                                                     return std::tolower(static_cast<unsigned char>(a)) <
+                                                            std::tolower(static_cast<unsigned char>(b));
+                                                 }));
+        });
+        group = &*node.items.insert(at, std::move(fresh));
+    }
+    auto indent = group->line.text.substr(0, group->line.text.find_first_not_of(' ')) + "   ";
+    for (const auto& [name, written] : values) {
+        std::string value, comment;
+        SplitValueComment(written, value, comment);
+        auto it = std::find_if(group->items.begin(), group->items.end(), [&](const DesignerItem& item) {
+            return item.kind == DesignerItem::Kind::Property && SameText(item.name, name);
+        });
+        if (it != group->items.end()) {
+            if (it->value != value) {
+                it->value = value;
+                it->comment = comment;
+                it->changed = true;
+            }
+            continue;
+        }
+        DesignerItem item;
+        item.kind = DesignerItem::Kind::Property;
+        item.name = name;
+        item.value = value;
+        item.comment = comment;
+        item.line = {FormatPropertyLine(indent, name, value, comment), "\r\n"};
+        group->items.push_back(std::move(item));
+    }
+}
+
+std::uint32_t ReadLittle(const std::string& bytes, std::size_t at, std::size_t size)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size && at + i < bytes.size(); ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// The hex offset of a reference like "frmMain.frx":0152 or $"frmMain.frx":0000.
+std::optional<std::size_t> FrxOffset(std::string_view reference)
+{
+    auto colon = reference.rfind("\":");
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    auto digits = Trimmed(reference.substr(colon + 2));
+    char* end = nullptr;
+    auto offset = std::strtoul(digits.c_str(), &end, 16);
+    if (digits.empty() || *end != '\0')
+        return std::nullopt;
+    return offset;
+}
+
+} // namespace
+
+// Property
+
+vb::Variant Property::Value() const
+{
+    auto control = m_control.lock();
+    if (!control)
+        vb::Raise(vb::err::ObjectVariableNotSet);
+    auto& node = *control->Node();
+    if (SameText(m_info.name, "Name"))
+        return node.name;
+    if (m_info.type == PropertyType::Font)
+        return vb::ObjectRef(FontOf(node));
+    const auto* item = node.FindProperty(m_info.name);
+    if (m_info.type == PropertyType::Picture) {
+        if (!item)
+            return vb::ObjectRef();
+        auto form = control->Parent();
+        return vb::ObjectRef(std::make_shared<StdPicture>(item->value, form ? form->FrxRecord(item->value) : std::string()));
+    }
+    if (SameText(m_info.name, "Index") && !item)
+        vb::Raise(vb::err::NotAControlArray, {}, "Object not an array");
+    return ParseStored(m_info.type, item ? item->value : m_info.defaultValue);
+}
+
+void Property::SetValue(const vb::Variant& value)
+{
+    auto control = m_control.lock();
+    if (!control)
+        vb::Raise(vb::err::ObjectVariableNotSet);
+    if (m_info.readOnly)
+        vb::Raise(vb::err::PropertyIsReadOnly, {}, "'" + m_info.name + "' property is read-only");
+    auto& node = *control->Node();
+    if (SameText(m_info.name, "Name")) {
+        control->Rename(TextOf(value));
+        return;
+    }
+    switch (m_info.type) {
+    case PropertyType::Font: {
+        auto font = std::dynamic_pointer_cast<StdFont>(value.Object());
+        if (!font)
+            vb::Raise(vb::err::TypeMismatch);
+        WriteFont(node, *font);
+        return;
+    }
+    case PropertyType::Picture: {
+        if (value.IsObject() && !value.Object()) {
+            std::erase_if(node.items, [&](const DesignerItem& item) {
+                return item.kind == DesignerItem::Kind::Property && SameText(item.name, m_info.name);
+            });
+            return;
+        }
+        auto picture = std::dynamic_pointer_cast<StdPicture>(value.Object());
+        if (!picture)
+            vb::Raise(vb::err::TypeMismatch);
+        node.SetProperty(m_info.name, picture->Reference());
+        return;
+    }
+    case PropertyType::List:
+        vb::Raise(vb::err::PropertyIsReadOnly, {}, "'" + m_info.name + "' property is read-only");
+    default:
+        break;
+    }
+    auto [written, comment] = FormatStored(m_info, value);
+    if (SameText(m_info.name, "Index") && std::stod(written) < 0)
+        InvalidValue("Index cannot be negative");
+    int oldScale = SameText(m_info.name, "ScaleMode") ? ScaleModeOf(node) : 0;
+    node.SetProperty(m_info.name, written, comment);
+    if (oldScale == 0)
+        return;
+    int newScale = static_cast<int>(std::stod(written));
+    if (newScale != oldScale && newScale != 0)
+        RescaleContents(node, oldScale, newScale);
+}
+
+// Properties
+
+std::vector<PropertyInfo> Properties::List() const
+{
+    auto control = m_control.lock();
+    if (!control)
+        vb::Raise(vb::err::ObjectVariableNotSet);
+    const auto& node = *control->Node();
+    std::vector<PropertyInfo> list = PropertiesOfClass(node.progId);
+    if (control->IsRoot())
+        std::erase_if(list, [](const PropertyInfo& info) { return SameText(info.name, "Index"); });
+    // Further properties written in the file (those of ActiveX controls, mostly).
+    for (const auto& item : node.items) {
+        if (item.kind != DesignerItem::Kind::Property && item.kind != DesignerItem::Kind::Group)
+            continue;
+        bool known = std::any_of(list.begin(), list.end(), [&](const PropertyInfo& info) { return SameText(info.name, item.name); });
+        if (known)
+            continue;
+        PropertyInfo info;
+        info.name = item.name;
+        info.type = item.kind == DesignerItem::Kind::Group ? PropertyType::Font : GuessType(item.value);
+        if (item.kind == DesignerItem::Kind::Group && !SameText(item.name, "Font"))
+            continue; // other groups (column headers, panels) are not single values
+        list.push_back(info);
+    }
+    return list;
+}
+
+long Properties::Count() const { return static_cast<long>(List().size()); }
+
+std::shared_ptr<Property> Properties::Item(long index) const
+{
+    auto list = List();
+    if (index < 1 || index > static_cast<long>(list.size()))
+        vb::Raise(vb::err::SubscriptOutOfRange);
+    return std::make_shared<Property>(m_control, list[static_cast<std::size_t>(index - 1)]);
+}
+
+std::shared_ptr<Property> Properties::Item(std::string_view name) const
+{
+    for (auto& info : List())
+        if (SameText(info.name, name))
+            return std::make_shared<Property>(m_control, info);
+    vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: no property '" + std::string(name) + "'");
+}
+
+// ControlObject
+
+std::shared_ptr<VBControl> ControlObject::Control() const
+{
+    auto control = m_control.lock();
+    if (!control)
+        vb::Raise(vb::err::ObjectVariableNotSet);
+    return control;
+}
+
+std::string ControlObject::Name() const { return Control()->Node()->name; }
+
+void ControlObject::SetName(const std::string& name) { Control()->Rename(name); }
+
+long ControlObject::ListCount() const
+{
+    auto control = Control();
+    auto className = control->ClassName();
+    if (!SameText(className, "ListBox") && !SameText(className, "ComboBox"))
+        vb::Raise(vb::err::ObjectDoesntSupport);
+    const auto* item = control->Node()->FindProperty("List");
+    auto form = control->Parent();
+    if (!item || !form)
+        return 0;
+    return static_cast<long>(form->FrxList(item->value).size());
+}
+
+std::string ControlObject::List(long index) const
+{
+    auto control = Control();
+    if (index < 0 || index >= ListCount())
+        vb::Raise(381, {}, "Invalid property array index");
+    return control->Parent()->FrxList(control->Node()->FindProperty("List")->value)[static_cast<std::size_t>(index)];
+}
+
+vb::Variant ControlObject::GetProperty(std::string_view name) const { return Control()->Properties()->Item(name)->Value(); }
+
+void ControlObject::SetProperty(std::string_view name, const vb::Variant& value)
+{
+    Control()->Properties()->Item(name)->SetValue(value);
+}
+
+// VBControl
+
+std::shared_ptr<vbide::ControlObject> VBControl::ControlObject()
+{
+    if (!m_object)
+        m_object = std::make_shared<vbide::ControlObject>(weak_from_this());
+    return m_object;
+}
+
+std::shared_ptr<vbide::Properties> VBControl::Properties() { return std::make_shared<vbide::Properties>(weak_from_this()); }
+
+bool VBControl::IsRoot() const
+{
+    auto form = m_form.lock();
+    return form && form->Root() == m_node;
+}
+
+std::shared_ptr<VBControl> VBControl::Container() const
+{
+    auto form = m_form.lock();
+    auto parent = m_node->parent.lock();
+    if (!form || !parent || parent == form->Root())
+        return nullptr;
+    return form->ControlFor(parent);
+}
+
+int VBControl::Index() const
+{
+    const auto* item = m_node->FindProperty("Index");
+    return item ? static_cast<int>(ParseNumber(item->value).value_or(-1)) : -1;
+}
+
+void VBControl::Rename(const std::string& newName)
+{
+    if (newName == m_node->name)
+        return;
+    auto form = m_form.lock();
+    auto component = form ? form->Parent() : nullptr;
+    if (IsRoot()) {
+        if (component)
+            component->SetName(newName);
+        return;
+    }
+    if (!IsIdentifier(newName))
+        InvalidValue("'" + newName + "' is not a valid control name");
+    if (form) {
+        if (SameText(form->Root()->name, newName))
+            InvalidValue("'" + newName + "' is the name of the form");
+        for (const auto& other : form->AllControls()) {
+            if (other.get() == this || !SameText(other->Node()->name, newName))
+                continue;
+            // Only elements of one control array share a name, each with its own index.
+            if (Index() < 0 || other->Index() < 0 || other->Index() == Index())
+                InvalidValue("a control named '" + newName + "' already exists");
+        }
+    }
+    auto oldName = m_node->name;
+    m_node->name = newName;
+    m_node->renamed = true;
+    auto project = component ? component->Project() : nullptr;
+    auto vbe = project ? project->VBE() : nullptr;
+    if (!vbe)
+        return;
+    auto self = shared_from_this();
+    int oldIndex = Index();
+    vbe->Events()->ForControls(project.get(), form.get(), [&](VBControlsEvents& source) {
+        if (source.ItemRenamed)
+            source.ItemRenamed(self, oldName, oldIndex);
+    });
+}
+
+// VBControls
+
+long VBControls::Count() const
+{
+    auto form = m_form.lock();
+    return form ? static_cast<long>(form->AllControls().size()) : 0;
+}
+
+std::vector<std::shared_ptr<VBControl>> VBControls::All() const
+{
+    auto form = m_form.lock();
+    return form ? form->AllControls() : std::vector<std::shared_ptr<VBControl>>{};
+}
+
+std::shared_ptr<VBControl> VBControls::Item(long index) const
+{
+    auto all = All();
+    if (index < 1 || index > static_cast<long>(all.size()))
+        vb::Raise(vb::err::SubscriptOutOfRange);
+    return all[static_cast<std::size_t>(index - 1)];
+}
+
+std::shared_ptr<VBControl> VBControls::Item(std::string_view name) const
+{
+    for (const auto& control : All())
+        if (SameText(control->Node()->name, name))
+            return control;
+    vb::Raise(vb::err::SubscriptOutOfRange);
+}
+
+std::shared_ptr<VBControl> VBControls::Add(std::string_view progId, std::string_view name,
+                                           const std::shared_ptr<VBControl>& container)
+{
+    auto form = m_form.lock();
+    if (!form)
+        vb::Raise(vb::err::ObjectVariableNotSet);
+    std::string fullId = Trimmed(progId);
+    if (fullId.empty())
+        vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: no class given");
+    if (fullId.find('.') == std::string::npos && fullId.front() != '{') {
+        if (!IsKnownClass("VB." + fullId))
+            vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: unknown class '" + fullId + "'");
+        fullId = "VB." + fullId;
+    }
+    auto holder = form->Root();
+    if (container) {
+        auto all = form->AllControls();
+        if (std::find(all.begin(), all.end(), container) == all.end())
+            vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: the container is not on this form");
+        auto className = container->ClassName();
+        if (!SameText(className, "Frame") && !SameText(className, "PictureBox"))
+            vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: '" + container->Node()->name +
+                                                             "' cannot hold controls");
+        holder = container->Node();
+    }
+    std::string controlName(name);
+    auto taken = [&](const std::string& candidate) {
+        if (SameText(form->Root()->name, candidate))
+            return true;
+        auto all = form->AllControls();
+        return std::any_of(all.begin(), all.end(), [&](const auto& c) { return SameText(c->Node()->name, candidate); });
+    };
+    if (controlName.empty()) {
+        auto base = DefaultNameBase(fullId);
+        for (int n = 1; controlName.empty() || taken(controlName); ++n)
+            controlName = base + std::to_string(n);
+    } else if (!IsIdentifier(controlName)) {
+        InvalidValue("'" + controlName + "' is not a valid control name");
+    } else if (taken(controlName)) {
+        InvalidValue("a control named '" + controlName + "' already exists");
+    }
+
+    // VB's defaults for a new control, in the scale of the container that positions it.
+    int scale = HasScaleMode(*holder) ? ScaleModeOf(*holder) : ScaleModeAround(*holder);
+    auto across = [&](double twips) { return FormatNumber(scale ? std::round(twips / TwipsPerUnit(scale, true)) : twips); };
+    auto down = [&](double twips) { return FormatNumber(scale ? std::round(twips / TwipsPerUnit(scale, false)) : twips); };
+    std::vector<std::pair<std::string, std::string>> properties;
+    auto has = [&](const char* property) { return FindPropertyInfo(fullId, property).has_value() || !IsKnownClass(fullId); };
+    auto className = ClassNameOf(fullId);
+    if (IsKnownClass(fullId) && FindPropertyInfo(fullId, "Caption"))
+        properties.emplace_back("Caption", QuoteVB(controlName));
+    if (SameText(className, "TextBox") || SameText(className, "ComboBox"))
+        properties.emplace_back("Text", QuoteVB(controlName));
+    if (SameText(className, "Line")) {
+        properties.emplace_back("X1", across(120));
+        properties.emplace_back("X2", across(1320));
+        properties.emplace_back("Y1", down(120));
+        properties.emplace_back("Y2", down(120));
+    } else {
+        if (has("Height") && !SameText(className, "Timer"))
+            properties.emplace_back("Height", down(495));
+        properties.emplace_back("Left", across(120));
+        properties.emplace_back("Top", down(120));
+        if (has("Width") && !SameText(className, "Timer"))
+            properties.emplace_back("Width", across(1215));
+    }
+    if (FindPropertyInfo(fullId, "TabIndex") || !IsKnownClass(fullId)) {
+        int next = 0;
+        for (const auto& control : form->AllControls())
+            if (const auto* item = control->Node()->FindProperty("TabIndex"))
+                next = std::max(next, static_cast<int>(ParseNumber(item->value).value_or(0)) + 1);
+        properties.emplace_back("TabIndex", std::to_string(next));
+    }
+    std::sort(properties.begin(), properties.end(), [](const auto& a, const auto& b) {
+        return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+        });
+    });
+    auto node = NewDesignerNode(fullId, controlName, holder->indent + "   ", properties);
+    node->parent = holder;
+    holder->AddChild(node);
+    auto control = form->ControlFor(node);
+    auto component = form->Parent();
+    auto project = component ? component->Project() : nullptr;
+    if (auto vbe = project ? project->VBE() : nullptr)
+        vbe->Events()->ForControls(project.get(), form.get(), [&](VBControlsEvents& source) {
+            if (source.ItemAdded)
+                source.ItemAdded(control);
+        });
+    return control;
+}
+
+void VBControls::Remove(const std::shared_ptr<VBControl>& control)
+{
+    auto form = m_form.lock();
+    if (!form || !control)
+        vb::Raise(vb::err::InvalidProcedureCall);
+    auto all = form->AllControls();
+    if (std::find(all.begin(), all.end(), control) == all.end())
+        vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: the control is not on this form");
+    auto parent = control->Node()->parent.lock();
+    if (parent)
+        parent->RemoveChild(control->Node().get());
+    form->Forget(control->Node().get());
+    auto component = form->Parent();
+    auto project = component ? component->Project() : nullptr;
+    if (auto vbe = project ? project->VBE() : nullptr)
+        vbe->Events()->ForControls(project.get(), form.get(), [&](VBControlsEvents& source) {
+            if (source.ItemRemoved)
+                source.ItemRemoved(control);
+        });
+}
+
+// SelectedVBControls
+
+std::shared_ptr<VBControl> SelectedVBControls::Item(long index) const
+{
+    if (index < 0 || index >= Count())
+        vb::Raise(vb::err::SubscriptOutOfRange);
+    return m_items[static_cast<std::size_t>(index)];
+}
+
+// VBForm
+
+std::shared_ptr<vbide::VBControls> VBForm::VBControls() { return std::make_shared<vbide::VBControls>(weak_from_this()); }
+
+std::shared_ptr<vbide::SelectedVBControls> VBForm::SelectedVBControls() const
+{
+    std::vector<std::shared_ptr<VBControl>> items;
+    for (const auto& weak : m_selection)
+        if (auto control = weak.lock())
+            if (std::find(m_controls.begin(), m_controls.end(), control) != m_controls.end())
+                items.push_back(control);
+    return std::make_shared<vbide::SelectedVBControls>(std::move(items));
+}
+
+std::shared_ptr<vbide::Properties> VBForm::Properties() { return RootControl()->Properties(); }
+
+void VBForm::SetSelection(std::vector<std::shared_ptr<VBControl>> controls)
+{
+    auto all = AllControls();
+    m_selection.clear();
+    for (const auto& control : controls) {
+        if (std::find(all.begin(), all.end(), control) == all.end())
+            vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: the control is not on this form");
+        m_selection.push_back(control);
+    }
+}
+
+std::shared_ptr<VBControl> VBForm::ControlFor(const std::shared_ptr<DesignerNode>& node)
+{
+    for (const auto& control : m_controls)
+        if (control->Node() == node)
+            return control;
+    auto control = std::make_shared<VBControl>(weak_from_this(), node);
+    m_controls.push_back(control);
+    return control;
+}
+
+std::shared_ptr<VBControl> VBForm::RootControl() { return ControlFor(m_root); }
+
+std::vector<std::shared_ptr<VBControl>> VBForm::AllControls()
+{
+    std::vector<std::shared_ptr<VBControl>> all;
+    std::function<void(const DesignerNode&)> walk = [&](const DesignerNode& parent) {
+        for (const auto& child : parent.Children()) {
+            all.push_back(ControlFor(child));
+            walk(*child);
+        }
+    };
+    walk(*m_root);
+    return all;
+}
+
+void VBForm::Forget(const DesignerNode* node)
+{
+    std::vector<const DesignerNode*> gone{node};
+    std::function<void(const DesignerNode&)> walk = [&](const DesignerNode& parent) {
+        for (const auto& child : parent.Children()) {
+            gone.push_back(child.get());
+            walk(*child);
+        }
+    };
+    walk(*node);
+    std::erase_if(m_controls, [&](const auto& control) {
+        return std::find(gone.begin(), gone.end(), control->Node().get()) != gone.end();
+    });
+}
+
+void VBForm::Reset(std::shared_ptr<DesignerNode> root)
+{
+    m_root = std::move(root);
+    m_controls.clear();
+    m_selection.clear();
+}
+
+std::string VBForm::FrxRecord(std::string_view reference) const
+{
+    auto component = m_component.lock();
+    auto offset = FrxOffset(reference);
+    if (!component || !offset)
+        return {};
+    const auto& bytes = component->FrxBytes();
+    auto at = *offset;
+    if (at + 12 <= bytes.size() && bytes.compare(at + 4, 4, std::string("lt\0\0", 4)) == 0) {
+        auto size = ReadLittle(bytes, at + 8, 4);
+        return at + 12 + size <= bytes.size() ? bytes.substr(at + 12, size) : std::string();
+    }
+    if (at + 4 <= bytes.size()) {
+        auto size = ReadLittle(bytes, at, 4);
+        return at + 4 + size <= bytes.size() ? bytes.substr(at + 4, size) : std::string();
+    }
+    return {};
+}
+
+std::vector<std::string> VBForm::FrxList(std::string_view reference) const
+{
+    auto component = m_component.lock();
+    auto offset = FrxOffset(reference);
+    std::vector<std::string> items;
+    if (!component || !offset)
+        return items;
+    const auto& bytes = component->FrxBytes();
+    auto at = *offset;
+    if (at + 2 > bytes.size())
+        return items;
+    auto count = ReadLittle(bytes, at, 2);
+    at += 2;
+    for (std::uint32_t i = 0; i < count && at + 2 <= bytes.size(); ++i) {
+        auto length = ReadLittle(bytes, at, 2);
+        at += 2;
+        if (at + length > bytes.size())
+            break;
+        items.push_back(bytes.substr(at, length));
+        at += length;
+    }
+    return items;
+}
+
+} // namespace vbide

@@ -1,0 +1,550 @@
+#include "platform/vbide/VBProject.h"
+
+#include "platform/vb/Error.h"
+#include "platform/vbide/FileAccess.h"
+#include "platform/vbide/StructureCheck.h"
+#include "platform/vbide/VBE.h"
+#include "platform/vbide/VBForm.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace vbide {
+
+namespace {
+
+struct ComponentKey {
+    const char* key;
+    vbext_ComponentType type;
+};
+
+// The .vbp keys that name components, in the order VB loads them.
+constexpr std::array kComponentKeys{
+    ComponentKey{"Form", vbext_ct_VBForm},          ComponentKey{"Module", vbext_ct_StdModule},
+    ComponentKey{"Class", vbext_ct_ClassModule},    ComponentKey{"UserControl", vbext_ct_UserControl},
+    ComponentKey{"PropertyPage", vbext_ct_PropPage}, ComponentKey{"UserDocument", vbext_ct_DocObject},
+    ComponentKey{"Designer", vbext_ct_ActiveXDesigner}, ComponentKey{"RelatedDoc", vbext_ct_RelatedDocument},
+    ComponentKey{"ResFile32", vbext_ct_ResFile}};
+
+std::optional<vbext_ComponentType> TypeOfKey(std::string_view key)
+{
+    for (const auto& entry : kComponentKeys)
+        if (SameText(entry.key, key))
+            return entry.type;
+    return std::nullopt;
+}
+
+const char* KeyOfType(vbext_ComponentType type)
+{
+    switch (type) {
+    case vbext_ct_StdModule:
+        return "Module";
+    case vbext_ct_ClassModule:
+        return "Class";
+    case vbext_ct_VBForm:
+    case vbext_ct_VBMDIForm:
+        return "Form";
+    case vbext_ct_UserControl:
+        return "UserControl";
+    case vbext_ct_PropPage:
+        return "PropertyPage";
+    case vbext_ct_DocObject:
+        return "UserDocument";
+    case vbext_ct_MSForm:
+    case vbext_ct_ActiveXDesigner:
+        return "Designer";
+    case vbext_ct_RelatedDocument:
+        return "RelatedDoc";
+    case vbext_ct_ResFile:
+        return "ResFile32";
+    }
+    return "RelatedDoc";
+}
+
+bool NamedEntry(vbext_ComponentType type) { return type == vbext_ct_StdModule || type == vbext_ct_ClassModule; }
+
+// The path part of a component entry ("modMain; modMain.bas" -> "modMain.bas").
+std::string EntryPath(vbext_ComponentType type, std::string_view value)
+{
+    if (NamedEntry(type)) {
+        auto semicolon = value.find(';');
+        return Trimmed(semicolon == std::string_view::npos ? value : value.substr(semicolon + 1));
+    }
+    return Unquote(value);
+}
+
+std::string EntryValue(vbext_ComponentType type, const std::string& name, const std::string& path)
+{
+    if (NamedEntry(type))
+        return name + "; " + path;
+    if (type == vbext_ct_ResFile)
+        return "\"" + path + "\"";
+    return path;
+}
+
+std::optional<vbext_ComponentType> TypeOfExtension(const std::string& extension)
+{
+    static const std::array<std::pair<const char*, vbext_ComponentType>, 8> types{
+        {{"bas", vbext_ct_StdModule},
+         {"cls", vbext_ct_ClassModule},
+         {"frm", vbext_ct_VBForm},
+         {"ctl", vbext_ct_UserControl},
+         {"pag", vbext_ct_PropPage},
+         {"dob", vbext_ct_DocObject},
+         {"dsr", vbext_ct_ActiveXDesigner},
+         {"res", vbext_ct_ResFile}}};
+    for (const auto& [ext, type] : types)
+        if (extension == ext)
+            return type;
+    return std::nullopt;
+}
+
+std::string NewComponentBase(vbext_ComponentType type)
+{
+    switch (type) {
+    case vbext_ct_StdModule:
+        return "Module";
+    case vbext_ct_ClassModule:
+        return "Class";
+    case vbext_ct_VBMDIForm:
+        return "MDIForm";
+    case vbext_ct_UserControl:
+        return "UserControl";
+    case vbext_ct_PropPage:
+        return "PropertyPage";
+    case vbext_ct_DocObject:
+        return "UserDocument";
+    default:
+        return "Form";
+    }
+}
+
+// The project's conditional-compilation constants: CondComp="A = 1 : B = 0".
+ConditionalConstants ConstantsOf(const ProjectFile& file)
+{
+    ConditionalConstants constants;
+    auto text = Unquote(file.Value("CondComp").value_or(""));
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find(':', start);
+        auto part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        auto equals = part.find('=');
+        if (equals != std::string::npos) {
+            auto name = Trimmed(std::string_view(part).substr(0, equals));
+            auto value = Trimmed(std::string_view(part).substr(equals + 1));
+            char* tail = nullptr;
+            long number = std::strtol(value.c_str(), &tail, 10);
+            if (!name.empty() && tail && *tail == '\0')
+                constants[name] = number;
+        }
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return constants;
+}
+
+} // namespace
+
+std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vbe, const std::string& fileName)
+{
+    std::shared_ptr<VBProject> project(new VBProject(vbe));
+    project->m_collection = std::make_shared<vbide::VBComponents>(project);
+    auto bytes = files::Read(fileName);
+    project->m_fileName = fileName;
+    project->m_file = ProjectFile::Parse(bytes);
+    project->m_savedBytes = std::move(bytes);
+    std::vector<std::shared_ptr<VBComponent>> resources;
+    for (const auto& entry : project->m_file.Entries()) {
+        auto type = TypeOfKey(entry.key);
+        if (!type)
+            continue;
+        auto path = files::Combine(project->Folder(), EntryPath(*type, entry.value));
+        std::shared_ptr<VBComponent> component;
+        try {
+            component = VBComponent::Load(project, *type, path);
+        } catch (const vb::Error& error) {
+            throw vb::Error(error.Number(),
+                            fileName + ":" + std::to_string(entry.line + 1) + ": " + error.Description(), error.Source());
+        }
+        (*type == vbext_ct_ResFile ? resources : project->m_components).push_back(component);
+    }
+    project->m_components.insert(project->m_components.end(), resources.begin(), resources.end());
+    return project;
+}
+
+std::shared_ptr<VBProject> VBProject::CreateNew(const std::shared_ptr<vbide::VBE>& vbe, vbext_ProjectType type,
+                                                const std::string& name)
+{
+    std::shared_ptr<VBProject> project(new VBProject(vbe));
+    project->m_collection = std::make_shared<vbide::VBComponents>(project);
+    static constexpr std::array typeNames{"Exe", "OleExe", "OleDll", "Control"};
+    std::string text = "Type=" + std::string(typeNames.at(static_cast<std::size_t>(type))) + "\r\n";
+    text += "Startup=\"" + std::string(type == vbext_pt_StandardExe ? "Form1" : "(None)") + "\"\r\n";
+    text += "Command32=\"\"\r\nName=\"" + name + "\"\r\nHelpContextID=\"0\"\r\nCompatibleMode=\"0\"\r\n"
+            "MajorVer=1\r\nMinorVer=0\r\nRevisionVer=0\r\nAutoIncrementVer=0\r\nServerSupportFiles=0\r\n"
+            "CompilationType=0\r\nOptimizationType=0\r\n";
+    project->m_file = ProjectFile::Parse(text);
+    return project;
+}
+
+std::string VBProject::Name() const
+{
+    auto value = m_file.Value("Name");
+    return value ? Unquote(*value) : std::string("Project1");
+}
+
+void VBProject::SetName(const std::string& name)
+{
+    auto oldName = Name();
+    if (oldName == name)
+        return;
+    if (name.empty() || name.find_first_of(" \"") != std::string::npos)
+        vb::Raise(vb::err::InvalidPropertyValue, {}, "Invalid property value: '" + name + "' is not a valid project name");
+    m_file.SetValue("Name", "\"" + name + "\"");
+    if (auto vbe = VBE()) {
+        auto self = shared_from_this();
+        vbe->Events()->ForProjects([&](VBProjectsEvents& source) {
+            if (source.ItemRenamed)
+                source.ItemRenamed(self, oldName);
+        });
+    }
+}
+
+vbext_ProjectType VBProject::Type() const
+{
+    auto value = Unquote(m_file.Value("Type").value_or("Exe"));
+    if (SameText(value, "OleExe"))
+        return vbext_pt_ActiveXExe;
+    if (SameText(value, "OleDll"))
+        return vbext_pt_ActiveXDll;
+    if (SameText(value, "Control"))
+        return vbext_pt_ActiveXControl;
+    return vbext_pt_StandardExe;
+}
+
+bool VBProject::IsDirty() const
+{
+    if (m_fileName.empty() || m_file.Serialize() != m_savedBytes)
+        return true;
+    return std::any_of(m_components.begin(), m_components.end(), [](const auto& c) { return c->IsDirty(); });
+}
+
+std::string VBProject::Folder() const { return m_fileName.empty() ? std::string() : files::FolderOf(m_fileName); }
+
+std::string VBProject::PathForProjectFile(const std::string& fullPath) const
+{
+    return m_fileName.empty() ? fullPath : files::RelativeTo(Folder(), fullPath);
+}
+
+bool VBProject::WriteWithEvents(const std::string& fileName, const std::string& bytes, vbext_FileType type)
+{
+    auto vbe = VBE();
+    auto self = shared_from_this();
+    bool cancel = false;
+    if (vbe)
+        vbe->Events()->ForFiles(this, [&](FileControlEvents& source) {
+            if (source.RequestWriteFile)
+                source.RequestWriteFile(self, fileName, cancel);
+        });
+    auto report = [&](vbextFileWriteResult result) {
+        if (vbe)
+            vbe->Events()->ForFiles(this, [&](FileControlEvents& source) {
+                if (source.AfterWriteFile)
+                    source.AfterWriteFile(self, type, fileName, result);
+            });
+    };
+    if (cancel) {
+        report(vbext_fwr_Cancelled);
+        return false;
+    }
+    try {
+        files::WriteAtomic(fileName, bytes);
+    } catch (const vb::Error&) {
+        report(vbext_fwr_Failed);
+        throw;
+    }
+    report(vbext_fwr_Success);
+    return true;
+}
+
+void VBProject::SaveAs(const std::string& fileName)
+{
+    auto full = files::Combine(Folder(), fileName);
+    if (full.empty())
+        vb::Raise(vb::err::BadFileNameOrNumber, {}, "Bad file name or number");
+    // Component paths are written relative to the project's folder: recompute them for the new one.
+    ProjectFile rewritten = m_file;
+    auto newFolder = files::FolderOf(full);
+    for (const auto& entry : m_file.Entries()) {
+        auto type = TypeOfKey(entry.key);
+        if (!type)
+            continue;
+        auto path = files::Combine(Folder(), EntryPath(*type, entry.value));
+        auto name = NamedEntry(*type) ? Trimmed(entry.value.substr(0, entry.value.find(';'))) : std::string();
+        auto value = EntryValue(*type, name, files::RelativeTo(newFolder, path));
+        if (!files::SamePath(newFolder, Folder()))
+            rewritten.ReplaceEntry(entry.line, value);
+    }
+    auto bytes = rewritten.Serialize();
+    if (!WriteWithEvents(full, bytes, vbext_ft_Project))
+        return;
+    m_file = std::move(rewritten);
+    m_fileName = full;
+    m_savedBytes = std::move(bytes);
+}
+
+void VBProject::WriteProjectFile(const std::string& fileName) { SaveAs(fileName); }
+
+void VBProject::Save()
+{
+    for (const auto& component : m_components)
+        if (!component->FileNames(1).empty() && component->IsDirty())
+            component->SaveAs(component->FileNames(1));
+    if (!m_fileName.empty() && m_file.Serialize() != m_savedBytes)
+        SaveAs(m_fileName);
+}
+
+std::shared_ptr<vbide::VBComponents> VBProject::VBComponents() { return m_collection; }
+
+std::string VBProject::BuildFileName() const
+{
+    if (m_fileName.empty())
+        return {};
+    auto folder = files::Combine(Folder(), Unquote(m_file.Value("Path32").value_or("")));
+    auto exe = Unquote(m_file.Value("ExeName32").value_or(""));
+    if (exe.empty()) {
+        static constexpr std::array extensions{".exe", ".exe", ".dll", ".ocx"};
+        exe = Name() + extensions.at(static_cast<std::size_t>(Type()));
+    }
+    return files::Combine(folder, exe);
+}
+
+void VBProject::SetBuildFileName(const std::string& fileName)
+{
+    auto full = files::Combine(Folder(), fileName);
+    m_file.SetValue("ExeName32", "\"" + files::FileNameOf(full) + "\"");
+    auto folder = files::FolderOf(full);
+    auto relative = m_fileName.empty() ? folder : files::RelativeTo(Folder(), folder);
+    m_file.SetValue("Path32", "\"" + relative + "\"");
+}
+
+void VBProject::MakeCompiledFile()
+{
+    auto target = BuildFileName();
+    if (target.empty())
+        vb::Raise(vb::err::InvalidProcedureCall, {}, "The project has no build file name; save it first");
+    auto constants = ConstantsOf(m_file);
+    for (const auto& component : m_components) {
+        auto* code = component->CodeModule();
+        if (!code)
+            continue;
+        auto file = component->FileNames(1).empty() ? component->Name() : component->FileNames(1);
+        auto faults = CheckStructure(*code, file, constants);
+        if (faults.empty())
+            continue;
+        const auto& fault = faults.front();
+        throw vb::Error(kErrCompile,
+                        "Compile Error in File '" + file + "', Line " + std::to_string(fault.line) + " : " + fault.text,
+                        {}, fault.line);
+    }
+    std::string text = "Built by the development environment\r\nProject: " + Name() + "\r\nFile: " + m_fileName +
+                       "\r\nComponents: " + std::to_string(m_components.size()) + "\r\n";
+    for (const auto& component : m_components)
+        text += "  " + component->Name() + "\r\n";
+    WriteWithEvents(target, text, vbext_ft_Exe);
+}
+
+std::shared_ptr<VBComponent> VBProject::FindByFile(std::string_view fullPath) const
+{
+    for (const auto& component : m_components)
+        if (!component->FileNames(1).empty() && files::SamePath(component->FileNames(1), fullPath))
+            return component;
+    return nullptr;
+}
+
+std::optional<std::size_t> VBProject::EntryLineOf(vbext_ComponentType type, const std::string& fullPath) const
+{
+    for (const auto& entry : m_file.Entries()) {
+        auto entryType = TypeOfKey(entry.key);
+        if (!entryType || !SameText(KeyOfType(*entryType), KeyOfType(type)))
+            continue;
+        if (files::SamePath(files::Combine(Folder(), EntryPath(*entryType, entry.value)), fullPath))
+            return entry.line;
+    }
+    return std::nullopt;
+}
+
+void VBProject::ComponentRenamed(VBComponent& component, const std::string& oldName)
+{
+    if (NamedEntry(component.Type()) && !component.FileNames(1).empty())
+        if (auto line = EntryLineOf(component.Type(), component.FileNames(1)))
+            m_file.ReplaceEntry(*line, EntryValue(component.Type(), component.Name(), PathForProjectFile(component.FileNames(1))));
+    auto vbe = VBE();
+    if (!vbe)
+        return;
+    auto self = component.shared_from_this();
+    vbe->Events()->ForComponents(this, [&](VBComponentsEvents& source) {
+        if (source.ItemRenamed)
+            source.ItemRenamed(self, oldName);
+    });
+}
+
+void VBProject::ComponentFileChanged(VBComponent& component, const std::string& oldFileName)
+{
+    auto value = EntryValue(component.Type(), component.Name(), PathForProjectFile(component.FileNames(1)));
+    std::optional<std::size_t> line;
+    if (!oldFileName.empty())
+        line = EntryLineOf(component.Type(), oldFileName);
+    if (line)
+        m_file.ReplaceEntry(*line, value);
+    else
+        m_file.AddEntry(KeyOfType(component.Type()), value);
+    auto vbe = VBE();
+    if (!vbe || oldFileName.empty())
+        return;
+    auto self = shared_from_this();
+    vbe->Events()->ForFiles(this, [&](FileControlEvents& source) {
+        if (source.AfterChangeFileName)
+            source.AfterChangeFileName(self, component.FileType(), component.FileNames(1), oldFileName);
+    });
+}
+
+void VBProject::RemoveEntryOf(const VBComponent& component)
+{
+    if (component.FileNames(1).empty())
+        return;
+    if (auto line = EntryLineOf(component.Type(), component.FileNames(1)))
+        m_file.RemoveLine(*line);
+}
+
+// VBComponents
+
+long VBComponents::Count() const
+{
+    auto project = Parent();
+    return project ? static_cast<long>(project->m_components.size()) : 0;
+}
+
+std::shared_ptr<VBComponent> VBComponents::Item(long index) const
+{
+    auto project = Parent();
+    if (!project || index < 1 || index > static_cast<long>(project->m_components.size()))
+        vb::Raise(vb::err::SubscriptOutOfRange);
+    return project->m_components[static_cast<std::size_t>(index - 1)];
+}
+
+std::shared_ptr<VBComponent> VBComponents::Item(std::string_view name) const
+{
+    if (auto project = Parent())
+        for (const auto& component : project->m_components)
+            if (SameText(component->Name(), name))
+                return component;
+    vb::Raise(vb::err::SubscriptOutOfRange);
+}
+
+std::shared_ptr<VBComponent> VBComponents::Item(const VBForm& designer) const
+{
+    if (auto project = Parent())
+        for (const auto& component : project->m_components)
+            if (component->Designer().get() == &designer)
+                return component;
+    vb::Raise(vb::err::SubscriptOutOfRange);
+}
+
+std::vector<std::shared_ptr<VBComponent>>::const_iterator VBComponents::begin() const
+{
+    return Parent()->m_components.begin();
+}
+
+std::vector<std::shared_ptr<VBComponent>>::const_iterator VBComponents::end() const
+{
+    return Parent()->m_components.end();
+}
+
+std::shared_ptr<VBComponent> VBComponents::AddFile(const std::string& fileName, bool isRelatedDoc)
+{
+    auto project = Parent();
+    auto full = files::Combine(project->Folder(), fileName);
+    if (project->FindByFile(full))
+        vb::Raise(kErrFileAlreadyInProject, {}, "The file '" + full + "' is already part of the project");
+    if (!files::Exists(full))
+        vb::Raise(vb::err::FileNotFound, {}, "File not found: '" + full + "'");
+    auto type = isRelatedDoc ? std::optional(vbext_ct_RelatedDocument) : TypeOfExtension(files::ExtensionOf(full));
+    if (!type)
+        vb::Raise(vb::err::InvalidProcedureCall, {}, "'" + full + "' is not a Visual Basic source file");
+    auto component = VBComponent::Load(project, *type, full);
+    bool conflict = !isRelatedDoc && (SameText(component->Name(), project->Name()) ||
+                                      std::any_of(project->m_components.begin(), project->m_components.end(),
+                                                  [&](const auto& c) { return SameText(c->Name(), component->Name()); }));
+    if (conflict)
+        vb::Raise(kErrNameConflict, {}, "Name conflicts with existing module, project, or object library");
+    Insert(component);
+    project->ComponentFileChanged(*component, {});
+    if (auto vbe = project->VBE()) {
+        vbe->Events()->ForFiles(project.get(), [&](FileControlEvents& source) {
+            if (source.AfterAddFile)
+                source.AfterAddFile(project, component->FileType(), full);
+        });
+    }
+    return component;
+}
+
+std::shared_ptr<VBComponent> VBComponents::Add(vbext_ComponentType type)
+{
+    auto project = Parent();
+    auto base = NewComponentBase(type);
+    std::string name;
+    for (int n = 1;; ++n) {
+        name = base + std::to_string(n);
+        bool taken = std::any_of(project->m_components.begin(), project->m_components.end(),
+                                 [&](const auto& c) { return SameText(c->Name(), name); });
+        if (!taken)
+            break;
+    }
+    auto component = VBComponent::CreateNew(project, type, name);
+    Insert(component);
+    return component;
+}
+
+void VBComponents::Insert(const std::shared_ptr<VBComponent>& component)
+{
+    auto project = Parent();
+    auto& list = project->m_components;
+    // The resource file stays last, as VB lists it.
+    auto at = std::find_if(list.begin(), list.end(), [](const auto& c) { return c->Type() == vbext_ct_ResFile; });
+    list.insert(component->Type() == vbext_ct_ResFile ? list.end() : at, component);
+    if (auto vbe = project->VBE()) {
+        vbe->Events()->ForComponents(project.get(), [&](VBComponentsEvents& source) {
+            if (source.ItemAdded)
+                source.ItemAdded(component);
+        });
+    }
+}
+
+void VBComponents::Remove(const std::shared_ptr<VBComponent>& component)
+{
+    auto project = Parent();
+    auto& list = project->m_components;
+    auto it = std::find(list.begin(), list.end(), component);
+    if (it == list.end())
+        vb::Raise(vb::err::InvalidProcedureCall, {}, "The component is not part of this project");
+    project->RemoveEntryOf(*component);
+    list.erase(it);
+    auto vbe = project->VBE();
+    if (!vbe)
+        return;
+    vbe->ComponentRemoved(*component);
+    vbe->Events()->ForComponents(project.get(), [&](VBComponentsEvents& source) {
+        if (source.ItemRemoved)
+            source.ItemRemoved(component);
+    });
+    if (!component->FileNames(1).empty())
+        vbe->Events()->ForFiles(project.get(), [&](FileControlEvents& source) {
+            if (source.AfterRemoveFile)
+                source.AfterRemoveFile(project, component->FileType(), component->FileNames(1));
+        });
+}
+
+} // namespace vbide

@@ -1,0 +1,128 @@
+#pragma once
+// vbide::VBProject and vbide::VBComponents: an open project and its components.
+//
+// A project is read from its .vbp (ProjectFile.h keeps every line, key and section) and its
+// components from the files the .vbp names (paths relative to the project's folder). Component
+// order is the file's order of the component lines, the resource file last. Changing the project
+// (name, components, build file) edits only the lines concerned.
+//
+// Errors of VBComponents.AddFile (the file is not added in each case):
+//   60059 "The file '<path>' is already part of the project" - a component's file has that path
+//         (compared without regard to case);
+//   60095 "Name conflicts with existing module, project, or object library" - the file's component
+//         name equals that of a component already in the project or the project's own name;
+//   53    the file does not exist; 5 the file's extension is not one of a VB source file (.bas,
+//         .cls, .frm, .ctl, .pag, .dob, .dsr, .res) and it is not added as a related document.
+#include "platform/vb/Variant.h"
+#include "platform/vbide/Events.h"
+#include "platform/vbide/ProjectFile.h"
+#include "platform/vbide/VBComponent.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vbide {
+
+class VBE;
+class VBComponents;
+
+enum vbext_ProjectType : int {
+    vbext_pt_StandardExe = 0,
+    vbext_pt_ActiveXExe = 1,
+    vbext_pt_ActiveXDll = 2,
+    vbext_pt_ActiveXControl = 3,
+};
+
+inline constexpr long kErrFileAlreadyInProject = 60059;
+inline constexpr long kErrNameConflict = 60095;
+inline constexpr long kErrCompile = 60065; // a module's structure check failed in MakeCompiledFile
+
+class VBProject : public vb::Object, public std::enable_shared_from_this<VBProject> {
+public:
+    // Reads the project (a full Windows path) and its components.
+    static std::shared_ptr<VBProject> Load(const std::shared_ptr<vbide::VBE>& vbe, const std::string& fileName);
+    // A new project that has never been saved, named "Project<n>".
+    static std::shared_ptr<VBProject> CreateNew(const std::shared_ptr<vbide::VBE>& vbe, vbext_ProjectType type,
+                                                const std::string& name);
+
+    std::string Name() const;
+    // Sets the project's name ("Name=" of the .vbp); raises VBProjectsEvents.ItemRenamed.
+    void SetName(const std::string& name);
+    const std::string& FileName() const noexcept { return m_fileName; }
+    vbext_ProjectType Type() const;
+    // True when the project file or any component would be written differently from its file.
+    bool IsDirty() const;
+    // Writes the project file under the name (component paths are rewritten relative to its
+    // folder) and makes it the project's file. Components are saved by their own SaveAs.
+    void SaveAs(const std::string& fileName);
+    std::shared_ptr<vbide::VBComponents> VBComponents();
+    // The compiled file: Path32 (relative to the project's folder) and ExeName32 ("Name" plus the
+    // type's extension when missing); "" for a project never saved.
+    std::string BuildFileName() const;
+    void SetBuildFileName(const std::string& fileName);
+    // Checks the structure of every module and writes the compiled file at BuildFileName, after
+    // FileControlEvents.RequestWriteFile (a cancel leaves it unwritten without an error). A module
+    // that fails the check raises kErrCompile with the description
+    //   "Compile Error in File '<file>', Line <n> : <fault>"
+    // where the line is the code window's line; nothing is written then. No build file name
+    // raises 5; a missing output folder 76.
+    void MakeCompiledFile();
+    std::shared_ptr<vbide::VBE> VBE() const { return m_vbe.lock(); }
+
+    // Host side.
+    // Saves every dirty component that has a file and then the project file when dirty.
+    void Save();
+    const ProjectFile& File() const noexcept { return m_file; }
+    ProjectFile& File() noexcept { return m_file; }
+    std::string Folder() const; // the project file's folder ("" before the first save)
+    // The file name as the .vbp writes it: relative to the project's folder when possible.
+    std::string PathForProjectFile(const std::string& fullPath) const;
+    void ComponentRenamed(VBComponent& component, const std::string& oldName);
+    void ComponentFileChanged(VBComponent& component, const std::string& oldFileName);
+    void WriteProjectFile(const std::string& fileName);
+    // Raises RequestWriteFile, writes the file atomically, raises AfterWriteFile; false when cancelled.
+    bool WriteWithEvents(const std::string& fileName, const std::string& bytes, vbext_FileType type);
+
+private:
+    friend class vbide::VBComponents;
+    explicit VBProject(std::weak_ptr<vbide::VBE> vbe) : m_vbe(std::move(vbe)) {}
+    std::shared_ptr<VBComponent> FindByFile(std::string_view fullPath) const;
+    std::optional<std::size_t> EntryLineOf(vbext_ComponentType type, const std::string& fullPath) const;
+    void RemoveEntryOf(const VBComponent& component);
+
+    std::weak_ptr<vbide::VBE> m_vbe;
+    std::string m_fileName;
+    ProjectFile m_file;
+    std::string m_savedBytes;
+    std::vector<std::shared_ptr<VBComponent>> m_components;
+    std::shared_ptr<vbide::VBComponents> m_collection;
+};
+
+class VBComponents : public vb::Object {
+public:
+    explicit VBComponents(std::weak_ptr<VBProject> project) : m_project(std::move(project)) {}
+    long Count() const;
+    std::shared_ptr<VBComponent> Item(long index) const;
+    std::shared_ptr<VBComponent> Item(std::string_view name) const;
+    std::shared_ptr<VBComponent> Item(const VBForm& designer) const;
+    // Adds the file (a Windows path) to the project; see the errors above. Raises
+    // VBComponentsEvents.ItemAdded and FileControlEvents.AfterAddFile.
+    std::shared_ptr<VBComponent> AddFile(const std::string& fileName, bool isRelatedDoc = false);
+    // A new, never-saved component ("Module1", "Class1", "Form1"...).
+    std::shared_ptr<VBComponent> Add(vbext_ComponentType type);
+    // Removes the component from the project (its file stays); raises ItemRemoved and AfterRemoveFile.
+    void Remove(const std::shared_ptr<VBComponent>& component);
+    std::shared_ptr<VBProject> Parent() const { return m_project.lock(); }
+
+    std::vector<std::shared_ptr<VBComponent>>::const_iterator begin() const;
+    std::vector<std::shared_ptr<VBComponent>>::const_iterator end() const;
+
+private:
+    void Insert(const std::shared_ptr<VBComponent>& component);
+    std::weak_ptr<VBProject> m_project;
+};
+
+} // namespace vbide

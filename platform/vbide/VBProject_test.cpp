@@ -1,0 +1,433 @@
+// Projects and components over the example group: loading, byte-faithful saving, code edits,
+// adding and removing files, renaming, building.
+#include "platform/vbide/VBProject.h"
+
+#include "platform/vb/Error.h"
+#include "platform/vbide/TestExamples.h"
+#include "platform/vbide/VBE.h"
+#include "platform/vbide/VBForm.h"
+#include "platform/win/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace vbide;
+using vbide::test::SplitCrLf;
+using vbide::test::TestExamples;
+
+namespace {
+
+class ExampleGroup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vbe = VBE::Create();
+        vbe->VBProjects()->AddFromFile(examples.Group());
+        app = vbe->VBProjects()->Item("DemoApp");
+        lib = vbe->VBProjects()->Item("DemoLib");
+    }
+
+    long ErrorOf(const std::function<void()>& action)
+    {
+        try {
+            action();
+        } catch (const vb::Error& error) {
+            lastError = error.Description();
+            return error.Number();
+        }
+        return 0;
+    }
+
+    TestExamples examples;
+    std::shared_ptr<VBE> vbe;
+    std::shared_ptr<VBProject> app;
+    std::shared_ptr<VBProject> lib;
+    std::string lastError;
+};
+
+TEST_F(ExampleGroup, LoadsBothProjectsWithTheirComponentsInOrder)
+{
+    ASSERT_EQ(vbe->VBProjects()->Count(), 2);
+    EXPECT_EQ(vbe->ActiveVBProject(), app);
+    EXPECT_EQ(app->FileName(), "C:\\Demo\\DemoApp\\DemoApp.vbp");
+    EXPECT_EQ(app->Type(), vbext_pt_StandardExe);
+    EXPECT_EQ(lib->Type(), vbext_pt_ActiveXDll);
+
+    struct Expected {
+        const char* name;
+        vbext_ComponentType type;
+        const char* file;
+        bool hasCode;
+    };
+    const Expected expected[] = {
+        {"frmMain", vbext_ct_VBForm, "C:\\Demo\\DemoApp\\frmMain.frm", true},
+        {"frmOptions", vbext_ct_VBForm, "C:\\Demo\\DemoApp\\frmOptions.frm", true},
+        {"modMain", vbext_ct_StdModule, "C:\\Demo\\DemoApp\\modMain.bas", true},
+        {"modUtil", vbext_ct_StdModule, "C:\\Demo\\DemoApp\\modUtil.bas", true},
+        {"CCustomer", vbext_ct_ClassModule, "C:\\Demo\\DemoApp\\CCustomer.cls", true},
+        {"ReadMe.txt", vbext_ct_RelatedDocument, "C:\\Demo\\DemoApp\\ReadMe.txt", false},
+        {"DemoApp", vbext_ct_ResFile, "C:\\Demo\\DemoApp\\DemoApp.res", false},
+    };
+    auto components = app->VBComponents();
+    ASSERT_EQ(components->Count(), static_cast<long>(std::size(expected)));
+    for (long i = 1; i <= components->Count(); ++i) {
+        const auto& want = expected[i - 1];
+        auto component = components->Item(i);
+        EXPECT_EQ(component->Name(), want.name);
+        EXPECT_EQ(component->Type(), want.type) << want.name;
+        EXPECT_EQ(component->FileNames(1), want.file);
+        EXPECT_EQ(component->CodeModule() != nullptr, want.hasCode) << want.name;
+        EXPECT_EQ(component->Project(), app);
+        EXPECT_FALSE(component->IsDirty()) << want.name;
+    }
+    EXPECT_FALSE(app->IsDirty());
+    EXPECT_EQ(lib->VBComponents()->Item(1)->Name(), "COrder");
+    EXPECT_EQ(lib->VBComponents()->Item(2)->Name(), "COrderLine");
+}
+
+TEST_F(ExampleGroup, CodeModulesShowTheCodeWithoutTheFileHeader)
+{
+    struct Case {
+        const char* component;
+        const char* firstLine;
+    };
+    for (auto [name, firstLine] : {Case{"frmMain", "Option Explicit"}, Case{"modUtil", "Option Explicit"},
+                                   Case{"CCustomer", "Option Explicit"}}) {
+        auto* code = app->VBComponents()->Item(name)->CodeModule();
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->Lines(1, 1), firstLine) << name;
+        EXPECT_EQ(code->Name(), name);
+    }
+}
+
+TEST_F(ExampleGroup, SavingUnchangedFilesWritesIdenticalBytes)
+{
+    const char* files[] = {"DemoApp/frmMain.frm", "DemoApp/frmOptions.frm", "DemoApp/modMain.bas",
+                           "DemoApp/modUtil.bas", "DemoApp/CCustomer.cls", "DemoApp/ReadMe.txt",
+                           "DemoApp/DemoApp.res", "DemoLib/COrder.cls", "DemoLib/COrderLine.cls"};
+    // Remove the copies first, so that what is compared was really written.
+    for (auto* file : files)
+        std::filesystem::remove(examples.Native(file));
+    std::filesystem::remove(examples.Native("DemoApp/DemoApp.vbp"));
+    std::filesystem::remove(examples.Native("DemoLib/DemoLib.vbp"));
+    for (const auto& project : {app, lib}) {
+        for (const auto& component : *project->VBComponents())
+            component->SaveAs(component->FileNames(1));
+        project->SaveAs(project->FileName());
+    }
+    for (auto* file : files)
+        EXPECT_EQ(examples.Saved(file), examples.Original(file)) << file;
+    EXPECT_EQ(examples.Saved("DemoApp/DemoApp.vbp"), examples.Original("DemoApp/DemoApp.vbp"));
+    EXPECT_EQ(examples.Saved("DemoLib/DemoLib.vbp"), examples.Original("DemoLib/DemoLib.vbp"));
+}
+
+TEST_F(ExampleGroup, ACodeEditChangesExactlyThatLineInTheSavedFile)
+{
+    auto component = app->VBComponents()->Item("modUtil");
+    auto* code = component->CodeModule();
+    long line = 0, column = 1, endLine = -1, endColumn = -1;
+    line = 1;
+    ASSERT_TRUE(code->Find("Public Sub Retry", line, column, endLine, endColumn));
+    code->ReplaceLine(line, "Public Sub Retry(ByVal iTimes As Integer) ' edited");
+    code->InsertLines(line + 1, "    Debug.Print \"retrying\"");
+    EXPECT_TRUE(component->IsDirty());
+    EXPECT_TRUE(app->IsDirty());
+    app->Save();
+    EXPECT_FALSE(component->IsDirty());
+
+    auto before = SplitCrLf(examples.Original("DemoApp/modUtil.bas"));
+    auto after = SplitCrLf(examples.Saved("DemoApp/modUtil.bas"));
+    // The code module's line numbers skip the hidden attribute line at the top of the file.
+    auto fileLine = static_cast<std::size_t>(line);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (i == fileLine) {
+            EXPECT_EQ(after[i], "Public Sub Retry(ByVal iTimes As Integer) ' edited");
+            EXPECT_EQ(after[i + 1], "    Debug.Print \"retrying\"");
+            continue;
+        }
+        EXPECT_EQ(after[i < fileLine ? i : i + 1], before[i]) << "file line " << i + 1;
+    }
+    // Nothing else was written: the other files are untouched.
+    EXPECT_EQ(examples.Saved("DemoApp/DemoApp.vbp"), examples.Original("DemoApp/DemoApp.vbp"));
+}
+
+TEST_F(ExampleGroup, ReloadReadsTheFileAgainAndDropsUnsavedEdits)
+{
+    auto component = app->VBComponents()->Item("modMain");
+    component->CodeModule()->DeleteLines(1, 3);
+    ASSERT_TRUE(component->IsDirty());
+    component->Reload();
+    EXPECT_FALSE(component->IsDirty());
+    EXPECT_EQ(component->CodeModule()->Lines(1, 1), "Option Explicit");
+
+    // A change made on disk by someone else shows after the reload.
+    examples.Write("DemoApp/modMain.bas", "Attribute VB_Name = \"modMain\"\r\n' changed outside\r\n");
+    component->Reload();
+    EXPECT_EQ(component->CodeModule()->CountOfLines(), 1);
+    EXPECT_EQ(component->CodeModule()->Lines(1, 1), "' changed outside");
+}
+
+TEST_F(ExampleGroup, AddFileRefusesFilesAlreadyInTheProjectAndNameConflicts)
+{
+    examples.Write("DemoApp/Copy.bas", examples.Original("DemoApp/modUtil.bas"));
+    examples.Write("DemoApp/Notes.txt", "notes\r\n");
+    struct Case {
+        const char* path;
+        bool relatedDoc;
+        long error;
+    };
+    const Case cases[] = {
+        {"C:\\Demo\\DemoApp\\modUtil.bas", false, kErrFileAlreadyInProject},
+        {"c:\\demo\\DEMOAPP\\MODUTIL.BAS", false, kErrFileAlreadyInProject},
+        {"modUtil.bas", false, kErrFileAlreadyInProject},
+        {"C:\\Demo\\DemoApp\\Copy.bas", false, kErrNameConflict},
+        {"C:\\Demo\\DemoApp\\Missing.bas", false, vb::err::FileNotFound},
+        {"C:\\Demo\\DemoApp\\Notes.txt", false, vb::err::InvalidProcedureCall},
+    };
+    auto components = app->VBComponents();
+    for (const auto& c : cases) {
+        EXPECT_EQ(ErrorOf([&] { components->AddFile(c.path, c.relatedDoc); }), c.error) << c.path;
+        EXPECT_EQ(components->Count(), 7) << c.path;
+    }
+    EXPECT_EQ(app->File().Serialize(), examples.Original("DemoApp/DemoApp.vbp"));
+}
+
+TEST_F(ExampleGroup, AddedAndRemovedFilesAreWrittenIntoTheProjectFile)
+{
+    examples.Write("DemoApp/modExtra.bas", "Attribute VB_Name = \"modExtra\"\r\nOption Explicit\r\n");
+    examples.Write("DemoApp/Notes.txt", "notes\r\n");
+    auto components = app->VBComponents();
+    auto extra = components->AddFile("C:\\Demo\\DemoApp\\modExtra.bas");
+    auto notes = components->AddFile("C:\\Demo\\DemoApp\\Notes.txt", true);
+    EXPECT_EQ(extra->Type(), vbext_ct_StdModule);
+    EXPECT_EQ(notes->Type(), vbext_ct_RelatedDocument);
+    EXPECT_EQ(components->Item(components->Count())->Type(), vbext_ct_ResFile) << "the resource file stays last";
+    components->Remove(components->Item("modMain"));
+    EXPECT_EQ(ErrorOf([&] { components->Item("modMain"); }), vb::err::SubscriptOutOfRange);
+    app->Save();
+
+    auto before = SplitCrLf(examples.Original("DemoApp/DemoApp.vbp"));
+    auto after = SplitCrLf(examples.Saved("DemoApp/DemoApp.vbp"));
+    std::vector<std::string> expected;
+    for (const auto& line : before) {
+        if (line == "Module=modMain; modMain.bas")
+            continue;
+        expected.push_back(line);
+        if (line == "Module=modUtil; modUtil.bas")
+            expected.push_back("Module=modExtra; modExtra.bas");
+        if (line == "RelatedDoc=ReadMe.txt")
+            expected.push_back("RelatedDoc=Notes.txt");
+    }
+    EXPECT_EQ(after, expected);
+    // The removed component's file stays on disk.
+    EXPECT_TRUE(std::filesystem::exists(examples.Native("DemoApp/modMain.bas")));
+}
+
+TEST_F(ExampleGroup, RenamingAComponentRewritesItsNameAttributeAndProjectEntry)
+{
+    auto module = app->VBComponents()->Item("modUtil");
+    module->SetName("modHelpers");
+    EXPECT_EQ(module->CodeModule()->Name(), "modHelpers");
+    EXPECT_EQ(ErrorOf([&] { module->SetName("modMain"); }), kErrNameConflict);
+    EXPECT_EQ(ErrorOf([&] { module->SetName("2bad"); }), vb::err::InvalidPropertyValue);
+    app->Save();
+    auto saved = SplitCrLf(examples.Saved("DemoApp/modUtil.bas"));
+    EXPECT_EQ(saved[0], "Attribute VB_Name = \"modHelpers\"");
+    auto original = SplitCrLf(examples.Original("DemoApp/modUtil.bas"));
+    EXPECT_EQ(std::vector(saved.begin() + 1, saved.end()), std::vector(original.begin() + 1, original.end()));
+    EXPECT_NE(examples.Saved("DemoApp/DemoApp.vbp").find("Module=modHelpers; modUtil.bas\r\n"), std::string::npos);
+
+    auto form = app->VBComponents()->Item("frmOptions");
+    form->SetName("frmSettings");
+    form->SaveAs(form->FileNames(1));
+    auto lines = SplitCrLf(examples.Saved("DemoApp/frmOptions.frm"));
+    EXPECT_EQ(lines[1], "Begin VB.Form frmSettings ");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Attribute VB_Name = \"frmSettings\""), lines.end());
+}
+
+TEST_F(ExampleGroup, ProjectSaveAsElsewhereRewritesComponentPathsRelativeToTheNewFolder)
+{
+    std::filesystem::create_directories(examples.Native("Other/Sub"));
+    app->SaveAs("C:\\Demo\\Other\\Sub\\DemoApp.vbp");
+    EXPECT_EQ(app->FileName(), "C:\\Demo\\Other\\Sub\\DemoApp.vbp");
+    auto saved = examples.Saved("Other/Sub/DemoApp.vbp");
+    EXPECT_NE(saved.find("Form=..\\..\\DemoApp\\frmMain.frm\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("Module=modUtil; ..\\..\\DemoApp\\modUtil.bas\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("ResFile32=\"..\\..\\DemoApp\\DemoApp.res\"\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("[Tamsik Add-In]\r\nLastTemplate=\"Standard\"\r\n"), std::string::npos);
+
+    // The project still finds its components when opened from there.
+    auto other = VBE::Create();
+    other->VBProjects()->AddFromFile("C:\\Demo\\Other\\Sub\\DemoApp.vbp");
+    EXPECT_EQ(other->ActiveVBProject()->VBComponents()->Count(), 7);
+}
+
+TEST_F(ExampleGroup, ComponentSaveAsMovesTheComponentToTheNewFile)
+{
+    auto module = app->VBComponents()->Item("modUtil");
+    module->SaveAs("C:\\Demo\\DemoApp\\Helpers.bas");
+    EXPECT_EQ(module->FileNames(1), "C:\\Demo\\DemoApp\\Helpers.bas");
+    EXPECT_EQ(examples.Saved("DemoApp/Helpers.bas"), examples.Original("DemoApp/modUtil.bas"));
+    EXPECT_TRUE(app->IsDirty());
+    app->Save();
+    EXPECT_NE(examples.Saved("DemoApp/DemoApp.vbp").find("Module=modUtil; Helpers.bas\r\n"), std::string::npos);
+}
+
+TEST_F(ExampleGroup, BuildFileNameFollowsPathAndExeName)
+{
+    EXPECT_EQ(app->BuildFileName(), "C:\\Demo\\bin\\DemoApp.exe");
+    EXPECT_EQ(lib->BuildFileName(), "C:\\Demo\\bin\\DemoLib.dll");
+    app->SetBuildFileName("C:\\Demo\\out\\Orders.exe");
+    EXPECT_EQ(app->BuildFileName(), "C:\\Demo\\out\\Orders.exe");
+    EXPECT_EQ(app->File().Value("ExeName32"), "\"Orders.exe\"");
+    EXPECT_EQ(app->File().Value("Path32"), "\"..\\out\"");
+
+    auto fresh = vbe->VBProjects()->Add(vbext_pt_ActiveXDll);
+    EXPECT_EQ(fresh->BuildFileName(), "") << "a project never saved has no build file";
+    EXPECT_TRUE(fresh->IsDirty());
+}
+
+TEST_F(ExampleGroup, ReadOnlyFilesAreNotOverwritten)
+{
+    win::SetAttr("C:\\Demo\\DemoApp\\modUtil.bas", win::vbReadOnly);
+    auto module = app->VBComponents()->Item("modUtil");
+    module->CodeModule()->InsertLines(1, "' new");
+    EXPECT_EQ(ErrorOf([&] { module->SaveAs(module->FileNames(1)); }), vb::err::PermissionDenied);
+    EXPECT_EQ(examples.Saved("DemoApp/modUtil.bas"), examples.Original("DemoApp/modUtil.bas"));
+    EXPECT_TRUE(module->IsDirty());
+    win::SetAttr("C:\\Demo\\DemoApp\\modUtil.bas", win::vbNormal);
+}
+
+TEST_F(ExampleGroup, NewComponentsHaveNoFileUntilSaved)
+{
+    auto module = app->VBComponents()->Add(vbext_ct_StdModule);
+    auto form = app->VBComponents()->Add(vbext_ct_VBForm);
+    EXPECT_EQ(module->Name(), "Module1");
+    EXPECT_EQ(form->Name(), "Form1");
+    EXPECT_EQ(module->FileNames(1), "");
+    EXPECT_TRUE(module->IsDirty());
+    EXPECT_EQ(module->CodeModule()->Lines(1, 1), "Option Explicit");
+    EXPECT_EQ(form->Designer()->VBControls()->Count(), 0);
+    module->SaveAs("Module1.bas");
+    EXPECT_EQ(module->FileNames(1), "C:\\Demo\\DemoApp\\Module1.bas");
+    EXPECT_EQ(examples.Saved("DemoApp/Module1.bas"), "Attribute VB_Name = \"Module1\"\r\nOption Explicit\r\n");
+    EXPECT_NE(app->File().Serialize().find("Module=Module1; Module1.bas\r\n"), std::string::npos);
+}
+
+TEST_F(ExampleGroup, MakeCompiledFileWritesTheBuildFile)
+{
+    std::filesystem::create_directories(examples.Native("bin"));
+    app->MakeCompiledFile();
+    auto built = examples.Saved("bin/DemoApp.exe");
+    EXPECT_NE(built.find("Project: DemoApp"), std::string::npos);
+    EXPECT_NE(built.find("frmMain"), std::string::npos);
+}
+
+TEST_F(ExampleGroup, MakeCompiledFileReportsTheFirstStructureFaultAndWritesNothing)
+{
+    std::filesystem::create_directories(examples.Native("bin"));
+    struct Case {
+        const char* component;
+        const char* inserted; // appended as the last line of the module
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"modUtil", "End Sub", "End Sub without Sub"},
+        {"CCustomer", "Private Sub Broken()\r\n    GoTo Nowhere\r\nEnd Sub", "Label not defined"},
+        {"frmMain", "Private Sub Broken()\r\n    If True Then\r\nEnd Sub", "Block If without End If"},
+    };
+    for (const auto& c : cases) {
+        auto* code = app->VBComponents()->Item(c.component)->CodeModule();
+        auto lines = code->CountOfLines();
+        code->InsertLines(lines + 1, c.inserted);
+        try {
+            app->MakeCompiledFile();
+            ADD_FAILURE() << c.component << ": no compile error";
+        } catch (const vb::Error& error) {
+            EXPECT_EQ(error.Number(), kErrCompile);
+            auto file = app->VBComponents()->Item(c.component)->FileNames(1);
+            EXPECT_EQ(error.Description().rfind("Compile Error in File '" + file + "', Line ", 0), 0u) << error.Description();
+            EXPECT_NE(error.Description().find(c.fault), std::string::npos) << error.Description();
+            EXPECT_GT(error.Line(), lines);
+        }
+        EXPECT_FALSE(std::filesystem::exists(examples.Native("bin/DemoApp.exe"))) << c.component;
+        code->DeleteLines(lines + 1, code->CountOfLines() - lines);
+    }
+    app->MakeCompiledFile();
+    EXPECT_TRUE(std::filesystem::exists(examples.Native("bin/DemoApp.exe")));
+}
+
+TEST_F(ExampleGroup, TheLibraryCompilesToo)
+{
+    std::filesystem::create_directories(examples.Native("bin"));
+    lib->MakeCompiledFile();
+    EXPECT_TRUE(std::filesystem::exists(examples.Native("bin/DemoLib.dll")));
+}
+
+TEST_F(ExampleGroup, MakeCompiledFileWithoutItsFolderRaisesPathNotFound)
+{
+    EXPECT_EQ(ErrorOf([&] { app->MakeCompiledFile(); }), vb::err::PathNotFound);
+}
+
+TEST_F(ExampleGroup, MainWindowCaptionAndWindows)
+{
+    EXPECT_EQ(vbe->MainWindow()->Caption(), "DemoApp - Visual Basic [design]");
+    vbe->SetMode(VBEMode::Run);
+    EXPECT_EQ(vbe->MainWindow()->Caption(), "DemoApp - Visual Basic [run]");
+    vbe->SetMode(VBEMode::Design);
+
+    auto windowsBefore = vbe->Windows()->Count();
+    auto form = app->VBComponents()->Item("frmMain");
+    EXPECT_FALSE(form->HasOpenDesigner());
+    form->Activate();
+    EXPECT_TRUE(form->HasOpenDesigner());
+    auto module = app->VBComponents()->Item("modUtil");
+    module->Activate();
+    ASSERT_NE(vbe->ActiveCodePane(), nullptr);
+    EXPECT_EQ(&vbe->ActiveCodePane()->CodeModule(), module->CodeModule());
+    ASSERT_EQ(vbe->Windows()->Count(), windowsBefore + 2);
+
+    std::vector<std::shared_ptr<Window>> toClose;
+    for (const auto& window : *vbe->Windows())
+        if (window->Type() == vbext_wt_CodeWindow || window->Type() == vbext_wt_Designer)
+            toClose.push_back(window);
+    ASSERT_EQ(toClose.size(), 2u);
+    EXPECT_EQ(toClose[0]->Caption(), "DemoApp - frmMain (Form)");
+    EXPECT_EQ(toClose[1]->Caption(), "DemoApp - modUtil (Code)");
+    for (const auto& window : toClose)
+        window->Close();
+    EXPECT_EQ(vbe->Windows()->Count(), windowsBefore);
+    EXPECT_FALSE(form->HasOpenDesigner());
+    EXPECT_EQ(vbe->ActiveCodePane(), nullptr);
+    vbe->MainWindow()->Close();
+    EXPECT_EQ(vbe->Windows()->Count(), windowsBefore) << "the main window is only hidden";
+}
+
+TEST_F(ExampleGroup, ClosingAProjectMovesTheActiveProject)
+{
+    vbe->VBProjects()->Remove(app);
+    EXPECT_EQ(vbe->VBProjects()->Count(), 1);
+    EXPECT_EQ(vbe->ActiveVBProject(), lib);
+    vbe->VBProjects()->Remove(lib);
+    EXPECT_EQ(vbe->ActiveVBProject(), nullptr);
+    EXPECT_EQ(vbe->MainWindow()->Caption(), "Visual Basic [design]");
+}
+
+TEST(ProjectLoading, ReportsAMissingComponentFileWithTheProjectLine)
+{
+    win::TestMachine machine;
+    vbide::test::WriteBytes(win::DriveC() / "P" / "P.vbp", "Type=Exe\r\nModule=modGone; modGone.bas\r\nName=\"P\"\r\n");
+    auto vbe = VBE::Create();
+    try {
+        vbe->VBProjects()->AddFromFile("C:\\P\\P.vbp");
+        FAIL() << "no error";
+    } catch (const vb::Error& error) {
+        EXPECT_EQ(error.Number(), vb::err::FileNotFound);
+        EXPECT_NE(error.Description().find("C:\\P\\P.vbp:2:"), std::string::npos) << error.Description();
+    }
+    EXPECT_EQ(vbe->VBProjects()->Count(), 0);
+}
+
+} // namespace
