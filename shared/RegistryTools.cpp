@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
@@ -59,7 +61,7 @@ std::string ReadNumber(HKEY key, std::string_view valueName) {
         weight *= 256;
     }
     if (sum >= 2147483648.0) throw vb::Error(vb::err::Overflow, {}, "RegistryTools.fnsGetRegistryValue");
-    return " " + std::to_string(static_cast<std::int64_t>(sum));
+    return fmt::format(" {}", static_cast<std::int64_t>(sum));
 }
 
 std::string ReadBinary(HKEY key, std::string_view valueName) {

@@ -1,6 +1,7 @@
 #include "platform/win/Files.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,7 +82,11 @@ bool Match(std::string_view name, std::string_view pattern) {
 std::pair<std::string, std::string> SplitFolder(std::string_view path) {
     auto cut = path.find_last_of("\\/");
     if (cut == std::string_view::npos) {
-        if (path.size() >= 2 && path[1] == ':') return {std::string(path.substr(0, 2)) + "\\", std::string(path.substr(2))};
+        if (path.size() >= 2 && path[1] == ':') {
+            std::string drive(path.substr(0, 2));
+            drive += '\\';
+            return {drive, std::string(path.substr(2))};
+        }
         return {"", std::string(path)};
     }
     return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
@@ -228,7 +233,7 @@ void Name(std::string_view oldPath, std::string_view newPath) {
 
 std::vector<std::string> ListDir(std::string_view pattern, int attributes) {
     auto [folder, name] = SplitFolder(pattern);
-    if (name.empty()) name = "*";
+    if (name.empty()) name.push_back('*'); // a folder alone lists all of it
     std::vector<std::string> names;
     fs::path native;
     try {
@@ -328,8 +333,7 @@ void WriteFileAtomic(const fs::path& file, std::string_view bytes) {
     if (existed && (S_ISDIR(existing.st_mode) || !(existing.st_mode & S_IWUSR))) Fail(vb::err::PathFileAccessError);
 
     static std::atomic<unsigned> counter{0};
-    auto temp = folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(counter++));
+    auto temp = folder / fmt::format(".{}.tmp-{}-{}", file.filename().string(), ::getpid(), counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) Fail(vb::err::PathFileAccessError);
     bool ok = true;

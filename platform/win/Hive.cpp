@@ -155,7 +155,9 @@ void Hive::CreateSchema() {
     transaction.Commit();
 }
 
-Hive::Transaction::Transaction(Hive& hive) : m_hive(hive) { m_hive.Exec("BEGIN IMMEDIATE"); }
+Hive::Transaction::Transaction(Hive& hive, Kind kind) : m_hive(hive) {
+    m_hive.Exec(kind == Write ? "BEGIN IMMEDIATE" : "BEGIN");
+}
 
 Hive::Transaction::~Transaction() {
     if (!m_done) sqlite3_exec(m_hive.m_db, "ROLLBACK", nullptr, nullptr, nullptr);

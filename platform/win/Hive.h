@@ -58,10 +58,12 @@ public:
     void PutValue(KeyId key, std::string_view name, DWORD type, const BYTE* data, std::size_t size);
     bool RemoveValue(KeyId key, std::string_view name);
 
-    // BEGIN IMMEDIATE ... COMMIT; rolled back when destroyed without Commit.
+    // BEGIN IMMEDIATE ... COMMIT (or, for reading, BEGIN ... COMMIT: one snapshot and one round of
+    // file locking for several statements); rolled back when destroyed without Commit.
     class Transaction {
     public:
-        explicit Transaction(Hive& hive);
+        enum Kind { Write, Read };
+        explicit Transaction(Hive& hive, Kind kind = Write);
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;

@@ -19,9 +19,12 @@ std::filesystem::path ConfiguredFolder() {
 } // namespace
 
 std::filesystem::path MachineFolder() {
+    // The layout is made once per folder and process; every registry call asks for the folder.
+    static std::filesystem::path laidOut;
     auto folder = ConfiguredFolder();
-    // Cheap when it exists already: one stat per level that is present.
+    if (folder == laidOut) return folder;
     std::filesystem::create_directories(folder / "drive_c" / "Windows");
+    laidOut = folder;
     return folder;
 }
 

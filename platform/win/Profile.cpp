@@ -1,5 +1,7 @@
 #include "platform/win/Profile.h"
 
+#include <fmt/format.h>
+
 #include <vector>
 
 #include "platform/vb/Error.h"
@@ -131,7 +133,7 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
             while (insert > at->sectionLine + 1 && Trim(lines[insert - 1]).empty()) --insert;
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), entry());
         } else {
-            lines.push_back("[" + std::string(Trim(section)) + "]");
+            lines.push_back(fmt::format("[{}]", Trim(section)));
             lines.push_back(entry());
         }
         std::string text;

@@ -279,7 +279,7 @@ std::string HexList(std::string prefix, const std::vector<BYTE>& bytes) {
 }
 
 std::string ValueText(const RegValue& value, bool v5) {
-    std::string line = value.name.empty() ? "@=" : "\"" + Escaped(value.name) + "\"=";
+    std::string line = value.name.empty() ? std::string("@=") : fmt::format("\"{}\"=", Escaped(value.name));
     if (PlainString(value)) return line + "\"" + Escaped(std::string(value.data.begin(), value.data.end() - 1)) + "\"";
     if (value.type == REG_DWORD && value.data.size() == 4) {
         DWORD v = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) | (static_cast<DWORD>(value.data[3]) << 24);
@@ -348,7 +348,8 @@ std::string ExportRegText(HKEY root, std::string_view path, RegFormat format) {
     KeyId walk = Hive::RootId(root);
     for (const auto& name : *names) {
         walk = *hive.Child(walk, name);
-        fullName += "\\" + hive.KeyName(walk);
+        fullName += '\\';
+        fullName += hive.KeyName(walk);
     }
     bool v5 = format == RegFormat::Version5;
     std::string out = std::string(v5 ? Header5 : Header4) + "\r\n\r\n";

@@ -136,6 +136,7 @@ Hive& CurrentHive() {
 LONG RegOpenKeyEx(HKEY hKey, std::string_view subKey, DWORD, REGSAM samDesired, HKEY* result) {
     if (!result) return ERROR_INVALID_PARAMETER;
     return Guarded([&](Hive& hive) {
+        Hive::Transaction reading(hive, Hive::Transaction::Read);
         auto base = Lookup(hive, hKey);
         auto id = detail::Walk(hive, base.id, Names(subKey));
         if (!id) throw Failure{ERROR_FILE_NOT_FOUND};
@@ -150,6 +151,18 @@ LONG RegCreateKeyEx(HKEY hKey, std::string_view subKey, DWORD, std::string_view 
     return Guarded([&](Hive& hive) {
         auto base = Lookup(hive, hKey);
         auto names = Names(subKey);
+        // The common case, an existing key, needs no write transaction.
+        std::optional<KeyId> existing;
+        {
+            Hive::Transaction reading(hive, Hive::Transaction::Read);
+            existing = detail::Walk(hive, base.id, names);
+        }
+        if (existing) {
+            if (samDesired & WriteRights) RequireWritable(hive, *existing);
+            *result = NewHandle(*existing, samDesired);
+            if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+            return;
+        }
         Hive::Transaction transaction(hive);
         KeyId id = base.id;
         bool created = false;
@@ -176,6 +189,7 @@ LONG RegQueryValueEx(HKEY hKey, std::string_view valueName, DWORD*, DWORD* type,
     if (data && !cbData) return ERROR_INVALID_PARAMETER;
     LONG copied = ERROR_SUCCESS;
     LONG rc = Guarded([&](Hive& hive) {
+        Hive::Transaction reading(hive, Hive::Transaction::Read);
         auto key = Lookup(hive, hKey);
         Require(key, KEY_QUERY_VALUE);
         auto value = hive.Value(key.id, valueName);
@@ -191,9 +205,11 @@ LONG RegSetValueEx(HKEY hKey, std::string_view valueName, DWORD, DWORD type, con
     return Guarded([&](Hive& hive) {
         auto key = Lookup(hive, hKey);
         Require(key, KEY_SET_VALUE);
+        Hive::Transaction writing(hive);
         RequireWritable(hive, key.id);
         auto bytes = Stored(type, data, cbData);
         hive.PutValue(key.id, valueName, type, bytes.data(), bytes.size());
+        writing.Commit();
     });
 }
 
@@ -223,6 +239,7 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD index, char* name, DWORD* cchName, DWORD*, ch
                   void*) {
     LONG copied = ERROR_SUCCESS;
     LONG rc = Guarded([&](Hive& hive) {
+        Hive::Transaction reading(hive, Hive::Transaction::Read);
         auto key = Lookup(hive, hKey);
         Require(key, KEY_ENUMERATE_SUB_KEYS);
         auto row = hive.ChildAt(key.id, index);
@@ -237,6 +254,7 @@ LONG RegEnumValue(HKEY hKey, DWORD index, char* valueName, DWORD* cchValueName, 
                   DWORD* cbData) {
     LONG copied = ERROR_SUCCESS;
     LONG rc = Guarded([&](Hive& hive) {
+        Hive::Transaction reading(hive, Hive::Transaction::Read);
         auto key = Lookup(hive, hKey);
         Require(key, KEY_QUERY_VALUE);
         auto value = hive.ValueAt(key.id, index);
