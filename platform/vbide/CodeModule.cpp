@@ -27,7 +27,8 @@ struct VisibleLine {
 
 struct ProcEntry {
     long header{0}; // first physical line of the declaration
-    long end{0};    // line of its End statement; 0 when it has none
+    long end{0};    // line of its End statement, when hasEnd
+    bool hasEnd{false};
     std::string name;
     long kind{0};
 };
@@ -139,14 +140,14 @@ struct CodeModule::Impl {
 
     long Offset(std::size_t i) const { return i >= shiftFrom ? shiftDelta : 0; }
     long Header(std::size_t i) const { return procs[i].header + Offset(i); }
-    long End(std::size_t i) const { return procs[i].end == 0 ? 0 : procs[i].end + Offset(i); }
+    // The End line, 0 when the procedure has none.
+    long End(std::size_t i) const { return procs[i].hasEnd ? procs[i].end + Offset(i) : 0; }
 
     void Materialize(std::size_t from, std::size_t to)
     {
         for (std::size_t i = from; i < to; ++i) {
             procs[i].header += shiftDelta;
-            if (procs[i].end != 0)
-                procs[i].end += shiftDelta;
+            procs[i].end += shiftDelta;
         }
     }
 
@@ -172,8 +173,7 @@ struct CodeModule::Impl {
         } else {
             for (std::size_t i = k; i < shiftFrom; ++i) {
                 procs[i].header += d;
-                if (procs[i].end != 0)
-                    procs[i].end += d;
+                procs[i].end += d;
             }
             shiftDelta += d;
         }
@@ -254,11 +254,13 @@ struct CodeModule::Impl {
             if (shape.header) {
                 if (resync(line))
                     break;
-                found.push_back(ProcEntry{line, shape.hasEnd ? line : 0, shape.header->name, shape.header->kind});
+                found.push_back(ProcEntry{line, line, shape.hasEnd, shape.header->name, shape.header->kind});
                 continue;
             }
-            if (shape.hasEnd && !found.empty() && found.back().end == 0)
+            if (shape.hasEnd && !found.empty() && !found.back().hasEnd) {
                 found.back().end = line;
+                found.back().hasEnd = true;
+            }
         }
         return found;
     }
@@ -295,26 +297,34 @@ struct CodeModule::Impl {
             AddShift(k, delta);
             return;
         }
-        Normalize();
         // Re-read from the declaration of the procedure above the edit (from the top when there is
         // none) until a declaration that lay below the edited lines is met again.
+        // A procedure without an End takes the next End it meets, which the edit may have
+        // uncovered, so re-reading starts at the first of the End-less procedures before it.
         const std::size_t above = FirstHeaderAtOrAfter(at);
-        const std::size_t eraseFrom = above == 0 ? 0 : above - 1;
-        const long scanFrom = above == 0 ? 1 : procs[eraseFrom].header;
+        std::size_t eraseFrom = above == 0 ? 0 : above - 1;
+        while (eraseFrom > 0 && !procs[eraseFrom - 1].hasEnd)
+            --eraseFrom;
+        const long scanFrom = above == 0 ? 1 : Header(eraseFrom);
         std::size_t j = k;
         bool matched = false;
         auto resync = [&](long line) {
-            while (j < procs.size() && procs[j].header + delta < line)
+            while (j < procs.size() && Header(j) + delta < line)
                 ++j;
-            matched = j < procs.size() && procs[j].header + delta == line;
+            matched = j < procs.size() && Header(j) + delta == line;
             return matched;
         };
         std::vector<ProcEntry> fresh = Scan(scanFrom, resync);
         const std::size_t keepFrom = matched ? j : procs.size();
+        if (fresh.size() == keepFrom - eraseFrom) {
+            ReplaceInPlace(eraseFrom, std::move(fresh));
+            AddShift(keepFrom, delta);
+            return;
+        }
+        Normalize();
         for (std::size_t i = keepFrom; i < procs.size(); ++i) {
             procs[i].header += delta;
-            if (procs[i].end != 0)
-                procs[i].end += delta;
+            procs[i].end += delta;
         }
         procs.erase(procs.begin() + static_cast<std::ptrdiff_t>(eraseFrom),
                     procs.begin() + static_cast<std::ptrdiff_t>(keepFrom));
@@ -323,6 +333,23 @@ struct CodeModule::Impl {
         shiftFrom = procs.size();
         shiftDelta = 0;
         byKeyValid = false;
+    }
+
+    // Overwrites entries from `from` with re-read ones (given in real line numbers), keeping the
+    // pending shift of the entries that owe one.
+    void ReplaceInPlace(std::size_t from, std::vector<ProcEntry> fresh)
+    {
+        for (std::size_t n = 0; n < fresh.size(); ++n) {
+            ProcEntry& entry = procs[from + n];
+            const long offset = Offset(from + n);
+            if (entry.kind != fresh[n].kind || entry.name != fresh[n].name)
+                byKeyValid = false;
+            entry.header = fresh[n].header - offset;
+            entry.end = fresh[n].end - offset;
+            entry.hasEnd = fresh[n].hasEnd;
+            entry.name = std::move(fresh[n].name);
+            entry.kind = fresh[n].kind;
+        }
     }
 
     void Changed()

@@ -23,7 +23,9 @@ std::vector<std::string> MakeModule(int procedures)
     return lines;
 }
 
-void WalkAndInsert(benchmark::State& state)
+// header: the line inserted below each declaration; a continued one makes every insertion re-read
+// the procedure around it.
+void Walk(benchmark::State& state, bool continuedHeader)
 {
     const auto source = MakeModule(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -37,8 +39,11 @@ void WalkAndInsert(benchmark::State& state)
             const long start = module.ProcStartLine(name, kind);
             const long body = module.ProcBodyLine(name, kind);
             const long count = module.ProcCountLines(name, kind);
-            module.InsertLines(body + 1, "    On Error GoTo " + name + "_Err");
-            const long endLine = start + count; // End Sub moved down by one
+            if (continuedHeader)
+                module.InsertLines(body + 1, "    On Error GoTo " + name + "_Err\r\n    Trace \"" + name + "\", _\r\n        1");
+            else
+                module.InsertLines(body + 1, "    On Error GoTo " + name + "_Err");
+            const long endLine = start + count; // the End line moved down by the inserted lines
             module.InsertLines(endLine - 1, "    Exit Sub\r\n" + name + "_Err:\r\n    Resume Next");
             line = module.ProcStartLine(name, kind) + module.ProcCountLines(name, kind);
         }
@@ -46,7 +51,32 @@ void WalkAndInsert(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+void WalkAndInsert(benchmark::State& state) { Walk(state, false); }
+void WalkAndInsertContinued(benchmark::State& state) { Walk(state, true); }
 BENCHMARK(WalkAndInsert)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WalkAndInsertContinued)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// Numbers every line of every procedure, as line numbering does: many replacements, no new lines.
+void NumberEveryLine(benchmark::State& state)
+{
+    const auto source = MakeModule(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        vbide::CodeModule module("Big", source);
+        state.ResumeTiming();
+        long number = 10;
+        for (long line = module.CountOfDeclarationLines() + 1; line <= module.CountOfLines(); ++line) {
+            const std::string& text = module.Line(line);
+            if (text.rfind("    a = ", 0) == 0) {
+                module.ReplaceLine(line, std::to_string(number) + text.substr(std::to_string(number).size()));
+                number += 10;
+            }
+        }
+        benchmark::DoNotOptimize(module.CountOfLines());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(NumberEveryLine)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -207,28 +208,39 @@ TEST(CodeModuleEditing, ProceduresFollowEveryEdit)
 }
 
 // The index kept up to date edit by edit must always equal the one read from scratch.
-TEST(CodeModuleEditing, IncrementalIndexEqualsAFreshRead)
+class IncrementalIndex : public testing::TestWithParam<unsigned> {};
+
+TEST_P(IncrementalIndex, EqualsAFreshReadAfterEveryEdit)
 {
     const std::vector<std::string> pool = {
         "Sub A()", "End Sub", "Private Function B() As Long", "End Function", "Public Property Get P()",
         "Property Let P(v)", "End Property", "' note", "", "    x = 1", "    y = 2 _", "        + 3",
-        "Sub _", "C()", "Static Sub D(): End Sub", "Dim z As Long", "10 End Sub", "Rem End Sub"};
+        "Sub _", "C()", "Static Sub D(): End Sub", "Dim z As Long", "10 End Sub", "Rem End Sub", "' c _"};
     CodeModule module("M", {"Option Explicit", "Sub A()", "End Sub"});
-    unsigned seed = 12345;
+    unsigned seed = GetParam();
     auto next = [&](unsigned bound) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % bound;
     };
+    auto pick = [&] {
+        std::string text = pool[next(static_cast<unsigned>(pool.size()))];
+        if (next(4) == 0)
+            text += "\r\n" + pool[next(static_cast<unsigned>(pool.size()))];
+        return text;
+    };
     for (int step = 0; step < 1500; ++step) {
         const long count = module.CountOfLines();
         const unsigned action = next(3);
-        const std::string text = pool[next(static_cast<unsigned>(pool.size()))];
-        if (action == 0 || count == 0)
-            module.InsertLines(static_cast<long>(next(static_cast<unsigned>(count + 1))) + 1, text);
-        else if (action == 1 && count > 1)
-            module.DeleteLines(static_cast<long>(next(static_cast<unsigned>(count))) + 1);
-        else
-            module.ReplaceLine(static_cast<long>(next(static_cast<unsigned>(count))) + 1, text);
+        if (action == 0 || count == 0) {
+            const long at = static_cast<long>(next(static_cast<unsigned>(count + 1))) + 1;
+            module.InsertLines(at, pick());
+        } else if (action == 1 && count > 1) {
+            const long at = static_cast<long>(next(static_cast<unsigned>(count))) + 1;
+            module.DeleteLines(at, std::min<long>(count - at + 1, 1 + static_cast<long>(next(3))));
+        } else {
+            const long at = static_cast<long>(next(static_cast<unsigned>(count))) + 1;
+            module.ReplaceLine(at, pick());
+        }
 
         const CodeModule fresh("M", module.AllLinesForSave());
         ASSERT_EQ(module.CountOfDeclarationLines(), fresh.CountOfDeclarationLines()) << "step " << step;
@@ -246,6 +258,8 @@ TEST(CodeModuleEditing, IncrementalIndexEqualsAFreshRead)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, IncrementalIndex, testing::Values(12345u, 7u, 99991u, 2026u, 31337u, 4242u));
 
 TEST(CodeModuleEditing, ContinuationEditsReReadTheHeader)
 {
