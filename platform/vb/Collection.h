@@ -22,6 +22,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/vb/Variant.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -139,25 +140,24 @@ public:
 private:
     static std::string Fold(std::string_view key) { return LCase(key); }
 
+    const std::shared_ptr<Entry>& ByKey(std::string_view key) const {
+        const auto found = m_byKey.find(Fold(key));
+        if (found == m_byKey.end())
+            Raise(err::InvalidProcedureCall);
+        return found->second;
+    }
+
     Entry& Find(const Variant& indexOrKey) const {
-        if (const auto* key = indexOrKey.String()) {
-            const auto found = m_byKey.find(Fold(*key));
-            if (found == m_byKey.end())
-                Raise(err::InvalidProcedureCall);
-            return *found->second;
-        }
+        if (const auto* key = indexOrKey.String())
+            return *ByKey(*key);
         return *m_entries[Position(indexOrKey)];
     }
 
     // 0-based position of the element named by an index or a key.
     std::size_t Position(const Variant& indexOrKey) const {
         if (const auto* key = indexOrKey.String()) {
-            const auto found = m_byKey.find(Fold(*key));
-            if (found == m_byKey.end())
-                Raise(err::InvalidProcedureCall);
-            for (std::size_t i = 0; i < m_entries.size(); ++i)
-                if (m_entries[i] == found->second)
-                    return i;
+            const auto at = std::find(m_entries.begin(), m_entries.end(), ByKey(*key));
+            return static_cast<std::size_t>(at - m_entries.begin());
         }
         if (indexOrKey.IsObject() || indexOrKey.IsNull())
             Raise(err::TypeMismatch);

@@ -446,6 +446,8 @@ double Fix(double value) noexcept {
 double Round(double value, int digits) {
     if (digits < 0)
         Raise(err::InvalidProcedureCall);
+    if (digits > 15 || !std::isfinite(value))
+        return value; // a Double has no more decimals to round
     const double scale = std::pow(10.0, digits);
     return RoundHalfEven(value * scale) / scale;
 }

@@ -220,6 +220,7 @@ TEST(Rounding, IntFixRoundHex) {
     EXPECT_EQ(vb::Round(2.5), 2);
     EXPECT_EQ(vb::Round(3.5), 4);
     EXPECT_DOUBLE_EQ(vb::Round(1.25, 1), 1.2);
+    EXPECT_DOUBLE_EQ(vb::Round(1.25, 400), 1.25); // more decimals than a Double holds
     EXPECT_EQ(ErrorOf([] { vb::Round(1, -1); }), 5);
     EXPECT_EQ(vb::Hex(255), "FF");
     EXPECT_EQ(vb::Hex(-1), "FFFFFFFF");

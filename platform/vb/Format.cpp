@@ -384,12 +384,23 @@ int DayOfYear(Date date, const DateParts& p) {
     return static_cast<int>(DateDiff("d", DateSerial(p.year, 1, 1), date)) + 1;
 }
 
+// Whether an AM/PM token outside quotes asks for the 12-hour clock.
+bool HasAmPm(std::string_view pattern) {
+    bool found = false;
+    Scan(
+        pattern,
+        [&](std::size_t i, char) {
+            found = found || StartsWithNoCase(pattern, i, "am/pm") || StartsWithNoCase(pattern, i, "a/p") ||
+                    StartsWithNoCase(pattern, i, "ampm");
+            return i;
+        },
+        [](std::string_view) {});
+    return found;
+}
+
 std::string FormatDate(Date date, std::string_view pattern) {
     const auto p = SplitDate(date);
-    const bool twelveHour =
-        Classify(pattern) == Kind::Date &&
-        (LCase(pattern).find("am/pm") != std::string::npos ||
-         LCase(pattern).find("a/p") != std::string::npos || LCase(pattern).find("ampm") != std::string::npos);
+    const bool twelveHour = HasAmPm(pattern);
     const int hour = twelveHour ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
     std::string out;
     bool afterHour = false;

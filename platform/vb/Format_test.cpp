@@ -49,6 +49,7 @@ TEST(FormatDate, PatternsUsedByTheLogsAndTheAddIn) {
         {At(2026, 12, 13, 0, 30), "hh:nn", "00:30"},
         {d, "\"Built \"yyyy", "Built 2026"},
         {d, "\\d\\a\\y d", "day 13"},
+        {d, "hh:nn \"am/pm\"", "14:05 am/pm"}, // quoted AM/PM is text and keeps the 24-hour clock
     });
 }
 
