@@ -17,9 +17,7 @@
 //   c.Item(1) == "second";  c.Item("B") == "second";  c.Count() == 2
 //
 // Item lookup by key is O(1) on average; by index O(1); Remove and positional Add are O(n).
-#include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
-#include "platform/vb/Strings.h"
 #include "platform/vb/Variant.h"
 
 #include <algorithm>
@@ -32,6 +30,20 @@
 #include <vector>
 
 namespace vb {
+
+namespace detail {
+// What an Item or Remove argument names: a key (case-folded) for text, else a 1-based index rounded
+// as CLng rounds; error 13 for Null or an object. Kept out of line, which also spares callers'
+// optimisers from reasoning about every alternative of the Variant.
+struct IndexOrKey {
+    std::optional<std::string> key;
+    long index{0};
+};
+IndexOrKey ReadIndexOrKey(const Variant& value);
+// Add's key argument: nullopt for Empty, the case-folded key for text, error 13 for anything else.
+std::optional<std::string> ReadKey(const Variant& value);
+std::string FoldKey(std::string_view key);
+} // namespace detail
 
 template <typename T> class KeyedCollection {
 public:
@@ -54,15 +66,9 @@ public:
 
     // Add(item [, key [, before [, after]]]): Empty means "not given".
     void Add(T item, const Variant& key = {}, const Variant& before = {}, const Variant& after = {}) {
-        std::optional<std::string> folded;
-        if (!key.IsEmpty()) {
-            const auto* text = key.String();
-            if (!text)
-                Raise(err::TypeMismatch);
-            folded = Fold(*text);
-            if (m_byKey.count(*folded))
-                Raise(err::KeyAlreadyAssociated);
-        }
+        auto folded = detail::ReadKey(key);
+        if (folded && m_byKey.count(*folded))
+            Raise(err::KeyAlreadyAssociated);
         if (!before.IsEmpty() && !after.IsEmpty())
             Raise(err::InvalidProcedureCall);
         std::size_t at = m_entries.size();
@@ -89,7 +95,7 @@ public:
     }
 
     // Whether an item has this key; never raises (VB code asks Item under On Error instead).
-    bool Exists(std::string_view key) const { return m_byKey.count(Fold(key)) != 0; }
+    bool Exists(std::string_view key) const { return m_byKey.count(detail::FoldKey(key)) != 0; }
 
     void Clear() noexcept {
         m_entries.clear();
@@ -138,30 +144,30 @@ public:
     const_iterator end() const { return const_iterator(m_entries.end()); }
 
 private:
-    static std::string Fold(std::string_view key) { return LCase(key); }
-
-    const std::shared_ptr<Entry>& ByKey(std::string_view key) const {
-        const auto found = m_byKey.find(Fold(key));
+    const std::shared_ptr<Entry>& ByKey(const std::string& folded) const {
+        const auto found = m_byKey.find(folded);
         if (found == m_byKey.end())
             Raise(err::InvalidProcedureCall);
         return found->second;
     }
 
     Entry& Find(const Variant& indexOrKey) const {
-        if (const auto* key = indexOrKey.String())
-            return *ByKey(*key);
-        return *m_entries[Position(indexOrKey)];
+        const auto named = detail::ReadIndexOrKey(indexOrKey);
+        if (named.key)
+            return *ByKey(*named.key);
+        return *m_entries[CheckedIndex(named.index)];
     }
 
     // 0-based position of the element named by an index or a key.
     std::size_t Position(const Variant& indexOrKey) const {
-        if (const auto* key = indexOrKey.String()) {
-            const auto at = std::find(m_entries.begin(), m_entries.end(), ByKey(*key));
-            return static_cast<std::size_t>(at - m_entries.begin());
-        }
-        if (indexOrKey.IsObject() || indexOrKey.IsNull())
-            Raise(err::TypeMismatch);
-        const long index = CLng(indexOrKey);
+        const auto named = detail::ReadIndexOrKey(indexOrKey);
+        if (!named.key)
+            return CheckedIndex(named.index);
+        const auto at = std::find(m_entries.begin(), m_entries.end(), ByKey(*named.key));
+        return static_cast<std::size_t>(at - m_entries.begin());
+    }
+
+    std::size_t CheckedIndex(long index) const {
         if (index < 1 || index > Count())
             Raise(err::SubscriptOutOfRange);
         return static_cast<std::size_t>(index - 1);

@@ -1,5 +1,7 @@
 #include "platform/vb/Collection.h"
 
+#include "platform/vb/Conversion.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
