@@ -100,5 +100,33 @@ TEST(Continuations, OnlyAStandaloneUnderscoreContinues)
     EXPECT_EQ(JoinLogical({"Sub A(x, _", "  y)"}), "Sub A(x,    y)");
 }
 
+// Arbitrary text (unterminated strings and brackets, stray "#", ":" and "_") must be read without
+// going past the line; the sanitizer build turns any overrun into a failure.
+TEST(SplitLine, ArbitraryTextIsReadSafely)
+{
+    const std::string alphabet = "ab1 \t\"'#:_[]().,&H!$%E+-=<>\xE9";
+    unsigned seed = 77;
+    auto next = [&](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        const unsigned length = next(24);
+        for (unsigned c = 0; c < length; ++c)
+            line += alphabet[next(static_cast<unsigned>(alphabet.size()))];
+        const LineParts parts = SplitLine(line);
+        for (const auto& statement : parts.statements) {
+            ASSERT_FALSE(statement.empty());
+            for (const auto& token : statement) {
+                ASSERT_LE(token.column + token.text.size(), line.size());
+                ASSERT_FALSE(token.text.empty());
+            }
+        }
+        ParseProcHeaderLine(line);
+        ParseProcEndLine(line);
+    }
+}
+
 } // namespace
 } // namespace vbide

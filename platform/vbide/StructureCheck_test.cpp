@@ -184,5 +184,32 @@ TEST(StructureOfAModule, ChecksTheVisibleLinesAndNamesTheFile)
     EXPECT_EQ(DescribeFault(faults[0]), "C:\\Proj\\Module1.bas:2: Label not defined");
 }
 
+// Random mixtures of block lines never crash the check and every fault names a line of the module.
+TEST(StructureOfAModule, ArbitraryMixturesAreCheckedSafely)
+{
+    const std::vector<std::string> pool = {
+        "Sub A()", "End Sub", "Function F()", "End Function", "If x Then", "End If", "Else", "ElseIf y Then",
+        "Select Case x", "Case 1", "End Select", "For i = 1 To 2", "Next", "Next i, j", "Do", "Loop", "While x",
+        "Wend", "With Me", "End With", "GoTo L", "L:", "10 x = 1", "On Error GoTo 10", "Resume L", "Exit Sub",
+        "Exit For", "#If A Then", "#Else", "#End If", "Private Type T", "End Type", "x = 1 _", "' c", "",
+        "If x Then GoTo 20 Else 30", "Else If z Then"};
+    unsigned seed = 5;
+    auto next = [&](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> lines;
+        const unsigned count = next(30);
+        for (unsigned i = 0; i < count; ++i)
+            lines.push_back(pool[next(static_cast<unsigned>(pool.size()))]);
+        for (const auto& fault : CheckStructure(lines, "M.bas")) {
+            ASSERT_GE(fault.line, 1);
+            ASSERT_LE(fault.line, static_cast<long>(lines.size()));
+            ASSERT_FALSE(fault.text.empty());
+        }
+    }
+}
+
 } // namespace
 } // namespace vbide
