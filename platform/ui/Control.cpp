@@ -283,20 +283,23 @@ void Control::SetProperty(const std::string& name, const PropertyValue& value) {
 }
 
 void Control::SaveProperties(PropertyBag& bag) const {
-    for (const auto& info : Properties().Items())
+    const auto list = Properties();
+    for (const auto& info : list.Items())
         if (info.Persisted)
             bag.WriteValue(info.Name, info.Get(*this), info.Default);
 }
 
 void Control::LoadProperties(const PropertyBag& bag) {
-    for (const auto& info : Properties().Items())
+    const auto list = Properties();
+    for (const auto& info : list.Items())
         if (info.Persisted && info.Set)
             info.Set(*this, bag.ReadValue(info.Name, info.Default));
 }
 
 void Control::CaptureDesign() {
     m_design.clear();
-    for (const auto& info : Properties().Items())
+    const auto list = Properties();
+    for (const auto& info : list.Items())
         if (info.Persisted && info.Set)
             m_design.emplace_back(info.Name, info.Get(*this));
 }

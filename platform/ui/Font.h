@@ -8,6 +8,7 @@
 //     Courier New, Lucida Console, Fixedsys, Terminal), one pixel more when bold;
 //   - a text is as wide as its longest line (lines end at vbCrLf or vbLf) and as high as its lines.
 // 8.25-point Tahoma thus measures 195 twips high and 90 twips per character.
+#include <cstdint>
 #include <string>
 
 namespace ui {
@@ -28,19 +29,24 @@ inline constexpr int TwipsPerPixel = 15;
 double TextWidth(const Font& font, const std::string& text);
 double TextHeight(const Font& font, const std::string& text);
 
-// Colours are VB's OLE_COLOR Longs: &HBBGGRR, or &H800000nn for the system colour nn.
+// Colours are VB's OLE_COLOR Longs (signed 32-bit): &HBBGGRR, or &H800000nn for the system colour nn.
+constexpr long SystemColor(int index) {
+    return static_cast<long>(static_cast<std::int32_t>(0x80000000u | static_cast<std::uint32_t>(index)));
+}
 namespace color {
-inline constexpr long ButtonFace = static_cast<long>(0x8000000FL);
-inline constexpr long ButtonShadow = static_cast<long>(0x80000010L);
-inline constexpr long ButtonText = static_cast<long>(0x80000012L);
-inline constexpr long Highlight3D = static_cast<long>(0x80000014L);
-inline constexpr long WindowBackground = static_cast<long>(0x80000005L);
-inline constexpr long WindowText = static_cast<long>(0x80000008L);
+inline constexpr long WindowBackground = SystemColor(0x05);
+inline constexpr long WindowText = SystemColor(0x08);
+inline constexpr long ButtonFace = SystemColor(0x0F);
+inline constexpr long ButtonShadow = SystemColor(0x10);
+inline constexpr long ButtonText = SystemColor(0x12);
+inline constexpr long Highlight3D = SystemColor(0x14);
 inline constexpr long Black = 0x000000L;
 inline constexpr long White = 0xFFFFFFL;
 } // namespace color
 
-// True for a system colour (&H80000000 and above); its index is the low byte.
-inline bool IsSystemColor(long value) { return (static_cast<unsigned long>(value) & 0xFFFFFF00UL) == 0x80000000UL; }
+// True for a system colour; its index is the low byte.
+inline bool IsSystemColor(long value) {
+    return (static_cast<std::uint32_t>(value) & 0xFFFFFF00u) == 0x80000000u;
+}
 
 } // namespace ui
