@@ -3,6 +3,7 @@
 #include "platform/script/Lexer.h"
 #include "platform/script/Operators.h"
 #include "platform/script/Parser.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/vb/Strings.h"
 
 namespace script {
@@ -58,6 +59,12 @@ Program Compile(const std::string& code) {
 
 ScriptControl::ScriptControl() {
     m_settings.allowUI = true;
+    m_settings.msgBox = [](const std::string& prompt, int buttons, const std::string& title) {
+        return ui::MsgBox(prompt, buttons, title);
+    };
+    m_settings.inputBox = [](const std::string& prompt, const std::string& title, const std::string& text) {
+        return ui::InputBox(prompt, title, text);
+    };
     m_interpreter = std::make_unique<Interpreter>(m_settings);
 }
 

@@ -23,7 +23,8 @@
 // - Timeout (milliseconds, default 10000, -1 for none): a run that takes longer is ended with error
 //   -2147467260 (E_ABORT), however the script handles errors; so are a run that recurses too deep
 //   (28) or holds too much memory (7). The control never asks the user whether to go on.
-// - AllowUI (default True): while False, MsgBox and InputBox raise 70 "Permission denied".
+// - AllowUI (default True): MsgBox and InputBox go to the current user (ui::MsgBox, ui::InputBox);
+//   while False they raise 70 "Permission denied".
 // - Values: results and arguments are vb::Variant; an array result cannot cross (error 13).
 #include "platform/script/Interpreter.h"
 #include "platform/vb/Variant.h"

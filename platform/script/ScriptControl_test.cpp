@@ -2,6 +2,12 @@
 // that stop a runaway script.
 #include "platform/script/ScriptControl.h"
 
+#include "platform/com/CreateObject.h"
+#include "platform/script/ScriptControlClass.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/TestUser.h"
+#include "platform/win/TestMachine.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -219,6 +225,45 @@ TEST(ScriptControl, MemoryOfFinishedRunsIsGivenBack) {
     sc.AddCode("Function Big()\r\n  Dim s\r\n  s = Space(1000000)\r\n  Big = Len(s)\r\nEnd Function\r\n");
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(sc.Run("Big"), Variant(1000000L));
+}
+
+} // namespace
+} // namespace script
+
+namespace script {
+namespace {
+
+TEST(ScriptControl, AllowUIOnShowsMessagesToTheUser) {
+    ui::TestUser user;
+    user.ExpectMessage("Proceed?").WithStyle(4).Answer(ui::vbNo);
+    user.ExpectInput("Name").Answer("Main");
+    ScriptControl sc;
+    Ready(sc).AddCode("answer = MsgBox(\"Proceed?\", vbYesNo)\r\nname = InputBox(\"Name\")\r\n");
+    EXPECT_EQ(sc.Eval("answer = vbNo And name = \"Main\""), Variant(true));
+}
+
+TEST(ScriptControlClass, IsCreatableByItsProgIdAndAnswersLateBoundCalls) {
+    win::TestMachine machine;
+    RegisterScriptControlClass();
+    const auto control = std::dynamic_pointer_cast<com::Dispatch>(com::CreateObject("MSScriptControl.ScriptControl"));
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->Get("Timeout"), Variant(10000L));
+    control->Let("Language", Variant("VBScript"));
+    control->Call("Reset");
+    control->Let("AllowUI", Variant(false));
+    EXPECT_EQ(control->Get("AllowUI"), Variant(false));
+    control->Call("AddCode", {Variant("Function Process(ProcCode)\r\nProcess = UCase(ProcCode)\r\nEnd Function\r\n")});
+    EXPECT_EQ(control->Call("Run", {Variant("Process"), Variant("sub a")}), Variant("SUB A"));
+    EXPECT_EQ(control->Call("Eval", {Variant("Process(\"x\")")}), Variant("X"));
+
+    EXPECT_EQ(ErrorNumberOf([&] { control->Call("Eval", {Variant("MsgBox(1)")}); }), vb::err::PermissionDenied);
+    const auto error = std::dynamic_pointer_cast<com::Dispatch>(control->Get("Error").Object());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Get("Number"), Variant(70L));
+    EXPECT_EQ(error->Get("Line"), Variant(1L));
+    EXPECT_EQ(error->Get("Source"), Variant("Microsoft VBScript runtime error"));
+    error->Call("Clear");
+    EXPECT_EQ(error->Get("Number"), Variant(0L));
 }
 
 } // namespace
