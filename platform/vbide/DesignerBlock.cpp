@@ -166,7 +166,8 @@ std::string FormatPropertyLine(std::string_view indent, std::string_view name, s
     line += "=   ";
     line += value;
     if (!comment.empty()) {
-        line += "  '";
+        // VB lines up a Boolean's comment: "-1  'True" and "0   'False".
+        line += (value == "0" && comment == "False") ? "   '" : "  '";
         line += comment;
     }
     return line;

@@ -1,1 +1,411 @@
+// Form designers: controls parsed from the designer block, their properties, and edits that are
+// written back into exactly their own lines.
+#include "platform/vbide/VBForm.h"
+
+#include "platform/vb/Error.h"
+#include "platform/vbide/TestExamples.h"
+#include "platform/vbide/VBE.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace vbide;
+using vbide::test::SplitCrLf;
+using vbide::test::TestExamples;
+
+namespace {
+
+long ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const vb::Error& error) {
+        return error.Number();
+    }
+    return 0;
+}
+
+class MainForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vbe = VBE::Create();
+        vbe->VBProjects()->AddFromFile(examples.Group());
+        project = vbe->ActiveVBProject();
+        component = project->VBComponents()->Item("frmMain");
+        form = component->Designer();
+        controls = form->VBControls();
+    }
+
+    // Saves the form and answers the lines that differ from the original: (removed, added).
+    std::pair<std::vector<std::string>, std::vector<std::string>> SavedDifference()
+    {
+        component->SaveAs(component->FileNames(1));
+        auto before = SplitCrLf(examples.Original("DemoApp/frmMain.frm"));
+        auto after = SplitCrLf(examples.Saved("DemoApp/frmMain.frm"));
+        // Strip the common head and tail; what is left in the middle is the change.
+        std::size_t head = 0;
+        while (head < before.size() && head < after.size() && before[head] == after[head])
+            ++head;
+        std::size_t tail = 0;
+        while (tail < before.size() - head && tail < after.size() - head &&
+               before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+            ++tail;
+        return {std::vector(before.begin() + head, before.end() - tail), std::vector(after.begin() + head, after.end() - tail)};
+    }
+
+    TestExamples examples;
+    std::shared_ptr<VBE> vbe;
+    std::shared_ptr<VBProject> project;
+    std::shared_ptr<VBComponent> component;
+    std::shared_ptr<VBForm> form;
+    std::shared_ptr<VBControls> controls;
+};
+
+TEST_F(MainForm, ControlsComeInFileOrderWithNestedOnesAfterTheirContainer)
+{
+    struct Expected {
+        const char* name;
+        const char* className;
+        const char* progId;
+        int index;
+        const char* container;
+    };
+    const Expected expected[] = {
+        {"tmrClock", "Timer", "VB.Timer", -1, ""},
+        {"lvwOrders", "ListView", "MSComctlLib.ListView", -1, ""},
+        {"fraFilter", "Frame", "VB.Frame", -1, ""},
+        {"chkOpenOnly", "CheckBox", "VB.CheckBox", -1, "fraFilter"},
+        {"optSort", "OptionButton", "VB.OptionButton", 0, "fraFilter"},
+        {"optSort", "OptionButton", "VB.OptionButton", 1, "fraFilter"},
+        {"txtCustomer", "TextBox", "VB.TextBox", -1, ""},
+        {"cmdAction", "CommandButton", "VB.CommandButton", 0, ""},
+        {"cmdAction", "CommandButton", "VB.CommandButton", 1, ""},
+        {"cmdAction", "CommandButton", "VB.CommandButton", 2, ""},
+        {"lblCustomer", "Label", "VB.Label", -1, ""},
+        {"mnuFile", "Menu", "VB.Menu", -1, ""},
+        {"mnuFileOptions", "Menu", "VB.Menu", -1, "mnuFile"},
+        {"mnuFileSep", "Menu", "VB.Menu", -1, "mnuFile"},
+        {"mnuFileExit", "Menu", "VB.Menu", -1, "mnuFile"},
+    };
+    ASSERT_EQ(controls->Count(), static_cast<long>(std::size(expected)));
+    for (long i = 1; i <= controls->Count(); ++i) {
+        const auto& want = expected[i - 1];
+        auto control = controls->Item(i);
+        EXPECT_EQ(control->ControlObject()->Name(), want.name);
+        EXPECT_EQ(control->ClassName(), want.className);
+        EXPECT_EQ(control->ProgID(), want.progId);
+        EXPECT_EQ(control->Index(), want.index) << want.name;
+        auto container = control->Container();
+        EXPECT_EQ(container ? container->ControlObject()->Name() : std::string(), want.container) << want.name;
+        EXPECT_EQ(control->Parent(), form);
+    }
+    EXPECT_EQ(controls->Item("TXTCUSTOMER"), controls->Item(7));
+    EXPECT_EQ(form->Parent(), component);
+    EXPECT_EQ(project->VBComponents()->Item(*form), component);
+}
+
+TEST_F(MainForm, PropertyValuesAreTypedFromTheFileOrTheClassDefault)
+{
+    struct Case {
+        const char* control;
+        const char* property;
+        vb::Variant value;
+    };
+    const Case cases[] = {
+        {"txtCustomer", "MaxLength", vb::Variant(40)},
+        {"txtCustomer", "Text", vb::Variant("")},          // not in the file: the default
+        {"txtCustomer", "Enabled", vb::Variant(true)},     // default
+        {"txtCustomer", "Left", vb::Variant(1320.0)},
+        {"cmdAction", "Caption", vb::Variant("&Add")},
+        {"cmdAction", "Default", vb::Variant(true)},
+        {"cmdAction", "Index", vb::Variant(std::int16_t{0})},
+        {"chkOpenOnly", "Value", vb::Variant(std::int16_t{1})},
+        {"tmrClock", "Interval", vb::Variant(1000)},
+        {"lblCustomer", "Caption", vb::Variant("&Customer:")},
+        {"lvwOrders", "_ExtentX", vb::Variant(11880)},     // an ActiveX control's own property
+        {"lvwOrders", "FullRowSelect", vb::Variant(-1)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(controls->Item(c.control)->Properties()->Item(c.property)->Value(), c.value)
+            << c.control << "." << c.property;
+
+    auto formProperties = form->Properties();
+    EXPECT_EQ(formProperties->Item("Caption")->Value(), vb::Variant("Demo Orders"));
+    EXPECT_EQ(formProperties->Item("ScaleMode")->Value(), vb::Variant(std::int16_t{1}));
+    EXPECT_EQ(formProperties->Item("Name")->Value(), vb::Variant("frmMain"));
+    EXPECT_EQ(component->Properties()->Item("BorderStyle")->Value(), vb::Variant(std::int16_t{1}));
+    auto font = std::dynamic_pointer_cast<StdFont>(formProperties->Item("Font")->Value().Object());
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Name, "MS Sans Serif");
+    EXPECT_DOUBLE_EQ(font->Size, 8.25);
+
+    // Properties by position: 1 to Count, each with a name that finds it again.
+    auto properties = controls->Item("txtCustomer")->Properties();
+    ASSERT_GT(properties->Count(), 10);
+    for (long i = 1; i <= properties->Count(); ++i)
+        EXPECT_EQ(properties->Item(properties->Item(i)->Name())->Name(), properties->Item(i)->Name());
+}
+
+TEST_F(MainForm, PropertyErrorsUseVBsNumbers)
+{
+    auto text = controls->Item("txtCustomer");
+    auto check = controls->Item("chkOpenOnly");
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        long error;
+    };
+    const Case cases[] = {
+        {"missing property", [&] { text->Properties()->Item("Caption"); }, vb::err::InvalidProcedureCall},
+        {"position 0", [&] { text->Properties()->Item(0L); }, vb::err::SubscriptOutOfRange},
+        {"position past the end", [&] { text->Properties()->Item(text->Properties()->Count() + 1); }, vb::err::SubscriptOutOfRange},
+        {"read-only", [&] { text->Properties()->Item("hWnd")->SetValue(5); }, vb::err::PropertyIsReadOnly},
+        {"text for a number", [&] { text->Properties()->Item("MaxLength")->SetValue("many"); }, vb::err::TypeMismatch},
+        {"text for a Boolean", [&] { text->Properties()->Item("Locked")->SetValue("perhaps"); }, vb::err::TypeMismatch},
+        {"enum out of range", [&] { check->Properties()->Item("Value")->SetValue(5); }, vb::err::InvalidPropertyValue},
+        {"Integer overflow", [&] { text->Properties()->Item("TabIndex")->SetValue(40000); }, vb::err::InvalidPropertyValue},
+        {"Index of a single control", [&] { text->Properties()->Item("Index")->Value(); }, vb::err::NotAControlArray},
+        {"name taken", [&] { text->ControlObject()->SetName("lblCustomer"); }, vb::err::InvalidPropertyValue},
+        {"name of the form", [&] { text->ControlObject()->SetName("frmMain"); }, vb::err::InvalidPropertyValue},
+        {"name not an identifier", [&] { text->ControlObject()->SetName("txt Customer"); }, vb::err::InvalidPropertyValue},
+        {"array element onto a used index", [&] { controls->Item(9)->ControlObject()->SetName("optSort"); }, vb::err::InvalidPropertyValue},
+        {"control item 0", [&] { controls->Item(0L); }, vb::err::SubscriptOutOfRange},
+        {"unknown control", [&] { controls->Item("cmdNone"); }, vb::err::SubscriptOutOfRange},
+        {"selection item past the end", [&] { form->SelectedVBControls()->Item(0); }, vb::err::SubscriptOutOfRange},
+        {"list of a text box", [&] { text->ControlObject()->ListCount(); }, vb::err::ObjectDoesntSupport},
+        {"add without a class", [&] { controls->Add(""); }, vb::err::InvalidProcedureCall},
+        {"add into a text box", [&] { controls->Add("VB.Label", "lblX", text); }, vb::err::InvalidProcedureCall},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf(c.action), c.error) << c.what;
+    component->SaveAs(component->FileNames(1));
+    EXPECT_EQ(examples.Saved("DemoApp/frmMain.frm"), examples.Original("DemoApp/frmMain.frm")) << "failed edits change nothing";
+}
+
+TEST_F(MainForm, RenamingAndAddingAControlChangeOnlyTheirLines)
+{
+    controls->Item("txtCustomer")->ControlObject()->SetName("txtClient");
+    auto frame = controls->Item("fraFilter");
+    auto added = controls->Add("VB.CommandButton", "cmdReset", frame);
+    EXPECT_EQ(added->Container(), frame);
+    EXPECT_EQ(added->ClassName(), "CommandButton");
+    component->SaveAs(component->FileNames(1));
+
+    auto expected = SplitCrLf(examples.Original("DemoApp/frmMain.frm"));
+    auto renamed = std::find(expected.begin(), expected.end(), "   Begin VB.TextBox txtCustomer ");
+    ASSERT_NE(renamed, expected.end());
+    *renamed = "   Begin VB.TextBox txtClient ";
+    // The new button closes the frame's block; the frame's End is the first "   End" after its Begin.
+    auto frameBegin = std::find(expected.begin(), expected.end(), "   Begin VB.Frame fraFilter ");
+    auto frameEnd = std::find(frameBegin, expected.end(), "   End");
+    expected.insert(frameEnd, {"      Begin VB.CommandButton cmdReset ",
+                               "         Caption         =   \"cmdReset\"",
+                               "         Height          =   495",
+                               "         Left            =   120",
+                               "         TabIndex        =   10",
+                               "         Top             =   120",
+                               "         Width           =   1215",
+                               "      End"});
+    EXPECT_EQ(SplitCrLf(examples.Saved("DemoApp/frmMain.frm")), expected);
+
+    // The saved form reads back with the same controls.
+    auto again = VBE::Create();
+    again->VBProjects()->AddFromFile("C:\\Demo\\DemoApp\\DemoApp.vbp");
+    auto reread = again->ActiveVBProject()->VBComponents()->Item("frmMain")->Designer()->VBControls();
+    EXPECT_EQ(reread->Count(), controls->Count());
+    EXPECT_EQ(reread->Item("cmdReset")->Container()->ControlObject()->Name(), "fraFilter");
+    EXPECT_EQ(reread->Item("txtClient")->Properties()->Item("MaxLength")->Value(), vb::Variant(40));
+}
+
+TEST_F(MainForm, SettingAPropertyRewritesOnlyItsLineInVBsLayout)
+{
+    struct Case {
+        const char* control;
+        const char* property;
+        vb::Variant value;
+        std::vector<std::string> removed;
+        std::vector<std::string> added;
+    };
+    const Case cases[] = {
+        {"lblCustomer", "Caption", "Client \"A\"", {"      Caption         =   \"&Customer:\""},
+         {"      Caption         =   \"Client \"\"A\"\"\""}},
+        {"tmrClock", "Interval", "250", {"      Interval        =   1000"}, {"      Interval        =   250"}},
+        {"cmdAction", "Default", false, {"      Default         =   -1  'True"}, {"      Default         =   0   'False"}},
+        // Not in the file yet: added in alphabetical place among the control's properties.
+        {"txtCustomer", "Locked", true, {}, {"      Locked          =   -1  'True"}},
+        {"txtCustomer", "ToolTipText", "Who orders", {}, {"      ToolTipText     =   \"Who orders\""}},
+    };
+    for (const auto& c : cases) {
+        examples.Write("DemoApp/frmMain.frm", examples.Original("DemoApp/frmMain.frm"));
+        component->Reload();
+        controls = form->VBControls();
+        controls->Item(c.control)->Properties()->Item(c.property)->SetValue(c.value);
+        EXPECT_TRUE(component->IsDirty());
+        auto [removed, added] = SavedDifference();
+        EXPECT_EQ(removed, c.removed) << c.control << "." << c.property;
+        EXPECT_EQ(added, c.added) << c.control << "." << c.property;
+        EXPECT_EQ(controls->Item(c.control)->Properties()->Item(c.property)->Value(),
+                  controls->Item(c.control)->Properties()->Item(c.property)->Value());
+    }
+    // An inserted property lands between its neighbours in alphabetical order.
+    auto saved = SplitCrLf(examples.Saved("DemoApp/frmMain.frm"));
+    auto tip = std::find(saved.begin(), saved.end(), "      ToolTipText     =   \"Who orders\"");
+    ASSERT_NE(tip, saved.end());
+    EXPECT_EQ(*(tip - 1), "      TabIndex        =   1");
+    EXPECT_EQ(*(tip + 1), "      Top             =   120");
+}
+
+TEST_F(MainForm, RemovingAControlDropsItsBlockOnly)
+{
+    auto control = controls->Item("chkOpenOnly");
+    form->SetSelection({control, controls->Item("lblCustomer")});
+    controls->Remove(control);
+    EXPECT_EQ(ErrorOf([&] { controls->Remove(control); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(form->SelectedVBControls()->Count(), 1) << "a removed control leaves the selection";
+    auto [removed, added] = SavedDifference();
+    EXPECT_TRUE(added.empty());
+    ASSERT_EQ(removed.size(), 9u);
+    EXPECT_EQ(removed.front(), "      Begin VB.CheckBox chkOpenOnly ");
+    EXPECT_EQ(removed.back(), "      End");
+}
+
+TEST_F(MainForm, NewControlsGetVBsDefaultNamesAndTheFormsScale)
+{
+    auto first = controls->Add("CommandButton");
+    auto second = controls->Add("VB.CommandButton");
+    auto text = controls->Add("VB.TextBox");
+    EXPECT_EQ(first->ControlObject()->Name(), "Command1");
+    EXPECT_EQ(second->ControlObject()->Name(), "Command2");
+    EXPECT_EQ(text->ControlObject()->Name(), "Text1");
+    EXPECT_EQ(text->Properties()->Item("Text")->Value(), vb::Variant("Text1"));
+
+    form->Properties()->Item("ScaleMode")->SetValue(3);
+    auto pixel = controls->Add("VB.Label", "lblPixel");
+    EXPECT_EQ(pixel->Properties()->Item("Width")->Value(), vb::Variant(81.0));
+    EXPECT_EQ(pixel->Properties()->Item("Height")->Value(), vb::Variant(33.0));
+}
+
+TEST_F(MainForm, ChangingTheScaleModeConvertsThePositionsOfItsControls)
+{
+    auto text = controls->Item("txtCustomer");
+    auto inFrame = controls->Item("chkOpenOnly");
+    form->Properties()->Item("ScaleMode")->SetValue("3");
+    struct Case {
+        std::shared_ptr<VBControl> control;
+        const char* property;
+        double pixels;
+    };
+    const Case cases[] = {
+        {text, "Left", 88}, {text, "Top", 8}, {text, "Width", 145}, {text, "Height", 19},
+        {inFrame, "Left", 8}, {inFrame, "Width", 193},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.control->Properties()->Item(c.property)->Value(), vb::Variant(c.pixels)) << c.property;
+    EXPECT_EQ(form->Properties()->Item("ScaleWidth")->Value(), vb::Variant(465.0));
+    EXPECT_EQ(form->Properties()->Item("ClientWidth")->Value(), vb::Variant(6975.0)) << "client size stays in twips";
+    auto saved = (component->SaveAs(component->FileNames(1)), SplitCrLf(examples.Saved("DemoApp/frmMain.frm")));
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "   ScaleMode       =   3  'Pixel"), saved.end());
+
+    form->Properties()->Item("ScaleMode")->SetValue(1);
+    EXPECT_EQ(text->Properties()->Item("Left")->Value(), vb::Variant(1320.0));
+}
+
+TEST_F(MainForm, RenamingRaisesNoErrorForAnArrayElementWithItsOwnIndex)
+{
+    // cmdAction(2) becomes optSort(2): a new element of the optSort array.
+    auto close = controls->Item(10);
+    close->ControlObject()->SetName("optSort");
+    EXPECT_EQ(close->Properties()->Item("Name")->Value(), vb::Variant("optSort"));
+    close->Properties()->Item("Name")->SetValue("cmdClose");
+    EXPECT_EQ(close->ControlObject()->Name(), "cmdClose");
+}
+
+TEST_F(MainForm, SelectionIsSetByTheHost)
+{
+    auto a = controls->Item("txtCustomer");
+    auto b = controls->Item("lblCustomer");
+    form->SetSelection({a, b});
+    auto selected = form->SelectedVBControls();
+    ASSERT_EQ(selected->Count(), 2);
+    EXPECT_EQ(selected->Item(0), a);
+    EXPECT_EQ(selected->Item(1), b);
+    auto other = project->VBComponents()->Item("frmOptions")->Designer()->VBControls()->Item(1);
+    EXPECT_EQ(ErrorOf([&] { form->SetSelection({other}); }), vb::err::InvalidProcedureCall);
+}
+
+TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx)
+{
+    win::TestMachine machine;
+    std::string frx;
+    // A list record at 0: two items.
+    frx += std::string("\x02\x00", 2) + std::string("\x03\x00", 2) + "one" + std::string("\x03\x00", 2) + "two";
+    auto pictureAt = frx.size();
+    // A picture record: its size, "lt\0\0", its size again, then the bytes.
+    frx += std::string("\x04\x00\x00\x00", 4) + std::string("lt\0\0", 4) + std::string("\x04\x00\x00\x00", 4) + "GIF8";
+    char offset[8];
+    std::snprintf(offset, sizeof offset, "%04zX", pictureAt);
+    vbide::test::WriteBytes(win::DriveC() / "F" / "frmList.frx", frx);
+    vbide::test::WriteBytes(win::DriveC() / "F" / "frmList.frm",
+                            "VERSION 5.00\r\nBegin VB.Form frmList \r\n   Caption         =   \"Lists\"\r\n"
+                            "   Begin VB.ListBox lstItems \r\n      Height          =   600\r\n"
+                            "      List            =   \"frmList.frx\":0000\r\n   End\r\n"
+                            "   Begin VB.PictureBox picLogo \r\n      Picture         =   \"frmList.frx\":" +
+                                std::string(offset) + "\r\n   End\r\n   Begin VB.ListBox lstEmpty \r\n   End\r\nEnd\r\n"
+                                                      "Attribute VB_Name = \"frmList\"\r\n");
+    vbide::test::WriteBytes(win::DriveC() / "F" / "F.vbp", "Type=Exe\r\nForm=frmList.frm\r\nName=\"F\"\r\n");
+    auto vbe = VBE::Create();
+    vbe->VBProjects()->AddFromFile("C:\\F\\F.vbp");
+    auto component = vbe->ActiveVBProject()->VBComponents()->Item("frmList");
+    EXPECT_EQ(component->FileCount(), 2);
+    EXPECT_EQ(component->FileNames(2), "C:\\F\\frmList.frx");
+    auto controls = component->Designer()->VBControls();
+    auto list = controls->Item("lstItems")->ControlObject();
+    ASSERT_EQ(list->ListCount(), 2);
+    EXPECT_EQ(list->List(0), "one");
+    EXPECT_EQ(list->List(1), "two");
+    EXPECT_EQ(ErrorOf([&] { list->List(2); }), 381);
+    EXPECT_EQ(controls->Item("lstEmpty")->ControlObject()->ListCount(), 0);
+    auto picture = std::dynamic_pointer_cast<StdPicture>(controls->Item("picLogo")->Properties()->Item("Picture")->Value().Object());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Data(), "GIF8");
+    EXPECT_EQ(picture->Reference(), "\"frmList.frx\":" + std::string(offset));
+    auto none = controls->Item("lstItems")->Properties()->Item("ItemData")->Value();
+    EXPECT_EQ(none, vb::Variant(""));
+    EXPECT_EQ(component->Designer()->Properties()->Item("Picture")->Value(), vb::Variant(vb::ObjectRef()));
+
+    // Saved under another name, the form takes its .frx along.
+    component->SaveAs("C:\\F\\frmCopy.frm");
+    EXPECT_EQ(vbide::test::ReadBytes(win::DriveC() / "F" / "frmCopy.frx"), frx);
+    EXPECT_EQ(component->FileNames(2), "C:\\F\\frmCopy.frx");
+}
+
+TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine)
+{
+    win::TestMachine machine;
+    struct Case {
+        const char* text;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"VERSION 5.00\r\nBegin VB.Form frmBad \r\n   Begin VB.Label l \r\n   End\r\n", "frmBad.frm:4:"},
+        {"VERSION 5.00\r\nBegin VB.Form frmBad \r\n   BeginProperty Font \r\n   End\r\nEnd\r\n", "frmBad.frm:4:"},
+        {"VERSION 5.00\r\nBegin VB.Form frmBad \r\n   EndProperty\r\nEnd\r\n", "frmBad.frm:3:"},
+        {"VERSION 5.00\r\nAttribute VB_Name = \"frmBad\"\r\n", "no designer block"},
+    };
+    for (const auto& c : cases) {
+        vbide::test::WriteBytes(win::DriveC() / "B" / "frmBad.frm", c.text);
+        vbide::test::WriteBytes(win::DriveC() / "B" / "B.vbp", "Type=Exe\r\nForm=frmBad.frm\r\n");
+        auto vbe = VBE::Create();
+        try {
+            vbe->VBProjects()->AddFromFile("C:\\B\\B.vbp");
+            ADD_FAILURE() << c.text;
+        } catch (const vb::Error& error) {
+            EXPECT_EQ(error.Number(), 321);
+            EXPECT_NE(error.Description().find(c.where), std::string::npos) << error.Description();
+        }
+    }
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 // project they deliver every project's. A controls source given a designer delivers only that
 // designer's controls.
 #include "platform/vb/Variant.h"
+#include "platform/vbide/CommandBarEvents.h"
 
 #include <functional>
 #include <memory>
@@ -25,8 +26,6 @@ class VBProject;
 class VBComponent;
 class VBControl;
 class VBForm;
-class CommandBarControl;
-class CommandBarEvents;
 
 using VBProjectRef = std::shared_ptr<VBProject>;
 using VBComponentRef = std::shared_ptr<VBComponent>;

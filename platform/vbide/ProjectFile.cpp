@@ -122,7 +122,7 @@ void ProjectFile::AddEntry(std::string_view key, std::string_view value)
         for (auto& entry : entries)
             if (IsComponentKey(entry.key) && !SameText(entry.key, "ResFile32"))
                 after = entry.line;
-    if (!after)
+    if (!after && IsComponentKey(key))
         for (auto& entry : entries)
             if (SameText(entry.key, "Type"))
                 after = entry.line;

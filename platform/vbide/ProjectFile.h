@@ -37,8 +37,8 @@ public:
 
     // Replaces the first entry of that key, or adds one (see AddEntry).
     void SetValue(std::string_view key, std::string_view value);
-    // Adds "key=value" after the last entry of the same key, else after the last component or
-    // reference line, else after "Type=", else at the end of the main part.
+    // Adds "key=value" after the last entry of the same key; else a component or reference after
+    // the last such line (or after "Type="), any other key at the end of the main part.
     void AddEntry(std::string_view key, std::string_view value);
     // Replaces the value of the entry on that line.
     void ReplaceEntry(std::size_t line, std::string_view value);

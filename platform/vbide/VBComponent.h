@@ -69,8 +69,8 @@ public:
     vbext_ComponentType Type() const noexcept { return m_type; }
     const std::string& Name() const noexcept { return m_name; }
     // Renames the component: its VB_Name attribute, the form's Begin line, the project's entry;
-    // raises VBComponentsEvents.ItemRenamed. A name that is not a valid identifier or is taken by
-    // another component raises 380.
+    // raises VBComponentsEvents.ItemRenamed. A name that is not a valid identifier raises 380; one
+    // taken by another component of the project raises 60095.
     void SetName(const std::string& name);
     // FileNames(1): the main file, "" before the first save; FileNames(2): a form's .frx when it
     // has one. Other indexes raise 9.
