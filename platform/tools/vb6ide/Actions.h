@@ -1,0 +1,71 @@
+#pragma once
+// The host's actions: what a user does in the environment, given on the command line or in a
+// script file, one action per line.
+//
+// A line is words separated by blanks; a word with blanks is written in double quotes, a quote
+// inside it doubled (VB's rule). Empty lines and lines starting with "#" are skipped.
+//
+//   open <file>                          open a project (.vbp) or group (.vbg)
+//   select <component> [<project>]       select a component (the active project is searched first)
+//   cursor <line> [<column>]             put the cursor in the selected component's code pane
+//   selection <line1> <col1> <line2> <col2>
+//   click <bar> <caption> [<caption>...] click a command bar entry, through its popups by caption
+//   answer <reply>                       answers the next dialog of the action before it: a button
+//                                        ("Yes", "OK"...), or the text for an input box
+//   rename-control <form> <old> <new>    rename a control on a form's designer
+//   add-control <form> <class> [<name>]  add a control ("VB.CommandButton" or "CommandButton")
+//   save [<project>]                     save the projects (or one) and their changed components
+//   compile [<project>]                  make the compiled file of the active (or named) project
+//   list                                 print the projects and their components
+//   bar <name>                           print a command bar's entries
+//   addins                               print the add-in list and what is connected
+//   load-addin <ProgID> / unload-addin <ProgID>
+//
+// An action that fails stops the run with "<where>: <message>", where is "file:line" or "--do".
+// Answers that no dialog asked for are an error too.
+#include "platform/tools/vb6ide/Ide.h"
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vb6ide {
+
+struct Action {
+    std::vector<std::string> words;
+    std::string where;
+};
+
+// Thrown for an action that cannot be read or that failed; what() says where and why.
+class ActionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The words of one line; throws std::invalid_argument for an unclosed quote.
+std::vector<std::string> SplitWords(std::string_view line);
+// The actions of a script; source names it in the messages.
+std::vector<Action> ParseActions(std::string_view text, const std::string& source);
+
+class ActionRunner {
+public:
+    // interactive: dialogs are answered on standard input instead of by "answer" actions.
+    ActionRunner(Ide& ide, bool interactive);
+
+    // Runs every action in order; throws ActionError at the first that fails.
+    void Run(const std::vector<Action>& actions);
+
+private:
+    void RunOne(const Action& action);
+    void List();
+    void PrintBar(const std::string& name);
+    void PrintAddIns();
+
+    Ide& m_ide;
+    bool m_interactive;
+    std::stringstream m_answers;
+};
+
+} // namespace vb6ide

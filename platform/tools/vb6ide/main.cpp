@@ -1,0 +1,96 @@
+// vb6ide: the stand-in for the VB6 development environment's program.
+//
+// It opens the projects given, connects the add-ins listed for start-up in vbaddin.ini, runs the
+// actions of a script file and of --do options, disconnects the add-ins and keeps the command bars
+// for the next run. Exit code 0 when everything worked, 1 when an action or an add-in failed,
+// 2 for a bad command line.
+#include "platform/tools/vb6ide/Actions.h"
+#include "platform/tools/vb6ide/Ide.h"
+#include "platform/vb/Error.h"
+#include "platform/win/Paths.h"
+
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kFooter = R"(Actions (in a script, one per line; "#" starts a comment line):
+  open <file>                           open a project (.vbp) or a group (.vbg)
+  select <component> [<project>]        select a component in the project window
+  cursor <line> [<column>]              put the cursor in its code pane
+  selection <line1> <col1> <line2> <col2>
+  click <bar> <caption> [<caption>...]  click a command bar entry, e.g.
+                                        click "Project Window Module/Class Folder" "Insert Test Comment"
+  answer <reply>                        answers the next dialog of the action above it
+                                        ("Yes", "No", "OK", "Cancel"... or an input box's text)
+  rename-control <form> <old> <new>     rename a control on a form
+  add-control <form> <class> [<name>]   add a control to a form
+  save [<project>]                      save what changed
+  compile [<project>]                   make the compiled file
+  list | bar <name> | addins            print the projects, a command bar, the add-ins
+  load-addin <ProgID> | unload-addin <ProgID>
+
+Projects are opened first; then the add-ins marked "1" in section "Add-Ins32" of vbaddin.ini
+(C:\Windows of the machine folder) are connected for start-up. Without actions, vb6ide lists
+what it loaded. The machine folder is named by TAMSIK_MACHINE.)";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"vb6ide: the Visual Basic 6 development environment, headless"};
+    app.footer(kFooter);
+    std::vector<std::string> files;
+    std::string script;
+    std::vector<std::string> actions;
+    bool noAddIns = false;
+    bool interactive = false;
+    app.add_option("files", files, "Projects (.vbp) or groups (.vbg) to open, native or Windows paths");
+    app.add_option("-s,--script", script, "A file of actions to run")->check(CLI::ExistingFile);
+    app.add_option("-d,--do", actions, "An action to run after the script's (repeatable)");
+    app.add_flag("--no-addins", noAddIns, "Do not connect the start-up add-ins");
+    app.add_flag("-i,--interactive", interactive, "Answer dialogs at the terminal instead of by \"answer\" actions");
+    CLI11_PARSE(app, argc, argv);
+
+    int exitCode = 0;
+    try {
+        vb6ide::Ide ide(std::cout);
+        try {
+            std::vector<vb6ide::Action> planned;
+            if (!script.empty()) {
+                std::ifstream in(script, std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                planned = vb6ide::ParseActions(text.str(), script);
+            }
+            for (const auto& action : actions) {
+                try {
+                    planned.push_back({vb6ide::SplitWords(action), "--do"});
+                } catch (const std::invalid_argument& e) {
+                    throw vb6ide::ActionError(std::string("--do: ") + e.what());
+                }
+            }
+            if (planned.empty()) planned.push_back({{"list"}, "vb6ide"});
+
+            for (const auto& file : files) {
+                try {
+                    ide.Open(win::FromCommandLine(file));
+                } catch (const vb::Error& e) {
+                    throw vb6ide::ActionError(file + ": run-time error " + std::to_string(e.Number()) + ": " + e.Description());
+                }
+            }
+            if (!noAddIns && !ide.ConnectStartupAddIns()) exitCode = 1;
+            vb6ide::ActionRunner(ide, interactive).Run(planned);
+        } catch (const vb6ide::ActionError& e) {
+            std::cerr << "vb6ide: " << e.what() << '\n';
+            exitCode = 1;
+        }
+        if (!ide.Shutdown()) exitCode = 1;
+    } catch (const std::exception& e) {
+        std::cerr << "vb6ide: " << e.what() << '\n';
+        return 1;
+    }
+    return exitCode;
+}
