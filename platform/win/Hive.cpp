@@ -78,20 +78,23 @@ Hive::Hive(std::filesystem::path file) : m_file(std::move(file)) {
     }
     try {
         sqlite3_busy_timeout(m_db, 5000);
-        Validate();
-        CreateSchema();
+        Validate(); // before anything writes to the file
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
+        CreateSchema();
     } catch (...) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        Close();
         throw;
     }
 }
 
-Hive::~Hive() {
+Hive::~Hive() { Close(); }
+
+void Hive::Close() {
     for (auto& [sql, stmt] : m_statements) sqlite3_finalize(stmt);
+    m_statements.clear();
     if (m_db) sqlite3_close(m_db);
+    m_db = nullptr;
 }
 
 void Hive::Fail(std::string_view what) {

@@ -81,6 +81,7 @@ private:
     class Statement;
     sqlite3_stmt* Prepare(const char* sql);
     void Validate();
+    void Close();
     void CreateSchema();
 
     std::filesystem::path m_file;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/vb/Error.h"
@@ -78,6 +79,8 @@ TEST_F(MachineTest, ShellOfAMissingProgramRaisesFileNotFound) {
 }
 
 TEST(EnvironmentTest, UserNameAndEnviron) {
+    std::optional<std::string> saved;
+    if (const char* user = std::getenv("TAMSIK_USER")) saved = user;
     ::setenv("TAMSIK_USER", "builder", 1);
     EXPECT_EQ(UserName(), "builder");
     ::unsetenv("TAMSIK_USER");
@@ -85,6 +88,8 @@ TEST(EnvironmentTest, UserNameAndEnviron) {
     ::setenv("TAMSIK_TEST_VALUE", "x y", 1);
     EXPECT_EQ(Environ("TAMSIK_TEST_VALUE"), "x y");
     EXPECT_EQ(Environ("TAMSIK_TEST_UNSET_VALUE"), "");
+    ::unsetenv("TAMSIK_TEST_VALUE");
+    if (saved) ::setenv("TAMSIK_USER", saved->c_str(), 1);
 }
 
 } // namespace

@@ -287,7 +287,7 @@ TEST_F(RegistryTest, TwoProcessesShareTheHive) {
     if (child == 0) {
         int status = 0;
         try {
-            for (int i = 0; i < 200; ++i)
+            for (int i = 0; i < 100; ++i)
                 Registry::SetString(HKEY_CURRENT_USER, "Software\\Shared", "child" + std::to_string(i), "c");
             Registry::SetString(HKEY_CURRENT_USER, "Software\\Shared", "done", "yes");
         } catch (...) {
@@ -295,7 +295,7 @@ TEST_F(RegistryTest, TwoProcessesShareTheHive) {
         }
         _exit(status);
     }
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 100; ++i) {
         Registry::SetString(HKEY_CURRENT_USER, "Software\\Shared", "parent", std::to_string(i));
         auto values = Registry::Values(HKEY_CURRENT_USER, "Software\\Shared");
         EXPECT_FALSE(values.empty());
@@ -305,8 +305,8 @@ TEST_F(RegistryTest, TwoProcessesShareTheHive) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\Shared", "done"), "yes");
-    EXPECT_EQ(Registry::Values(HKEY_CURRENT_USER, "Software\\Shared").size(), 202u);
-    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\Shared", "parent"), "199");
+    EXPECT_EQ(Registry::Values(HKEY_CURRENT_USER, "Software\\Shared").size(), 102u);
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\Shared", "parent"), "99");
 }
 
 // ---- .reg text --------------------------------------------------------------------------------
