@@ -6,3 +6,11 @@ tamsik_library(tamsik_errorreport
 tamsik_test(tamsik_errorreport_test
   SOURCES ErrorReport_test.cpp
   DEPS tamsik_errorreport)
+
+tamsik_library(tamsik_divider
+  SOURCES Divider.cpp
+  DEPS tamsik_errorreport tamsik_ui tamsik_vb)
+
+tamsik_test(tamsik_divider_test
+  SOURCES Divider_test.cpp
+  DEPS tamsik_divider)

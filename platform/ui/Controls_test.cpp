@@ -458,7 +458,7 @@ TEST(UserControl, AmbientFontIsTheHostsAndItsBagTravelsWithTheForm) {
             ctl.InitNew();
         }
     } form;
-    EXPECT_EQ(form.ctl.Ambient().GetFont.Name, "Tahoma");
+    EXPECT_EQ(form.ctl.Ambient().Font.Name, "Tahoma");
     EXPECT_EQ(form.ctl.Ambient().DisplayName, "ctlSample1");
     form.Load();
     form.ctl.SetCaption("changed");

@@ -26,7 +26,7 @@
 namespace ui {
 
 struct AmbientProperties {
-    Font GetFont;
+    ui::Font Font;
     bool UserMode{true};
     std::string DisplayName;
 };
