@@ -24,8 +24,18 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace sourcesafe::test {
+
+// Every commit of the store flushes the disk, which these tests do not examine: when nothing else
+// chose a temporary folder, the test machines go to memory-backed /dev/shm, keeping the program fast.
+inline const bool kMemoryBackedTemp = [] {
+    std::error_code ec;
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
+        ::setenv("TMPDIR", "/dev/shm", 0);
+    return true;
+}();
 
 // The number of the vb::Error that f throws; 0 when it throws none.
 template <typename F> long ErrorOf(F&& f)
@@ -96,6 +106,7 @@ protected:
         SrcSafeIni::Write(ini, "srcsafe.db", false);
 
         Store store(root / "vss" / "srcsafe.db");
+        sql::Transaction tx(store.Db());  // one commit: each one costs a disk flush
         store.AddUser("Anna", "anna-pw");
         store.AddUser("Ben", "ben-pw");
         const UserRecord admin = *store.FindUser("Admin");
@@ -106,6 +117,7 @@ protected:
         store.AddFile(lib.id, "Util.bas", "util v1\r\n", admin, "first");
         store.SetWorkingFolder(store.FindUser("Anna")->id, app.id, Win(root / "anna" / "App"));
         store.SetWorkingFolder(store.FindUser("Ben")->id, app.id, Win(root / "ben" / "App"));
+        tx.Commit();
     }
 
     static std::string Win(const std::filesystem::path& native) { return WindowsPath(native); }
