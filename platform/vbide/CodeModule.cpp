@@ -60,31 +60,40 @@ bool IsCommentLine(std::string_view line)
            (line.size() == 3 || line[3] == ' ' || line[3] == '\t');
 }
 
-std::string FirstWordLower(std::string_view line)
+bool ContainsNoCase(std::string_view text, std::string_view word)
+{
+    if (word.size() > text.size())
+        return false;
+    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+        if (EqualsNoCase(text.substr(i, word.size()), word))
+            return true;
+    }
+    return false;
+}
+
+// Cheap test before the full parse: can this line start a declaration or hold an End statement?
+bool MayBeHeaderOrEnd(std::string_view line)
 {
     line = TrimView(line);
     std::size_t n = 0;
     while (n < line.size() && IsWordChar(line[n]))
         ++n;
-    return LowerAscii(line.substr(0, n));
-}
-
-// Cheap test before the full parse: can this line start a declaration or an End statement?
-bool MayBeHeaderOrEnd(std::string_view line)
-{
-    const std::string word = FirstWordLower(line);
-    if (word.empty())
+    if (n == 0)
         return false;
-    if (word.front() >= '0' && word.front() <= '9')
-        return true; // "10 End Sub"
-    static const char* const words[] = {"public", "private", "friend", "global", "static",
-                                        "sub", "function", "property", "end"};
-    if (std::find(std::begin(words), std::end(words), word) != std::end(words))
-        return true;
+    const std::string_view word = line.substr(0, n);
+    if (word.front() >= '0' && word.front() <= '9') { // a line number: "10 End Sub"
+        const std::string_view rest = line.substr(n);
+        return !rest.empty() && !(rest.front() >= '0' && rest.front() <= '9') && MayBeHeaderOrEnd(rest);
+    }
+    static constexpr std::string_view words[] = {"public", "private", "friend", "global", "static",
+                                                 "sub", "function", "property", "end"};
+    for (const auto candidate : words) {
+        if (EqualsNoCase(word, candidate))
+            return true;
+    }
     // "Label: End Sub", "x = 1: End Sub"
-    const std::string lower = LowerAscii(line);
-    return lower.find("end sub") != std::string::npos || lower.find("end function") != std::string::npos ||
-           lower.find("end property") != std::string::npos;
+    return ContainsNoCase(line, "end sub") || ContainsNoCase(line, "end function") ||
+           ContainsNoCase(line, "end property");
 }
 
 std::string MakeKey(std::string_view name, long kind)

@@ -23,6 +23,8 @@
 //   1 <= start and start + count - 1 <= CountOfLines (count 0 is allowed for start up to
 //   CountOfLines + 1 and gives ""); InsertLines takes 1..CountOfLines + 1 (the latter appends);
 //   DeleteLines and ReplaceLine take existing lines only. A negative count raises error 5.
+//   Edits do not enforce the line-length and continuation limits; the structure check reports them
+//   (StructureCheck.h).
 //   A procedure looked up by a name and kind that does not exist raises error 35 ("Sub or Function
 //   not defined"); names compare without regard to case; with two procedures of the same name and
 //   kind, the first one answers.
