@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::size_t kMaxLineLength = 1023;
 constexpr long kMaxContinuations = 24;
+constexpr const char* kOnlyComments = "Only comments may appear after End Sub, End Function, or End Property";
 
 enum class Block { If, Select, For, Do, While, With };
 
@@ -329,7 +330,7 @@ private:
             m_awaitingCase = false;
         }
         if (!m_proc) {
-            Fault(line, "Invalid outside procedure");
+            Fault(line, m_afterProcedure ? kOnlyComments : "Invalid outside procedure");
             return;
         }
         if (!m_labels.emplace(NormaliseLabel(label), line).second)
@@ -444,7 +445,7 @@ private:
             ++i;
         const bool opensBlock = i < s.size() && (s[i].Is("Type") || s[i].Is("Enum"));
         if (m_afterProcedure) {
-            Fault(line, "Only comments may appear after End Sub, End Function, or End Property");
+            Fault(line, kOnlyComments);
             return;
         }
         if (opensBlock) {
