@@ -725,10 +725,11 @@ bool CodeModule::Find(std::string_view target, long& startLine, long& startColum
     const Impl& m = *m_impl;
     if (matchCase && patternSearch)
         RaiseInvalid();
-    if (target.empty() || m.Count() == 0)
-        return false;
-    if (startLine < 1 || startLine > m.Count())
+    if (startLine < 1)
         RaiseInvalid();
+    // A search that starts below the last line (the next search after a match on it) finds nothing.
+    if (target.empty() || startLine > m.Count())
+        return false;
     const long lastLine = endLine == -1 ? m.Count() : std::min(endLine, m.Count());
     const SearchOptions options{wholeWord, matchCase, patternSearch};
     for (long line = startLine; line <= lastLine; ++line) {

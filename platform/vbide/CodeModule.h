@@ -64,7 +64,8 @@
 //   Without matchCase, ASCII letters compare without regard to case. wholeWord needs no letter,
 //   digit or "_" on either side. patternSearch knows "*" (any run of characters, the shortest that
 //   matches) and "?" (one character). matchCase together with patternSearch raises error 5, as does
-//   a start line outside the module. An empty target or an empty module finds nothing.
+//   a start line below 1. An empty target, an empty module or a start line below the last line
+//   finds nothing (so "search again from the line after the match" ends cleanly at the last line).
 //
 // AddFromString inserts before the first procedure's start (CountOfDeclarationLines + 1), at the
 // end when there is none.

@@ -390,8 +390,10 @@ TEST(CodeModuleFindErrors, BadArguments)
     CodeModule module("M", {"x = 1"});
     long sl = 1, sc = 1, el = -1, ec = -1;
     EXPECT_EQ(ErrorOf([&] { module.Find("x", sl, sc, el, ec, false, true, true); }), 5);
-    sl = 2;
+    sl = 0;
     EXPECT_EQ(ErrorOf([&] { module.Find("x", sl, sc, el, ec); }), 5);
+    sl = 2;
+    EXPECT_FALSE(module.Find("x", sl, sc, el, ec)) << "searching on after a match on the last line";
     sl = 1;
     EXPECT_FALSE(module.Find("", sl, sc, el, ec));
 }

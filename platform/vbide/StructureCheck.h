@@ -17,7 +17,7 @@
 //   Procedures: "Expected End Sub" / "Expected End Function" / "Expected End Property" (missing End,
 //     a wrong End, or a declaration inside a procedure), "End Sub without Sub" (and Function,
 //     Property) outside a procedure, "Only comments may appear after End Sub, End Function, or
-//     End Property" for a statement between or after procedures.
+//     End Property" for a statement, a label or a line number between or after procedures.
 //   Type and Enum blocks: "Expected End Type", "Expected End Enum", "End Type without Type",
 //     "End Enum without Enum".
 //   Labels and jumps: "Duplicate label" (per procedure, names without regard to case),
