@@ -27,6 +27,8 @@ struct LayoutCase {
     double width, height;
     Rule rule;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 
 class DividerLayout : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -46,6 +46,8 @@ struct StepCase {
     std::vector<std::string> ran;
     bool completed;
 };
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RunStepsTest : public ErrorReportTest, public ::testing::WithParamInterface<StepCase> {};
 
