@@ -20,6 +20,8 @@
 //   writing values in it fails with ERROR_ACCESS_DENIED, while reading works.
 // - A handle to a key that is deleted afterwards answers ERROR_KEY_DELETED.
 //
+// Threads: one thread per process uses the registry (handles and the connection are not locked).
+//
 // Errors: the Win32-style functions never throw; they answer ERROR_* codes, and a hive that cannot
 // be opened or is not a registry hive answers ERROR_BADDB (the message naming the file is in
 // Registry::LastHiveError()). The C++ API in namespace win::Registry throws win::RegistryError with

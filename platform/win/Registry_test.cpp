@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/win/Paths.h"
+#include "platform/win/Process.h"
 #include "platform/win/TestMachine.h"
 
 namespace win {
@@ -389,6 +391,54 @@ TEST_F(RegistryTest, ExportAndImportRoundTrip) {
     EXPECT_NE(text.find("\"n\"=dword:00000007\r\n"), std::string::npos);
     for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
         EXPECT_LE(end - start, 80u) << "long hex lines are wrapped";
+}
+
+} // namespace
+} // namespace win
+
+namespace win {
+namespace {
+
+// The command-line tool, started as a separate process on the test's machine folder.
+std::uint32_t RunTool(const std::string& arguments) {
+    return WaitForExit(Shell("\"" + ToWindows(TAMSIK_REG_TOOL) + "\" " + arguments));
+}
+
+TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
+    auto fixture = machine.Path() / "fixture.reg";
+    std::ofstream(fixture, std::ios::binary) << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tool]\r\n\"a\"=\"1\"\r\n";
+    auto bad = machine.Path() / "bad.reg";
+    std::ofstream(bad, std::ios::binary) << "REGEDIT4\r\n\"orphan\"=\"x\"\r\n";
+    auto out = machine.Path() / "out.reg";
+    auto q = [](const std::filesystem::path& p) { return "\"" + ToWindows(p) + "\""; };
+
+    struct Case {
+        std::string arguments;
+        std::uint32_t exitCode;
+    } cases[] = {
+        {"import " + q(fixture), 0},
+        {"import " + q(bad), 2},
+        {"import " + q(machine.Path() / "missing.reg"), 1},
+        {R"(set "HKEY_LOCAL_MACHINE\Software\Tool" "" "default text")", 0},
+        {R"(set "HKEY_LOCAL_MACHINE\Software\Tool" n 0x10 --type REG_DWORD)", 0},
+        {R"(set "HKEY_LOCAL_MACHINE\Software\Tool" n ten --type REG_DWORD)", 1},
+        {R"(set "HKCU\Software" x y)", 1},
+        {R"(query "HKEY_LOCAL_MACHINE\Software\Tool" a)", 0},
+        {R"(query "HKEY_LOCAL_MACHINE\Software\Missing")", 1},
+        {R"(export "HKEY_LOCAL_MACHINE\Software\Tool" )" + q(out), 0},
+        {R"(readonly "HKEY_LOCAL_MACHINE\Software\Tool")", 0},
+        {R"(set "HKEY_LOCAL_MACHINE\Software\Tool" a 2)", 1},
+    };
+    Registry::CloseHive();
+    for (const auto& c : cases) EXPECT_EQ(RunTool(c.arguments), c.exitCode) << c.arguments;
+
+    EXPECT_EQ(Registry::GetString(HKEY_LOCAL_MACHINE, "Software\\Tool", ""), "default text");
+    EXPECT_EQ(Registry::GetDword(HKEY_LOCAL_MACHINE, "Software\\Tool", "n"), 16u);
+    EXPECT_EQ(Registry::GetString(HKEY_LOCAL_MACHINE, "Software\\Tool", "a"), "1");
+    EXPECT_EQ(Slurp(out), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tool]\r\n\"a\"=\"1\"\r\n@=\"default text\"\r\n"
+                          "\"n\"=dword:00000010\r\n\r\n");
+    HKEY key{};
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Tool", 0, KEY_WRITE, &key), ERROR_ACCESS_DENIED);
 }
 
 } // namespace
