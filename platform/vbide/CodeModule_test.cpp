@@ -467,7 +467,10 @@ TEST(CodePaneSelection, KeepsAndValidatesTheSelection)
     pane.GetSelection(sl, sc, el, ec);
     EXPECT_EQ(std::vector<long>({sl, sc, el, ec}), std::vector<long>({2, 1, 3, 2}));
     EXPECT_EQ(ErrorOf([&] { pane.SetSelection(3, 1, 2, 1); }), 5);
-    EXPECT_EQ(ErrorOf([&] { pane.SetSelection(1, 1, 4, 1); }), 5);
+    pane.SetSelection(3, 1, 4, 1); // through the line after the last one: to the module's end
+    pane.GetSelection(sl, sc, el, ec);
+    EXPECT_EQ(std::vector<long>({sl, sc, el, ec}), std::vector<long>({3, 1, 3, 2}));
+    EXPECT_EQ(ErrorOf([&] { pane.SetSelection(0, 1, 1, 1); }), 5);
     EXPECT_EQ(ErrorOf([&] { pane.SetSelection(1, 3, 1, 2); }), 5);
     module.DeleteLines(2, 2);
     pane.GetSelection(sl, sc, el, ec);

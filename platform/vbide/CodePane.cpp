@@ -22,11 +22,21 @@ void CodePane::GetSelection(long& startLine, long& startColumn, long& endLine, l
 
 void CodePane::SetSelection(long startLine, long startColumn, long endLine, long endColumn)
 {
-    const long last = std::max(1L, m_module->CountOfLines());
-    if (startLine < 1 || endLine < startLine || endLine > last || startColumn < 1 || endColumn < 1)
+    if (startLine < 1 || endLine < startLine || startColumn < 1 || endColumn < 1)
         RaiseInvalid();
     if (startLine == endLine && endColumn < startColumn)
         RaiseInvalid();
+    // Positions below the last line (the line after the last procedure) mean the module's end.
+    const long last = std::max(1L, m_module->CountOfLines());
+    const long endOfModule = m_module->CountOfLines() == 0 ? 1 : static_cast<long>(m_module->Line(last).size()) + 1;
+    if (startLine > last) {
+        startLine = last;
+        startColumn = endOfModule;
+    }
+    if (endLine > last) {
+        endLine = last;
+        endColumn = endOfModule;
+    }
     m_startLine = startLine;
     m_startColumn = startColumn;
     m_endLine = endLine;

@@ -4,8 +4,10 @@
 // Rules of the stand-in:
 //   - Positions are lines and columns from 1; the end column is the column after the last selected
 //     character, so equal start and end positions are a bare cursor.
-//   - SetSelection needs 1 <= startLine <= endLine <= CountOfLines (line 1 in an empty module),
-//     columns of at least 1, and on one line endColumn >= startColumn; otherwise error 5.
+//   - SetSelection needs 1 <= startLine <= endLine, columns of at least 1, and on one line
+//     endColumn >= startColumn; otherwise error 5. A position below the last line stands for the
+//     end of the module (the last line, after its last character), so selecting a last procedure
+//     "up to the line after it" selects through the end.
 //   - The selection does not follow later edits; GetSelection gives it clamped to the module as it
 //     is then (lines beyond the end become the last line).
 //   - SetSelection scrolls the window so that the selection's first line is visible.
