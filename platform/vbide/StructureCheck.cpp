@@ -620,7 +620,8 @@ private:
                 AddJump(line, s[1]);
             return;
         }
-        const bool onError = s.size() >= 2 && s[0].Is("On") && s[1].Is("Error");
+        const bool onError = s.size() >= 2 && s[0].Is("On") &&
+                             (s[1].Is("Error") || (s[1].Is("Local") && s.size() >= 3 && s[2].Is("Error")));
         for (std::size_t i = 0; i < s.size(); ++i) {
             if (!s[i].Is("GoTo") && !s[i].Is("GoSub"))
                 continue;

@@ -164,7 +164,7 @@ const std::vector<FaultCase> kClean = {
      {}},
     {"Resume forms that need no label",
      {"Sub A()", "    On Error Resume Next", "    Resume", "    Resume Next", "    Resume 0", "    On Error GoTo -1",
-      "End Sub"},
+      "    On Local Error GoTo 0", "End Sub"},
      {}},
 };
 
