@@ -94,3 +94,63 @@ TEST(EnvironmentTest, UserNameAndEnviron) {
 
 } // namespace
 } // namespace win
+
+#include "platform/win/Registry.h"
+#include "platform/win/ShellExecute.h"
+
+namespace win {
+namespace {
+
+TEST_F(MachineTest, ShellExecuteOpensThroughTheRegisteredAssociation) {
+    auto bin = machine.DriveC() / "Tools";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(TAMSIK_TEST_CHILD, bin / "viewer.exe");
+    std::filesystem::permissions(bin / "viewer.exe", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    auto out = machine.Path() / "opened.txt";
+    std::ofstream(machine.DriveC() / "Group1.bpf") << "x";
+    std::ofstream(machine.DriveC() / "notes.xyz") << "x";
+    // The child writes its arguments to the file named first: the association passes it in.
+    Registry::SetString(HKEY_CLASSES_ROOT, ".bpf", "", "Plindor.Project");
+    Registry::SetString(HKEY_CLASSES_ROOT, "Plindor.Project\\shell\\open\\command", "",
+                        "C:\\Tools\\viewer.exe \"" + out.string() + "\" 0 \"%1\"");
+    Registry::SetString(HKEY_CLASSES_ROOT, "mailto\\shell\\open\\command", "",
+                        "C:\\Tools\\viewer.exe \"" + out.string() + "\" 0 %1");
+
+    struct Case {
+        const char* file;
+        const char* directory;
+        bool started;
+        std::intptr_t error;
+        const char* passed;
+    } cases[] = {
+        {"C:\\group1.BPF", "", true, 0, "C:\\Group1.bpf"},
+        {"Group1.bpf", "C:\\", true, 0, "C:\\Group1.bpf"},
+        {"mailto:someone@example.com", "", true, 0, "mailto:someone@example.com"},
+        {"C:\\notes.xyz", "", false, SE_ERR_NOASSOC, nullptr},
+        {"C:\\missing.bpf", "", false, SE_ERR_FNF, nullptr},
+        {"http://example.com", "", false, SE_ERR_NOASSOC, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(out);
+        auto result = ShellExecute(0, "open", c.file, "", c.directory, SW_SHOWNORMAL);
+        if (!c.started) {
+            EXPECT_EQ(result, c.error) << c.file;
+            continue;
+        }
+        EXPECT_GT(result, 32) << c.file;
+        // The viewer writes four lines (program, output file, exit code, document); wait for them.
+        std::vector<std::string> lines;
+        for (int i = 0; i < 5000 && lines.size() < 4; ++i) {
+            ::usleep(1000);
+            std::ifstream in(out);
+            std::string line;
+            lines.clear();
+            while (std::getline(in, line)) lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), 4u) << c.file;
+        EXPECT_EQ(lines.back(), c.passed) << c.file;
+    }
+}
+
+} // namespace
+} // namespace win
