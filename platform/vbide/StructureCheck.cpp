@@ -193,6 +193,9 @@ public:
     Checker(const std::vector<std::string_view>& lines, std::string_view file, const ConditionalConstants& constants)
         : m_lines(lines), m_file(file)
     {
+        // The compiler's own constants; the project's may override them.
+        m_constants["win32"] = -1;
+        m_constants["win16"] = 0;
         for (const auto& [name, value] : constants)
             m_constants[LowerAscii(name)] = value;
     }

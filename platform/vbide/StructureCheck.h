@@ -33,7 +33,8 @@
 //     (over 24 in one statement), "Line number on a continuation line" (a continuation line that
 //     begins with a number followed by what can only be a statement).
 //   Conditional compilation: "#If", "#ElseIf", "#Else", "#End If" and "#Const" are followed; only
-//     the branch that is on is checked (constants not defined count as 0; expressions with numbers,
+//     the branch that is on is checked (Win32 is True and Win16 False unless the project says
+//     otherwise; other constants not defined count as 0; expressions with numbers,
 //     True/False, Not/And/Or/Xor, comparisons, + and -, parentheses). "#If without #End If",
 //     "#Else without #If", "#End If without #If".
 // Everything else (expressions, types, names) is not checked.
