@@ -3,6 +3,7 @@
 #   make-demo-db_test.sh TAMSIK_SS_BINARY
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
 export TAMSIK_SS=$1
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tamsik-demo-test.XXXXXX")
 trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
@@ -16,7 +17,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 bash "$here/make-demo-db.sh" "$scratch/demo" > "$scratch/out.txt"
 work=$scratch/demo/work
 [[ -f $scratch/demo/vss/srcsafe.ini ]] || fail "no srcsafe.ini"
-if [[ -d $here/../vb6 ]]; then
+if [[ -d $repo/examples/vb6 ]]; then
     [[ ! -w $work/DemoApp/frmMain.frm || $(id -u) == 0 ]] || fail "frmMain.frm is writable"
     [[ $(stat -c %A "$work/DemoApp/frmMain.frm") == -r--r--r-- ]] || fail "frmMain.frm is not read-only"
     grep -q 'SCC_Project_Name = "$/Demo/DemoApp", BAAAAAAA' "$work/DemoApp/mssccprj.scc" || fail "binding file"
