@@ -236,7 +236,7 @@ private:
             current.erase(current.begin());
             return;
         }
-        const bool endedByColon = m_pos <= m_text.size() && m_lastWasColon();
+        const bool endedByColon = EndedByColon();
         if (current.size() == 1 && first.kind == TokenKind::Word && endedByColon &&
             !IsReservedStatementWord(first.text)) {
             parts.label = std::string(first.text);
@@ -245,7 +245,7 @@ private:
     }
 
     // True when the statement being flushed was ended by a ":" (as opposed to the line's end).
-    bool m_lastWasColon() const
+    bool EndedByColon() const
     {
         if (m_pos == 0 || m_pos > m_text.size())
             return false;

@@ -605,6 +605,111 @@ long CodeModule::ProcCountLines(std::string_view procName, long procKind) const
     return m_impl->LastLineOf(i) - m_impl->StartOf(i) + 1;
 }
 
+namespace {
+
+// Builds the member list: module-level declarations first, then procedures (see Members.h).
+class MemberList {
+public:
+    explicit MemberList(std::unordered_map<std::string, std::string> descriptions)
+        : m_descriptions(std::move(descriptions))
+    {
+    }
+
+    void Add(std::string_view name, long type, long scope, long line, bool isStatic)
+    {
+        std::string clean(name);
+        while (!clean.empty() && std::string_view("$%&!#@").find(clean.back()) != std::string_view::npos)
+            clean.pop_back();
+        Member member{clean, type, scope, line, {}, isStatic};
+        if (auto d = m_descriptions.find(LowerAscii(clean)); d != m_descriptions.end())
+            member.Description = d->second;
+        m_items.push_back(std::move(member));
+    }
+
+    // One statement of the declarations section; Type and Enum blocks are skipped.
+    void Declaration(const Statement& s, long line)
+    {
+        if (m_inBlock) {
+            if (s.size() >= 2 && s[0].Is("End") && (s[1].Is("Type") || s[1].Is("Enum")))
+                m_inBlock = false;
+            return;
+        }
+        std::size_t i = 0;
+        long scope = 0;
+        if (s[0].Is("Private") || s[0].Is("Dim"))
+            scope = vbext_Private;
+        else if (s[0].Is("Public") || s[0].Is("Global"))
+            scope = vbext_Public;
+        else if (s[0].Is("Friend"))
+            scope = vbext_Friend;
+        if (scope != 0)
+            ++i;
+        if (i >= s.size())
+            return;
+        if (s[i].Is("Type") || s[i].Is("Enum")) {
+            m_inBlock = true;
+            return;
+        }
+        if (s[i].Is("Event") && i + 1 < s.size()) {
+            Add(s[i + 1].text, vbext_mt_Event, scope == 0 ? vbext_Public : scope, line, false);
+            return;
+        }
+        if (s[i].Is("Declare") && i + 2 < s.size()) {
+            Add(s[i + 2].text, vbext_mt_Method, scope == 0 ? vbext_Public : scope, line, false);
+            return;
+        }
+        const bool isConst = s[i].Is("Const");
+        if (isConst)
+            ++i;
+        else if (scope == 0)
+            return; // Option, Implements, DefInt... declare no member
+        Names(s, i, isConst ? vbext_mt_Const : vbext_mt_Variable, scope == 0 ? vbext_Private : scope, line);
+    }
+
+    void Procedure(const ProcHeader& header, long line)
+    {
+        if (header.word != "Property") {
+            Add(header.name, vbext_mt_Method, header.scope, line, header.isStatic);
+            return;
+        }
+        const std::string key = LowerAscii(header.name);
+        if (std::find(m_properties.begin(), m_properties.end(), key) != m_properties.end())
+            return;
+        m_properties.push_back(key);
+        Add(header.name, vbext_mt_Property, header.scope, line, header.isStatic);
+    }
+
+    vbide::Members Take() { return vbide::Members(std::move(m_items)); }
+
+private:
+    // "a As Long, b(1 To 3) As String" or "A = 1, B As Long = 2": the first word of each item.
+    void Names(const Statement& s, std::size_t i, long type, long scope, long line)
+    {
+        int depth = 0;
+        bool expectName = true;
+        for (; i < s.size(); ++i) {
+            const Token& t = s[i];
+            if (t.IsPunct("("))
+                ++depth;
+            else if (t.IsPunct(")"))
+                --depth;
+            else if (t.IsPunct(",") && depth == 0)
+                expectName = true;
+            else if (expectName && t.kind == TokenKind::Word && !t.Is("WithEvents")) {
+                Add(t.text, type, scope, line, false);
+                expectName = false;
+            }
+        }
+    }
+
+    std::unordered_map<std::string, std::string> m_descriptions;
+    std::vector<Member> m_items;
+    std::vector<std::string> m_properties;
+    bool m_inBlock{false};
+};
+
+} // namespace
+
 vbide::Members CodeModule::Members() const
 {
     const Impl& m = *m_impl;
@@ -621,102 +726,21 @@ vbide::Members CodeModule::Members() const
     for (std::size_t i = 0; i < m.lines.size(); ++i)
         collect(m.lines[i].hidden);
 
-    std::vector<Member> items;
-    auto add = [&](std::string_view name, long type, long scope, long line, bool isStatic) {
-        std::string clean(name);
-        while (!clean.empty() && std::string_view("$%&!#@").find(clean.back()) != std::string_view::npos)
-            clean.pop_back();
-        Member member{clean, type, scope, line, {}, isStatic};
-        if (auto d = descriptions.find(LowerAscii(clean)); d != descriptions.end())
-            member.Description = d->second;
-        items.push_back(std::move(member));
-    };
-
-    // Module-level declarations.
-    const long declarations = m.procs.empty() ? m.Count() : m.DeclarationLines();
-    bool inBlock = false;
+    MemberList list(std::move(descriptions));
+    const long declarations = m.DeclarationLines();
     for (long line = 1; line <= declarations; ++line) {
         if (m.IsContinuationLine(line))
             continue;
         const std::string logical = m.Logical(line);
-        const LineParts parts = SplitLine(logical);
-        for (const Statement& s : parts.statements) {
-            if (inBlock) {
-                if (s.size() >= 2 && s[0].Is("End") && (s[1].Is("Type") || s[1].Is("Enum")))
-                    inBlock = false;
-                continue;
-            }
-            std::size_t i = 0;
-            long scope = 0;
-            if (s[0].Is("Private") || s[0].Is("Dim"))
-                scope = vbext_Private;
-            else if (s[0].Is("Public") || s[0].Is("Global"))
-                scope = vbext_Public;
-            else if (s[0].Is("Friend"))
-                scope = vbext_Friend;
-            if (scope != 0)
-                ++i;
-            if (i >= s.size())
-                continue;
-            if (s[i].Is("Type") || s[i].Is("Enum")) {
-                inBlock = true;
-                continue;
-            }
-            if (s[i].Is("Event") && i + 1 < s.size()) {
-                add(s[i + 1].text, vbext_mt_Event, scope == 0 ? vbext_Public : scope, line, false);
-                continue;
-            }
-            if (s[i].Is("Declare") && i + 2 < s.size()) {
-                add(s[i + 2].text, vbext_mt_Method, scope == 0 ? vbext_Public : scope, line, false);
-                continue;
-            }
-            const bool isConst = s[i].Is("Const");
-            if (isConst)
-                ++i;
-            else if (scope == 0)
-                continue;
-            if (i < s.size() && s[i].Is("WithEvents"))
-                ++i;
-            // Names separated by top-level commas.
-            int depth = 0;
-            bool expectName = true;
-            for (; i < s.size(); ++i) {
-                const Token& t = s[i];
-                if (t.IsPunct("("))
-                    ++depth;
-                else if (t.IsPunct(")"))
-                    --depth;
-                else if (t.IsPunct(",") && depth == 0)
-                    expectName = true;
-                else if (expectName && t.kind == TokenKind::Word) {
-                    if (t.Is("WithEvents"))
-                        continue;
-                    add(t.text, isConst ? vbext_mt_Const : vbext_mt_Variable,
-                        scope == 0 ? vbext_Private : scope, line, false);
-                    expectName = false;
-                }
-            }
-        }
+        for (const Statement& s : SplitLine(logical).statements)
+            list.Declaration(s, line);
     }
-
-    // Procedures; a property is one member however many accessors it has.
-    std::vector<std::string> properties;
     for (std::size_t p = 0; p < m.procs.size(); ++p) {
         const long line = m.Header(p);
-        const auto header = ParseProcHeaderLine(m.Logical(line));
-        if (!header)
-            continue;
-        if (header->word == "Property") {
-            const std::string key = LowerAscii(header->name);
-            if (std::find(properties.begin(), properties.end(), key) != properties.end())
-                continue;
-            properties.push_back(key);
-            add(header->name, vbext_mt_Property, header->scope, line, header->isStatic);
-            continue;
-        }
-        add(header->name, vbext_mt_Method, header->scope, line, header->isStatic);
+        if (const auto header = ParseProcHeaderLine(m.Logical(line)))
+            list.Procedure(*header, line);
     }
-    return vbide::Members(std::move(items));
+    return list.Take();
 }
 
 bool CodeModule::Find(std::string_view target, long& startLine, long& startColumn, long& endLine, long& endColumn,

@@ -131,6 +131,7 @@ public:
     void SetChangeHandler(std::function<void()> handler);
 
     // One visible line without its break (1-based; error 9 outside), cheaper than Lines(line, 1).
+    // The reference is valid until the next edit.
     const std::string& Line(long line) const;
 
 private:

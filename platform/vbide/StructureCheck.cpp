@@ -322,7 +322,7 @@ private:
                 SingleLineIf(line, parts.statements, k);
                 return;
             }
-            Statement_(line, s);
+            OneStatement(line, s);
         }
     }
 
@@ -400,7 +400,7 @@ private:
         Jumps(line, tokens);
     }
 
-    void Statement_(long line, const Statement& s)
+    void OneStatement(long line, const Statement& s)
     {
         CloseAwaitingCase(line, s);
         if (m_typeBlock) {
