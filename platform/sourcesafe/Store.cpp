@@ -107,6 +107,10 @@ ItemRecord ReadItem(const sql::Statement& st)
     item.parent = st.IsNull(1) ? 0 : st.Int(1);
     item.name = st.Text(2);
     item.type = st.Int(3) == 1 ? ItemType::File : ItemType::Project;
+    // Names become parts of local paths: a name that a tampered file smuggled in ("..", "a\b")
+    // must never lead a get outside the working folder.
+    if (item.parent != 0 && !Store::IsValidName(item.name))
+        Fail(err::Database, "The source-control database holds an invalid item name; it may be damaged");
     return item;
 }
 

@@ -394,5 +394,17 @@ TEST_F(Handles, ItemsReadTheDatabaseAtEveryCall)
     EXPECT_EQ(form->Name(), "Form1.frm");
 }
 
+TEST_F(Handles, ATamperedNameNeverLeavesTheWorkingFolder)
+{
+    {
+        sql::Connection raw(root / "vss" / "srcsafe.db", false);
+        raw.Execute("UPDATE items SET name = '..' WHERE name = 'Lib'");
+    }
+    auto anna = Anna();
+    auto app = anna->VSSItem("$/App");
+    EXPECT_EQ(ErrorOf([&] { app->Get(app->LocalSpec(), 0x4022000); }), err::Database);
+    EXPECT_FALSE(std::filesystem::exists(root / "anna" / "Util.bas"));
+}
+
 } // namespace
 } // namespace sourcesafe::test
