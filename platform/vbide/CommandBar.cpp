@@ -8,7 +8,9 @@
 namespace vbide {
 
 CommandBar::CommandBar(std::string name, MsoBarType type, bool builtIn, bool temporary)
-    : m_name(std::move(name)), m_type(type), m_builtIn(builtIn), m_temporary(temporary) {}
+    : m_name(std::move(name)), m_type(type), m_builtIn(builtIn), m_temporary(temporary) {
+    DeclareMembers();
+}
 
 std::shared_ptr<CommandBarControls> CommandBar::Controls() {
     if (!m_controls) m_controls = std::make_shared<CommandBarControls>(std::weak_ptr<vb::Object>(shared_from_this()));

@@ -33,7 +33,7 @@ enum MsoBarType : int {
     msoBarTypePopup = 2,
 };
 
-class CommandBar : public vb::Object, public std::enable_shared_from_this<CommandBar> {
+class CommandBar : public com::Dispatch, public std::enable_shared_from_this<CommandBar> {
 public:
     // Bars are made by CommandBars; the constructor is public for make_shared only.
     CommandBar(std::string name, MsoBarType type, bool builtIn, bool temporary);
@@ -72,6 +72,7 @@ public:
 
 private:
     friend class CommandBars;
+    void DeclareMembers();
 
     std::string m_name;
     MsoBarType m_type;

@@ -20,7 +20,9 @@ namespace {
 
 
 CommandBarControl::CommandBarControl(MsoControlType type, long id, bool builtIn, bool temporary)
-    : m_type(type), m_id(id), m_builtIn(builtIn), m_temporary(temporary) {}
+    : m_type(type), m_id(id), m_builtIn(builtIn), m_temporary(temporary) {
+    DeclareMembers();
+}
 
 long CommandBarControl::FaceId() const {
     if (m_type != msoControlButton) NotSupported("FaceId");

@@ -12,7 +12,10 @@
 //
 // Delete removes the control (a popup with everything it holds) from its parent; the object stays
 // valid for whoever still holds it, but has no Parent and can no longer be executed.
-#include "platform/vb/Variant.h"
+//
+// Every member named here can also be reached by name (com::Dispatch), as a VB add-in does when it
+// holds the control in an Object variable (for instance to set a button's FaceId).
+#include "platform/com/Dispatch.h"
 
 #include <memory>
 #include <string>
@@ -45,7 +48,7 @@ struct ClickOutcome {
     bool cancelDefault{false};
 };
 
-class CommandBarControl : public vb::Object, public std::enable_shared_from_this<CommandBarControl> {
+class CommandBarControl : public com::Dispatch, public std::enable_shared_from_this<CommandBarControl> {
 public:
     // Controls are made by CommandBarControls::Add; the constructor is public for make_shared only.
     CommandBarControl(MsoControlType type, long id, bool builtIn, bool temporary);
@@ -96,6 +99,7 @@ public:
 private:
     friend class CommandBarControls;
     friend class CommandBarEvents;
+    void DeclareMembers();
 
     MsoControlType m_type;
     long m_id;

@@ -40,6 +40,10 @@ std::string StripAccelerators(std::string_view caption) {
 }
 
 
+CommandBarControls::CommandBarControls(std::weak_ptr<vb::Object> parent) : m_parent(std::move(parent)) {
+    DeclareMembers();
+}
+
 std::shared_ptr<CommandBarControl> CommandBarControls::Item(long index) const {
     if (index < 1 || index > Count()) vb::Raise(vb::err::InvalidProcedureCall);
     return m_items[static_cast<std::size_t>(index - 1)];

@@ -15,10 +15,10 @@
 
 namespace vbide {
 
-class CommandBarControls : public vb::Object, public std::enable_shared_from_this<CommandBarControls> {
+class CommandBarControls : public com::Dispatch, public std::enable_shared_from_this<CommandBarControls> {
 public:
     // parent: the CommandBar or popup CommandBarControl these controls belong to.
-    explicit CommandBarControls(std::weak_ptr<vb::Object> parent) : m_parent(std::move(parent)) {}
+    explicit CommandBarControls(std::weak_ptr<vb::Object> parent);
 
     long Count() const noexcept { return static_cast<long>(m_items.size()); }
     std::shared_ptr<CommandBarControl> Item(long index) const;
@@ -48,6 +48,7 @@ public:
 private:
     friend class CommandBarControl;
 
+    void DeclareMembers();
     std::shared_ptr<CommandBarControl> Insert(std::shared_ptr<CommandBarControl> control, long before);
     void Remove(const CommandBarControl& control);
 

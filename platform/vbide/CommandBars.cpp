@@ -70,6 +70,8 @@ void AddControls(CommandBar& bar, std::span<const BuiltInControl> controls) {
 
 } // namespace
 
+CommandBars::CommandBars() { DeclareMembers(); }
+
 std::shared_ptr<CommandBars> CommandBars::Create() {
     std::shared_ptr<CommandBars> bars(new CommandBars());
     bars->Reset();

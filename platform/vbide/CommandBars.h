@@ -12,6 +12,8 @@
 // nothing instead. FindControl searches every bar in order, popups included, and gives the first
 // match or nothing.
 //
+// The collections, bars and controls answer late-bound calls too (com::Dispatch).
+//
 // Between runs of the environment the bars are kept in a small text file (Save / Load): every bar
 // and control that is not temporary, with its state. Save writes a temporary file beside the target
 // and renames it into place. Load starts from the built-in bars and applies the file on top; a bad
@@ -27,7 +29,7 @@
 
 namespace vbide {
 
-class CommandBars : public vb::Object, public std::enable_shared_from_this<CommandBars> {
+class CommandBars : public com::Dispatch, public std::enable_shared_from_this<CommandBars> {
 public:
     // A collection holding the built-in bars.
     static std::shared_ptr<CommandBars> Create();
@@ -63,7 +65,8 @@ public:
 
 private:
     friend class CommandBar;
-    CommandBars() = default;
+    CommandBars();
+    void DeclareMembers();
     std::shared_ptr<CommandBar> AddBar(std::string name, MsoBarType type, long position, bool builtIn,
                                        bool temporary);
     void Remove(const CommandBar& bar);

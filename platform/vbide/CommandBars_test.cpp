@@ -286,6 +286,33 @@ TEST(CommandBarEvents, HandlerMayDeleteItsOwnControlAndDropItsSource) {
     EXPECT_EQ(ErrorNumberOf([&] { menus.finder->Execute(); }), vb::err::InvalidProcedureCall);
 }
 
+TEST(CommandBars, LateBoundCallsReachTheSameMembers) {
+    const auto bars = CommandBars::Create();
+    using com::CallByName;
+    const vb::ObjectRef barsObject = bars;
+    const auto bar = CallByName(barsObject, "Add", com::vbMethod, {"Pilvex", 4L, false}).Object();
+    CallByName(bar, "Visible", com::vbLet, {true});
+    EXPECT_TRUE(bars->Item("Pilvex")->Visible());
+    const auto controls = CallByName(bar, "Controls", com::vbGet).Object();
+    const auto button = CallByName(controls, "Add", com::vbMethod, {1L}).Object();
+    CallByName(button, "FaceId", com::vbLet, {231L});
+    CallByName(button, "TooltipText", com::vbLet, {"Insert Pilvex Handler"});
+    CallByName(button, "Tag", com::vbLet, {"Pilvex_Toolbar"});
+    const auto found = bars->FindControl(msoControlButton, {}, std::string("Pilvex_Toolbar"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->FaceId(), 231);
+    EXPECT_EQ(CallByName(barsObject, "FindControl", com::vbMethod, {1L, vb::Variant(), "Pilvex_Toolbar"}).Object(), found);
+    EXPECT_EQ(CallByName(controls, "Item", com::vbGet, {1L}).Object(), found);
+    EXPECT_EQ(CallByName(barsObject, "Item", com::vbGet, {"pilvex"}).Object(), bar);
+
+    const auto popup = CallByName(controls, "Add", com::vbMethod, {10L}).Object();
+    EXPECT_EQ(ErrorNumberOf([&] { CallByName(popup, "FaceId", com::vbLet, {1L}); }), vb::err::ObjectDoesntSupport);
+    EXPECT_EQ(ErrorNumberOf([&] { CallByName(bar, "Position", com::vbLet, {9L}); }), vb::err::InvalidProcedureCall);
+    EXPECT_EQ(ErrorNumberOf([&] { CallByName(button, "Id", com::vbLet, {2L}); }), vb::err::PropertyIsReadOnly);
+    CallByName(button, "Delete", com::vbMethod);
+    EXPECT_EQ(bars->FindControl({}, {}, std::string("Pilvex_Toolbar")), nullptr);
+}
+
 TEST(CommandBarsFile, BarsAndControlsSurviveSaveAndLoad) {
     TempFolder folder;
     const auto file = folder.Path() / "ide" / "CommandBars.txt";
