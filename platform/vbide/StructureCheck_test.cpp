@@ -1,5 +1,6 @@
 #include "platform/vbide/StructureCheck.h"
 
+#include "platform/vbide/CodeLexer.h"
 #include "platform/vbide/CodeModule.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,55 @@ TEST(StructureOfAModule, ArbitraryMixturesAreCheckedSafely)
             ASSERT_FALSE(fault.text.empty());
         }
     }
+}
+
+// The add-in's engine walks a module procedure by procedure through the code module and adds an
+// error handler to each; what it leaves must still pass the check, and every handler must sit inside
+// its own procedure.
+TEST(StructureOfAModule, HandlersAddedProcedureByProcedureStillCompile)
+{
+    CodeModule module("CThing", {
+        "Option Explicit", "Private m_n As Long", "", "' Count of things", "Public Property Get Count() As Long",
+        "    Count = m_n", "End Property", "' after Get, stays with it", "", "Public Property Let Count( _",
+        "        ByVal n As Long)", "    m_n = n", "End Property", "", "Private Function Twice(n As Long) As Long",
+        "    If n > 0 Then Twice = 2 * n", "End Function", "", "Friend Static Sub Touch()", "    Select Case m_n",
+        "        Case 0: m_n = 1", "    End Select", "End Sub", "' trailing comment", ""});
+    auto kindWord = [](const std::string& header) {
+        if (header.find("Property") != std::string::npos)
+            return std::string("Property");
+        return std::string(header.find("Function") != std::string::npos ? "Function" : "Sub");
+    };
+    long line = module.CountOfDeclarationLines() + 1;
+    int handled = 0;
+    while (line <= module.CountOfLines()) {
+        long kind = 0;
+        const std::string name = module.ProcOfLine(line, kind);
+        ASSERT_FALSE(name.empty()) << "line " << line;
+        const long start = module.ProcStartLine(name, kind);
+        const long body = module.ProcBodyLine(name, kind);
+        const std::string word = kindWord(module.Lines(body, 1));
+        long after = body + 1;
+        while (EndsWithContinuation(module.Lines(after - 1, 1)))
+            ++after;
+        module.InsertLines(after, "    On Error GoTo " + name + "_Err");
+        const long last = start + module.ProcCountLines(name, kind) - 1;
+        long endLine = after;
+        while (endLine < last && module.Lines(endLine, 1).rfind("End ", 0) != 0)
+            ++endLine;
+        module.InsertLines(endLine, name + "_Exit:\r\n    Exit " + word + "\r\n" + name + "_Err:\r\n    Resume " + name +
+                                        "_Exit");
+        EXPECT_EQ(module.Lines(endLine + 4, 1), "End " + word);
+        ++handled;
+        line = module.ProcStartLine(name, kind) + module.ProcCountLines(name, kind);
+    }
+    EXPECT_EQ(handled, 4);
+    const auto faults = CheckStructure(module, "CThing.cls");
+    std::vector<std::string> texts;
+    for (const auto& f : faults)
+        texts.push_back(DescribeFault(f));
+    EXPECT_EQ(texts, std::vector<std::string>{});
+    EXPECT_EQ(module.ProcBodyLine("Count", vbext_pk_Let), 15);
+    EXPECT_EQ(module.Lines(17, 1), "    On Error GoTo Count_Err");
 }
 
 } // namespace
