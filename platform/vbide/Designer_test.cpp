@@ -379,6 +379,61 @@ TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx)
     component->SaveAs("C:\\F\\frmCopy.frm");
     EXPECT_EQ(vbide::test::ReadBytes(win::DriveC() / "F" / "frmCopy.frx"), frx);
     EXPECT_EQ(component->FileNames(2), "C:\\F\\frmCopy.frx");
+    auto copy = vbide::test::ReadBytes(win::DriveC() / "F" / "frmCopy.frm");
+    EXPECT_NE(copy.find("      List            =   \"frmCopy.frx\":0000\r\n"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("      Picture         =   \"frmCopy.frx\":" + std::string(offset) + "\r\n"), std::string::npos);
+    EXPECT_EQ(copy.find("frmList.frx"), std::string::npos);
+}
+
+TEST(DesignerFiles, EveryDesignerKindLoadsWithItsType)
+{
+    win::TestMachine machine;
+    auto folder = win::DriveC() / "K";
+    auto designer = [](const std::string& begin, const std::string& name) {
+        return "VERSION 5.00\r\nBegin " + begin + " " + name + " \r\n   ClientHeight    =   3600\r\nEnd\r\n" +
+               "Attribute VB_Name = \"" + name + "\"\r\nOption Explicit\r\n";
+    };
+    vbide::test::WriteBytes(folder / "mdiMain.frm", designer("VB.MDIForm", "mdiMain"));
+    vbide::test::WriteBytes(folder / "ucBox.ctl", designer("VB.UserControl", "ucBox"));
+    vbide::test::WriteBytes(folder / "ppgBox.pag", designer("VB.PropertyPage", "ppgBox"));
+    vbide::test::WriteBytes(folder / "docMain.dob", designer("VB.UserDocument", "docMain"));
+    vbide::test::WriteBytes(folder / "Connect.Dsr", designer("{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}", "Connect"));
+    vbide::test::WriteBytes(folder / "K.vbp", "Type=Control\r\nForm=mdiMain.frm\r\nUserControl=ucBox.ctl\r\n"
+                                              "PropertyPage=ppgBox.pag\r\nUserDocument=docMain.dob\r\n"
+                                              "Designer=Connect.Dsr\r\nName=\"K\"\r\n");
+    auto vbe = VBE::Create();
+    // A native path is taken as well as a Windows one.
+    vbe->VBProjects()->AddFromFile((folder / "K.vbp").string());
+    auto project = vbe->ActiveVBProject();
+    EXPECT_EQ(project->FileName(), "C:\\K\\K.vbp");
+    EXPECT_EQ(project->Type(), vbext_pt_ActiveXControl);
+    struct Expected {
+        const char* name;
+        vbext_ComponentType type;
+        const char* className;
+    };
+    const Expected expected[] = {
+        {"mdiMain", vbext_ct_VBMDIForm, "MDIForm"},
+        {"ucBox", vbext_ct_UserControl, "UserControl"},
+        {"ppgBox", vbext_ct_PropPage, "PropertyPage"},
+        {"docMain", vbext_ct_DocObject, "UserDocument"},
+        {"Connect", vbext_ct_ActiveXDesigner, "{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}"},
+    };
+    ASSERT_EQ(project->VBComponents()->Count(), 5);
+    for (long i = 1; i <= 5; ++i) {
+        auto component = project->VBComponents()->Item(i);
+        const auto& want = expected[i - 1];
+        EXPECT_EQ(component->Name(), want.name);
+        EXPECT_EQ(component->Type(), want.type) << want.name;
+        ASSERT_NE(component->Designer(), nullptr) << want.name;
+        EXPECT_EQ(component->Designer()->RootControl()->ClassName(), want.className);
+        EXPECT_EQ(component->CodeModule()->Lines(1, 1), "Option Explicit");
+        EXPECT_EQ(component->Collection(), project->VBComponents());
+        component->SaveAs(component->FileNames(1));
+        EXPECT_FALSE(component->IsDirty());
+    }
+    EXPECT_EQ(vbide::test::ReadBytes(folder / "Connect.Dsr"),
+              designer("{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}", "Connect"));
 }
 
 TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine)

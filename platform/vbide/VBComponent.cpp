@@ -305,12 +305,44 @@ bool VBComponent::WriteFile(const std::string& fileName, const std::string& byte
     return project->WriteWithEvents(fileName, bytes, type);
 }
 
+namespace {
+
+// Points the designer's ".frx" references at the file of the new name ("frmOld.frx":0010 becomes
+// "frmNew.frx":0010), as VB does when a form is saved under another name.
+void RenameFrxReferences(std::vector<DesignerItem>& items, const std::string& oldFrx, const std::string& newFrx)
+{
+    for (auto& item : items) {
+        if (item.kind == DesignerItem::Kind::Group)
+            RenameFrxReferences(item.items, oldFrx, newFrx);
+        if (item.kind == DesignerItem::Kind::Control)
+            RenameFrxReferences(item.control->items, oldFrx, newFrx);
+        if (item.kind != DesignerItem::Kind::Property)
+            continue;
+        auto quoted = item.value.find('"');
+        if (quoted == std::string::npos || quoted + 1 + oldFrx.size() + 1 > item.value.size())
+            continue;
+        if (!SameText(std::string_view(item.value).substr(quoted + 1, oldFrx.size()), oldFrx) ||
+            item.value[quoted + 1 + oldFrx.size()] != '"')
+            continue;
+        item.value.replace(quoted + 1, oldFrx.size(), newFrx);
+        item.changed = true;
+    }
+}
+
+} // namespace
+
 void VBComponent::SaveAs(const std::string& fileName)
 {
     auto project = Project();
     std::string full = project ? files::Combine(project->Folder(), fileName) : files::Combine("", fileName);
     if (full.empty())
         vb::Raise(vb::err::BadFileNameOrNumber, {}, "Bad file name or number");
+    if (m_frxLoaded && m_designerRoot) {
+        auto oldFrx = files::FileNameOf(m_frxFileName);
+        auto newFrx = files::BaseNameOf(full) + ".frx";
+        if (!SameText(oldFrx, newFrx))
+            RenameFrxReferences(m_designerRoot->items, oldFrx, newFrx);
+    }
     auto bytes = Serialize();
     if (!WriteFile(full, bytes, FileType()))
         return;
@@ -403,5 +435,11 @@ std::shared_ptr<vbide::Properties> VBComponent::Properties()
 void VBComponent::CloseDesigner() { m_designerOpen = false; }
 
 std::string VBComponent::FrxFileName() const { return m_frxFileName; }
+
+std::shared_ptr<vbide::VBComponents> VBComponent::Collection() const
+{
+    auto project = Project();
+    return project ? project->VBComponents() : nullptr;
+}
 
 } // namespace vbide

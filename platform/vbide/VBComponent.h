@@ -30,6 +30,7 @@ class VBProject;
 class VBForm;
 class Properties;
 class Window;
+class VBComponents;
 
 enum vbext_ComponentType : int {
     vbext_ct_StdModule = 1,
@@ -96,6 +97,8 @@ public:
     // for components without a designer.
     std::shared_ptr<vbide::Properties> Properties();
     std::shared_ptr<VBProject> Project() const { return m_project.lock(); }
+    // The project's components (VB's VBComponent.Collection).
+    std::shared_ptr<vbide::VBComponents> Collection() const;
 
     // Model side.
     std::string Serialize() const;
