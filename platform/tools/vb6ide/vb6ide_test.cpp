@@ -148,6 +148,26 @@ TEST_F(Vb6Ide, AddInEntryClickedEditsTheSelectedModuleAndOnlyThat) {
     }
 }
 
+TEST_F(Vb6Ide, DesignerEditsSaveAndCompile) {
+    fs::create_directories(folder / "bin");
+    const auto script = Script("rename-control frmMain txtCustomer txtClient\n"
+                               "add-control frmMain CommandButton cmdExtra\n"
+                               "save DemoApp\n"
+                               "compile DemoLib\n");
+    const auto run = RunIde({group, "--script", script.string(), "--no-addins"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : {"Renamed frmMain.txtCustomer to txtClient", "Added VB.CommandButton cmdExtra to frmMain",
+                             "Saved DemoApp", "Compiled DemoLib to "})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    const auto changed = Changed();
+    EXPECT_TRUE(changed.contains("bin/DemoLib.dll"));
+    ASSERT_TRUE(changed.contains("DemoApp/frmMain.frm"));
+    const auto& form = changed.at("DemoApp/frmMain.frm");
+    EXPECT_NE(form.find("Begin VB.TextBox txtClient"), std::string::npos);
+    EXPECT_NE(form.find("Begin VB.CommandButton cmdExtra"), std::string::npos);
+    EXPECT_EQ(changed.size(), 2u) << "nothing else written";
+}
+
 TEST_F(Vb6Ide, AddedEntriesAreKeptBetweenRuns) {
     InstallAddIn("1");
     const std::string entry = "Insert Test Comment  [TamsikTest]";
