@@ -159,6 +159,7 @@ TEST_F(MainForm, PropertyErrorsUseVBsNumbers)
     };
     const Case cases[] = {
         {"missing property", [&] { text->Properties()->Item("Caption"); }, vb::err::InvalidProcedureCall},
+        {"a menu has no position", [&] { controls->Item("mnuFile")->Properties()->Item("Top"); }, vb::err::InvalidProcedureCall},
         {"position 0", [&] { text->Properties()->Item(0L); }, vb::err::SubscriptOutOfRange},
         {"position past the end", [&] { text->Properties()->Item(text->Properties()->Count() + 1); }, vb::err::SubscriptOutOfRange},
         {"read-only", [&] { text->Properties()->Item("hWnd")->SetValue(5); }, vb::err::PropertyIsReadOnly},

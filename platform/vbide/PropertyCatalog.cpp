@@ -108,6 +108,17 @@ const std::map<std::string, std::vector<PropertyInfo>>& Catalog()
                              P("SmallChange", T::Integer, "1"), P("LargeChange", T::Integer, "1")}});
         c["hscrollbar"] = scroll;
         c["vscrollbar"] = scroll;
+        // Menus have no position or size.
+        c["menu"] = {P("Name", T::String), P("Index", T::Integer), P("Caption", T::String, "\"\""),
+                     P("Checked", T::Boolean, "0"), P("Enabled", T::Boolean, "-1"), P("Visible", T::Boolean, "-1"),
+                     P("WindowList", T::Boolean, "0"), P("Shortcut", T::String, "\"\""), P("Tag", T::String, "\"\""),
+                     P("HelpContextID", T::Long, "0"), E("NegotiatePosition", 0, 3)};
+        auto fileLists = Join({base, Windowed(), Colors()});
+        c["drivelistbox"] = fileLists;
+        c["dirlistbox"] = fileLists;
+        c["filelistbox"] = Join({fileLists, {P("Pattern", T::String, "\"*.*\""), P("Archive", T::Boolean, "-1"),
+                                             P("Hidden", T::Boolean, "0"), P("ReadOnly", T::Boolean, "-1"),
+                                             P("System", T::Boolean, "0"), E("MultiSelect", 0, 2)}});
         auto formLike = Join({{P("Name", T::String), P("Caption", T::String, "\"\""), P("Left", T::Single, "0"),
                                P("Top", T::Single, "0"), P("Width", T::Single, "0"), P("Height", T::Single, "0"),
                                P("ClientLeft", T::Single, "0"), P("ClientTop", T::Single, "0"),

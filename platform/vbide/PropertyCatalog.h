@@ -1,8 +1,11 @@
 #pragma once
 // vbide::PropertyCatalog: the design-time properties of the intrinsic VB controls and forms.
 //
-// A designer control's Properties collection lists its class's properties in this order, followed by
-// any further property its file holds. A property missing from the file has its default value.
+// Known classes: the VB.* intrinsic controls (CommandButton, TextBox, Label, CheckBox, OptionButton,
+// Frame, ListBox, ComboBox, PictureBox, Image, Timer, Line, Shape, HScrollBar, VScrollBar,
+// DriveListBox, DirListBox, FileListBox, Menu) and the designers' own (Form, MDIForm, UserControl,
+// PropertyPage, UserDocument). A designer control's Properties collection lists its class's
+// properties in this order, followed by any further property its file holds. A property missing from the file has its default value.
 // Controls of other classes (ActiveX controls) get the container's extender properties (Name, Index,
 // Left, Top, Width, Height, Tag, Visible, TabIndex, TabStop, ToolTipText, ...) and their file's.
 //
@@ -14,9 +17,11 @@
 //   Enum     an Integer within [min, max]; outside 380 "Invalid property value"
 //   Color    a Long (written as &H...&)
 //   Font     the BeginProperty Font group; its value is a StdFont object
-//   Picture  a ".frx" reference; its value is a Picture object (Nothing when there is none)
-//   List     a ".frx" list record (ListBox/ComboBox List and ItemData)
-// Read-only properties (hWnd) raise 383 "Property is read-only" when set.
+//   Picture  a ".frx" reference; its value is a StdPicture object (Nothing when there is none);
+//            setting Nothing removes it
+//   List     a ".frx" list record (ListBox/ComboBox List and ItemData); read as the reference text
+// Read-only properties (hWnd, and List/ItemData, which only the list editor changes) raise 383
+// "Property is read-only" when set.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +41,7 @@ struct PropertyInfo {
 };
 
 // The catalogue's entries for a class (by ProgID "VB.TextBox" or class name "TextBox"), or the
-// extender's properties for a class it does not know. `isForm` selects the form's own list.
+// extender's properties for a class it does not know.
 const std::vector<PropertyInfo>& PropertiesOfClass(std::string_view progId);
 std::optional<PropertyInfo> FindPropertyInfo(std::string_view progId, std::string_view propertyName);
 
