@@ -35,9 +35,10 @@
 //     that is not a continuation. Declare statements, Event lines and Type or Enum blocks are
 //     declarations, not procedures. ProcBodyLine is the declaration's first physical line, also
 //     when the declaration is continued.
-//   - A procedure ends at its first "End Sub", "End Function" or "End Property" line. A declaration
-//     met before that End begins a new procedure; the one without an End then ends on the line
-//     before the new one's declaration.
+//   - A procedure ends at its first "End Sub", "End Function" or "End Property" statement (also one
+//     behind a line number or label, or on the declaration's own line: "Sub A(): Beep: End Sub").
+//     A declaration met before that End begins a new procedure; the one without an End then ends
+//     on the line before the new one's declaration.
 //   - CountOfDeclarationLines is the last physical line of the last statement (not blank, not a
 //     comment) above the first procedure's declaration, 0 when there is none. Without procedures
 //     the whole module is the declarations section: CountOfDeclarationLines = CountOfLines.
@@ -58,7 +59,8 @@
 //
 // Find(target, startLine, startColumn, endLine, endColumn, wholeWord, matchCase, patternSearch)
 //   searches from (startLine, startColumn) through (endLine, endColumn), columns from 1, both ends
-//   inclusive; endLine -1 means the last line and endColumn -1 the end of the line. A match lies on
+//   inclusive; endLine -1 (or one below the last line) means the last line and endColumn -1 the
+//   end of the line. A match lies on
 //   one line. On success the four positions are set to the match: its first line and column, and
 //   the same line with the column after its last character (so SetSelection with them selects it).
 //   Without matchCase, ASCII letters compare without regard to case. wholeWord needs no letter,
