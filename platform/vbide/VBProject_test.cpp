@@ -3,6 +3,7 @@
 #include "platform/vbide/VBProject.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vbide/FileAccess.h"
 #include "platform/vbide/TestExamples.h"
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBForm.h"
@@ -428,6 +429,54 @@ TEST(ProjectLoading, ReportsAMissingComponentFileWithTheProjectLine)
         EXPECT_NE(error.Description().find("C:\\P\\P.vbp:2:"), std::string::npos) << error.Description();
     }
     EXPECT_EQ(vbe->VBProjects()->Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProjectFilesOnDisk, UnusualLineEndsSurviveASaveAndAnEdit)
+{
+    win::TestMachine machine;
+    auto folder = win::DriveC() / "U";
+    struct Case {
+        const char* file;
+        const char* key;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"modLf.bas", "Module=modLf; ", "Attribute VB_Name = \"modLf\"\nOption Explicit\n\nSub A()\nEnd Sub\n"},
+        {"modNoEnd.bas", "Module=modNoEnd; ", "Attribute VB_Name = \"modNoEnd\"\r\nOption Explicit\r\nSub B()\r\nEnd Sub"},
+        {"modMixed.bas", "Module=modMixed; ", "Attribute VB_Name = \"modMixed\"\r\nOption Explicit\nDim x\r\n\r\n"},
+        {"modEmpty.bas", "Module=modEmpty; ", ""},
+        {"CPlain.cls", "Class=CPlain; ", "Attribute VB_Name = \"CPlain\"\r\nOption Explicit\r\n"},
+    };
+    std::string vbp = "Type=Exe\r\n";
+    for (const auto& c : cases) {
+        vbide::test::WriteBytes(folder / c.file, c.bytes);
+        vbp += std::string(c.key) + c.file + "\r\n";
+    }
+    vbide::test::WriteBytes(folder / "U.vbp", vbp + "Name=\"U\"\r\n");
+    auto vbe = VBE::Create();
+    vbe->VBProjects()->AddFromFile("C:\\U\\U.vbp");
+    auto components = vbe->ActiveVBProject()->VBComponents();
+    for (const auto& c : cases) {
+        auto component = components->Item(files::BaseNameOf(c.file));
+        EXPECT_FALSE(component->IsDirty()) << c.file;
+        std::filesystem::remove(folder / c.file);
+        component->SaveAs(component->FileNames(1));
+        EXPECT_EQ(vbide::test::ReadBytes(folder / c.file), c.bytes) << c.file;
+    }
+    // Replacing a line keeps the line ends of the others; an inserted line ends in CR LF.
+    auto* lf = components->Item("modLf")->CodeModule();
+    lf->ReplaceLine(3, "Sub A2()");
+    components->Item("modLf")->SaveAs("C:\\U\\modLf.bas");
+    EXPECT_EQ(vbide::test::ReadBytes(folder / "modLf.bas"), "Attribute VB_Name = \"modLf\"\nOption Explicit\n\nSub A2()\nEnd Sub\n");
+    auto* noEnd = components->Item("modNoEnd")->CodeModule();
+    noEnd->InsertLines(noEnd->CountOfLines() + 1, "' last");
+    components->Item("modNoEnd")->SaveAs("C:\\U\\modNoEnd.bas");
+    EXPECT_EQ(vbide::test::ReadBytes(folder / "modNoEnd.bas"),
+              "Attribute VB_Name = \"modNoEnd\"\r\nOption Explicit\r\nSub B()\r\nEnd Sub\r\n' last");
 }
 
 } // namespace
