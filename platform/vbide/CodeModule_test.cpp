@@ -311,6 +311,19 @@ TEST(CodeModuleHiddenLines, AttributesAreHiddenAndSavedInPlace)
         EXPECT_EQ(line.find("Btn.VB_VarHelpID"), std::string::npos);
 }
 
+TEST(CodeModuleHiddenLines, AModuleOfOnlyHiddenLinesIsEmptyAndGrowsBelowThem)
+{
+    CodeModule module("Module1", {"Attribute VB_Name = \"Module1\""});
+    EXPECT_EQ(module.CountOfLines(), 0);
+    EXPECT_EQ(module.CountOfDeclarationLines(), 0);
+    EXPECT_EQ(module.Lines(1, 0), "");
+    long kind = 0;
+    EXPECT_EQ(ErrorOf([&] { module.ProcOfLine(1, kind); }), 9);
+    module.CodePane().SetSelection(1, 1, 1, 1);
+    module.InsertLines(1, "Option Explicit");
+    EXPECT_EQ(module.AllLinesForSave(), (std::vector<std::string>{"Attribute VB_Name = \"Module1\"", "Option Explicit"}));
+}
+
 TEST(CodeModuleChanges, EditsCountAndNotifyLoadDoesNot)
 {
     CodeModule module("M", {"x"});
