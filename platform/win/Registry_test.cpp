@@ -404,6 +404,25 @@ std::uint32_t RunTool(const std::string& arguments) {
     return WaitForExit(Shell("\"" + ToWindows(TAMSIK_REG_TOOL) + "\" " + arguments));
 }
 
+// Under the address sanitizer the leak check at each child's exit costs more than the child's
+// work; the tool's own leaks are not what this test is about.
+class NoLeakCheckInChildren {
+public:
+    NoLeakCheckInChildren() {
+        if (const char* old = std::getenv("ASAN_OPTIONS")) m_old = old;
+        ::setenv("ASAN_OPTIONS", (m_old ? *m_old + ":" : std::string()).append("detect_leaks=0").c_str(), 1);
+    }
+    ~NoLeakCheckInChildren() {
+        if (m_old)
+            ::setenv("ASAN_OPTIONS", m_old->c_str(), 1);
+        else
+            ::unsetenv("ASAN_OPTIONS");
+    }
+
+private:
+    std::optional<std::string> m_old;
+};
+
 TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
     auto fixture = machine.Path() / "fixture.reg";
     std::ofstream(fixture, std::ios::binary) << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tool]\r\n\"a\"=\"1\"\r\n";
@@ -430,6 +449,7 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
         {R"(set "HKEY_LOCAL_MACHINE\Software\Tool" a 2)", 1},
     };
     Registry::CloseHive();
+    NoLeakCheckInChildren fasterChildren;
     for (const auto& c : cases) EXPECT_EQ(RunTool(c.arguments), c.exitCode) << c.arguments;
 
     EXPECT_EQ(Registry::GetString(HKEY_LOCAL_MACHINE, "Software\\Tool", ""), "default text");

@@ -4,10 +4,11 @@
 //   TEST_F(win::MachineTest, Something) { ... }          // fixture: every test its own machine
 //   win::TestMachine machine;  machine.Path();           // RAII, for a test body or a helper
 //
-// TestMachine creates a fresh, empty folder under the system's temporary folder, points
+// TestMachine creates a fresh, empty folder under /dev/shm (or $TMPDIR when that is set), points
 // TAMSIK_MACHINE at it for the whole process and, when destroyed, restores the variable's previous
 // state, closes the registry hive and removes the folder. Nothing touches the user's home.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +26,7 @@ public:
     TestMachine() {
         if (const char* old = std::getenv("TAMSIK_MACHINE")) m_previous = old;
         std::random_device random;
-        const auto base = std::filesystem::temp_directory_path();
+        const auto base = TemporaryBase();
         for (;;) {
             m_path = base / ("tamsik-test-" + std::to_string(random()));
             if (std::filesystem::create_directory(m_path)) break;
@@ -50,6 +51,15 @@ public:
     std::filesystem::path DriveC() const { return m_path / "drive_c"; }
 
 private:
+    // Memory-backed /dev/shm unless TMPDIR asks for another place: the hive's flushes to disk are
+    // what makes a test slow.
+    static std::filesystem::path TemporaryBase() {
+        std::error_code ec;
+        if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
+            return "/dev/shm";
+        return std::filesystem::temp_directory_path();
+    }
+
     std::filesystem::path m_path;
     std::optional<std::string> m_previous;
 };
