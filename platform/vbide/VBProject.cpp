@@ -19,7 +19,7 @@ struct ComponentKey {
     vbext_ComponentType type;
 };
 
-// The .vbp keys that name components, in the order VB loads them.
+// The .vbp keys that name components, with the kind each names.
 constexpr std::array kComponentKeys{
     ComponentKey{"Form", vbext_ct_VBForm},          ComponentKey{"Module", vbext_ct_StdModule},
     ComponentKey{"Class", vbext_ct_ClassModule},    ComponentKey{"UserControl", vbext_ct_UserControl},
@@ -294,8 +294,6 @@ void VBProject::SaveAs(const std::string& fileName)
     m_fileName = full;
     m_savedBytes = std::move(bytes);
 }
-
-void VBProject::WriteProjectFile(const std::string& fileName) { SaveAs(fileName); }
 
 void VBProject::Save()
 {

@@ -13,6 +13,10 @@
 //         name equals that of a component already in the project or the project's own name;
 //   53    the file does not exist; 5 the file's extension is not one of a VB source file (.bas,
 //         .cls, .frm, .ctl, .pag, .dob, .dsr, .res) and it is not added as a related document.
+//
+//   auto module = project->VBComponents()->AddFile("C:\\Work\\modNew.bas");
+//   module->CodeModule()->InsertLines(2, "Public Const X = 1");
+//   project->Save();                  // writes modNew.bas and the .vbp with its "Module=" line
 #include "platform/vb/Variant.h"
 #include "platform/vbide/Events.h"
 #include "platform/vbide/ProjectFile.h"
@@ -82,7 +86,6 @@ public:
     std::string PathForProjectFile(const std::string& fullPath) const;
     void ComponentRenamed(VBComponent& component, const std::string& oldName);
     void ComponentFileChanged(VBComponent& component, const std::string& oldFileName);
-    void WriteProjectFile(const std::string& fileName);
     // Raises RequestWriteFile, writes the file atomically, raises AfterWriteFile; false when cancelled.
     bool WriteWithEvents(const std::string& fileName, const std::string& bytes, vbext_FileType type);
 
