@@ -22,6 +22,27 @@ Control* Host::FindControl(std::string_view name, std::optional<int> index) cons
     return nullptr;
 }
 
+namespace {
+std::string BagKey(const Control& control) {
+    if (!control.IsArrayElement())
+        return control.Name();
+    return control.Name() + "(" + std::to_string(control.Index()) + ")";
+}
+} // namespace
+
+std::map<std::string, PropertyBag, NoCaseLess> Host::SaveControls() const {
+    std::map<std::string, PropertyBag, NoCaseLess> bags;
+    for (const Control* control : m_controls)
+        control->SaveProperties(bags[BagKey(*control)]);
+    return bags;
+}
+
+void Host::LoadControls(const std::map<std::string, PropertyBag, NoCaseLess>& bags) {
+    for (Control* control : std::vector<Control*>(m_controls))
+        if (const auto found = bags.find(BagKey(*control)); found != bags.end())
+            control->LoadProperties(found->second);
+}
+
 void Host::Unregister(Control* control) {
     std::erase(m_controls, control);
     for (Control* other : m_controls)
@@ -32,6 +53,16 @@ void Host::Unregister(Control* control) {
 void Host::CaptureControls() {
     for (Control* control : m_controls)
         control->CaptureDesign();
+}
+
+void Host::NotifyLoaded() {
+    for (Control* control : std::vector<Control*>(m_controls))
+        control->FormLoaded();
+}
+
+void Host::NotifyUnloaded() {
+    for (Control* control : std::vector<Control*>(m_controls))
+        control->FormUnloaded();
 }
 
 void Host::RestoreControls() {

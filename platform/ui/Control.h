@@ -17,6 +17,7 @@
 //     raises error 5. A change of focus raises LostFocus on the old control before GotFocus on the new.
 //   - The user's click on a control moves the focus to it first (when it can take the focus), then
 //     raises its Click: a text box's LostFocus runs before the button's Click.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,12 @@ public:
     // By name (without regard to case) and, for an element of a control array, index; nullptr if none.
     Control* FindControl(std::string_view name, std::optional<int> index = std::nullopt) const;
 
+    // The persisted properties of every control, one bag per control keyed by its name, and
+    // "name(index)" for an element of a control array; LoadControls gives them back to the controls
+    // of those names (bags of controls it does not have are passed over).
+    std::map<std::string, PropertyBag, NoCaseLess> SaveControls() const;
+    void LoadControls(const std::map<std::string, PropertyBag, NoCaseLess>& bags);
+
     // Loads the host's form when it is not loaded (load on touch).
     virtual void EnsureLoaded() = 0;
     // Whether events are raised now.
@@ -67,6 +74,8 @@ protected:
     // Design snapshot and restore of all controls, used when a form loads and unloads.
     void CaptureControls();
     void RestoreControls();
+    void NotifyLoaded();
+    void NotifyUnloaded();
 
 private:
     friend class Control;
@@ -169,6 +178,8 @@ public:
 
     // Called by the toolkit.
     virtual bool CanHaveFocus() const { return false; }
+    virtual void FormLoaded() {}   // as the form starts loading
+    virtual void FormUnloaded() {} // as the form unloads
     virtual void CaptureDesign();
     virtual void RestoreDesign();
 

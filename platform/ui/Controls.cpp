@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Form.h"
+#include "platform/win/Timers.h"
 #include "platform/vb/Error.h"
 
 namespace ui {
@@ -407,12 +408,31 @@ void Image::Describe(PropertyList& list) const {
 Timer::Timer(Host* host, std::string name, int index) : Control(host, std::move(name), "Timer", index) {
     SetHasPosition(false);
 }
+Timer::~Timer() { Disarm(); }
 long Timer::Interval() const { Touch(); return m_interval; }
 void Timer::SetInterval(long value) {
     Touch();
     if (value < 0 || value > 65535)
         BadValue(Name());
     m_interval = value;
+    Disarm();
+    Arm();
+}
+void Timer::SetEnabled(bool enabled) {
+    Control::SetEnabled(enabled);
+    Disarm();
+    Arm();
+}
+void Timer::Arm() {
+    if (m_timerId || !Running() || !Live())
+        return;
+    m_timerId = win::SetTimer(0, 0, m_interval, [this](win::HWND, win::UINT, win::UINT_PTR, std::uint32_t) { Tick(); });
+}
+void Timer::Disarm() {
+    if (!m_timerId)
+        return;
+    win::KillTimer(0, m_timerId);
+    m_timerId = 0;
 }
 bool Timer::Running() const { return EnabledRaw() && m_interval > 0; }
 void Timer::Tick() {

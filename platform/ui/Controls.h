@@ -15,9 +15,12 @@
 //     selection. MaxLength does not limit text set from code. SelStart beyond the end goes to the end.
 //   - A Label with AutoSize follows its text: its width and height become the text's size in its font.
 //   - Containers (Frame, PictureBox) raise Resize when their size changes.
-//   - A Timer raises Timer at every Interval milliseconds while Enabled and Interval > 0; Tick() fires it
-//     once (the message pump or a test calls it).
+//   - A Timer raises Timer at every Interval milliseconds while Enabled, Interval > 0 and its form loaded:
+//     it runs on a timer of the message pump (win::SetTimer), so DoEvents, or a test's
+//     win::VirtualClock::Advance, fires it. Changing Enabled or Interval starts the count again.
+//     Tick() fires it once by hand.
 //   - A ProgressBar's Value must lie within Min..Max (error 380).
+#include <cstdint>
 #include <string>
 
 #include "platform/ui/Control.h"
@@ -255,19 +258,27 @@ private:
 class Timer : public Control {
 public:
     Timer(Host* host, std::string name, int index = -1);
+    ~Timer() override;
     long Interval() const;
     void SetInterval(long value);
+    void SetEnabled(bool enabled) override;
     // Raises the Timer event when the timer is running (Enabled and Interval > 0).
     void Tick();
     bool Running() const;
 
     Event<> TimerEvent; // VB's Timer event
 
+    void FormLoaded() override { Arm(); }
+    void FormUnloaded() override { Disarm(); }
+
 protected:
     void Describe(PropertyList& list) const override;
 
 private:
+    void Arm();
+    void Disarm();
     long m_interval{0};
+    std::uintptr_t m_timerId{0};
 };
 
 class ProgressBar : public Control {

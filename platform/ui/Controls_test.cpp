@@ -9,6 +9,7 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/TestUser.h"
 #include "platform/ui/UserControl.h"
+#include "platform/win/Timers.h"
 
 namespace {
 
@@ -267,18 +268,38 @@ TEST(ProgressBar, ValueStaysWithinItsRange) {
     EXPECT_DOUBLE_EQ(bar.Value(), 10);
 }
 
-TEST(Timer, TicksOnlyWhileRunning) {
-    ui::Timer timer(nullptr, "tmrOutlook");
-    int ticks = 0;
-    timer.TimerEvent.Handle([&] { ++ticks; });
-    timer.Tick(); // Interval 0
-    timer.SetInterval(60000);
-    timer.Tick();
-    timer.SetEnabled(false);
-    timer.Tick();
-    EXPECT_EQ(ticks, 1);
-    EXPECT_EQ(ErrorOf([&] { timer.SetInterval(70000); }), 380);
-    EXPECT_EQ(ErrorOf([&] { (void)timer.Left(); }), 438);
+TEST(Timer, RunsOnTheMessagePumpWhileItsFormIsLoaded) {
+    win::VirtualClock clock;
+    class frmBuilder : public ui::Form {
+    public:
+        ui::Timer tmrOutlook{this, "tmrOutlook"};
+        int ticks = 0;
+        frmBuilder() : Form("frmBuilder") {
+            tmrOutlook.SetInterval(1000);
+            tmrOutlook.TimerEvent.Handle([this] { ++ticks; });
+        }
+    } form;
+    form.EndDesign();
+    clock.Advance(5000);
+    EXPECT_EQ(form.ticks, 0); // not loaded
+    form.Load();
+    clock.Advance(2500);
+    EXPECT_EQ(form.ticks, 2);
+    form.tmrOutlook.SetInterval(60000); // the count starts again
+    clock.Advance(59999);
+    EXPECT_EQ(form.ticks, 2);
+    clock.Advance(1);
+    EXPECT_EQ(form.ticks, 3);
+    form.tmrOutlook.SetEnabled(false);
+    clock.Advance(120000);
+    EXPECT_EQ(form.ticks, 3);
+    form.tmrOutlook.SetEnabled(true);
+    form.Unload();
+    clock.Advance(120000);
+    EXPECT_EQ(form.ticks, 3);
+    EXPECT_EQ(win::TimerCount(), 0u);
+    EXPECT_EQ(ErrorOf([&] { form.tmrOutlook.SetInterval(70000); }), 380);
+    EXPECT_EQ(ErrorOf([&] { (void)form.tmrOutlook.Left(); }), 438);
 }
 
 // ---- ListView ----
@@ -403,6 +424,20 @@ TEST_F(ControlsTest, ControlsSaveOnlyWhatDiffersAndReadItBack) {
     copy.SetProperty("Text", vb::Variant(42L));
     EXPECT_EQ(copy.Text(), "42");
     EXPECT_EQ(ErrorOf([&] { copy.SetProperty("Text", ui::Font{}); }), 13);
+}
+
+TEST_F(ControlsTest, AFormsControlsTravelInPropertyBags) {
+    form.chkAutoSave.SetValue(1);
+    form.cboDelimiter.SetListIndex(1); // run-time selection: not persisted
+    form.txtAutoSave.SetText("15");
+    const auto bags = form.SaveControls();
+    EXPECT_EQ(bags.at("chkAutoSave").ReadProperty<int>("Value", 0), 1);
+    frmControls other;
+    other.Load();
+    other.LoadControls(bags);
+    EXPECT_EQ(other.chkAutoSave.Value(), 1);
+    EXPECT_EQ(other.txtAutoSave.Text(), "15");
+    EXPECT_EQ(other.cboDelimiter.ListIndex(), -1);
 }
 
 // ---- User controls ----

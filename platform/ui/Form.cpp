@@ -87,6 +87,7 @@ void Form::Load() {
     }
     m_shownSinceLoad = false;
     LoadedForms().push_back(this);
+    NotifyLoaded();
     Form_Load();
     if (m_state == State::Loading)
         m_state = State::Loaded;
@@ -105,6 +106,7 @@ bool Form::Unload(int unloadMode) {
     if (cancel != 0)
         return false;
     m_state = State::Unloading;
+    NotifyUnloaded();
     m_window.visible = false;
     m_modal = false;
     m_active = nullptr;

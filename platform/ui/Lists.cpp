@@ -212,7 +212,10 @@ void ComboBox::Selected() {
 void ComboBox::Describe(PropertyList& list) const {
     ListControl::Describe(list);
     list.Add("Style", &ComboBox::Style, &ComboBox::SetStyle, 0);
-    list.Add("Text", &ComboBox::Text, &ComboBox::SetText, std::string{});
+    if (m_style == 2)
+        list.AddRunTime("Text", &ComboBox::Text, &ComboBox::SetText); // follows the selection
+    else
+        list.Add("Text", &ComboBox::Text, &ComboBox::SetText, std::string{});
 }
 
 } // namespace ui
