@@ -4,8 +4,9 @@
 // Rules of the working folder: a file that is not checked out is kept read-only there; a checked-out
 // file is writable. A writable local copy is never overwritten unless the caller passes
 // VSSFLAG_REPREPLACE (Flags.h): Checkout fails with err::WritableCopy (0x80040000), and Get leaves
-// the copy alone and fails with err::WritableCopy after fetching everything else. Get never touches
-// the copy that the user has checked out.
+// the copy alone and fails with err::WritableCopy after fetching everything else (a writable copy
+// equal to the latest version is only made read-only). Get never touches the copy that the user has
+// checked out.
 //
 // The local path of a call ("local") may be empty: the item's LocalSpec is used then, or, for
 // Checkin and UndoCheckout, the path it was checked out to. LocalSpec is the user's working folder of
