@@ -1,7 +1,6 @@
 #include "shared/RegistryTools.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include <fmt/format.h>
@@ -9,6 +8,7 @@
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include "shared/ErrorReport.h"
 
 namespace RegistryTools {
 namespace {
@@ -17,12 +17,19 @@ using namespace win;
 
 constexpr DWORD TextBufferSize = 255;
 
-// >>> The standard error report. shared/ErrorReport.h has not landed yet; until it does, the
-// >>> report is written to the error stream here. This is the one place to wire it in.
-void ShowStandardErrorReport(const vb::Error& error) {
-    std::fprintf(stderr, "Error %ld (%s) in %s\n", error.Number(), error.Description().c_str(),
-                 error.Source().c_str());
-}
+// Closes an opened key however the procedure is left.
+class KeyCloser {
+public:
+    explicit KeyCloser(HKEY key) : m_key(key) {}
+    ~KeyCloser() {
+        if (m_key) RegCloseKey(m_key);
+    }
+    KeyCloser(const KeyCloser&) = delete;
+    KeyCloser& operator=(const KeyCloser&) = delete;
+
+private:
+    HKEY m_key;
+};
 
 std::string_view SubkeyPath(std::string_view keyPath) { return keyPath.substr(keyPath.find('\\') + 1); }
 
@@ -60,7 +67,7 @@ std::string ReadNumber(HKEY key, std::string_view valueName) {
         sum += b * weight;
         weight *= 256;
     }
-    if (sum >= 2147483648.0) throw vb::Error(vb::err::Overflow, {}, "RegistryTools.fnsGetRegistryValue");
+    if (sum >= 2147483648.0) throw vb::Error(vb::err::Overflow);
     return fmt::format(" {}", static_cast<std::int64_t>(sum));
 }
 
@@ -73,7 +80,7 @@ std::string ReadBinary(HKEY key, std::string_view valueName) {
 // The four bytes of a NUMBER write, least significant first; error 6 as VB's Byte arithmetic gives.
 std::vector<BYTE> NumberBytes(std::string_view value) {
     std::int32_t number = vb::CLng(vb::Variant(vb::Val(value)));
-    if (number < 0) throw vb::Error(vb::err::Overflow, {}, "RegistryTools.subSetRegistryValue");
+    if (number < 0) throw vb::Error(vb::err::Overflow);
     std::vector<BYTE> bytes(4);
     for (int i = 3; i >= 0; --i) {
         std::int32_t unit = 1 << (8 * i);
@@ -99,24 +106,23 @@ HKEY fnlHKEYValue(std::string_view keyPath) {
 
 std::string fnsGetRegistryValue(std::string_view keyPath, std::string_view valueName, std::string_view typeName) {
     auto type = TypeOf(typeName);
-    std::string defaultValue = type == "BOOL" ? "False" : "";
+    std::string result = type == "BOOL" ? "False" : "";
     HKEY root = fnlHKEYValue(keyPath);
-    if (!root) return defaultValue;
+    if (!root) return result;
     HKEY key{};
-    if (RegOpenKeyEx(root, SubkeyPath(keyPath), 0, KEY_READ, &key) != ERROR_SUCCESS) return defaultValue;
-    std::string result;
-    try {
+    if (RegOpenKeyEx(root, SubkeyPath(keyPath), 0, KEY_READ, &key) != ERROR_SUCCESS) return result;
+    KeyCloser closer(key);
+    // Only a NUMBER beyond 31 bits fails here; after the report the default stays the answer.
+    ErrorReport::RunSteps(": RegistryTools.fnsGetRegistryValue", {{5, [&] {
         if (type == "STRING" || type == "BOOL")
-            result = ReadText(key, valueName, defaultValue);
+            result = ReadText(key, valueName, result);
         else if (type == "NUMBER")
             result = ReadNumber(key, valueName);
         else if (type == "BINARY")
             result = ReadBinary(key, valueName);
-    } catch (const vb::Error& error) {
-        ShowStandardErrorReport(error);
-        result = defaultValue;
-    }
-    RegCloseKey(key);
+        else
+            result = "";
+    }}});
     return result;
 }
 
@@ -128,8 +134,10 @@ void subSetRegistryValue(std::string_view keyPath, std::string_view valueName, s
     // The outcome is not checked: a key that cannot be created leaves key invalid and the write
     // below fails silently.
     RegCreateKeyEx(root, SubkeyPath(keyPath), 0, " ", REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    KeyCloser closer(key);
     auto type = TypeOf(typeName);
-    try {
+    // Only a NUMBER that is negative or beyond 32 bits fails here; then nothing is stored.
+    ErrorReport::RunSteps(": RegistryTools.subSetRegistryValue", {{3, [&] {
         if (type == "STRING") {
             RegSetValueEx(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.data()),
                           static_cast<DWORD>(value.size()));
@@ -140,11 +148,7 @@ void subSetRegistryValue(std::string_view keyPath, std::string_view valueName, s
             RegSetValueEx(key, valueName, 0, REG_BINARY, reinterpret_cast<const BYTE*>(value.data()),
                           static_cast<DWORD>(value.size()));
         }
-    } catch (vb::Error& error) {
-        if (error.Source().empty()) error.SetSource("RegistryTools.subSetRegistryValue");
-        ShowStandardErrorReport(error);
-    }
-    if (key) RegCloseKey(key);
+    }}});
 }
 
 bool KeyExists(std::string_view keyPath) {

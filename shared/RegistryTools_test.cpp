@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/TestUser.h"
+#include "platform/vb/App.h"
 #include "platform/win/TestMachine.h"
 
 namespace {
@@ -13,7 +15,17 @@ using win::Registry::GetValue;
 constexpr const char* Key = "HKEY_CURRENT_USER\\Software\\Tamsik\\Pilvex\\Options";
 constexpr const char* Sub = "Software\\Tamsik\\Pilvex\\Options";
 
-class RegistryToolsTest : public win::MachineTest {};
+class RegistryToolsTest : public win::MachineTest {
+protected:
+    void SetUp() override {
+        m_title = vb::App().Title();
+        vb::App().SetTitle("Pilvex");
+    }
+    void TearDown() override { vb::App().SetTitle(m_title); }
+
+private:
+    std::string m_title;
+};
 
 TEST_F(RegistryToolsTest, RootNamesSelectRootKeys) {
     struct Case {
@@ -104,7 +116,7 @@ TEST_F(RegistryToolsTest, WritesByTypeName) {
 TEST_F(RegistryToolsTest, NumbersAreLittleEndianDwords) {
     struct Case {
         const char* text;
-        std::vector<win::BYTE> bytes; // empty: nothing stored
+        std::vector<win::BYTE> bytes; // empty: nothing stored, after the error report
         const char* readBack;
     } cases[] = {
         {"258", {2, 1, 0, 0}, " 258"},
@@ -120,6 +132,10 @@ TEST_F(RegistryToolsTest, NumbersAreLittleEndianDwords) {
         {"1e12", {}, ""},
     };
     for (const auto& c : cases) {
+        ui::TestUser user;
+        if (c.bytes.empty())
+            user.ExpectMessage("Error 6: \r\nOverflow\r\nOccurred at line 3in Pilvex: RegistryTools.subSetRegistryValue")
+                .Answer(ui::vbAbort);
         win::Registry::DeleteValue(HKEY_CURRENT_USER, Sub, "N");
         subSetRegistryValue(Key, "N", c.text, "NUMBER");
         auto stored = GetValue(HKEY_CURRENT_USER, Sub, "N");
@@ -132,11 +148,23 @@ TEST_F(RegistryToolsTest, NumbersAreLittleEndianDwords) {
         }
         EXPECT_EQ(fnsGetRegistryValue(Key, "N", "number"), c.readBack) << c.text;
     }
-    // Bytes worth 2^31 or more read as the default.
+}
+
+TEST_F(RegistryToolsTest, NumberOverflowsGoToTheErrorReport) {
     win::Registry::SetValue(HKEY_CURRENT_USER, Sub, "Big", win::REG_BINARY, {0, 0, 0, 0x80});
-    EXPECT_EQ(fnsGetRegistryValue(Key, "Big", "NUMBER"), "");
     win::Registry::SetValue(HKEY_CURRENT_USER, Sub, "Short", win::REG_BINARY, {1, 1});
+    ui::TestUser user;
+    const char* readReport = "Error 6: \r\nOverflow\r\nOccurred at line 5in Pilvex: RegistryTools.fnsGetRegistryValue";
+    // Retry runs the read again (and fails again); Ignore goes on: the answer is the default.
+    user.ExpectMessage(readReport).WithStyle(ui::vbAbortRetryIgnore + ui::vbExclamation).Answer(ui::vbRetry);
+    user.ExpectMessage(readReport).Answer(ui::vbIgnore);
+    EXPECT_EQ(fnsGetRegistryValue(Key, "Big", "NUMBER"), "");
     EXPECT_EQ(fnsGetRegistryValue(Key, "Short", "NUMBER"), " 257");
+
+    user.ExpectMessage("Occurred at line 3in Pilvex: RegistryTools.subSetRegistryValue").Answer(ui::vbIgnore);
+    subSetRegistryValue(Key, "Neg", "-5", "NUMBER");
+    EXPECT_EQ(GetValue(HKEY_CURRENT_USER, Sub, "Neg"), std::nullopt);
+    EXPECT_TRUE(user.Done());
 }
 
 TEST_F(RegistryToolsTest, ReadOnlyKeysReadButDoNotWrite) {
