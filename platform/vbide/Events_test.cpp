@@ -147,6 +147,16 @@ TEST_F(GroupEvents, ControlEventsComeFromTheHookedDesigner)
     options->VBControls()->Item("cmdOK")->ControlObject()->SetName("cmdAccept");
     EXPECT_EQ(log, (std::vector<std::string>{"added cmdNew", "renamed cmdNew(-1) to cmdFresh", "renamed cmdAction(0) to cmdDo",
                                               "removed cmdFresh"}));
+
+    // Without a designer the source hears every designer of the project, and no other project's.
+    auto every = vbe->Events()->VBControlsEvents(app, nullptr);
+    std::vector<std::string> heard;
+    every->ItemAdded = [&](const VBControlRef& c) { heard.push_back(c->ControlObject()->Name()); };
+    main->VBControls()->Add("VB.Label", "lblOne");
+    options->VBControls()->Add("VB.Label", "lblTwo");
+    auto added = lib->VBComponents()->Add(vbext_ct_UserControl);
+    added->Designer()->VBControls()->Add("VB.Label", "lblThree");
+    EXPECT_EQ(heard, (std::vector<std::string>{"lblOne", "lblTwo"}));
 }
 
 TEST_F(GroupEvents, RequestWriteFileComesBeforeEveryWriteAndCanCancelIt)

@@ -87,7 +87,8 @@ public:
     bool HasOpenDesigner() const;
     // The designer (a VBForm) of a component with a designer block, open or not; nullptr otherwise.
     std::shared_ptr<VBForm> Designer();
-    // Opens the designer window (components with a designer) and raises ItemActivated.
+    // Opens the designer window (components with a designer; nullptr for others). Activate also
+    // raises ItemActivated.
     std::shared_ptr<vbide::Window> DesignerWindow();
     // Shows the component: its designer when it has one, else its code window; raises ItemActivated.
     void Activate();
