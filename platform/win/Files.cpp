@@ -224,8 +224,12 @@ void Name(std::string_view oldPath, std::string_view newPath) {
     auto from = ToNative(oldPath);
     if (!Exists(from)) FailMissing(from);
     auto to = ToNative(newPath);
-    // Renaming only the case of a name is allowed: both names map to the same file.
-    if (Exists(to) && !EqualsNoCase(from.string(), to.string())) Fail(vb::err::FileAlreadyExists);
+    if (Exists(to)) {
+        // Only a change of case is allowed: the new name then finds the old file, so take the new
+        // name as written.
+        if (to != from) Fail(vb::err::FileAlreadyExists);
+        to = from.parent_path() / SplitFolder(newPath).second;
+    }
     if (!IsFolder(to.parent_path())) Fail(vb::err::PathNotFound);
     if (::rename(from.c_str(), to.c_str()) == 0) return;
     Fail(errno == EXDEV ? CantRenameWithDifferentDrive : vb::err::PathFileAccessError);

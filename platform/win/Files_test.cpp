@@ -113,6 +113,8 @@ TEST_F(FilesTest, CopyRenameAndDelete) {
 
     Name("C:\\Src\\Sub\\Copy.frm", "C:\\Src\\Sub\\Moved.frm");
     EXPECT_FALSE(FileExists("C:\\Src\\Sub\\Copy.frm"));
+    Name("C:\\Src\\Sub\\moved.frm", "C:\\Src\\Sub\\MOVED.frm"); // only the case changes
+    EXPECT_EQ(ListDir("C:\\Src\\Sub\\*.frm"), std::vector<std::string>{"MOVED.frm"});
     Kill("C:\\Src\\Sub\\*.FRM");
     EXPECT_FALSE(FileExists("C:\\Src\\Sub\\Moved.frm"));
     RmDir("C:\\Src\\Sub");

@@ -202,6 +202,14 @@ bool Hive::ReadOnly(KeyId id) {
     return s.Bind(1, id).Step() && s.Int(0) != 0;
 }
 
+bool Hive::SubtreeReadOnly(KeyId id) {
+    if (ReadOnly(id)) return true;
+    Statement s(*this,
+                "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
+                " SELECT 1 FROM keys WHERE readonly <> 0 AND id IN (SELECT id FROM sub) LIMIT 1");
+    return s.Bind(1, id).Step();
+}
+
 void Hive::SetReadOnlyMark(KeyId id, bool readOnly) {
     Statement s(*this, "UPDATE keys SET readonly = ?2 WHERE id = ?1");
     s.Bind(1, id).Bind(2, readOnly ? 1 : 0).Step();

@@ -155,6 +155,11 @@ std::string ToWindows(const std::filesystem::path& nativePath) {
     auto driveC = DriveC().lexically_normal();
     std::filesystem::path rest;
     if (Below(full, driveC, rest)) return "C:\\" + Backslashed(rest);
+    // The same folders reached through symbolic links (a machine folder under a linked /tmp...).
+    std::error_code ec;
+    auto realFull = std::filesystem::weakly_canonical(full, ec);
+    auto realDriveC = ec ? driveC : std::filesystem::weakly_canonical(driveC, ec);
+    if (!ec && Below(realFull, realDriveC, rest)) return "C:\\" + Backslashed(rest);
     return "Z:\\" + Backslashed(full.relative_path());
 }
 

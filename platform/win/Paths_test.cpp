@@ -69,6 +69,9 @@ TEST_F(PathsTest, RoundTripsAndConvertsCommandLines) {
     EXPECT_EQ(ToWindows("/"), "Z:\\");
     for (const char* path : {"C:\\Builds\\Project1.vbp", "C:\\Builds\\Out", "Z:\\usr\\bin"})
         EXPECT_EQ(ToWindows(ToNative(path)), path);
+    // drive_c reached through a symbolic link is still C:.
+    std::filesystem::create_directory_symlink(c, machine.Path() / "link");
+    EXPECT_EQ(ToWindows(machine.Path() / "link" / "Builds" / "Project1.vbp"), "C:\\Builds\\Project1.vbp");
 
     EXPECT_EQ(FromCommandLine("C:\\x\\y.bpf"), "C:\\x\\y.bpf");
     EXPECT_EQ(FromCommandLine("/tmp/a.bpf"), "Z:\\tmp\\a.bpf");

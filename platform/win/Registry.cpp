@@ -396,8 +396,8 @@ void DeleteTree(HKEY root, std::string_view path) {
     if (!id) return;
     if (*id <= 5) throw RegistryError(ERROR_ACCESS_DENIED, "a root key cannot be deleted");
     auto& hive = detail::CurrentHive();
-    if (hive.ReadOnly(*id))
-        throw RegistryError(ERROR_ACCESS_DENIED, "access denied: " + Describe(root, path) + " is read-only");
+    if (hive.SubtreeReadOnly(*id))
+        throw RegistryError(ERROR_ACCESS_DENIED, "access denied: " + Describe(root, path) + " holds read-only keys");
     Hive::Transaction transaction(hive);
     hive.RemoveTree(*id);
     transaction.Commit();

@@ -187,6 +187,10 @@ TEST_F(RegistryTest, DeletingKeysAndValues) {
     EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\D\\Child"), ERROR_FILE_NOT_FOUND);
 
     Registry::SetString(HKEY_CURRENT_USER, "Software\\T\\A\\B", "v", "1");
+    Registry::SetReadOnly(HKEY_CURRENT_USER, "Software\\T\\A\\B", true);
+    EXPECT_THROW(Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\T"), RegistryError) << "a read-only key below";
+    EXPECT_TRUE(Registry::KeyExists(HKEY_CURRENT_USER, "Software\\T\\A\\B"));
+    Registry::SetReadOnly(HKEY_CURRENT_USER, "Software\\T\\A\\B", false);
     Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\T");
     EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, "Software\\T"));
     Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\T"); // missing: nothing to do

@@ -47,6 +47,8 @@ TickCount GetTickCount();
 // The number of running timers (for tests and diagnostics).
 std::size_t TimerCount();
 
+// While it exists, time is virtual. Creating and destroying it clears the timer table (and the
+// destructor the posted work), so each test starts from nothing.
 class VirtualClock {
 public:
     explicit VirtualClock(TickCount start = 1000);
