@@ -1,0 +1,127 @@
+// CPilvex: construction, the option sets with behaviour of their own, and the auto-save timer.
+#include "addin/engine/CPilvex.h"
+
+#include "addin/engine/AddInGlobals.h"
+#include "addin/engine/TamsikCommon.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
+#include "platform/vbide/VBE.h"
+#include "platform/win/Files.h"
+#include "platform/win/Timers.h"
+#include "shared/ErrorReport.h"
+
+#include <cstdint>
+#include <limits>
+
+CPilvex::CPilvex() = default;
+
+CPilvex::~CPilvex() { KillAutoSaveTimer(); }
+
+std::shared_ptr<PrefixTable> CPilvex::Prefixes() {
+    if (!moPrefixes)
+        moPrefixes = std::make_shared<PrefixTable>();
+    return moPrefixes;
+}
+
+std::string CPilvex::BackupDir() {
+    try {
+        if (msBackupDir.empty()) {
+            if (goVBE)
+                if (auto project = goVBE->ActiveVBProject())
+                    msBackupDir = TamsikCommon::GetPath(project->FileName());
+            if (msBackupDir.empty())
+                msBackupDir = TamsikCommon::AppPath();
+        }
+        if (msBackupDir.back() != '\\')
+            msBackupDir += '\\';
+    } catch (const vb::Error&) {
+        // errors are ignored: the field keeps what it has
+    }
+    return msBackupDir;
+}
+
+void CPilvex::SetBackupDir(std::string value) {
+    try {
+        if (!win::FileExists(value))
+            win::MkDir(value);
+    } catch (const vb::Error&) {
+        // a folder that cannot be created is not created; the value is stored all the same
+    }
+    msBackupDir = std::move(value);
+}
+
+void CPilvex::SetBackupExt(std::string value) { msBackupExt = value.empty() ? std::string("BAK") : std::move(value); }
+
+std::string CPilvex::CodeBodyEnd() const { return msCodeBodyEnd.empty() ? DefaultCodeBodyEnd : msCodeBodyEnd; }
+
+void CPilvex::SetCodeBodyEnd(std::string value) {
+    msCodeBodyEnd = vb::Trim(value).empty() ? std::string(DefaultCodeBodyEnd) : std::move(value);
+}
+
+std::string CPilvex::CodeBodyStart() const {
+    return msCodeBodyStart.empty() ? DefaultCodeBodyStart : msCodeBodyStart;
+}
+
+void CPilvex::SetCodeBodyStart(std::string value) {
+    msCodeBodyStart = vb::Trim(value).empty() ? std::string(DefaultCodeBodyStart) : std::move(value);
+}
+
+void CPilvex::SetMinLines(long value) {
+    if (value < 0) {
+        mlMinLines = 0;
+        mbIgnoreSmall = false;
+        return;
+    }
+    mlMinLines = value;
+}
+
+std::string CPilvex::TemplatePath() const {
+    if (vb::Trim(msTemplatePath).empty())
+        return TamsikCommon::AppPath() + "Templates\\";
+    return msTemplatePath;
+}
+
+void CPilvex::SetTemplatePath(std::string value) { msTemplatePath = TamsikCommon::AddEndPath(value); }
+
+void CPilvex::KillAutoSaveTimer() {
+    if (mlTimerID != 0)
+        win::KillTimer(0, static_cast<win::UINT_PTR>(mlTimerID));
+}
+
+namespace {
+
+// The timer calls whatever auto-save routine is installed when it fires.
+void AutoSaveTick(win::HWND hwnd, win::UINT message, win::UINT_PTR id, std::uint32_t time) {
+    if (const auto& routine = AutoSaveRoutine())
+        routine(hwnd, message, id, time);
+}
+
+// SaveInterval minutes in milliseconds; error 6 when that does not fit a signed 32-bit number.
+std::int32_t IntervalMilliseconds(long minutes) {
+    const auto ms = static_cast<long long>(minutes) * 60 * 1000;
+    if (ms > std::numeric_limits<std::int32_t>::max())
+        vb::Raise(vb::err::Overflow);
+    return static_cast<std::int32_t>(ms);
+}
+
+} // namespace
+
+void CPilvex::SetAutoSave(bool value) {
+    mbAutoSave = value;
+    ErrorReport::RunSteps(": CPilvex.AutoSave", {
+        {10, [&] {
+             // Every branch stops the running timer first, so at most one ever runs.
+             KillAutoSaveTimer();
+             mlTimerID = 0;
+         }},
+        {20, [&] {
+             if (!mbAutoSave || mlSaveInterval <= 0)
+                 return;
+             mlTimerID = static_cast<long>(win::SetTimer(0, 0, IntervalMilliseconds(mlSaveInterval), AutoSaveTick));
+         }},
+    });
+    // The option never claims a timer that is not running (an interval of 0 or less, an overflow,
+    // or a timer that could not be started).
+    if (mlTimerID == 0)
+        mbAutoSave = false;
+}

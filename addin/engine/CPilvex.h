@@ -1,0 +1,249 @@
+#pragma once
+// CPilvex: the add-in's engine and option store. One instance per add-in process (goEngine,
+// AddInGlobals.h).
+//
+// Options are properties with a get (X()) and a set (SetX(value)); a get answers the field and a set
+// stores into it, except where noted below. LoadSettings reads every option from the registry under
+// "HKEY_CURRENT_USER\Software\Tamsik\Pilvex\Options" (and "\Options\Property Copier"), value by value,
+// a value that cannot be read or converted keeping the option as it was; SaveSettings writes them back
+// in the same way. Booleans are stored as "True"/"False", numbers as decimal text.
+//
+// Options with behaviour of their own:
+//   LineIncrement   the get answers 1 while the field is below 1; the set stores 1 for values below 1.
+//   MinLines        the set stores 0 and switches IgnoreSmall off for a negative value.
+//   BackupExt       the set stores "BAK" for an empty text (a text of blanks is kept).
+//   CodeBodyStart/End  the get answers the default tag line while the field is empty; the set stores
+//                   the default for a text that trims to nothing.
+//   TemplatePath    the get answers AppPath & "Templates\" while the field trims to nothing; the set
+//                   appends "\" when the value does not end in one.
+//   BackupDir       the get fills an empty field with the active project's folder (else AppPath) and
+//                   makes it end in "\", keeping both; the set creates a missing folder.
+//   SkipNumbering   stored under the registry name "Numbering" all the same; True at construction.
+//   AutoSave        the set starts or stops the one auto-save timer (see SetAutoSave).
+//   Prefixes        the control-prefix table (pfx.dat beside the add-in, LoadPrefixes/SavePrefixes);
+//                   the get creates an empty table when there is none, the set shares the given one.
+//
+// Run-time values never saved: HeaderText, FooterText (the current template), Cancel (set by the
+// progress window's Cancel, polled by long operations), BatchMode, TimerID.
+//
+// Single-threaded, like the rest of the add-in.
+#include "platform/vb/Collection.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vbide {
+class CodeModule;
+class VBProject;
+} // namespace vbide
+
+// The control-prefix table: items are the lines of pfx.dat as read ("CommandButton=cmd"), keyed by the
+// class name before "=" (case-insensitive).
+using PrefixTable = vb::KeyedCollection<std::string>;
+
+class CPilvex {
+public:
+    // The add-in's settings key and the default tag lines.
+    static constexpr const char* SettingsKey = "HKEY_CURRENT_USER\\Software\\Tamsik\\Pilvex";
+    static constexpr const char* DefaultCodeBodyStart = "' ---- Code Body Starts ---- ";
+    static constexpr const char* DefaultCodeBodyEnd = "' ---- Code Body Ends ----";
+
+    CPilvex();
+    ~CPilvex(); // stops the auto-save timer
+    CPilvex(const CPilvex&) = delete;
+    CPilvex& operator=(const CPilvex&) = delete;
+
+    // ---- Saved options ----
+    const std::string& CommentTemplate() const { return msCommentTemplate; }
+    void SetCommentTemplate(std::string value) { msCommentTemplate = std::move(value); }
+    bool NumberBlankLines() const { return mbNumberBlankLines; }
+    void SetNumberBlankLines(bool value) { mbNumberBlankLines = value; }
+    bool NumberCommentLines() const { return mbNumberCommentLines; }
+    void SetNumberCommentLines(bool value) { mbNumberCommentLines = value; }
+    bool ShowBuilderDialog() const { return mbShowBuilderDialog; }
+    void SetShowBuilderDialog(bool value) { mbShowBuilderDialog = value; }
+    short CopierDiscard() const { return miCopierDiscard; }
+    void SetCopierDiscard(short value) { miCopierDiscard = value; }
+    bool CopierPosition() const { return mbCopierPosition; }
+    void SetCopierPosition(bool value) { mbCopierPosition = value; }
+    bool CopierSilent() const { return mbCopierSilent; }
+    void SetCopierSilent(bool value) { mbCopierSilent = value; }
+    bool CopierDimensions() const { return mbCopierDimensions; }
+    void SetCopierDimensions(bool value) { mbCopierDimensions = value; }
+    bool PropertyCopy() const { return mbPropertyCopy; }
+    void SetPropertyCopy(bool value) { mbPropertyCopy = value; }
+    long StartLine() const { return mlStartLine; }
+    void SetStartLine(long value) { mlStartLine = value; }
+    bool DeleteEvents() const { return mbDeleteEvents; }
+    void SetDeleteEvents(bool value) { mbDeleteEvents = value; }
+    std::shared_ptr<PrefixTable> Prefixes();
+    void SetPrefixes(std::shared_ptr<PrefixTable> table) { moPrefixes = std::move(table); }
+    bool AutoPrefix() const { return mbAutoPrefix; }
+    void SetAutoPrefix(bool value) { mbAutoPrefix = value; }
+    std::string BackupDir();
+    void SetBackupDir(std::string value);
+    bool AutoRename() const { return mbAutoRename; }
+    void SetAutoRename(bool value) { mbAutoRename = value; }
+    const std::string& BackupExt() const { return msBackupExt; }
+    void SetBackupExt(std::string value);
+    bool BackupFiles() const { return mbBackupFiles; }
+    void SetBackupFiles(bool value) { mbBackupFiles = value; }
+    bool ResetLines() const { return mbResetLines; }
+    void SetResetLines(bool value) { mbResetLines = value; }
+    bool AutoExit() const { return mbAutoExit; }
+    void SetAutoExit(bool value) { mbAutoExit = value; }
+    bool ConfirmSave() const { return mbConfirmSave; }
+    void SetConfirmSave(bool value) { mbConfirmSave = value; }
+    bool NumberDims() const { return mbNumberDims; }
+    void SetNumberDims(bool value) { mbNumberDims = value; }
+    const std::string& LineDelimiter() const { return msLineDelimiter; }
+    void SetLineDelimiter(std::string value) { msLineDelimiter = std::move(value); }
+    short LineIncrement() const { return miLineIncrement < 1 ? short{1} : miLineIncrement; }
+    void SetLineIncrement(short value) { miLineIncrement = value < 1 ? short{1} : value; }
+    const std::string& LoggingCode() const { return msLoggingCode; }
+    void SetLoggingCode(std::string value) { msLoggingCode = std::move(value); }
+    bool FullLogging() const { return mbFullLogging; }
+    void SetFullLogging(bool value) { mbFullLogging = value; }
+    const std::string& InsertInto() const { return msInsertInto; }
+    void SetInsertInto(std::string value) { msInsertInto = std::move(value); }
+    std::string CodeBodyEnd() const;
+    void SetCodeBodyEnd(std::string value);
+    std::string CodeBodyStart() const;
+    void SetCodeBodyStart(std::string value);
+    bool BuildProject() const { return mbBuildProject; }
+    void SetBuildProject(bool value) { mbBuildProject = value; }
+    bool HeaderAfterComments() const { return mbHeaderAfterComments; }
+    void SetHeaderAfterComments(bool value) { mbHeaderAfterComments = value; }
+    bool ReplaceBodyHandlers() const { return mbReplaceBodyHandlers; }
+    void SetReplaceBodyHandlers(bool value) { mbReplaceBodyHandlers = value; }
+    bool SkipReadOnly() const { return mbSkipReadOnly; }
+    void SetSkipReadOnly(bool value) { mbSkipReadOnly = value; }
+    const std::string& VSSComment() const { return msVSSComment; }
+    void SetVSSComment(std::string value) { msVSSComment = std::move(value); }
+    bool SourceControl() const { return mbSourceControl; }
+    void SetSourceControl(bool value) { mbSourceControl = value; }
+    long MinLines() const { return mlMinLines; }
+    void SetMinLines(long value);
+    bool IgnoreSmall() const { return mbIgnoreSmall; }
+    void SetIgnoreSmall(bool value) { mbIgnoreSmall = value; }
+    bool IgnoreExisting() const { return mbIgnoreExisting; }
+    void SetIgnoreExisting(bool value) { mbIgnoreExisting = value; }
+    const std::string& DefaultTemplate() const { return msDefaultTemplate; }
+    void SetDefaultTemplate(std::string value) { msDefaultTemplate = std::move(value); }
+    bool BodyCode() const { return mbBodyCode; }
+    void SetBodyCode(bool value) { mbBodyCode = value; }
+    std::string TemplatePath() const;
+    void SetTemplatePath(std::string value);
+    bool SkipNumbering() const { return mbSkipNumbering; }
+    void SetSkipNumbering(bool value) { mbSkipNumbering = value; }
+    long SaveInterval() const { return mlSaveInterval; }
+    // Does not re-arm a running timer; the next SetAutoSave does.
+    void SetSaveInterval(long value) { mlSaveInterval = value; }
+    bool AutoSave() const { return mbAutoSave; }
+    // True with a positive SaveInterval: stops the running timer and starts one new timer of
+    // SaveInterval minutes calling the auto-save routine (SetAutoSaveRoutine, AddInGlobals.h). True
+    // with an interval of 0 or less, or False: stops the timer. Whatever the sequence of sets, at most
+    // one timer runs, and AutoSave reads True only while one does: an interval whose milliseconds
+    // overflow 32 bits shows the standard error report and leaves AutoSave False.
+    void SetAutoSave(bool value);
+
+    // ---- Run-time values (never saved) ----
+    bool BatchMode() const { return mbBatchMode; }
+    void SetBatchMode(bool value) { mbBatchMode = value; }
+    bool Cancel() const { return mbCancel; }
+    void SetCancel(bool value) { mbCancel = value; }
+    long TimerID() const { return mlTimerID; }
+    void SetTimerID(long value) { mlTimerID = value; }
+    const std::string& FooterText() const { return msFooterText; }
+    void SetFooterText(std::string value) { msFooterText = std::move(value); }
+    const std::string& HeaderText() const { return msHeaderText; }
+    void SetHeaderText(std::string value) { msHeaderText = std::move(value); }
+
+    // ---- Settings ----
+    // Reads every option (errors ignored per value), then the prefix table.
+    void LoadSettings();
+    // Writes every option but the prefix table (errors ignored per value).
+    void SaveSettings();
+
+    // ---- Control-prefix table (pfx.dat in AppPath) ----
+    // Replaces the table by one read from the file; False when there is no file (the table is empty).
+    // A class name met twice shows the standard error report (Ignore leaves that line out).
+    bool LoadPrefixes();
+    // Writes the table to the file, one item per CR LF line, creating the file when it is missing.
+    // False (after the standard error report) when it cannot be written.
+    bool SavePrefixes();
+
+    // ---- Placeholders ----
+    // Text with its placeholders expanded for one procedure: %[NAME]% environment variables, then
+    // %sProcName% %sModule% %ModuleName% %ProcName% %Scope% %ProcType% %FileName% %SourceProject%
+    // %ProjectName% %AppName% %Date% %Time% %User%, and %PrevLine% when PrevLine is not empty; each
+    // replaced everywhere, case-sensitive, in that order. A run-time error (a missing code module or
+    // project where a placeholder needs one) shows the standard error report; Abort answers "".
+    std::string InsertUserVars(const std::string& Text, const std::string& ProcName, vbide::CodeModule* CodeModule,
+                               vbide::VBProject* Project, const std::string& ProcType, const std::string& Scope,
+                               const std::string& PrevLine);
+
+private:
+    void LoadOptions(const std::string& key);
+    void LoadCopierOptions(const std::string& key);
+    void SaveOptions(const std::string& key);
+    void KillAutoSaveTimer();
+
+    std::string msCommentTemplate;
+    bool mbNumberBlankLines{false};
+    bool mbNumberCommentLines{false};
+    bool mbShowBuilderDialog{false};
+    short miCopierDiscard{0};
+    bool mbCopierPosition{false};
+    bool mbCopierSilent{false};
+    bool mbCopierDimensions{false};
+    bool mbPropertyCopy{false};
+    long mlStartLine{0};
+    bool mbDeleteEvents{false};
+    std::shared_ptr<PrefixTable> moPrefixes;
+    bool mbAutoPrefix{false};
+    std::string msBackupDir;
+    bool mbAutoRename{false};
+    std::string msBackupExt;
+    bool mbBackupFiles{false};
+    bool mbResetLines{false};
+    bool mbAutoExit{false};
+    bool mbConfirmSave{false};
+    bool mbNumberDims{false};
+    std::string msLineDelimiter;
+    short miLineIncrement{0};
+    std::string msLoggingCode;
+    bool mbFullLogging{false};
+    std::string msInsertInto;
+    std::string msCodeBodyEnd;
+    std::string msCodeBodyStart;
+    bool mbBuildProject{false};
+    bool mbHeaderAfterComments{false};
+    bool mbReplaceBodyHandlers{false};
+    bool mbSkipReadOnly{false};
+    std::string msVSSComment;
+    bool mbSourceControl{false};
+    long mlMinLines{0};
+    bool mbIgnoreSmall{false};
+    bool mbIgnoreExisting{false};
+    std::string msDefaultTemplate;
+    bool mbBodyCode{false};
+    std::string msTemplatePath;
+    bool mbSkipNumbering{true};
+    long mlSaveInterval{0};
+    bool mbAutoSave{false};
+
+    bool mbBatchMode{false};
+    bool mbCancel{false};
+    long mlTimerID{0};
+    std::string msFooterText;
+    std::string msHeaderText;
+
+public:
+    // ---- Source editing ----
+    // Procedure scanning, insertion, removal and numbering (CPilvex_scanning.cpp, CPilvex_insert.cpp,
+    // CPilvex_remove.cpp, CPilvex_numbering.cpp) declare their members here, public and private.
+
+    // ---- End of source editing ----
+};
