@@ -159,6 +159,27 @@ TEST_F(GroupEvents, ControlEventsComeFromTheHookedDesigner)
     EXPECT_EQ(heard, (std::vector<std::string>{"lblOne", "lblTwo"}));
 }
 
+TEST_F(GroupEvents, AHandlerMayRenameTheControlItWasToldAbout)
+{
+    // As an add-in gives every new control the prefix of its class.
+    auto main = app->VBComponents()->Item("frmMain");
+    auto sink = vbe->Events()->VBControlsEvents(app, main->Designer());
+    sink->ItemAdded = [](const VBControlRef& c) {
+        if (c->ClassName() == "TextBox")
+            c->Properties()->Item("Name")->SetValue("txt" + c->ControlObject()->Name());
+    };
+    sink->ItemRenamed = [this](const VBControlRef& c, const std::string& old, int) {
+        log.push_back(old + " -> " + c->ControlObject()->Name());
+    };
+    log.clear();
+    auto text = main->Designer()->VBControls()->Add("VB.TextBox");
+    EXPECT_EQ(text->ControlObject()->Name(), "txtText1");
+    EXPECT_EQ(log, std::vector<std::string>{"Text1 -> txtText1"});
+    main->SaveAs(main->FileNames(1));
+    EXPECT_NE(examples.Saved("DemoApp/frmMain.frm").find("   Begin VB.TextBox txtText1 \r\n      Height          =   495\r\n"),
+              std::string::npos);
+}
+
 TEST_F(GroupEvents, RequestWriteFileComesBeforeEveryWriteAndCanCancelIt)
 {
     auto files = vbe->Events()->FileControlEvents(app);
