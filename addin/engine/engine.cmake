@@ -23,3 +23,6 @@ list(FILTER tamsik_engine_tests EXCLUDE REGEX "(clsScripter|modResize)_test\\.cp
 tamsik_test(tamsik_engine_test
   SOURCES ${tamsik_engine_tests}
   DEPS tamsik_engine)
+if(TARGET tamsik_engine_test)
+  target_compile_definitions(tamsik_engine_test PRIVATE TAMSIK_ENGINE_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
+endif()
