@@ -103,7 +103,7 @@ void ConsoleUser::ShowModal(Form& form) {
         form.PressKey(usable ? vbKeyReturn : vbKeyEscape);
         return;
     }
-    while (form.Visible()) {
+    while (form.IsLoaded() && form.Visible()) {
         m_out << "  Enter = " << caption(form.DefaultButton()) << ", esc = " << caption(form.CancelButton())
               << ", or a control's name to click: " << std::flush;
         const auto line = ReadLine();

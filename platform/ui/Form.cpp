@@ -148,7 +148,10 @@ void Form::Hide() {
 const std::string& Form::Caption() const { const_cast<Form*>(this)->Touch(); return m_window.caption; }
 void Form::SetCaption(std::string caption) { Touch(); m_window.caption = std::move(caption); }
 
-bool Form::Visible() const { return IsLoaded() && m_window.visible; }
+bool Form::Visible() const {
+    const_cast<Form*>(this)->Touch(); // reading a property of a form loads it, as in VB
+    return IsLoaded() && m_window.visible;
+}
 
 void Form::SetVisible(bool visible) {
     Touch();

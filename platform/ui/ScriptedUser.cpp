@@ -192,7 +192,7 @@ void ScriptedUser::ShowModal(Form& form) {
             return;
         }
     }
-    if (form.Visible())
+    if (form.IsLoaded() && form.Visible())
         Fail("the dialog " + form.Name() + " is still open after its scripted actions");
 }
 
