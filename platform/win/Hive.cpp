@@ -79,7 +79,9 @@ Hive::Hive(std::filesystem::path file) : m_file(std::move(file)) {
     try {
         sqlite3_busy_timeout(m_db, 5000);
         Validate(); // before anything writes to the file
-        Exec("PRAGMA journal_mode=WAL");
+        // Switching to WAL needs the file to itself for a moment; when another process holds it,
+        // that process has switched it already or will, and the rollback journal is as safe.
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         Exec("PRAGMA synchronous=NORMAL");
         CreateSchema();
     } catch (...) {

@@ -102,7 +102,7 @@ std::string Backslashed(const std::filesystem::path& relative) {
     return out;
 }
 
-// relative path of inner below outer, or nullopt-like empty flag when inner is not inside.
+// True when inner lies in outer (or is outer); rest receives the part of inner below outer.
 bool Below(const std::filesystem::path& inner, const std::filesystem::path& outer, std::filesystem::path& rest) {
     auto i = inner.begin();
     for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {

@@ -286,7 +286,8 @@ TEST_F(RegistryTest, ACorruptHiveIsReportedAndLeftAlone) {
 }
 
 TEST_F(RegistryTest, TwoProcessesShareTheHive) {
-    Registry::SetString(HKEY_CURRENT_USER, "Software\\Shared", "parent", "0");
+    // Both processes start on a machine without a hive: they create it together.
+    ASSERT_FALSE(std::filesystem::exists(Registry::HivePath()));
     Registry::CloseHive(); // the child must not inherit an open connection
     pid_t child = fork();
     ASSERT_GE(child, 0);
