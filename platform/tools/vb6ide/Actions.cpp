@@ -158,15 +158,13 @@ std::vector<Action> ParseActions(std::string_view text, const std::string& sourc
     return actions;
 }
 
-ActionRunner::ActionRunner(Ide& ide, bool interactive) : m_ide(ide), m_interactive(interactive) {}
+ActionRunner::ActionRunner(Ide& ide, bool interactive)
+    : m_ide(ide),
+      m_scripted(ui::ConsoleUser::Mode::Interactive, m_answers, ide.Out()),
+      m_terminal(ui::ConsoleUser::Mode::Interactive, std::cin, ide.Out()),
+      m_scope(interactive ? m_terminal : m_scripted) {}
 
 void ActionRunner::Run(const std::vector<Action>& actions) {
-    // Dialogs are answered from the "answer" lines that follow each action; interactive runs ask
-    // the person at the terminal instead.
-    ui::ConsoleUser scripted(ui::ConsoleUser::Mode::Interactive, m_answers, m_ide.Out());
-    ui::ConsoleUser terminal(ui::ConsoleUser::Mode::Interactive, std::cin, m_ide.Out());
-    ui::UserScope scope(m_interactive ? terminal : scripted);
-
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const Action& action = actions[i];
         if (action.words.empty()) continue;

@@ -24,6 +24,7 @@
 // An action that fails stops the run with "<where>: <message>", where is "file:line" or "--do".
 // Answers that no dialog asked for are an error too.
 #include "platform/tools/vb6ide/Ide.h"
+#include "platform/ui/ConsoleUser.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -49,10 +50,15 @@ std::vector<std::string> SplitWords(std::string_view line);
 // The actions of a script; source names it in the messages.
 std::vector<Action> ParseActions(std::string_view text, const std::string& source);
 
+// While it exists, the runner is the program's user: dialogs are answered from the "answer" lines
+// of the running action (their defaults when there are none, as before the first action), or at
+// the terminal in an interactive run.
 class ActionRunner {
 public:
     // interactive: dialogs are answered on standard input instead of by "answer" actions.
     ActionRunner(Ide& ide, bool interactive);
+    ActionRunner(const ActionRunner&) = delete;
+    ActionRunner& operator=(const ActionRunner&) = delete;
 
     // Runs every action in order; throws ActionError at the first that fails.
     void Run(const std::vector<Action>& actions);
@@ -64,8 +70,10 @@ private:
     void PrintAddIns();
 
     Ide& m_ide;
-    bool m_interactive;
     std::stringstream m_answers;
+    ui::ConsoleUser m_scripted;
+    ui::ConsoleUser m_terminal;
+    ui::UserScope m_scope;
 };
 
 } // namespace vb6ide

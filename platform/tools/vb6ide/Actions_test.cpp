@@ -1,6 +1,11 @@
 #include "platform/tools/vb6ide/Actions.h"
 
+#include "platform/tools/vb6ide/TestGroup.h"
+#include "platform/win/Profile.h"
+
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace vb6ide {
 namespace {
@@ -32,6 +37,73 @@ TEST(Actions, ScriptsSkipCommentsAndBlankLinesAndKnowTheirLines) {
     } catch (const ActionError& e) {
         EXPECT_STREQ(e.what(), "bad.txt:2: a quote is not closed");
     }
+}
+
+// The host in this process, on the example group, without add-ins loaded at start.
+class Runner : public test::ExampleGroup {
+protected:
+    // The message of the ActionError the script ends with, "" when it ran through.
+    std::string RunScript(const std::string& script) {
+        Ide ide(out);
+        ActionRunner runner(ide, false);
+        ide.Open(group);
+        try {
+            runner.Run(ParseActions(script, "script.txt"));
+        } catch (const ActionError& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    std::ostringstream out;
+};
+
+TEST_F(Runner, FailingActionsSayWhereAndWhy) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"list\nfly away\n", "script.txt:2: unknown action \"fly\""},
+        {"select modUtil\nclick \"Project Window Module/Class Folder\" \"Nothing\"\n",
+         "script.txt:2: \"Project Window Module/Class Folder\" has no entry \"Nothing\""},
+        {"click \"Project Window Module/Class Folder\" \"View Code\" \"x\"\n",
+         "script.txt:1: \"Project Window Module/Class Folder > View Code\" is not a menu"},
+        {"click \"No Such Bar\" \"x\"\n", "script.txt:1: run-time error 5: Invalid procedure call or argument"},
+        {"click \"Code Window\"\n", "script.txt:1: usage: click <bar> <caption> [<caption>...]"},
+        {"list\nanswer Yes\n", "script.txt:1: no dialog asked for the answer \"Yes\n\""},
+        {"list\nanswer Yes No\n", "script.txt:2: usage: answer <reply>"},
+        {"answer Yes\n", "script.txt:1: an answer must follow an action"},
+        {"select Nobody\n", "script.txt:1: no open project has a component \"Nobody\""},
+        {"select modUtil DemoLib\n", "script.txt:1: project DemoLib has no component \"modUtil\""},
+        {"select modUtil Nowhere\n", "script.txt:1: no project \"Nowhere\" is open"},
+        {"cursor 1\n", "script.txt:1: no component is selected"},
+        {"select modUtil\ncursor one\n", "script.txt:2: \"one\" is not a number"},
+        {"rename-control modUtil a b\n", "script.txt:1: modUtil has no designer"},
+        {"unload-addin TamsikTest.Connect\n",
+         "script.txt:1: run-time error 5: The add-in TamsikTest.Connect is not connected"},
+        {"load-addin Nobody.Connect\n", "script.txt:1: run-time error 429: ActiveX component can't create object "
+                                         "(ProgID \"Nobody.Connect\" is not registered)"},
+        {"compile Nowhere\n", "script.txt:1: no project \"Nowhere\" is open"},
+    };
+    for (const auto& [script, message] : cases) EXPECT_EQ(RunScript(script), message) << script;
+    EXPECT_TRUE(Changed().empty());
+}
+
+TEST_F(Runner, CursorAndSelectionGoToTheSelectedComponentsCodePane) {
+    EXPECT_EQ(RunScript("select modUtil\ncursor 4 3\nselection 2 1 5 7\n"), "");
+    EXPECT_NE(out.str().find("Selected DemoApp.modUtil\nCursor at modUtil line 4, column 3\n"
+                             "Selected text in modUtil line 2, column 1 to line 5, column 7\n"),
+              std::string::npos)
+        << out.str();
+}
+
+TEST_F(Runner, AStartUpAddInThatCannotBeCreatedIsShownAndTheOthersGoOn) {
+    ASSERT_TRUE(win::WritePrivateProfileString("Add-Ins32", "Missing.Connect", "1", "vbaddin.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileString("Add-Ins32", "Listed.Only", "0", "vbaddin.ini"));
+    Ide ide(out);
+    ActionRunner runner(ide, false);
+    EXPECT_FALSE(ide.ConnectStartupAddIns());
+    EXPECT_TRUE(ide.Connected().empty());
+    EXPECT_NE(out.str().find("'Missing.Connect' could not be loaded."), std::string::npos) << out.str();
+    runner.Run({{{"addins"}, "test"}});
+    EXPECT_NE(out.str().find("Add-in Missing.Connect=1\nAdd-in Listed.Only=0\n"), std::string::npos) << out.str();
 }
 
 } // namespace

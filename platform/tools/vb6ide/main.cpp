@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     try {
         vb6ide::Ide ide(std::cout);
+        vb6ide::ActionRunner runner(ide, interactive); // answers the dialogs from here on
         try {
             std::vector<vb6ide::Action> planned;
             if (!script.empty()) {
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
                 }
             }
             if (!noAddIns && !ide.ConnectStartupAddIns()) exitCode = 1;
-            vb6ide::ActionRunner(ide, interactive).Run(planned);
+            runner.Run(planned);
         } catch (const vb6ide::ActionError& e) {
             std::cerr << "vb6ide: " << e.what() << '\n';
             exitCode = 1;

@@ -1,8 +1,6 @@
 // End-to-end tests of the host program: each runs vb6ide as a process in a temporary machine.
-#include "platform/com/Server.h"
+#include "platform/tools/vb6ide/TestGroup.h"
 #include "platform/win/Paths.h"
-#include "platform/win/Profile.h"
-#include "platform/win/TestMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -42,70 +40,15 @@ Run RunIde(const std::vector<std::string>& args) {
     return run;
 }
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-// The module's text with a line inserted as the first line of its code, below the hidden
-// Attribute lines at its top.
-std::string WithFirstCodeLine(const std::string& module, const std::string& line) {
-    std::size_t at = 0;
-    while (module.compare(at, 10, "Attribute ") == 0) at = module.find("\r\n", at) + 2;
-    return module.substr(0, at) + line + "\r\n" + module.substr(at);
-}
-
 int Count(const std::string& text, const std::string& what) {
     int count = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
     return count;
 }
 
-// The example group, copied into the machine's C: drive.
-class Vb6Ide : public win::MachineTest {
-protected:
-    void SetUp() override {
-        folder = machine.DriveC() / "Projects";
-        fs::copy(fs::path(EXAMPLES_FOLDER) / "vb6", folder, fs::copy_options::recursive);
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
-        group = (folder / "Demo.vbg").string();
-    }
-
-    void InstallAddIn(const char* load) {
-        ASSERT_EQ(com::CallServerRegistration(TEST_ADDIN_LIBRARY), com::S_OK);
-        ASSERT_TRUE(win::WritePrivateProfileString("Add-Ins32", "TamsikTest.Connect", load, "vbaddin.ini"));
-    }
-
-    fs::path Script(const std::string& text) {
-        const auto file = machine.Path() / "script.txt";
-        WriteFile(file, text);
-        return file;
-    }
-
-    // The files of the group that differ from the copies made at the start, and any new ones.
-    std::map<std::string, std::string> Changed() const {
-        std::map<std::string, std::string> changed;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            if (!entry.is_regular_file()) continue;
-            const auto name = fs::relative(entry.path(), folder).string();
-            const auto it = files.find(name);
-            if (it == files.end() || it->second != ReadFile(entry.path())) changed[name] = ReadFile(entry.path());
-        }
-        return changed;
-    }
-
-    fs::path folder;
-    std::map<std::string, std::string> files;
-    std::string group;
-};
+using Vb6Ide = vb6ide::test::ExampleGroup;
+using vb6ide::test::ReadFile;
+using vb6ide::test::WithFirstCodeLine;
 
 TEST_F(Vb6Ide, HelpDocumentsTheActions) {
     const auto run = RunIde({"--help"});
@@ -189,42 +132,12 @@ TEST_F(Vb6Ide, AddedEntriesAreKeptBetweenRuns) {
     EXPECT_EQ(Count(run.output, entry), 1) << run.output;
 }
 
-TEST_F(Vb6Ide, FailuresAreReportedWithWhereAndExitNonZero) {
-    InstallAddIn("0");
-    struct Case {
-        const char* what;
-        std::string script;
-        std::string message;
-    };
-    const std::vector<Case> cases{
-        {"unknown action", "list\nfly away\n", "script.txt:2: unknown action \"fly\""},
-        {"missing entry", "select modUtil\nclick \"Project Window Module/Class Folder\" \"Nothing\"\n",
-         "script.txt:2: \"Project Window Module/Class Folder\" has no entry \"Nothing\""},
-        {"missing bar", "click \"No Such Bar\" \"x\"\n", "script.txt:1: run-time error 5: Invalid procedure call or argument"},
-        {"answer nobody asked for", "list\nanswer Yes\n", "script.txt:1: no dialog asked for the answer \"Yes\n\""},
-        {"answer first", "answer Yes\n", "script.txt:1: an answer must follow an action"},
-        {"missing component", "select Nobody\n", "script.txt:1: no open project has a component \"Nobody\""},
-        {"cursor without selection", "cursor 1\n", "script.txt:1: no component is selected"},
-        {"bad number", "select modUtil\ncursor one\n", "script.txt:2: \"one\" is not a number"},
-        {"add-in not connected", "unload-addin TamsikTest.Connect\n", "The add-in TamsikTest.Connect is not connected"},
-        {"unknown add-in", "load-addin Nobody.Connect\n",
-         "run-time error 429: ActiveX component can't create object (ProgID \"Nobody.Connect\" is not registered)"},
-    };
-    for (const auto& c : cases) {
-        const auto run = RunIde({group, "--script", Script(c.script).string()});
-        EXPECT_EQ(run.exitCode, 1) << c.what << "\n" << run.output;
-        EXPECT_NE(run.output.find("vb6ide: "), std::string::npos) << c.what;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << "\n" << run.output;
-    }
-    EXPECT_TRUE(Changed().empty());
-}
-
-TEST_F(Vb6Ide, AStartUpAddInThatCannotBeCreatedIsShownAndFailsTheRun) {
-    ASSERT_TRUE(win::WritePrivateProfileString("Add-Ins32", "Missing.Connect", "1", "vbaddin.ini"));
-    const auto run = RunIde({group});
+TEST_F(Vb6Ide, AFailingActionStopsTheRunWithExitCode1) {
+    const auto run = RunIde({group, "--script", Script("list\nfly away\nsave\n").string()});
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find("'Missing.Connect' could not be loaded."), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Project DemoApp"), std::string::npos) << "the run goes on";
+    EXPECT_NE(run.output.find("vb6ide: " + (machine.Path() / "script.txt").string() + ":2: unknown action \"fly\""),
+              std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Saved"), std::string::npos) << "later actions do not run";
 }
 
 TEST_F(Vb6Ide, AProjectThatCannotBeOpenedFailsTheRun) {
