@@ -395,11 +395,34 @@ void Form::PressKey(int keyCode, int shift) {
             return;
         }
     }
-    if (!m_active)
-        return;
-    m_active->KeyDown.Raise(keyCode, shift);
-    if (keyCode != 0)
+    if (m_active) {
+        m_active->KeyDown.Raise(keyCode, shift);
+        if (keyCode == 0)
+            return;
         m_active->KeyReached(keyCode, shift);
+    }
+    if (keyCode == vbKeyTab)
+        MoveFocus(shift != 0);
+}
+
+void Form::MoveFocus(bool backwards) {
+    std::vector<Control*> stops;
+    for (Control* control : Controls())
+        if (control->CanHaveFocus() && control->m_tabStop && control->m_visible && control->m_enabled &&
+            control->m_host == this)
+            stops.push_back(control);
+    if (stops.empty())
+        return;
+    std::stable_sort(stops.begin(), stops.end(), [](Control* a, Control* b) { return a->m_tabIndex < b->m_tabIndex; });
+    auto at = std::find(stops.begin(), stops.end(), m_active);
+    std::size_t next = 0;
+    if (at != stops.end()) {
+        const auto here = static_cast<std::size_t>(at - stops.begin());
+        next = backwards ? (here + stops.size() - 1) % stops.size() : (here + 1) % stops.size();
+    } else if (backwards) {
+        next = stops.size() - 1;
+    }
+    SetActive(stops[next]);
 }
 
 void Form::PopupMenu(Menu& menu) {

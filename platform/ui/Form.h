@@ -55,7 +55,9 @@
 //     form's own member variables keep their values, as VB's form-level variables do.
 //   - Enter presses the Default button and Esc the Cancel button, only while that button is enabled and
 //     visible (Enter on a focused command button presses that button instead). With KeyPreview the form's
-//     KeyDown sees every key first and can swallow it by setting KeyCode to 0.
+//     KeyDown sees every key first and can swallow it by setting KeyCode to 0; then the focused control's
+//     KeyDown. Tab (Shift+Tab) not swallowed moves the focus to the next (previous) control in TabIndex
+//     order that can take it.
 //   - Left, Top, Width, Height are the outer place and size in twips; ScaleWidth and ScaleHeight the inner
 //     size in ScaleMode units (twips or pixels), the border, the caption bar and a visible menu bar taken
 //     off: borders of 4 pixels a side when sizable, 3 when fixed, none for BorderStyle 0; a caption bar
@@ -233,6 +235,7 @@ private:
     double NonClientHeight() const;
     bool HasMenuBar() const;
     void SetActive(Control* control);
+    void MoveFocus(bool backwards);
     void ForgetControl(Control* control);
     void ClearDefault(Control* except);
     void ClearCancel(Control* except);

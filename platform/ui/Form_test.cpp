@@ -244,6 +244,31 @@ TEST_F(FormTest, LostFocusRunsBeforeTheNextControlsClick) {
     EXPECT_EQ(form.ActiveControl(), &form.cmdApply);
 }
 
+TEST_F(FormTest, TabMovesTheFocusUnlessTheControlTakesTheKey) {
+    frmFocus form;
+    form.Show();
+    form.txtName.SetFocus();
+    form.PressKey(ui::vbKeyTab);
+    EXPECT_EQ(form.ActiveControl(), &form.cmdApply);
+    form.PressKey(ui::vbKeyTab);
+    EXPECT_EQ(form.ActiveControl(), &form.lstItems);
+    form.PressKey(ui::vbKeyTab);
+    EXPECT_EQ(form.ActiveControl(), &form.txtName); // round again; the label takes no focus
+    form.PressKey(ui::vbKeyTab, 1);
+    EXPECT_EQ(form.ActiveControl(), &form.lstItems);
+    // An editor that takes Tab as a character swallows the key.
+    form.txtName.KeyDown.Handle([&](int& KeyCode, int) {
+        if (KeyCode == ui::vbKeyTab) {
+            form.txtName.SetSelText("\t");
+            KeyCode = 0;
+        }
+    });
+    form.txtName.SetFocus();
+    form.PressKey(ui::vbKeyTab);
+    EXPECT_EQ(form.ActiveControl(), &form.txtName);
+    EXPECT_EQ(form.txtName.Text(), "\t");
+}
+
 TEST_F(FormTest, EnterOnTheDefaultButtonLeavesTheFocusWhereItIs) {
     frmFocus form;
     form.Show();
