@@ -323,6 +323,20 @@ TEST_F(MainForm, RenamingRaisesNoErrorForAnArrayElementWithItsOwnIndex)
     EXPECT_EQ(close->ControlObject()->Name(), "cmdClose");
 }
 
+TEST_F(MainForm, TheControlObjectAnswersLateBoundCallsByName)
+{
+    auto object = controls->Item("txtCustomer")->ControlObject();
+    EXPECT_EQ(object->Get("name"), vb::Variant("txtCustomer"));
+    EXPECT_EQ(object->Get("MaxLength"), vb::Variant(40));
+    object->Let("Text", vb::Variant("Smith"));
+    EXPECT_EQ(controls->Item("txtCustomer")->Properties()->Item("Text")->Value(), vb::Variant("Smith"));
+    object->Let("Name", vb::Variant("txtClient"));
+    EXPECT_EQ(controls->Item(7)->ControlObject()->Name(), "txtClient");
+    EXPECT_EQ(ErrorOf([&] { object->Get("Caption"); }), vb::err::ObjectDoesntSupport);
+    EXPECT_EQ(ErrorOf([&] { object->Get("ListCount"); }), vb::err::ObjectDoesntSupport);
+    EXPECT_EQ(ErrorOf([&] { object->Let("hWnd", vb::Variant(1)); }), vb::err::PropertyIsReadOnly);
+}
+
 TEST_F(MainForm, SelectionIsSetByTheHost)
 {
     auto a = controls->Item("txtCustomer");
@@ -367,6 +381,8 @@ TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx)
     EXPECT_EQ(list->List(0), "one");
     EXPECT_EQ(list->List(1), "two");
     EXPECT_EQ(ErrorOf([&] { list->List(2); }), 381);
+    EXPECT_EQ(list->Get("ListCount"), vb::Variant(2));
+    EXPECT_EQ(list->Get("List", {vb::Variant(1)}), vb::Variant("two"));
     EXPECT_EQ(controls->Item("lstEmpty")->ControlObject()->ListCount(), 0);
     auto picture = std::dynamic_pointer_cast<StdPicture>(controls->Item("picLogo")->Properties()->Item("Picture")->Value().Object());
     ASSERT_NE(picture, nullptr);

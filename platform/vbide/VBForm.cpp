@@ -546,6 +546,35 @@ std::string ControlObject::List(long index) const
     return control->Parent()->FrxList(control->Node()->FindProperty("List")->value)[static_cast<std::size_t>(index)];
 }
 
+vb::Variant ControlObject::Invoke(std::string_view name, com::CallType type, com::Args& args)
+{
+    bool assigning = type == com::vbLet || type == com::vbSet;
+    if (SameText(name, "ListCount") && !assigning)
+        return vb::Variant(ListCount());
+    if (SameText(name, "List") && !assigning) {
+        auto index = NumberOf(com::Arg(args, 0));
+        return vb::Variant(List(static_cast<long>(index)));
+    }
+    if (SameText(name, "Name")) {
+        if (!assigning)
+            return vb::Variant(Name());
+        SetName(TextOf(com::Arg(args, args.size() - 1)));
+        return {};
+    }
+    std::shared_ptr<Property> property;
+    try {
+        property = Control()->Properties()->Item(name);
+    } catch (const vb::Error& error) {
+        if (error.Number() != vb::err::InvalidProcedureCall)
+            throw;
+        vb::Raise(vb::err::ObjectDoesntSupport);
+    }
+    if (!assigning)
+        return property->Value();
+    property->SetValue(com::Arg(args, args.size() - 1));
+    return {};
+}
+
 vb::Variant ControlObject::GetProperty(std::string_view name) const { return Control()->Properties()->Item(name)->Value(); }
 
 void ControlObject::SetProperty(std::string_view name, const vb::Variant& value)

@@ -25,6 +25,7 @@
 //   Renaming a control (ControlObject.SetName or its "Name" property) raises
 //   VBControlsEvents.ItemRenamed with the old name and old index; adding raises ItemAdded and
 //   removing ItemRemoved, for the sources of this designer's project and designer.
+#include "platform/com/Dispatch.h"
 #include "platform/vb/Variant.h"
 #include "platform/vbide/DesignerBlock.h"
 #include "platform/vbide/PropertyCatalog.h"
@@ -92,10 +93,13 @@ private:
     std::weak_ptr<VBControl> m_control;
 };
 
-// The control itself as code sees it (VBControl.ControlObject).
-class ControlObject : public vb::Object {
+// The control itself as code sees it (VBControl.ControlObject). Late-bound access by name
+// (com::Dispatch) reaches Name, ListCount, List(index) and every designer property of the control;
+// a name the control does not have raises 438.
+class ControlObject : public com::Dispatch {
 public:
     explicit ControlObject(std::weak_ptr<VBControl> control) : m_control(std::move(control)) {}
+    vb::Variant Invoke(std::string_view name, com::CallType type, com::Args& args) override;
     std::string Name() const;
     void SetName(const std::string& name);
     // A list box's or combo box's items, from its List property in the .frx; error 438 for other classes.
