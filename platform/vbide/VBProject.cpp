@@ -379,6 +379,12 @@ void VBProject::ComponentRenamed(VBComponent& component, const std::string& oldN
     if (NamedEntry(component.Type()) && !component.FileNames(1).empty())
         if (auto line = EntryLineOf(component.Type(), component.FileNames(1)))
             m_file.ReplaceEntry(*line, EntryValue(component.Type(), component.Name(), PathForProjectFile(component.FileNames(1))));
+    // The start-up form and the icon form are named in the project file.
+    for (const char* key : {"Startup", "IconForm"}) {
+        auto value = m_file.Value(key);
+        if (value && SameText(Unquote(*value), oldName))
+            m_file.SetValue(key, "\"" + component.Name() + "\"");
+    }
     auto vbe = VBE();
     if (!vbe)
         return;

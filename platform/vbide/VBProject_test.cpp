@@ -240,6 +240,12 @@ TEST_F(ExampleGroup, RenamingAComponentRewritesItsNameAttributeAndProjectEntry)
     EXPECT_EQ(std::vector(saved.begin() + 1, saved.end()), std::vector(original.begin() + 1, original.end()));
     EXPECT_NE(examples.Saved("DemoApp/DemoApp.vbp").find("Module=modHelpers; modUtil.bas\r\n"), std::string::npos);
 
+    auto main = app->VBComponents()->Item("frmMain");
+    main->Designer()->Properties()->Item("Name")->SetValue("frmFront");
+    EXPECT_EQ(main->Name(), "frmFront");
+    EXPECT_EQ(app->File().Value("IconForm"), "\"frmFront\"");
+    EXPECT_EQ(app->File().Value("Startup"), "\"Sub Main\"");
+
     auto form = app->VBComponents()->Item("frmOptions");
     form->SetName("frmSettings");
     form->SaveAs(form->FileNames(1));
