@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/ui/ConsoleUser.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ScriptedUser.h"
 #include "platform/ui/TestUser.h"
@@ -222,6 +223,55 @@ TEST(ConsoleUser, InteractiveInputBoxTakesTheLineOrTheDefault) {
     EXPECT_EQ(user.InputBox({"Name", "T", "Main"}), std::optional<std::string>("Other"));
     EXPECT_EQ(user.InputBox({"Name", "T", "Main"}), std::optional<std::string>("Main"));
     EXPECT_EQ(user.InputBox({"Name", "T", "Main"}), std::nullopt); // input ended: cancelled
+}
+
+class frmAsk : public ui::Form {
+public:
+    ui::CommandButton cmdOK{this, "cmdOK"};
+    ui::CommandButton cmdCancel{this, "cmdCancel"};
+    ui::CheckBox chkAgain{this, "chkAgain"};
+    std::string result = "none";
+    frmAsk() : Form("frmAsk") {
+        SetCaption("Ask");
+        cmdOK.SetDefault(true);
+        cmdCancel.SetCancel(true);
+        cmdOK.Click.Handle([this] { result = "OK"; Hide(); });
+        cmdCancel.Click.Handle([this] { result = "Cancel"; Hide(); });
+    }
+};
+
+TEST(ConsoleUser, AnswersModalFormsWithTheirDefaultOrCancelButton) {
+    struct Case {
+        const char* name;
+        ui::ConsoleUser::Mode mode;
+        const char* input;
+        bool okEnabled;
+        const char* result;
+        int again;
+    };
+    const Case cases[] = {
+        {"defaults: the default button", ui::ConsoleUser::Mode::Defaults, "", true, "OK", 0},
+        {"defaults: cancel when the default is disabled", ui::ConsoleUser::Mode::Defaults, "", false, "Cancel", 0},
+        {"enter", ui::ConsoleUser::Mode::Interactive, "\n", true, "OK", 0},
+        {"esc", ui::ConsoleUser::Mode::Interactive, "esc\n", true, "Cancel", 0},
+        {"a control by name, then enter", ui::ConsoleUser::Mode::Interactive, "chkAgain\n\n", true, "OK", 1},
+        {"input ends: the show ends", ui::ConsoleUser::Mode::Interactive, "", true, "none", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.input);
+        std::ostringstream out;
+        ui::ConsoleUser console(c.mode, in, out);
+        ui::UserScope scope(console);
+        frmAsk form;
+        form.Load();
+        form.cmdOK.SetEnabled(c.okEnabled);
+        form.Show(ui::vbModal);
+        EXPECT_FALSE(form.Visible());
+        EXPECT_EQ(form.result, c.result);
+        EXPECT_EQ(form.chkAgain.Value(), c.again);
+        EXPECT_NE(out.str().find("[Ask]"), std::string::npos);
+    }
 }
 
 } // namespace
