@@ -112,12 +112,35 @@ std::shared_ptr<VBProject> VBProjects::Item(std::string_view name) const
     vb::Raise(vb::err::SubscriptOutOfRange);
 }
 
-std::vector<std::shared_ptr<VBProject>>::const_iterator VBProjects::begin() const { return VBE()->Projects().begin(); }
-std::vector<std::shared_ptr<VBProject>>::const_iterator VBProjects::end() const { return VBE()->Projects().end(); }
+namespace {
+
+const std::vector<std::shared_ptr<VBProject>> kNoProjects;
+
+} // namespace
+
+std::vector<std::shared_ptr<VBProject>>::const_iterator VBProjects::begin() const
+{
+    auto vbe = VBE();
+    return vbe ? vbe->Projects().begin() : kNoProjects.begin();
+}
+
+std::vector<std::shared_ptr<VBProject>>::const_iterator VBProjects::end() const
+{
+    auto vbe = VBE();
+    return vbe ? vbe->Projects().end() : kNoProjects.end();
+}
+
+std::shared_ptr<vbide::VBE> VBProjects::Required() const
+{
+    auto vbe = VBE();
+    if (!vbe)
+        vb::Raise(vb::err::ObjectVariableNotSet);
+    return vbe;
+}
 
 std::shared_ptr<VBProject> VBProjects::AddProjectFile(const std::string& fileName)
 {
-    auto vbe = VBE();
+    auto vbe = Required();
     for (const auto& open : vbe->Projects())
         if (files::SamePath(open->FileName(), fileName))
             vb::Raise(kErrFileAlreadyInProject, {}, "The project '" + fileName + "' is already open");
@@ -132,7 +155,7 @@ std::shared_ptr<VBProject> VBProjects::AddProjectFile(const std::string& fileNam
 
 std::vector<std::shared_ptr<VBProject>> VBProjects::AddFromFile(const std::string& fileName)
 {
-    auto vbe = VBE();
+    auto vbe = Required();
     auto full = files::FullWindowsPath(fileName);
     auto extension = files::ExtensionOf(full);
     std::vector<std::shared_ptr<VBProject>> added;
@@ -171,7 +194,7 @@ std::vector<std::shared_ptr<VBProject>> VBProjects::AddFromFile(const std::strin
 
 std::shared_ptr<VBProject> VBProjects::Add(vbext_ProjectType type)
 {
-    auto vbe = VBE();
+    auto vbe = Required();
     std::string name;
     for (int n = 1;; ++n) {
         name = "Project" + std::to_string(n);
@@ -193,7 +216,7 @@ std::shared_ptr<VBProject> VBProjects::Add(vbext_ProjectType type)
 
 void VBProjects::Remove(const std::shared_ptr<VBProject>& project)
 {
-    auto vbe = VBE();
+    auto vbe = Required();
     auto& list = vbe->Projects();
     auto it = std::find(list.begin(), list.end(), project);
     if (it == list.end())

@@ -100,6 +100,7 @@ public:
 
 private:
     std::shared_ptr<VBProject> AddProjectFile(const std::string& fileName);
+    std::shared_ptr<vbide::VBE> Required() const; // error 91 once the environment is gone
     std::weak_ptr<vbide::VBE> m_vbe;
 };
 

@@ -457,19 +457,36 @@ std::shared_ptr<VBComponent> VBComponents::Item(const VBForm& designer) const
     vb::Raise(vb::err::SubscriptOutOfRange);
 }
 
+namespace {
+
+// A collection whose project was closed and released is empty.
+const std::vector<std::shared_ptr<VBComponent>> kNoComponents;
+
+} // namespace
+
+std::shared_ptr<VBProject> VBComponents::Required() const
+{
+    auto project = Parent();
+    if (!project)
+        vb::Raise(vb::err::ObjectVariableNotSet);
+    return project;
+}
+
 std::vector<std::shared_ptr<VBComponent>>::const_iterator VBComponents::begin() const
 {
-    return Parent()->m_components.begin();
+    auto project = Parent();
+    return project ? project->m_components.begin() : kNoComponents.begin();
 }
 
 std::vector<std::shared_ptr<VBComponent>>::const_iterator VBComponents::end() const
 {
-    return Parent()->m_components.end();
+    auto project = Parent();
+    return project ? project->m_components.end() : kNoComponents.end();
 }
 
 std::shared_ptr<VBComponent> VBComponents::AddFile(const std::string& fileName, bool isRelatedDoc)
 {
-    auto project = Parent();
+    auto project = Required();
     auto full = files::Combine(project->Folder(), fileName);
     if (project->FindByFile(full))
         vb::Raise(kErrFileAlreadyInProject, {}, "The file '" + full + "' is already part of the project");
@@ -497,7 +514,7 @@ std::shared_ptr<VBComponent> VBComponents::AddFile(const std::string& fileName, 
 
 std::shared_ptr<VBComponent> VBComponents::Add(vbext_ComponentType type)
 {
-    auto project = Parent();
+    auto project = Required();
     auto base = NewComponentBase(type);
     std::string name;
     for (int n = 1;; ++n) {
@@ -514,7 +531,7 @@ std::shared_ptr<VBComponent> VBComponents::Add(vbext_ComponentType type)
 
 void VBComponents::Insert(const std::shared_ptr<VBComponent>& component)
 {
-    auto project = Parent();
+    auto project = Required();
     auto& list = project->m_components;
     // The resource file stays last, as VB lists it.
     auto at = std::find_if(list.begin(), list.end(), [](const auto& c) { return c->Type() == vbext_ct_ResFile; });
@@ -529,7 +546,7 @@ void VBComponents::Insert(const std::shared_ptr<VBComponent>& component)
 
 void VBComponents::Remove(const std::shared_ptr<VBComponent>& component)
 {
-    auto project = Parent();
+    auto project = Required();
     auto& list = project->m_components;
     auto it = std::find(list.begin(), list.end(), component);
     if (it == list.end())

@@ -125,6 +125,7 @@ public:
 
 private:
     void Insert(const std::shared_ptr<VBComponent>& component);
+    std::shared_ptr<VBProject> Required() const; // error 91 once the project is gone
     std::weak_ptr<VBProject> m_project;
 };
 

@@ -422,6 +422,22 @@ TEST_F(ExampleGroup, ClosingAProjectMovesTheActiveProject)
     EXPECT_EQ(vbe->MainWindow()->Caption(), "Visual Basic [design]");
 }
 
+TEST_F(ExampleGroup, CollectionsOutlivingTheirOwnerAreEmptyAndRaise91)
+{
+    auto components = lib->VBComponents();
+    auto projects = vbe->VBProjects();
+    vbe->VBProjects()->Remove(lib);
+    lib.reset();
+    EXPECT_EQ(components->Count(), 0);
+    EXPECT_EQ(components->begin(), components->end());
+    EXPECT_EQ(ErrorOf([&] { components->Add(vbext_ct_StdModule); }), vb::err::ObjectVariableNotSet);
+    app.reset();
+    vbe.reset();
+    EXPECT_EQ(projects->Count(), 0);
+    EXPECT_EQ(projects->begin(), projects->end());
+    EXPECT_EQ(ErrorOf([&] { projects->AddFromFile(examples.Group()); }), vb::err::ObjectVariableNotSet);
+}
+
 TEST(ProjectLoading, ReportsAMissingComponentFileWithTheProjectLine)
 {
     win::TestMachine machine;
