@@ -46,12 +46,25 @@ void Label::SetFont(Font font) {
     Fit();
 }
 
+bool Label::UseMnemonic() const { Touch(); return m_useMnemonic; }
+void Label::SetUseMnemonic(bool value) {
+    Touch();
+    m_useMnemonic = value;
+    Fit();
+}
+
 void Label::Fit() {
     if (!m_autoSize)
         return;
+    std::string shown;
+    for (std::size_t i = 0; i < m_caption.size(); ++i) {
+        if (m_useMnemonic && m_caption[i] == '&' && ++i >= m_caption.size())
+            break;
+        shown += m_caption[i];
+    }
     const Font font = GetFont();
-    SetWidth(TextWidth(font, m_caption));
-    SetHeight(TextHeight(font, m_caption));
+    SetWidth(TextWidth(font, shown));
+    SetHeight(TextHeight(font, shown));
 }
 
 void Label::Describe(PropertyList& list) const {
@@ -63,6 +76,7 @@ void Label::Describe(PropertyList& list) const {
     list.Add("WordWrap", &Label::WordWrap, &Label::SetWordWrap, false);
     list.Add("BackStyle", &Label::BackStyle, &Label::SetBackStyle, 1);
     list.Add("ForeColor", &Label::ForeColor, &Label::SetForeColor, color::ButtonText);
+    list.Add("UseMnemonic", &Label::UseMnemonic, &Label::SetUseMnemonic, true);
 }
 
 // ---- Line ----

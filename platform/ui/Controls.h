@@ -14,6 +14,7 @@
 //     KeyPress per character (KeyAscii 0 swallows it), honours MaxLength and Locked, and replaces the
 //     selection. MaxLength does not limit text set from code. SelStart beyond the end goes to the end.
 //   - A Label with AutoSize follows its text: its width and height become the text's size in its font.
+//     With UseMnemonic (the default) an "&" marks the access key and is not shown ("&&" shows one).
 //   - Containers (Frame, PictureBox) raise Resize when their size changes.
 //   - A Timer raises Timer at every Interval milliseconds while Enabled, Interval > 0 and its form loaded:
 //     it runs on a timer of the message pump (win::SetTimer), so DoEvents, or a test's
@@ -42,6 +43,8 @@ public:
     void SetBackStyle(int value);
     long ForeColor() const;
     void SetForeColor(long value);
+    bool UseMnemonic() const;
+    void SetUseMnemonic(bool value);
     void SetFont(Font font) override;
 
 protected:
@@ -55,6 +58,7 @@ private:
     bool m_wordWrap{false};
     int m_backStyle{1};
     long m_foreColor{color::ButtonText};
+    bool m_useMnemonic{true};
 };
 
 class Line : public Control {

@@ -87,6 +87,15 @@ TEST_F(ControlsTest, ValuesSetFromCodeRunClickOnlyWhenTheyChange) {
     }
 }
 
+TEST(Form, ControlsTakeTheFormsDesignFont) {
+    class frmOptions : public ui::Form {
+    public:
+        ui::CheckBox chkBackup{this, "chkBackup"};
+        frmOptions() : Form("frmOptions", {"Tahoma", 8.25}) {}
+    } form;
+    EXPECT_EQ(form.chkBackup.GetFont().Name, "Tahoma");
+}
+
 TEST_F(ControlsTest, NothingIsRaisedWhileTheFormIsBeingDesigned) {
     class frmDesign : public ui::Form {
     public:
@@ -246,6 +255,8 @@ TEST(LabelAutoSize, FollowsTheTextInItsFont) {
         {{"Tahoma", 12}, "ab", 2 * 120, 285},
         {{"Courier New", 9}, "abcd", 4 * 105, 210},
         {{"Tahoma", 8.25}, "two\r\nlines", 5 * 90, 390},
+        {{"Tahoma", 8.25}, "&Templates Path:", 15 * 90, 195}, // the access key's mark is not shown
+        {{"Tahoma", 8.25}, "Control && Coding", 16 * 90, 195},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);

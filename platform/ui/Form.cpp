@@ -60,7 +60,9 @@ void ReleaseDefaultForms() {
         slots.erase(slots.begin()); // one at a time: a destructor may still look at the table
 }
 
-Form::Form(std::string name) : m_name(std::move(name)), m_hwnd(NextHandle()) {}
+Form::Form(std::string name, Font font) : m_name(std::move(name)), m_hwnd(NextHandle()) {
+    m_window.font = std::move(font);
+}
 
 Form::~Form() { std::erase(LoadedForms(), this); }
 

@@ -109,7 +109,8 @@ inline constexpr int vbHourglass = 11;
 
 class Form : public Host, public vb::Object {
 public:
-    explicit Form(std::string name);
+    // The font is the form's design font, which its controls take when they are made.
+    explicit Form(std::string name, Font font = {});
     ~Form() override;
 
     const std::string& Name() const noexcept { return m_name; }
