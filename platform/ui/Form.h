@@ -14,7 +14,7 @@
 //         ui::CommandButton cmdGo{this, "cmdGo"};
 //         ui::CommandButton cmdClose{this, "cmdClose"};
 //
-//         frmInsertOptions() : Form("frmInsertOptions") {
+//         frmInsertOptions() : Form("frmInsertOptions", {"Tahoma", 8.25}) {   // name, design font
 //             SetCaption("Insert Mode");
 //             SetBorderStyle(ui::vbFixedToolWindow);
 //             SetClientSize(3015, 2310);
@@ -40,7 +40,21 @@
 //
 // The one instance per process is ui::Default<frmInsertOptions>() (VB's default instance); a form with
 // several instances is made with ui::New<T>(). Both end the design phase; a form constructed directly is
-// in design until its first Load or Show.
+// in design until its first Load or Show (or EndDesign). A user control on a form (UserControl.h) is
+// sited by the constructor too: InitNew() and its design settings, or ReadFrom(bag).
+//
+// A person drives the form through the current ui::User (User.h); a test scripts that person:
+//
+//     ui::TestUser user;
+//     user.ExpectDialog("frmInsertOptions").Click("optInertDest", 1).Click("cmdGo");
+//     auto& dialog = ui::Default<frmInsertOptions>();
+//     dialog.optInertDest(2).SetValue(true);
+//     dialog.Show(ui::vbModal);                    // returns when cmdGo_Click hides it
+//     bool selected = dialog.optInertDest(2).Value();
+//     dialog.Unload();
+//
+// User actions for tests and renderers: Control::UserClick, TextBox::UserType, ListControl::UserSelect,
+// ListView::UserClickItem/UserCheckItem, Form::PressKey, Form::UserClose, Form::UserResize.
 //
 // Rules kept from VB
 // ------------------
