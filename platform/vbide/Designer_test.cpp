@@ -281,6 +281,14 @@ TEST_F(MainForm, NewControlsGetVBsDefaultNamesAndTheFormsScale)
     EXPECT_EQ(second->ControlObject()->Name(), "Command2");
     EXPECT_EQ(text->ControlObject()->Name(), "Text1");
     EXPECT_EQ(text->Properties()->Item("Text")->Value(), vb::Variant("Text1"));
+    // Each gets only the properties its class has: a timer no size, a menu no position.
+    auto timer = controls->Add("VB.Timer");
+    auto menu = controls->Add("VB.Menu", "mnuHelp");
+    EXPECT_EQ(timer->ControlObject()->Name(), "Timer1");
+    EXPECT_EQ(timer->Node()->FindProperty("Width"), nullptr);
+    EXPECT_NE(timer->Node()->FindProperty("Left"), nullptr);
+    EXPECT_EQ(menu->Node()->FindProperty("Left"), nullptr);
+    EXPECT_EQ(menu->Properties()->Item("Caption")->Value(), vb::Variant("mnuHelp"));
 
     form->Properties()->Item("ScaleMode")->SetValue(3);
     auto pixel = controls->Add("VB.Label", "lblPixel");

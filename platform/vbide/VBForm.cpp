@@ -744,8 +744,10 @@ std::shared_ptr<VBControl> VBControls::Add(std::string_view progId, std::string_
     } else {
         if (has("Height") && !SameText(className, "Timer"))
             properties.emplace_back("Height", down(495));
-        properties.emplace_back("Left", across(120));
-        properties.emplace_back("Top", down(120));
+        if (has("Left"))
+            properties.emplace_back("Left", across(120));
+        if (has("Top"))
+            properties.emplace_back("Top", down(120));
         if (has("Width") && !SameText(className, "Timer"))
             properties.emplace_back("Width", across(1215));
     }
