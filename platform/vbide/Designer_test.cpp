@@ -420,6 +420,7 @@ TEST(DesignerFiles, EveryDesignerKindLoadsWithItsType)
     };
     vbide::test::WriteBytes(folder / "mdiMain.frm", designer("VB.MDIForm", "mdiMain"));
     vbide::test::WriteBytes(folder / "ucBox.ctl", designer("VB.UserControl", "ucBox"));
+    vbide::test::WriteBytes(folder / "ucBox.ctx", "binary");
     vbide::test::WriteBytes(folder / "ppgBox.pag", designer("VB.PropertyPage", "ppgBox"));
     vbide::test::WriteBytes(folder / "docMain.dob", designer("VB.UserDocument", "docMain"));
     vbide::test::WriteBytes(folder / "Connect.Dsr", designer("{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}", "Connect"));
@@ -457,6 +458,9 @@ TEST(DesignerFiles, EveryDesignerKindLoadsWithItsType)
         component->SaveAs(component->FileNames(1));
         EXPECT_FALSE(component->IsDirty());
     }
+    EXPECT_EQ(project->VBComponents()->Item("ucBox")->FileNames(2), "C:\\K\\ucBox.ctx");
+    project->VBComponents()->Item("ucBox")->SaveAs("C:\\K\\ucFrame.ctl");
+    EXPECT_EQ(vbide::test::ReadBytes(folder / "ucFrame.ctx"), "binary");
     EXPECT_EQ(vbide::test::ReadBytes(folder / "Connect.Dsr"),
               designer("{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}", "Connect"));
 }

@@ -94,6 +94,22 @@ std::string NewFileText(vbext_ComponentType type, const std::string& name)
     }
 }
 
+// The binary file beside a designer's source: ".frx" for a form, ".ctx" for a user control,
+// ".pgx" for a property page, ".dox" for a user document, ".dca" for an ActiveX designer.
+std::string CompanionExtension(std::string_view fileName)
+{
+    auto extension = files::ExtensionOf(fileName);
+    if (extension == "ctl")
+        return ".ctx";
+    if (extension == "pag")
+        return ".pgx";
+    if (extension == "dob")
+        return ".dox";
+    if (extension == "dsr")
+        return ".dca";
+    return ".frx";
+}
+
 } // namespace
 
 std::shared_ptr<VBComponent> VBComponent::Load(const std::shared_ptr<VBProject>& project, vbext_ComponentType type,
@@ -178,7 +194,7 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName)
     m_frxBytes.clear();
     m_frxLoaded = false;
     if (m_designerRoot && !m_fileName.empty()) {
-        auto frx = files::FolderOf(m_fileName) + files::BaseNameOf(m_fileName) + ".frx";
+        auto frx = files::FolderOf(m_fileName) + files::BaseNameOf(m_fileName) + CompanionExtension(m_fileName);
         if (files::Exists(frx)) {
             m_frxFileName = frx;
             m_frxBytes = files::Read(frx);
@@ -339,7 +355,7 @@ void VBComponent::SaveAs(const std::string& fileName)
         vb::Raise(vb::err::BadFileNameOrNumber, {}, "Bad file name or number");
     if (m_frxLoaded && m_designerRoot) {
         auto oldFrx = files::FileNameOf(m_frxFileName);
-        auto newFrx = files::BaseNameOf(full) + ".frx";
+        auto newFrx = files::BaseNameOf(full) + CompanionExtension(m_fileName);
         if (!SameText(oldFrx, newFrx))
             RenameFrxReferences(m_designerRoot->items, oldFrx, newFrx);
     }
@@ -347,7 +363,7 @@ void VBComponent::SaveAs(const std::string& fileName)
     if (!WriteFile(full, bytes, FileType()))
         return;
     if (m_frxLoaded) {
-        auto frx = files::FolderOf(full) + files::BaseNameOf(full) + ".frx";
+        auto frx = files::FolderOf(full) + files::BaseNameOf(full) + CompanionExtension(m_fileName);
         if (!files::SamePath(frx, m_frxFileName)) {
             if (WriteFile(frx, m_frxBytes, vbext_ft_Frx))
                 m_frxFileName = frx;

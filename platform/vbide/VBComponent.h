@@ -6,8 +6,9 @@
 // the designer was changed; the code module receives every line after them (the hidden Attribute
 // lines included) and hands them back on save (CodeModule.h). Code lines that did not change keep
 // their own line ends; changed code is written with CR LF. Resource files and related documents are
-// kept as bytes and have no code module. A form's ".frx" file (FileNames(2)) is written beside the
-// form when the form is saved under another name.
+// kept as bytes and have no code module. A designer's binary file (FileNames(2): ".frx" for a form,
+// ".ctx" user control, ".pgx" property page, ".dox" user document, ".dca" ActiveX designer) is
+// written beside it, and the designer's references renamed, when it is saved under another name.
 //
 // Saving (SaveAs) raises FileControlEvents.RequestWriteFile for every file before it is written;
 // a cancelled file is not written and AfterWriteFile reports vbext_fwr_Cancelled. Files are written
@@ -73,8 +74,8 @@ public:
     // raises VBComponentsEvents.ItemRenamed. A name that is not a valid identifier raises 380; one
     // taken by another component of the project raises 60095.
     void SetName(const std::string& name);
-    // FileNames(1): the main file, "" before the first save; FileNames(2): a form's .frx when it
-    // has one. Other indexes raise 9.
+    // FileNames(1): the main file, "" before the first save; FileNames(2): the designer's binary
+    // file (.frx, .ctx...) when it has one. Other indexes raise 9.
     std::string FileNames(short index) const;
     short FileCount() const noexcept;
     bool IsDirty() const;

@@ -118,10 +118,12 @@ vb::Variant ParseStored(PropertyType type, std::string_view raw)
 PropertyType GuessType(std::string_view raw)
 {
     auto text = Trimmed(raw);
-    if (!text.empty() && (text[0] == '"' || text[0] == '$'))
-        return text.find(".frx\":") != std::string::npos || text.find(".ctx\":") != std::string::npos
-                   ? PropertyType::Picture
-                   : PropertyType::String;
+    if (!text.empty() && (text[0] == '"' || text[0] == '$')) {
+        for (const char* binary : {".frx\":", ".ctx\":", ".pgx\":", ".dox\":", ".dca\":"})
+            if (text[0] == '"' && text.find(binary) != std::string::npos)
+                return PropertyType::Picture;
+        return PropertyType::String;
+    }
     if (auto number = ParseNumber(text))
         return *number == std::floor(*number) ? PropertyType::Long : PropertyType::Single;
     return PropertyType::String;
