@@ -493,3 +493,33 @@ TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PropertyCatalogTest, EveryClassListsEachPropertyOnceWithAValidDefault)
+{
+    const char* classes[] = {"VB.CommandButton", "VB.TextBox", "VB.Label", "VB.CheckBox", "VB.OptionButton",
+                             "VB.Frame", "VB.ListBox", "VB.ComboBox", "VB.PictureBox", "VB.Image", "VB.Timer",
+                             "VB.Line", "VB.Shape", "VB.HScrollBar", "VB.VScrollBar", "VB.DriveListBox",
+                             "VB.DirListBox", "VB.FileListBox", "VB.Menu", "VB.Form", "VB.MDIForm",
+                             "VB.UserControl", "VB.PropertyPage", "VB.UserDocument", "MSComctlLib.ListView"};
+    for (const char* progId : classes) {
+        const auto& list = PropertiesOfClass(progId);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            for (std::size_t j = i + 1; j < list.size(); ++j)
+                EXPECT_NE(list[i].name, list[j].name) << progId;
+            const auto& info = list[i];
+            if (info.type == PropertyType::Enum) {
+                EXPECT_TRUE(std::stoi(info.defaultValue) >= info.minimum && std::stoi(info.defaultValue) <= info.maximum)
+                    << progId << "." << info.name;
+            }
+        }
+        EXPECT_TRUE(FindPropertyInfo(progId, "Name").has_value()) << progId;
+    }
+    EXPECT_EQ(ClassNameOf("VB.CommandButton"), "CommandButton");
+    EXPECT_EQ(ClassNameOf("{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}"), "{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}");
+    EXPECT_TRUE(IsKnownClass("TextBox"));
+    EXPECT_FALSE(IsKnownClass("MSComctlLib.TreeView"));
+}
+
+} // namespace
