@@ -203,3 +203,23 @@ TEST_F(TemplateTest, ApplyTemplateLoadsHeaderAndFooter) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TemplateTest, CollectionMembersByName) {
+    colTemplates templates;
+    auto a = std::make_shared<clsTemplate>();
+    EXPECT_EQ(templates.Call("Add", {vb::ObjectRef(a), "A"}).Object(), a);
+    EXPECT_EQ(templates.Get("Count"), vb::Variant(1L));
+    EXPECT_EQ(templates.Call("item", {"a"}).Object(), a);
+    try {
+        templates.Call("Add", {"not a template"});
+        ADD_FAILURE() << "a text is no template";
+    } catch (const vb::Error& error) {
+        EXPECT_EQ(error.Number(), vb::err::TypeMismatch);
+    }
+    templates.Call("Remove", {1L});
+    EXPECT_EQ(templates.Count(), 0);
+}
+
+} // namespace

@@ -7,6 +7,30 @@
 #include "platform/vb/Error.h"
 #include "shared/ErrorReport.h"
 
+colTemplates::colTemplates() {
+    DeclareMethod("Add", [this](com::Args& args) {
+        com::CheckArgCount(args, 2);
+        auto Template = std::dynamic_pointer_cast<clsTemplate>(com::Arg(args, 0).Object());
+        if (!Template)
+            vb::Raise(vb::err::TypeMismatch);
+        const vb::Variant key = com::OptionalArg(args, 1, vb::Variant(std::string()));
+        const std::string* text = key.String();
+        if (!text)
+            vb::Raise(vb::err::TypeMismatch);
+        return vb::Variant(vb::ObjectRef(Add(Template, *text)));
+    });
+    DeclareMethod("Item", [this](com::Args& args) {
+        com::CheckArgCount(args, 1);
+        return vb::Variant(vb::ObjectRef(Item(com::Arg(args, 0))));
+    });
+    DeclareProperty("Count", [this] { return vb::Variant(Count()); });
+    DeclareMethod("Remove", [this](com::Args& args) {
+        com::CheckArgCount(args, 1);
+        Remove(com::Arg(args, 0));
+    });
+    DeclareMethod("populate", [this] { populate(); });
+}
+
 std::shared_ptr<clsTemplate> colTemplates::Add(std::shared_ptr<clsTemplate> Template, const std::string& sKey) {
     std::shared_ptr<clsTemplate> added;
     ErrorReport::RunSteps(": colTemplates.Add", {{10, [&] {

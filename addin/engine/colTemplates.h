@@ -10,15 +10,21 @@
 //                       already present is skipped, nothing is emptied first
 // A position or key that does not exist (Item, Remove), or a key already present (Add), shows the
 // standard error report; Item then answers nullptr.
+//
+// Outside clients reach Add, Item, Count, Remove and populate late-bound by name (com::Dispatch); Add
+// takes a clsTemplate object (anything else is error 13). Enumeration is offered to C++ callers only.
 #include "addin/engine/clsTemplate.h"
+#include "platform/com/Dispatch.h"
 #include "platform/vb/Collection.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class colTemplates : public vb::Object {
+class colTemplates : public com::Dispatch {
 public:
+    colTemplates();
+
     std::shared_ptr<clsTemplate> Add(std::shared_ptr<clsTemplate> Template, const std::string& sKey = {});
     std::shared_ptr<clsTemplate> Item(const vb::Variant& vntIndexKey) const;
     long Count() const { return mCol.Count(); }
