@@ -10,7 +10,7 @@
 //   - Touching a control (reading or setting any property, calling a method) loads its form when the
 //     form is not loaded, running Form_Load, without showing it.
 //   - Events are raised only while the form is loaded (or loading); design code in a form's constructor
-//     raises nothing.
+//     raises nothing. A control made without a host (nullptr, as tests do) always raises its events.
 //   - A control that is not part of a control array raises error 343 when asked for its Index.
 //   - A property that a kind of control lacks raises error 438 (Left of a Timer, X1 of a TextBox...).
 //   - SetFocus on a control that cannot take the focus (form hidden, control disabled or invisible)
