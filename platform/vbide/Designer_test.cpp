@@ -358,6 +358,13 @@ TEST_F(MainForm, SelectionIsSetByTheHost)
     EXPECT_EQ(ErrorOf([&] { form->SetSelection({other}); }), vb::err::InvalidProcedureCall);
 }
 
+std::string Hex(std::size_t offset)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04zX", offset);
+    return text;
+}
+
 TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx)
 {
     win::TestMachine machine;
@@ -367,6 +374,10 @@ TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx)
     auto pictureAt = frx.size();
     // A picture record: its size, "lt\0\0", its size again, then the bytes.
     frx += std::string("\x04\x00\x00\x00", 4) + std::string("lt\0\0", 4) + std::string("\x04\x00\x00\x00", 4) + "GIF8";
+    auto textAt = frx.size();
+    frx += std::string("\x05", 1) + "a\r\nbc";
+    auto longAt = frx.size();
+    frx += std::string("\xFF\x2C\x01", 3) + std::string(300, 'x');
     char offset[8];
     std::snprintf(offset, sizeof offset, "%04zX", pictureAt);
     vbide::test::WriteBytes(win::DriveC() / "F" / "frmList.frx", frx);
@@ -375,7 +386,10 @@ TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx)
                             "   Begin VB.ListBox lstItems \r\n      Height          =   600\r\n"
                             "      List            =   \"frmList.frx\":0000\r\n   End\r\n"
                             "   Begin VB.PictureBox picLogo \r\n      Picture         =   \"frmList.frx\":" +
-                                std::string(offset) + "\r\n   End\r\n   Begin VB.ListBox lstEmpty \r\n   End\r\nEnd\r\n"
+                                std::string(offset) + "\r\n   End\r\n   Begin VB.ListBox lstEmpty \r\n   End\r\n" +
+                                "   Begin VB.TextBox txtNote \r\n      Text            =   $\"frmList.frx\":" + Hex(textAt) +
+                                "\r\n   End\r\n   Begin VB.Label lblLong \r\n      Caption         =   $\"frmList.frx\":" +
+                                Hex(longAt) + "\r\n   End\r\nEnd\r\n"
                                                       "Attribute VB_Name = \"frmList\"\r\n");
     vbide::test::WriteBytes(win::DriveC() / "F" / "F.vbp", "Type=Exe\r\nForm=frmList.frm\r\nName=\"F\"\r\n");
     auto vbe = VBE::Create();
@@ -399,6 +413,8 @@ TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx)
     auto none = controls->Item("lstItems")->Properties()->Item("ItemData")->Value();
     EXPECT_EQ(none, vb::Variant(""));
     EXPECT_EQ(component->Designer()->Properties()->Item("Picture")->Value(), vb::Variant(vb::ObjectRef()));
+    EXPECT_EQ(controls->Item("txtNote")->Properties()->Item("Text")->Value(), vb::Variant("a\r\nbc"));
+    EXPECT_EQ(controls->Item("lblLong")->Properties()->Item("Caption")->Value(), vb::Variant(std::string(300, 'x')));
 
     // Saved under another name, the form takes its .frx along.
     component->SaveAs("C:\\F\\frmCopy.frm");

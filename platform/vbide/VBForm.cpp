@@ -414,6 +414,10 @@ vb::Variant Property::Value() const
     }
     if (SameText(m_info.name, "Index") && !item)
         vb::Raise(vb::err::NotAControlArray, {}, "Object not an array");
+    if (item && m_info.type == PropertyType::String && !item->value.empty() && item->value[0] == '$') {
+        auto form = control->Parent();
+        return form ? form->FrxText(item->value) : std::string();
+    }
     return ParseStored(m_info.type, item ? item->value : m_info.defaultValue);
 }
 
@@ -900,6 +904,25 @@ std::string VBForm::FrxRecord(std::string_view reference) const
         return at + 4 + size <= bytes.size() ? bytes.substr(at + 4, size) : std::string();
     }
     return {};
+}
+
+std::string VBForm::FrxText(std::string_view reference) const
+{
+    auto component = m_component.lock();
+    auto offset = FrxOffset(reference);
+    if (!component || !offset)
+        return {};
+    const auto& bytes = component->FrxBytes();
+    auto at = *offset;
+    if (at >= bytes.size())
+        return {};
+    std::size_t length = static_cast<unsigned char>(bytes[at]);
+    std::size_t start = at + 1;
+    if (length == 0xFF) {
+        length = ReadLittle(bytes, at + 1, 2);
+        start = at + 3;
+    }
+    return start + length <= bytes.size() ? bytes.substr(start, length) : std::string();
 }
 
 std::vector<std::string> VBForm::FrxList(std::string_view reference) const

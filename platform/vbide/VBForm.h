@@ -22,6 +22,10 @@
 //     ScaleMode converts its controls' positions and its ScaleWidth/ScaleHeight into the new unit
 //     (1 twip, 2 point, 3 pixel = 15 twips, 4 character, 5 inch, 6 millimetre, 7 centimetre; 0,
 //     user-defined, converts nothing).
+//   Binary values: a picture reads as a StdPicture with the bytes of its .frx record (a 12-byte
+//     header "size, lt\0\0, size" before the bytes, else a 4-byte size); a text written
+//     $"frmMain.frx":0010 reads from its record (a length byte, or 0xFF and a 16-bit length). These
+//     record layouts are what is known of the format, not a full reader.
 //   Renaming a control (ControlObject.SetName or its "Name" property) raises
 //   VBControlsEvents.ItemRenamed with the old name and old index; adding raises ItemAdded and
 //   removing ItemRemoved, for the sources of this designer's project and designer.
@@ -188,6 +192,9 @@ public:
     void Forget(const DesignerNode* node);
     // Reads an .frx record at the hex offset of a reference like "frmMain.frx":0152.
     std::string FrxRecord(std::string_view reference) const;
+    // Reads an .frx text record, as a long text written $"frmMain.frx":0010 uses: a length byte and
+    // the text, or 0xFF, a 16-bit length and the text.
+    std::string FrxText(std::string_view reference) const;
     // Reads an .frx list record (a count, then each item with its length), as List properties use.
     std::vector<std::string> FrxList(std::string_view reference) const;
     // Replaces the designer after a reload; controls that no longer exist are dropped.
