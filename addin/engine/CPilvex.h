@@ -244,6 +244,63 @@ public:
     // ---- Source editing ----
     // Procedure scanning, insertion, removal and numbering (CPilvex_scanning.cpp, CPilvex_insert.cpp,
     // CPilvex_remove.cpp, CPilvex_numbering.cpp) declare their members here, public and private.
+    //
+    // Everything here reads and edits the user's source only through the code module, one line at a
+    // time (CodeModule::Line and the editing members); nothing re-reads a whole module per line, so a
+    // run costs time in proportion to the module's lines. "Blank" means a space or a tab.
+
+    // Bounds of the procedure holding LineNumber in the selected component's code module: StartLine
+    // its first line, EndLine the line after its last. With several property accessors under one name,
+    // the accessor whose range holds the line. Outside every procedure nothing changes. With SelectIt,
+    // those lines become the active code pane's selection.
+    void GetProcBounds(long LineNumber, long& StartLine, long& EndLine, bool SelectIt);
+
+    // Wraps every procedure of the module (or those the code pane's selection covers) in the current
+    // template; status lines and the heading go to goMessages. Run-time errors of the environment
+    // reach the caller. The fifth argument has no effect.
+    void InsertModuleErrorCode(vbide::CodeModule* CodeModule, const std::string& ModuleName,
+                               vbide::VBProject* Project, bool SelectionOnly, bool Unused = false);
+    // Takes inserted headers, footers, logging lines and re-pointed jumps out again.
+    void RemoveModuleErrorCode(vbide::CodeModule* CodeModule, bool SelectionOnly);
+    // Numbers the statement lines of the procedure bodies; errors end the run with a status line.
+    void NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly);
+    // Takes line numbers off again.
+    void UnNumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly);
+
+    // Line classes (public for the add-in's own modules and tests).
+    static bool MatchFirstToken(const std::string& Line, const std::string& Keyword);
+    static bool IsDeclarationLine(const std::string& Line);
+    static bool IsStartProc(const std::string& Line);
+    static bool IsEndProc(const std::string& Line);
+    static std::string GetProcString(const std::string& Line, bool UpperCase);
+    static long ProcType(vbide::CodeModule& CodeModule, long LineNumber);
+    static std::string ProcTypeString(long TypeCode, const std::string& Line);
+    std::string GetNextProc(vbide::CodeModule& CodeModule, long LineNumber, std::string& KindWord);
+    long GetProcKind(vbide::CodeModule& CodeModule, const std::string& ProcName, long LineNumber);
+    long SkipJunkLines(vbide::CodeModule& CodeModule, long LineNumber);
+    bool SmallProcedure(long LastLine, long DeclarationLine) const;
+    static void TruncateBlankLinesIn(vbide::CodeModule& CodeModule);
+    std::string RemoveLineNumber(const std::string& Line) const;
+    bool ValidLineForNumbering(const std::string& PrevCodeLine, const std::string& Line) const;
+    bool FailRestrictions(const std::string& KindWord, const std::string& ProcName, const std::string& ProcCode);
+
+private:
+    struct ProcGeometry;
+    ProcGeometry ReadGeometry(vbide::CodeModule& CodeModule, const std::string& ProcName, long Kind);
+    long insertTopOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& ProcName, long Line,
+                                  const std::string& ModuleName, const std::string& HeaderCode);
+    long InsertBottomOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& ProcName, long Line,
+                                     long TypeCode, const std::string& ModuleName, const std::string& DeclarationLine,
+                                     const std::string& FooterCode);
+    long ProcessCodeBody(vbide::CodeModule& CodeModule, vbide::VBProject* Project, const std::string& ProcName,
+                         long StartLine, long& EndLine, const std::string& KindWord, const std::string& Scope);
+    long RemoveTopOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& ProcName, long StartLine,
+                                  long EndLine);
+    long RemoveBottomOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& ProcName, long TypeCode,
+                                     long Line, long StartLine, long EndLine, const std::string& DeclarationLine);
+    long RestoreCodeBody(vbide::CodeModule& CodeModule, const std::string& ProcName, long StartLine, long EndLine,
+                         bool RestoreJumps);
+    bool ScriptReady();
 
     // ---- End of source editing ----
 };

@@ -1,0 +1,324 @@
+// CPilvex: procedure scanning, the reading side shared by the insertion, the removal and the numbering.
+#include "addin/engine/CPilvex_editing.h"
+
+#include "addin/engine/AddInGlobals.h"
+#include "addin/engine/clsMessages.h"
+#include "platform/vb/Error.h"
+#include "platform/vbide/CodeModule.h"
+#include "platform/vbide/CodePane.h"
+#include "platform/vbide/VBComponent.h"
+#include "platform/vbide/VBE.h"
+#include "platform/win/Timers.h"
+
+#include <array>
+#include <cctype>
+
+namespace editing {
+
+std::string_view TrimBlanks(std::string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && IsBlank(text[first]))
+        ++first;
+    std::size_t last = text.size();
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+long FindText(std::string_view Text, std::string_view Needle, long Start) {
+    if (Needle.empty() || Start < 1)
+        return 0;
+    const char first = FoldAscii(Needle[0]);
+    for (std::size_t at = static_cast<std::size_t>(Start - 1); at + Needle.size() <= Text.size(); ++at) {
+        if (FoldAscii(Text[at]) != first)
+            continue;
+        if (EqualsText(Text.substr(at, Needle.size()), Needle))
+            return static_cast<long>(at) + 1;
+    }
+    return 0;
+}
+
+bool EqualsText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    return true;
+}
+
+bool Continues(std::string_view line) {
+    const std::string_view trimmed = TrimBlanks(line);
+    return !trimmed.empty() && trimmed.back() == '_';
+}
+
+std::string_view WithoutNumber(std::string_view line) {
+    std::size_t at = 0;
+    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])))
+        ++at;
+    if (at == 0 || at == line.size() || !(IsBlank(line[at]) || line[at] == ':'))
+        return line;
+    return line.substr(at + 1);
+}
+
+bool OpensSelectCase(std::string_view line) {
+    return CPilvex::MatchFirstToken(std::string(WithoutNumber(TrimBlanks(line))), "Select Case");
+}
+
+bool IsCaseLine(std::string_view line) {
+    return CPilvex::MatchFirstToken(std::string(WithoutNumber(TrimBlanks(line))), "Case");
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            lines.emplace_back();
+            continue;
+        }
+        lines.back() += c;
+    }
+    return lines;
+}
+
+clsMessages& Messages() { return EnsureMessages(); }
+
+void Pump() { win::DoEvents(); }
+
+} // namespace editing
+
+using editing::ContainsText;
+using editing::TrimBlanks;
+
+namespace {
+
+bool BeginsWithAny(const std::string& line, std::initializer_list<const char*> keywords) {
+    for (const char* keyword : keywords)
+        if (CPilvex::MatchFirstToken(line, keyword))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The keyword must stand at the line's first non-blank character (then it is also its first
+// occurrence, since no keyword begins with a blank) and be followed by a blank or the line's end.
+bool CPilvex::MatchFirstToken(const std::string& Line, const std::string& Keyword) {
+    if (Keyword.empty())
+        return false;
+    std::size_t at = 0;
+    while (at < Line.size() && editing::IsBlank(Line[at]))
+        ++at;
+    if (Line.size() - at < Keyword.size())
+        return false;
+    if (!editing::EqualsText(std::string_view(Line).substr(at, Keyword.size()), Keyword))
+        return false;
+    const std::size_t after = at + Keyword.size();
+    return after == Line.size() || editing::IsBlank(Line[after]);
+}
+
+bool CPilvex::IsDeclarationLine(const std::string& Line) {
+    if (TrimBlanks(Line).empty())
+        return true;
+    return BeginsWithAny(Line, {"Dim", "Sub", "Function", "Private", "Friend", "Static", "Public", "Global", "Option",
+                                "Const", "Declare", "Property", "Type", "End Type", "End Function", "End Sub",
+                                "End Property"});
+}
+
+bool CPilvex::IsStartProc(const std::string& Line) {
+    return BeginsWithAny(Line, {"Sub", "Function", "Property", "Public Sub", "Public Function", "Public Property",
+                                "Private Sub", "Private Function", "Private Property", "Friend Sub",
+                                "Friend Function", "Friend Property"});
+}
+
+bool CPilvex::IsEndProc(const std::string& Line) {
+    return BeginsWithAny(Line, {"End Function", "End Sub", "End Property"});
+}
+
+std::string CPilvex::GetProcString(const std::string& Line, bool UpperCase) {
+    std::string word;
+    if (ContainsText(Line, " sub "))
+        word = "Sub";
+    else if (ContainsText(Line, " function "))
+        word = "Function";
+    else if (ContainsText(Line, " property "))
+        word = "Property";
+    else if (MatchFirstToken(Line, "sub"))
+        word = "Sub";
+    else if (MatchFirstToken(Line, "function"))
+        word = "Function";
+    else if (MatchFirstToken(Line, "property"))
+        word = "Property";
+    if (UpperCase)
+        for (char& c : word)
+            c = editing::FoldAscii(c);
+    return word;
+}
+
+long CPilvex::ProcType(vbide::CodeModule& CodeModule, long LineNumber) {
+    const std::string& line = CodeModule.Line(LineNumber);
+    if (BeginsWithAny(line, {"Friend Property", "Private Property", "Public Property", "Property", "Static Property"}))
+        return 1;
+    if (BeginsWithAny(line, {"Friend Sub", "Private Sub", "Public Sub", "Sub", "Static Sub"}))
+        return 3;
+    if (BeginsWithAny(line, {"Public Function", "Private Function", "Function", "Friend Function", "Static Function"}))
+        return 2;
+    return 0;
+}
+
+std::string CPilvex::ProcTypeString(long TypeCode, const std::string& Line) {
+    switch (TypeCode) {
+    case 1: return "Property";
+    case 2: return "Function";
+    case 3: return "Sub";
+    default: break;
+    }
+    std::string word = GetProcString(Line, false);
+    return word.empty() ? std::string("Function") : word;
+}
+
+std::string CPilvex::GetNextProc(vbide::CodeModule& CodeModule, long LineNumber, std::string& KindWord) {
+    std::string name;
+    try {
+        long kind = 0;
+        name = CodeModule.ProcOfLine(LineNumber, kind);
+    } catch (const vb::Error&) {
+        return {};
+    }
+    if (name.empty())
+        return name;
+    for (long kind : {vbide::vbext_pk_Proc, vbide::vbext_pk_Set, vbide::vbext_pk_Let, vbide::vbext_pk_Get}) {
+        try {
+            KindWord = GetProcString(CodeModule.Line(CodeModule.ProcBodyLine(name, kind)), true);
+            break;
+        } catch (const vb::Error&) {
+        }
+    }
+    return name;
+}
+
+namespace {
+
+bool KindExists(vbide::CodeModule& module, const std::string& name, long kind) {
+    try {
+        module.ProcStartLine(name, kind);
+        return true;
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
+} // namespace
+
+long CPilvex::GetProcKind(vbide::CodeModule& CodeModule, const std::string& ProcName, long LineNumber) {
+    long line = LineNumber < 1 ? 1 : LineNumber;
+    const long last = CodeModule.CountOfLines();
+    std::string hint;
+    // The forward search keeps the window live (and Cancel reachable) on long comment blocks.
+    for (; line <= last; ++line) {
+        editing::Pump();
+        const std::string& text = CodeModule.Line(line);
+        if (!TrimBlanks(text).empty() && IsDeclarationLine(text)) {
+            hint = std::string(TrimBlanks(text));
+            break;
+        }
+        if (Cancel())
+            break;
+    }
+    // The accessor whose range holds the line answers first: from inside a Property Let body the
+    // search above meets "End Property", which tells nothing of the accessor.
+    try {
+        long kind = 0;
+        const std::string holder = CodeModule.ProcOfLine(LineNumber < 1 ? 1 : LineNumber, kind);
+        if (editing::EqualsText(holder, ProcName) && KindExists(CodeModule, ProcName, kind))
+            return kind;
+    } catch (const vb::Error&) {
+    }
+    if (ContainsText(hint, " LET ") && KindExists(CodeModule, ProcName, 1))
+        return 1;
+    if (!ContainsText(hint, " LET ") && ContainsText(hint, " GET ") && KindExists(CodeModule, ProcName, 3))
+        return 3;
+    for (long kind : {0L, 2L, 3L, 1L})
+        if (KindExists(CodeModule, ProcName, kind))
+            return kind;
+    return 99;
+}
+
+long CPilvex::SkipJunkLines(vbide::CodeModule& CodeModule, long LineNumber) {
+    const long count = CodeModule.CountOfLines();
+    while (LineNumber - 1 >= 1 && LineNumber - 1 <= count && editing::Continues(CodeModule.Line(LineNumber - 1)))
+        ++LineNumber;
+    if (HeaderAfterComments())
+        while (LineNumber <= count && MatchFirstToken(CodeModule.Line(LineNumber), "'"))
+            ++LineNumber;
+    return LineNumber;
+}
+
+bool CPilvex::SmallProcedure(long LastLine, long DeclarationLine) const {
+    const long d = LastLine - DeclarationLine;
+    return d < 2 || (d <= MinLines() && IgnoreSmall());
+}
+
+void CPilvex::TruncateBlankLinesIn(vbide::CodeModule& CodeModule) {
+    long n = CodeModule.CountOfLines();
+    while (n >= 1 && TrimBlanks(CodeModule.Line(n)).empty()) {
+        CodeModule.DeleteLines(n, 1);
+        --n;
+    }
+}
+
+CPilvex::ProcGeometry CPilvex::ReadGeometry(vbide::CodeModule& CodeModule, const std::string& ProcName, long Kind) {
+    ProcGeometry geometry;
+    geometry.Kind = Kind;
+    geometry.StartLine = CodeModule.ProcStartLine(ProcName, Kind);
+    geometry.DeclarationLine = CodeModule.ProcBodyLine(ProcName, Kind);
+    geometry.RegionEnd = geometry.StartLine + CodeModule.ProcCountLines(ProcName, Kind) - 1;
+    return geometry;
+}
+
+void CPilvex::GetProcBounds(long LineNumber, long& StartLine, long& EndLine, bool SelectIt) {
+    if (!goVBE || !goVBE->SelectedVBComponent())
+        return;
+    vbide::CodeModule* module = goVBE->SelectedVBComponent()->CodeModule();
+    if (!module)
+        return;
+    std::string name;
+    long heldKind = 0;
+    try {
+        name = module->ProcOfLine(LineNumber, heldKind);
+    } catch (const vb::Error&) {
+        return;
+    }
+    if (name.empty())
+        return;
+    // Every accessor that exists is probed; the one whose range holds the line wins, else the first
+    // one found (its start and count together).
+    long foundStart = 0;
+    long foundCount = 0;
+    for (long kind : {0L, 1L, 2L, 3L}) {
+        long start = 0;
+        long count = 0;
+        try {
+            start = module->ProcStartLine(name, kind);
+            count = module->ProcCountLines(name, kind);
+        } catch (const vb::Error&) {
+            continue;
+        }
+        const bool holds = LineNumber >= start && LineNumber < start + count;
+        if (foundStart != 0 && !holds)
+            continue;
+        foundStart = start;
+        foundCount = count;
+        if (holds)
+            break;
+    }
+    if (foundStart == 0)
+        return;
+    StartLine = foundStart;
+    EndLine = foundStart + foundCount;
+    if (SelectIt && goVBE->ActiveCodePane())
+        goVBE->ActiveCodePane()->SetSelection(StartLine, 1, EndLine, 1);
+}

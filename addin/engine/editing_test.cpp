@@ -1,0 +1,791 @@
+// The engine's source editing: line classes, insertion, removal and numbering on the stand-in's code
+// modules, with the structure check as the judge of what the edits leave behind.
+#include "addin/engine/CPilvex.h"
+#include "addin/engine/TestEngine.h"
+#include "addin/engine/clsMessages.h"
+#include "addin/engine/clsScripter.h"
+#include "addin/engine/frmMessage.h"
+
+#include "platform/script/ScriptControlClass.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/TestUser.h"
+#include "platform/vbide/CodeModule.h"
+#include "platform/vbide/CodePane.h"
+#include "platform/vbide/StructureCheck.h"
+#include "platform/vbide/VBComponent.h"
+#include "platform/vbide/VBE.h"
+#include "platform/vbide/VBProject.h"
+#include "platform/win/Timers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines ReadFixture(const std::string& name) {
+    const auto folder = std::filesystem::path(__FILE__).parent_path() / "testdata" / "editing";
+    std::ifstream in(folder / name, std::ios::binary);
+    Lines lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+Lines Visible(const vbide::CodeModule& module) {
+    Lines lines;
+    for (long i = 1; i <= module.CountOfLines(); ++i)
+        lines.push_back(module.Line(i));
+    return lines;
+}
+
+std::string Faults(const vbide::CodeModule& module) {
+    std::string text;
+    for (const auto& fault : vbide::CheckStructure(module, "module"))
+        text += vbide::DescribeFault(fault) + "\n";
+    return text;
+}
+
+const char* const kHeader = "On Error GoTo %ProcName%_ErrorHandler";
+const char* const kFooter = "%ProcName%_ErrorHandler:\r\n    Debug.Print \"%ProcName% failed\"";
+
+class EditingTest : public engine_test::EngineTest {
+protected:
+    EditingTest() {
+        EnsureEngine();
+        EnsureMessages();
+        engine().SetDefaultTemplate("Std");
+        engine().SetHeaderText(kHeader);
+        engine().SetFooterText(kFooter);
+        engine().SetBodyCode(true);
+        engine().SetLineDelimiter(" ");
+        vbe = vbide::VBE::Create();
+        project = vbe->VBProjects()->Add(vbide::vbext_pt_StandardExe);
+    }
+
+    CPilvex& engine() { return *goEngine; }
+
+    vbide::CodeModule& Load(const Lines& lines) {
+        component = project->VBComponents()->Add(vbide::vbext_ct_StdModule);
+        component->CodeModule()->Load(lines);
+        return *component->CodeModule();
+    }
+    vbide::CodeModule& LoadFixture(const std::string& name) { return Load(ReadFixture(name)); }
+
+    void Insert(vbide::CodeModule& module, bool selection = false) {
+        engine().InsertModuleErrorCode(&module, component->Name(), project.get(), selection, false);
+    }
+
+    Lines Status() {
+        Lines lines;
+        auto& list = clsMessages::Window().lbStatus;
+        for (int i = 0; i < list.ListCount(); ++i)
+            lines.push_back(list.List(i));
+        return lines;
+    }
+
+    // Selects the procedure holding a line, as the procedure commands do.
+    void SelectProcedureAt(long line) {
+        goVBE = vbe;
+        vbe->SetSelectedVBComponent(component);
+        vbe->SetActiveCodePane(component);
+        long start = 0, end = 0;
+        engine().GetProcBounds(line, start, end, true);
+    }
+
+    std::shared_ptr<vbide::VBE> vbe;
+    std::shared_ptr<vbide::VBProject> project;
+    std::shared_ptr<vbide::VBComponent> component;
+};
+
+long LineOf(const vbide::CodeModule& module, const std::string& text) {
+    for (long i = 1; i <= module.CountOfLines(); ++i)
+        if (module.Line(i) == text)
+            return i;
+    return 0;
+}
+
+// ---- Line classes ----
+
+TEST(LineClasses, KeywordTest) {
+    struct Case {
+        const char* line;
+        const char* keyword;
+        bool match;
+    };
+    const Case cases[] = {
+        {"Sub Main()", "Sub", true},
+        {"    Sub Main()", "Sub", true},
+        {"\tsub main()", "Sub", true},
+        {"Subtotal = 0", "Sub", false},
+        {"Private Sub Main()", "Sub", false},
+        {"' note", "'", true},
+        {"'note", "'", false},
+        {"End Sub", "End Sub", true},
+        {"End  Sub", "End Sub", false},
+        {"Dim", "Dim", true},
+        {"Dimension = 1", "Dim", false},
+        {"x = 1 ' Sub", "Sub", false},
+        {"        Subscribe Topic", "Sub", false}, // the character after the keyword decides everywhere
+        {"Private Sub", "Private Sub", true},
+        {"", "Sub", false},
+        {"Sub", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CPilvex::MatchFirstToken(c.line, c.keyword), c.match) << c.line << " / " << c.keyword;
+}
+
+TEST(LineClasses, DeclarationStartAndEndLines) {
+    struct Case {
+        const char* line;
+        bool declaration, start, end;
+    };
+    const Case cases[] = {
+        {"", true, false, false},
+        {"   ", true, false, false},
+        {"' comment", false, false, false},
+        {"Dim x As Long", true, false, false},
+        {"Public Sub Main()", true, true, false},
+        {"Friend Property Get X()", true, true, false},
+        {"Static Sub Counter()", true, false, false},
+        {"Public Static Sub Counter()", true, false, false},
+        {"End Sub", true, false, true},
+        {"End Property", true, false, true},
+        {"End Select", false, false, false},
+        {"ErrHandler:", false, false, false},
+        {"x = 1", false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CPilvex::IsDeclarationLine(c.line), c.declaration) << c.line;
+        EXPECT_EQ(CPilvex::IsStartProc(c.line), c.start) << c.line;
+        EXPECT_EQ(CPilvex::IsEndProc(c.line), c.end) << c.line;
+    }
+}
+
+TEST(LineClasses, KindWords) {
+    EXPECT_EQ(CPilvex::GetProcString("Sub Main()", true), "SUB");
+    EXPECT_EQ(CPilvex::GetProcString("Public Property Get Name() As String", false), "Property");
+    EXPECT_EQ(CPilvex::GetProcString("Public Function F() ' calls a sub here", false), "Sub");
+    EXPECT_EQ(CPilvex::GetProcString("x = 1", false), "");
+    EXPECT_EQ(CPilvex::ProcTypeString(0, "Public Sub Main()"), "Sub");
+    EXPECT_EQ(CPilvex::ProcTypeString(0, "x = 1"), "Function");
+    EXPECT_EQ(CPilvex::ProcTypeString(1, "x"), "Property");
+    EXPECT_EQ(CPilvex::ProcTypeString(2, "x"), "Function");
+    EXPECT_EQ(CPilvex::ProcTypeString(3, "x"), "Sub");
+
+    vbide::CodeModule module("m", {"Static Function A()", "End Function", "Friend Property Let B(v)",
+                                   "End Property", "Private Sub C()", "End Sub", "Public Static Sub D()", "End Sub"});
+    EXPECT_EQ(CPilvex::ProcType(module, 1), 2);
+    EXPECT_EQ(CPilvex::ProcType(module, 3), 1);
+    EXPECT_EQ(CPilvex::ProcType(module, 5), 3);
+    EXPECT_EQ(CPilvex::ProcType(module, 7), 0);
+}
+
+class ScanningTest : public EditingTest {};
+
+TEST_F(ScanningTest, KindOfTheAccessorHoldingTheLine) {
+    auto& module = LoadFixture("modOrders.bas");
+    const long get = LineOf(module, "Public Property Get Total() As Long");
+    const long let = LineOf(module, "Public Property Let Total(ByVal Value As Long)");
+    EXPECT_EQ(engine().GetProcKind(module, "Total", get), 3);
+    EXPECT_EQ(engine().GetProcKind(module, "Total", let), 1);
+    EXPECT_EQ(engine().GetProcKind(module, "Total", let + 2), 1); // inside the Let body
+    EXPECT_EQ(engine().GetProcKind(module, "Total", get + 1), 3);
+    EXPECT_EQ(engine().GetProcKind(module, "Describe", LineOf(module, "            Describe = \"one\"")), 0);
+    EXPECT_EQ(engine().GetProcKind(module, "NoSuch", 1), 99);
+
+    std::string kind;
+    EXPECT_EQ(engine().GetNextProc(module, let + 1, kind), "Total");
+    EXPECT_EQ(kind, "PROPERTY");
+    EXPECT_EQ(engine().GetNextProc(module, 1, kind), "");
+}
+
+TEST_F(ScanningTest, HeaderPlaceAfterContinuationsAndComments) {
+    auto& module = Load({"Sub A(ByVal x, _", "      ByVal y, _", "      ByVal z)", "' a", "'b", "x = 1", "End Sub"});
+    EXPECT_EQ(engine().SkipJunkLines(module, 2), 4);
+    engine().SetHeaderAfterComments(true);
+    EXPECT_EQ(engine().SkipJunkLines(module, 2), 5); // only "' a" is a comment line here
+}
+
+TEST_F(ScanningTest, SmallProcedures) {
+    struct Case {
+        long last, declaration, minLines;
+        bool ignoreSmall, small;
+    };
+    const Case cases[] = {
+        {11, 10, 0, false, true}, {11, 10, 100, true, true}, {15, 10, 5, true, true},
+        {15, 10, 4, true, false}, {15, 10, 5, false, false},
+    };
+    for (const auto& c : cases) {
+        engine().SetIgnoreSmall(c.ignoreSmall);
+        engine().SetMinLines(c.minLines);
+        engine().SetIgnoreSmall(c.ignoreSmall);
+        EXPECT_EQ(engine().SmallProcedure(c.last, c.declaration), c.small) << c.last << " " << c.minLines;
+    }
+}
+
+TEST_F(ScanningTest, BlankLinesAtTheEndAreTruncated) {
+    auto& module = Load({"Sub A()", "End Sub", "", "   ", "\t"});
+    CPilvex::TruncateBlankLinesIn(module);
+    EXPECT_EQ(Visible(module), (Lines{"Sub A()", "End Sub"}));
+    auto& blank = Load({"", " "});
+    CPilvex::TruncateBlankLinesIn(blank);
+    EXPECT_EQ(blank.CountOfLines(), 0);
+}
+
+TEST_F(ScanningTest, BoundsOfTheAccessorAtTheCursor) {
+    auto& module = LoadFixture("clsShapes.cls");
+    goVBE = vbe;
+    vbe->SetSelectedVBComponent(component);
+    vbe->SetActiveCodePane(component);
+    const long get = LineOf(module, "Public Property Get Name() As String");
+    const long let = LineOf(module, "Public Property Let Name(ByVal Value As String)");
+    long start = 0, end = 0;
+    engine().GetProcBounds(get + 1, start, end, false);
+    EXPECT_EQ(start, module.ProcStartLine("Name", 3));
+    EXPECT_EQ(end, let);
+    engine().GetProcBounds(let + 1, start, end, true);
+    EXPECT_EQ(start, let);
+    EXPECT_EQ(end, let + module.ProcCountLines("Name", 1));
+    long sl = 0, sc = 0, el = 0, ec = 0;
+    module.CodePane().GetSelection(sl, sc, el, ec);
+    EXPECT_EQ(sl, let);
+    start = end = -1;
+    engine().GetProcBounds(1, start, end, false); // declarations: nothing
+    EXPECT_EQ(start, -1);
+    EXPECT_EQ(end, -1);
+}
+
+// ---- Round trips ----
+
+struct OptionSet {
+    const char* name;
+    std::function<void(CPilvex&)> apply;
+    bool selection = false;
+};
+
+const OptionSet kOptionSets[] = {
+    {"tags", [](CPilvex&) {}},
+    {"no tags, template without placeholders",
+     [](CPilvex& e) {
+         e.SetBodyCode(false);
+         e.SetHeaderText("On Error GoTo ErrorHandler");
+         e.SetFooterText("ErrorHandler:\r\n    Resume Next");
+     }},
+    {"auto exit", [](CPilvex& e) { e.SetAutoExit(true); }},
+    {"auto exit without tags",
+     [](CPilvex& e) {
+         e.SetAutoExit(true);
+         e.SetBodyCode(false);
+         e.SetHeaderText("On Error GoTo ErrorHandler\r\n' checked");
+         e.SetFooterText("ErrorHandler:\r\n    Resume Next");
+     }},
+    {"header after comments", [](CPilvex& e) { e.SetHeaderAfterComments(true); }},
+    {"multi-line header and placeholders",
+     [](CPilvex& e) {
+         e.SetHeaderText("On Error GoTo %ProcName%_ErrorHandler\r\n' %ProcType% %Scope% in %ModuleName% of %ProjectName%");
+     }},
+    {"full logging",
+     [](CPilvex& e) {
+         e.SetFullLogging(true);
+         e.SetLoggingCode("Debug.Print \"%ProcName%: %PrevLine%\"");
+     }},
+    {"full logging with comment and blank lines",
+     [](CPilvex& e) {
+         e.SetFullLogging(true);
+         e.SetNumberCommentLines(true);
+         e.SetNumberBlankLines(true);
+         e.SetNumberDims(true);
+         e.SetLoggingCode("Debug.Print \"%PrevLine%\"\r\nDoEvents");
+     }},
+    {"replace body handlers",
+     [](CPilvex& e) {
+         e.SetReplaceBodyHandlers(true);
+         e.SetIgnoreExisting(true);
+     }},
+    {"selection of each procedure", [](CPilvex&) {}, true},
+    {"selection with logging and handlers",
+     [](CPilvex& e) {
+         e.SetFullLogging(true);
+         e.SetLoggingCode("Debug.Print \"%PrevLine%\"");
+         e.SetReplaceBodyHandlers(true);
+         e.SetIgnoreExisting(true);
+     },
+     true},
+};
+
+class RoundTrip : public EditingTest, public testing::WithParamInterface<std::tuple<const char*, int>> {};
+
+TEST_P(RoundTrip, InsertRemoveNumberUnNumber) {
+    const auto& [fixture, setIndex] = GetParam();
+    const OptionSet& options = kOptionSets[setIndex];
+    SCOPED_TRACE(std::string(fixture) + " with " + options.name);
+    auto& module = LoadFixture(fixture);
+    const Lines original = Visible(module);
+    ASSERT_EQ(Faults(module), "");
+    options.apply(engine());
+
+    auto insertAll = [&] {
+        if (!options.selection) {
+            Insert(module);
+            return;
+        }
+        // Procedure by procedure, as the procedure command selects them.
+        for (long line = module.CountOfDeclarationLines() + 1; line <= module.CountOfLines();) {
+            long kind = 0;
+            const std::string name = module.ProcOfLine(line, kind);
+            SelectProcedureAt(line);
+            Insert(module, true);
+            line = module.ProcStartLine(name, kind) + module.ProcCountLines(name, kind);
+        }
+    };
+    insertAll();
+    const Lines inserted = Visible(module);
+    EXPECT_NE(inserted, original);
+    EXPECT_EQ(Faults(module), "");
+
+    if (!engine().IgnoreExisting()) {
+        insertAll();
+        EXPECT_EQ(Visible(module), inserted) << "a second insertion changed the module";
+    }
+
+    engine().NumberModule(&module, false);
+    EXPECT_EQ(Faults(module), "");
+    engine().UnNumberModule(&module, false);
+    EXPECT_EQ(Visible(module), inserted) << "numbering and un-numbering changed the module";
+
+    engine().RemoveModuleErrorCode(&module, false);
+    EXPECT_EQ(Visible(module), original);
+
+    engine().NumberModule(&module, false);
+    EXPECT_EQ(Faults(module), "");
+    EXPECT_NE(Visible(module), original);
+    engine().UnNumberModule(&module, false);
+    EXPECT_EQ(Visible(module), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(FixturesAndOptions, RoundTrip,
+                         testing::Combine(testing::Values("modOrders.bas", "clsShapes.cls"),
+                                          testing::Range(0, static_cast<int>(std::size(kOptionSets)))));
+
+TEST_F(EditingTest, BatchModeReplacesAnEarlierTemplate) {
+    auto& module = LoadFixture("modOrders.bas");
+    const Lines original = Visible(module);
+    Insert(module);
+    engine().SetHeaderText("On Error GoTo %ProcName%_ErrorHandler\r\n' second template");
+    engine().SetFooterText("%ProcName%_ErrorHandler:\r\n    Debug.Print \"second\"");
+    engine().SetBatchMode(true);
+    engine().SetIgnoreExisting(true);
+    Insert(module);
+    EXPECT_EQ(Faults(module), "");
+    const Lines text = Visible(module);
+    EXPECT_EQ(std::count(text.begin(), text.end(), "' second template"), 6);
+    EXPECT_EQ(std::count(text.begin(), text.end(), "    Debug.Print \"AddOrder failed\""), 0);
+    engine().SetBatchMode(false);
+    engine().RemoveModuleErrorCode(&module, false);
+    EXPECT_EQ(Visible(module), original);
+}
+
+// ---- Insertion ----
+
+class InsertionTest : public EditingTest {};
+
+TEST_F(InsertionTest, LayoutOfOneProcedure) {
+    engine().SetAutoExit(true);
+    auto& module = Load({"Option Explicit", "", "' about A", "Public Property Get A() As Long", "    ' note",
+                         "    A = 1", "End Property", "' after"});
+    engine().SetHeaderAfterComments(true);
+    Insert(module);
+    EXPECT_EQ(Visible(module),
+              (Lines{"Option Explicit", "", "' about A", "Public Property Get A() As Long", "    ' note",
+                     "On Error GoTo A_ErrorHandler", "' ---- Code Body Starts ----  (Std)", "    A = 1",
+                     "' ---- Code Body Ends ---- (Std)", "\tExit Property", "A_ErrorHandler:",
+                     "    Debug.Print \"A failed\"", "End Property", "' after"}));
+    EXPECT_EQ(goMessages->MessageText(), "Processing Module1 (A)");
+}
+
+TEST_F(InsertionTest, StatusLinesOfProceduresLeftAlone) {
+    auto& module = LoadFixture("modOrders.bas");
+    Insert(module);
+    const Lines status = Status();
+    EXPECT_NE(std::find(status.begin(), status.end(), "Tiny in Module1 too small for error handling."), status.end());
+    EXPECT_NE(std::find(status.begin(), status.end(), "Handled in Module1 already has error trapping."), status.end());
+}
+
+TEST_F(InsertionTest, Filters) {
+    struct Case {
+        const char* insertInto;
+        Lines handled;
+    };
+    const Case cases[] = {
+        {"", {"A", "Sub_B", "C", "D"}},
+        {"SUB", {"A", "Sub_B", "D"}},
+        {"sub", {"Sub_B"}},
+        {"--", {"C"}},
+        {"_Click", {}},
+    };
+    const Lines source = {"Sub A()", "    x = 1", "End Sub", "Function Sub_B()", "    x = 1", "End Function",
+                          "Function C(ByVal a, _", "           ByVal b) ' ZKW/std", "    x = 1", "End Function",
+                          "Sub D() ' <<>>", "    x = 1", "End Sub"};
+    for (const auto& c : cases) {
+        engine().SetInsertInto(c.insertInto);
+        auto& module = Load(source);
+        Insert(module);
+        Lines handled;
+        for (const std::string name : {"A", "Sub_B", "C", "D"})
+            if (LineOf(module, name + "_ErrorHandler:") > 0)
+                handled.push_back(name);
+        Lines expected = c.handled;
+        std::erase(expected, "D"); // the skip tag wins over every filter
+        EXPECT_EQ(handled, expected) << c.insertInto;
+    }
+    const Lines status = Status();
+    EXPECT_NE(std::find(status.begin(), status.end(), "D skipped (user set set the skip tags)"), status.end());
+}
+
+TEST_F(InsertionTest, FullLoggingLines) {
+    engine().SetFullLogging(true);
+    engine().SetLoggingCode("Debug.Print \"%ProcName%: %PrevLine%\"");
+    engine().SetFooterText("");
+    auto& module = Load({"Sub A(ByVal k)", "    s = \"a\" & k", "    Select Case k", "    ' which", "    Case 1",
+                         "        x = 1 + _", "            2", "    End Select", "End Sub"});
+    Insert(module);
+    EXPECT_EQ(Visible(module),
+              (Lines{"Sub A(ByVal k)", "On Error GoTo A_ErrorHandler", "' ---- Code Body Starts ----  (Std)",
+                     "    s = \"a\" & k", "Debug.Print \"A: s = 'a' & k\"'pilvexlog", "    Select Case k",
+                     "    ' which", "    Case 1", "        x = 1 + _", "            2", "    End Select",
+                     "Debug.Print \"A: End Select\"'pilvexlog", "End Sub"}));
+}
+
+TEST_F(InsertionTest, HandlerJumpsKeepWhatFollows) {
+    engine().SetReplaceBodyHandlers(true);
+    engine().SetIgnoreExisting(true);
+    auto& module = Load({"Sub A()", "    x = 1", "    On Error Goto 0 ' back", "  on error goto 0: y = 2",
+                         "    If x Then On Error Goto 0", "    On Error GoTo 05", "End Sub"});
+    Insert(module);
+    EXPECT_EQ(module.Line(5), "    On Error Goto A_ErrorHandler ' back");
+    EXPECT_EQ(module.Line(6), "  On Error Goto A_ErrorHandler: y = 2");
+    EXPECT_EQ(module.Line(7), "    If x Then On Error Goto 0");
+    EXPECT_EQ(module.Line(8), "    On Error GoTo 05");
+}
+
+TEST_F(InsertionTest, DuplicateNamesAskYesOrNo) {
+    const Lines source = {"Sub A()", "    x = 1", "End Sub", "Sub A()", "    y = 1", "End Sub", "Sub B()",
+                          "    z = 1", "End Sub"};
+    {
+        ui::TestUser user;
+        user.ExpectMessage("Possible Cause : Duplicate Method Name Detected (A)").WithStyle(36).Answer(ui::vbNo);
+        auto& module = Load(source);
+        Insert(module);
+        EXPECT_EQ(LineOf(module, "B_ErrorHandler:"), 0);
+        const Lines status = Status();
+        EXPECT_EQ(status.back(), "Processing halted due to possible duplicate method in Module1");
+    }
+    {
+        ui::TestUser user;
+        user.ExpectMessage("Pilvex has detected a potential problem in Module2").WithStyle(36).Answer(ui::vbYes);
+        auto& module = Load(source);
+        Insert(module); // goes on after the duplicate, which it cannot reach
+        EXPECT_GT(LineOf(module, "B_ErrorHandler:"), 0);
+        const Lines text = Visible(module);
+        EXPECT_EQ(std::count(text.begin(), text.end(), "A_ErrorHandler:"), 1);
+        EXPECT_EQ(module.Line(LineOf(module, "    y = 1") - 1), "Sub A()");
+    }
+}
+
+TEST_F(InsertionTest, SelectionOfOneLineChangesNothing) {
+    auto& module = LoadFixture("modOrders.bas");
+    const Lines original = Visible(module);
+    module.CodePane().SetSelection(12, 1, 12, 5);
+    Insert(module, true);
+    EXPECT_EQ(Visible(module), original);
+}
+
+TEST_F(InsertionTest, SelectionFromAboveTheCommentsPutsTheHeaderBelowTheDeclaration) {
+    auto& module = LoadFixture("modOrders.bas");
+    SelectProcedureAt(LineOf(module, "    x = Id * Qty"));
+    Insert(module, true);
+    const long declarationEnd = LineOf(module, "                    ByVal Qty As Long)");
+    EXPECT_EQ(module.Line(declarationEnd + 1), "On Error GoTo AddOrder_ErrorHandler");
+    EXPECT_EQ(LineOf(module, "Describe_ErrorHandler:"), 0); // only the selected procedure
+    EXPECT_EQ(Faults(module), "");
+}
+
+TEST_F(InsertionTest, PlaceholdersShowTheProceduresOwnProject) {
+    project->SetName("Own");
+    auto other = vbe->VBProjects()->Add(vbide::vbext_pt_StandardExe);
+    other->SetName("Other");
+    engine().SetHeaderText("On Error GoTo %ProcName%_ErrorHandler ' %ProjectName%");
+    engine().SetFullLogging(true);
+    engine().SetLoggingCode("Debug.Print \"%ProjectName%\"");
+    auto& module = Load({"Sub A()", "    x = 1", "End Sub"});
+    engine().InsertModuleErrorCode(&module, "Module1", other.get(), false, false);
+    EXPECT_EQ(module.Line(2), "On Error GoTo A_ErrorHandler ' Own");
+    EXPECT_EQ(module.Line(5), "Debug.Print \"Own\"'pilvexlog");
+}
+
+TEST_F(InsertionTest, ScriptModeWithoutAValidatedScriptChangesNothing) {
+    script::RegisterScriptControlClass();
+    EnsureScripter();
+    engine().SetInsertInto("*SCRIPT");
+    auto& module = Load({"Sub A()", "    x = 1", "End Sub", ""});
+    const Lines original = Visible(module);
+    Insert(module);
+    EXPECT_EQ(Visible(module), original);
+    EXPECT_EQ(Status().back(), "No validated script: open the options' Script page and validate the script.");
+
+    std::string script = "Function Process(ProcCode)\r\n"
+                         "  If InStr(ProcCode, \"Skip\") > 0 Then\r\n    Process = \"\"\r\n"
+                         "  ElseIf InStr(ProcCode, \"Swap\") > 0 Then\r\n    Process = \"Sub Swap()\" & vbCrLf & \"End Sub\"\r\n"
+                         "  Else\r\n    Process = \"X\"\r\n  End If\r\nEnd Function";
+    std::string message;
+    ASSERT_EQ(goScripter->Validate(script, message), errSCRIPT_OK) << message;
+    auto& scripted = Load({"Sub Skip()", "    x = 1", "End Sub", "Sub Swap()", "    x = 2", "    x = 3", "End Sub",
+                           "Sub Normal()", "    x = 4", "End Sub"});
+    Insert(scripted);
+    EXPECT_EQ(Visible(scripted),
+              (Lines{"Sub Skip()", "    x = 1", "End Sub", "Sub Swap()", "End Sub", "Sub Normal()",
+                     "On Error GoTo Normal_ErrorHandler", "' ---- Code Body Starts ----  (Std)", "    x = 4",
+                     "' ---- Code Body Ends ---- (Std)", "Normal_ErrorHandler:", "    Debug.Print \"Normal failed\"",
+                     "End Sub"}));
+}
+
+// ---- Removal ----
+
+class RemovalTest : public EditingTest {};
+
+TEST_F(RemovalTest, HandWrittenJumpsAndHandlersStay) {
+    auto& module = LoadFixture("modHand.bas");
+    const Lines original = Visible(module);
+    engine().RemoveModuleErrorCode(&module, false);
+    EXPECT_EQ(Visible(module), original);
+}
+
+TEST_F(RemovalTest, HeaderSearchStopsAtTheEndLine) {
+    auto& module = Load({"Sub A()", "    Dim x", "End Sub", "", "Sub B()", "On Error GoTo B_ErrorHandler",
+                         "' ---- Code Body Starts ----  (Std)", "    x = 1", "' ---- Code Body Ends ---- (Std)",
+                         "B_ErrorHandler:", "End Sub"});
+    engine().RemoveModuleErrorCode(&module, false);
+    EXPECT_EQ(Visible(module), (Lines{"Sub A()", "    Dim x", "End Sub", "", "Sub B()", "    x = 1", "End Sub"}));
+}
+
+TEST_F(RemovalTest, HeaderFoundByTextDeletesOnlyTemplateLines) {
+    engine().SetHeaderText("On Error Resume Next");
+    engine().SetFooterText("");
+    const Lines userHeader = {"Sub A()", "On Error Resume Next", "    x = 1", "End Sub"};
+    auto& module = Load(userHeader);
+    engine().RemoveModuleErrorCode(&module, false);
+    // The template's line goes; the user's statement below it is not the inserted blank line.
+    EXPECT_EQ(Visible(module), (Lines{"Sub A()", "    x = 1", "End Sub"}));
+    auto& other = Load({"Sub A()", "On Error GoTo Fail", "    x = 1", "Fail:", "End Sub"});
+    const Lines before = Visible(other);
+    engine().RemoveModuleErrorCode(&other, false);
+    EXPECT_EQ(Visible(other), before);
+}
+
+TEST_F(RemovalTest, SelectionTouchesOnlyThatProcedure) {
+    auto& module = LoadFixture("modOrders.bas");
+    Insert(module);
+    const long describe = LineOf(module, "Private Function Describe(ByVal Kind As Long) As String");
+    SelectProcedureAt(describe + 1);
+    engine().RemoveModuleErrorCode(&module, true);
+    EXPECT_EQ(LineOf(module, "Describe_ErrorHandler:"), 0);
+    EXPECT_GT(LineOf(module, "AddOrder_ErrorHandler:"), 0);
+    EXPECT_GT(LineOf(module, "Last_ErrorHandler:"), 0);
+    EXPECT_EQ(Faults(module), "");
+}
+
+// ---- Numbering ----
+
+class NumberingTest : public EditingTest {};
+
+TEST_F(NumberingTest, RemoveLineNumber) {
+    struct Case {
+        const char* delimiter;
+        const char* line;
+        const char* result;
+    };
+    const Case cases[] = {
+        {" ", "10 x = 1", "x = 1"},
+        {" ", "10     x = 1", "    x = 1"},
+        {" ", "   10 x = 1", "   10 x = 1"},
+        {" ", "", ""},
+        {" ", "Debug.Print x", "Debug.Print x"},
+        {" ", "20:x = 1", "20:x = 1"}, // the delimiter occurs, so only it is tried
+        {" ", "20:x", "x"},
+        {" ", "Foo: x = 1", "Foo: x = 1"},
+        {"\t", "10:x = 1", "x = 1"},
+        {"\t", "10: x\ty", "10: x\ty"},
+        {"\t", "10\tx = 1", "x = 1"},
+        {":", "10:    x", "    x"},
+        {" ", "1.5 x", "x"},
+        {" ", "-3 x", "x"},
+    };
+    for (const auto& c : cases) {
+        engine().SetLineDelimiter(c.delimiter);
+        EXPECT_EQ(engine().RemoveLineNumber(c.line), c.result) << c.line;
+    }
+}
+
+TEST_F(NumberingTest, LinesThatMayCarryANumber) {
+    struct Case {
+        const char* previous;
+        const char* line;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", "    x = 1", true},
+        {"", "", false},
+        {"", "'note", false},
+        {"x = 1 + _", "    2", false},
+        {"", "    x = 1 + _", false},
+        {"", "    If x Then _", true},
+        {"", "ErrHandler:", false},
+        {"", "    Again: x = 1", false},
+        {"", "Again:x = 1", false},
+        {"", "    Dim x", false},
+        {"", "Sub A()", false},
+        {"    Select Case x ' which", "    Case 1", false},
+        {"    s = \"Select Case\"", "    x = 1", true},
+        {"", "End Sub", false},
+        {"", "#If Win32 Then", false},
+        {"", "    #End If", false},
+        {"", "Static Sub A()", false},
+        {"", "10 x = 1", false},
+        {"", "    Case 2", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine().ValidLineForNumbering(c.previous, c.line), c.valid) << c.line;
+    engine().SetNumberDims(true);
+    engine().SetNumberBlankLines(true);
+    engine().SetNumberCommentLines(true);
+    EXPECT_TRUE(engine().ValidLineForNumbering("", "    Dim x"));
+    EXPECT_TRUE(engine().ValidLineForNumbering("", ""));
+    EXPECT_TRUE(engine().ValidLineForNumbering("", "'note"));
+}
+
+TEST_F(NumberingTest, NumbersStartStepAndReset) {
+    struct Case {
+        long start;
+        short increment;
+        bool reset;
+        Lines expected;
+    };
+    const Lines source = {"Sub A()", "    x = 1", "    y = 2", "End Sub", "Sub B()", "    z = 3", "End Sub"};
+    const Case cases[] = {
+        {10, 10, false, {"Sub A()", "10     x = 1", "20     y = 2", "End Sub", "Sub B()", "30     z = 3", "End Sub"}},
+        {0, 1, false, {"Sub A()", "0     x = 1", "1     y = 2", "End Sub", "Sub B()", "2     z = 3", "End Sub"}},
+        {-5, 1, false, {"Sub A()", "0     x = 1", "1     y = 2", "End Sub", "Sub B()", "2     z = 3", "End Sub"}},
+        {10, 10, true, {"Sub A()", "10     x = 1", "20     y = 2", "End Sub", "Sub B()", "10     z = 3", "End Sub"}},
+    };
+    for (const auto& c : cases) {
+        engine().SetStartLine(c.start);
+        engine().SetLineIncrement(c.increment);
+        engine().SetResetLines(c.reset);
+        auto& module = Load(source);
+        engine().NumberModule(&module, false);
+        EXPECT_EQ(Visible(module), c.expected) << c.start;
+        engine().NumberModule(&module, false); // renumbering replaces the old numbers
+        EXPECT_EQ(Visible(module), c.expected) << c.start;
+    }
+    EXPECT_FALSE(goMessages->ProgressBar());
+}
+
+TEST_F(NumberingTest, NothingOutsideBodiesEvenWithBlankAndCommentOptions) {
+    engine().SetNumberBlankLines(true);
+    engine().SetNumberCommentLines(true);
+    engine().SetStartLine(1);
+    auto& module = Load({"Option Explicit", "", "'above", "Sub A()", "", "    Select Case x", "'which", "",
+                         "    Case 1", "    End Select", "End Sub", "'below", "", "Sub B()", "End Sub", "'tail"});
+    engine().NumberModule(&module, false);
+    EXPECT_EQ(Visible(module), (Lines{"Option Explicit", "", "'above", "Sub A()", "1 ", "2     Select Case x",
+                                      "'which", "", "    Case 1", "3     End Select", "End Sub", "'below", "",
+                                      "Sub B()", "End Sub", "'tail"}));
+    EXPECT_EQ(Faults(module), "");
+}
+
+TEST_F(NumberingTest, SelectionStartingOnAContinuationOrBeforeTheFirstCase) {
+    auto& module = Load({"Sub A()", "    x = 1 + _", "        2", "    y = 3", "    Select Case y", "    ' c",
+                         "    Case 3", "        z = 1", "    End Select", "End Sub"});
+    engine().SetStartLine(1);
+    module.CodePane().SetSelection(3, 1, 4, 1);
+    engine().NumberModule(&module, true);
+    EXPECT_EQ(module.Line(3), "        2");
+    EXPECT_EQ(module.Line(4), "1     y = 3");
+    engine().SetStartLine(10);
+    module.CodePane().SetSelection(6, 1, 8, 1);
+    engine().NumberModule(&module, true);
+    EXPECT_EQ(module.Line(7), "    Case 3");
+    EXPECT_EQ(module.Line(8), "10         z = 1");
+    EXPECT_EQ(Faults(module), "");
+    engine().UnNumberModule(&module, true);
+    EXPECT_EQ(module.Line(8), "        z = 1");
+    EXPECT_EQ(module.Line(4), "1     y = 3"); // outside the selection
+}
+
+TEST_F(NumberingTest, EmptyDelimiterWritesABlank) {
+    engine().SetLineDelimiter("");
+    auto& module = Load({"Sub A()", "x = 1", "End Sub"});
+    engine().NumberModule(&module, false);
+    EXPECT_EQ(module.Line(2), "0 x = 1");
+}
+
+TEST_F(NumberingTest, AnErrorEndsTheRunWithAStatusLine) {
+    engine().NumberModule(nullptr, false);
+    EXPECT_EQ(Status().back(), "Object variable or With block variable not set in NumberModule");
+    EXPECT_FALSE(goMessages->ProgressBar());
+}
+
+// ---- Cancel ----
+
+class CancelTest : public EditingTest {
+protected:
+    // The Cancel button pressed during the first pump of the run.
+    void CancelAtFirstPump() {
+        win::Post([] { goEngine->SetCancel(true); });
+    }
+};
+
+TEST_F(CancelTest, EachLoopStopsAtItsNextPoll) {
+    const Lines source = {"Sub A()", "    ' one", "    x = 1", "End Sub", "Sub B()", "    ' two", "    y = 1",
+                          "End Sub", "Sub C()", "    z = 1", "End Sub"};
+    {
+        auto& module = Load(source);
+        engine().SetCancel(true);
+        CancelAtFirstPump();
+        Insert(module); // cleared at the start, set by the first pump, seen after the first procedure
+        EXPECT_GT(LineOf(module, "A_ErrorHandler:"), 0);
+        EXPECT_EQ(LineOf(module, "B_ErrorHandler:"), 0);
+        EXPECT_TRUE(engine().Cancel());
+    }
+    {
+        engine().SetCancel(false);
+        auto& module = Load(source);
+        Insert(module);
+        CancelAtFirstPump();
+        engine().RemoveModuleErrorCode(&module, false);
+        EXPECT_EQ(LineOf(module, "A_ErrorHandler:"), 0);
+        EXPECT_GT(LineOf(module, "B_ErrorHandler:"), 0);
+    }
+    {
+        auto& module = Load({"Sub A()", "    w = 0", "    ' one", "    x = 1", "End Sub"});
+        CancelAtFirstPump();
+        engine().NumberModule(&module, false); // the first comment line pumps
+        EXPECT_EQ(module.Line(2), "0     w = 0");
+        EXPECT_EQ(module.Line(4), "    x = 1");
+    }
+}
+
+} // namespace
