@@ -6,6 +6,8 @@
 #include "addin/engine/colTemplates.h"
 #include "platform/vbide/VBE.h"
 
+#include <cstdlib>
+
 std::shared_ptr<vbide::VBE> goVBE;
 std::shared_ptr<CPilvex> goEngine;
 std::shared_ptr<clsMessages> goMessages;
@@ -17,6 +19,14 @@ win::TimerProc& RoutineSlot() {
     static win::TimerProc routine;
     return routine;
 }
+
+// The shared instances go at the program's end before the message pump does: the engine stops its
+// timer as it goes, which needs the pump's timer table still in place.
+[[maybe_unused]] const bool releasedAtExit = [] {
+    win::TimerCount(); // the pump exists from here on
+    RoutineSlot();
+    return std::atexit(ReleaseSharedObjects) == 0;
+}();
 } // namespace
 
 CPilvex& EnsureEngine() {

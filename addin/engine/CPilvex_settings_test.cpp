@@ -363,4 +363,14 @@ TEST_F(SettingsTest, LoadingTwiceStillOneTimer) {
     EXPECT_EQ(win::TimerCount(), 1u);
 }
 
+TEST_F(SettingsTest, TheProgramEndsCleanlyWithTheTimerRunning) {
+    EXPECT_EXIT(
+        {
+            EnsureEngine().SetSaveInterval(5);
+            goEngine->SetAutoSave(true);
+            std::exit(goEngine->AutoSave() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
