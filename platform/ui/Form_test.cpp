@@ -69,6 +69,15 @@ private:
     bool mbCancelled = false;
 };
 
+long ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const vb::Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
 class FormTest : public ::testing::Test {
 protected:
     void TearDown() override { ui::ReleaseDefaultForms(); }
@@ -143,6 +152,16 @@ TEST_F(FormTest, EnterOnAFocusedButtonPressesThatButton) {
     auto& form = ui::Default<frmInsertOptions>();
     form.Show();
     form.cmdClose.SetFocus();
+    form.PressKey(ui::vbKeyReturn);
+    EXPECT_TRUE(form.Cancelled());
+}
+
+TEST_F(FormTest, OneDefaultAndOneCancelButtonPerForm) {
+    auto& form = ui::Default<frmInsertOptions>();
+    form.Show();
+    form.cmdClose.SetDefault(true); // takes the default from cmdGo
+    EXPECT_FALSE(form.cmdGo.Default());
+    EXPECT_EQ(form.DefaultButton(), &form.cmdClose);
     form.PressKey(ui::vbKeyReturn);
     EXPECT_TRUE(form.Cancelled());
 }
@@ -434,6 +453,20 @@ TEST_F(FormTest, InnerSizeDependsOnTheBorder) {
         form.SetScaleMode(ui::vbPixels);
         EXPECT_DOUBLE_EQ(form.ScaleWidth(), c.scaleWidth / 15);
     }
+}
+
+TEST_F(FormTest, AVisibleMenuBarTakesItsHeightOffTheInside) {
+    class frmMenus : public ui::Form {
+    public:
+        ui::Menu mnuFile{this, "mnuFile"};
+        ui::Menu mnuFileExit{this, "mnuFileExit", &mnuFile};
+        frmMenus() : Form("frmMenus") { Move(0, 0, 6000, 4000); }
+    } form;
+    form.Load();
+    EXPECT_DOUBLE_EQ(form.ScaleHeight(), 4000 - 120 - 300 - 300);
+    form.mnuFile.SetVisible(false);
+    EXPECT_DOUBLE_EQ(form.ScaleHeight(), 4000 - 120 - 300);
+    EXPECT_EQ(ErrorOf([&] { (void)form.mnuFile.Left(); }), 438); // menus have no place
 }
 
 TEST_F(FormTest, ResizeAndActivateFollowShowingAndSizing) {
