@@ -37,7 +37,7 @@ struct Settings {
     std::function<std::chrono::milliseconds()> clock;
     long timeoutMs{10000}; // -1: no time-out
     std::size_t memoryLimit{256u << 20};
-    std::size_t stackBudget{1u << 20}; // bytes of stack a run may use
+    std::size_t stackBudget{4u << 20}; // bytes of stack a run may use (at most half of what is left)
     bool allowUI{false};
     std::function<int(const std::string& prompt, int buttons, const std::string& title)> msgBox;
     std::function<std::string(const std::string& prompt, const std::string& title, const std::string& text)> inputBox;

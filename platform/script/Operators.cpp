@@ -117,11 +117,23 @@ Value Divide(const Value& a, const Value& b) {
 Value Concat(const Value& a, const Value& b, const MeterRef& meter) {
     if (a.IsNull() && b.IsNull())
         return Value(vb::Null{});
-    const std::string x = a.IsNull() ? std::string() : ToText(a);
-    const std::string y = b.IsNull() ? std::string() : ToText(b);
+    // Texts are joined without copying them first: scripts build long texts piece by piece.
+    std::string scratchA, scratchB;
+    auto text = [](const Value& v, std::string& scratch) -> std::string_view {
+        if (v.IsString())
+            return v.Str();
+        if (!v.IsNull())
+            scratch = ToText(v);
+        return scratch;
+    };
+    const std::string_view x = text(a, scratchA);
+    const std::string_view y = text(b, scratchB);
     if (meter)
         meter->CheckRoom(x.size() + y.size());
-    return Value::Text(x + y, meter);
+    std::string joined;
+    joined.reserve(x.size() + y.size());
+    joined.append(x).append(y);
+    return Value::Text(std::move(joined), meter);
 }
 
 // Logical operators: Boolean on two Booleans, bitwise otherwise, with VBScript's Null rules.

@@ -2,6 +2,7 @@
 // The control must answer with a vb::Error or a value, never crash, hang or leak.
 #include "platform/script/ScriptControl.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,11 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sc.SetLanguage("VBScript");
     sc.SetAllowUI(false);
     sc.SetMemoryLimit(64u << 20);
-    // A clock that moves with the work done, so the time-out ends runaway inputs after a fixed
-    // amount of work whatever the machine's speed.
+    // The clock runs at least one millisecond per reading (every few hundred steps) besides real
+    // time: tight loops end after a fixed amount of work, slow ones after half a second.
     auto ticks = std::make_shared<long>(0);
-    sc.SetClock([ticks] { return std::chrono::milliseconds(++*ticks); });
-    sc.SetTimeout(2000);
+    sc.SetClock([ticks] {
+        const auto real = std::chrono::steady_clock::now().time_since_epoch();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(real) + std::chrono::milliseconds(++*ticks);
+    });
+    sc.SetTimeout(500);
     try {
         sc.AddCode(text);
     } catch (const vb::Error&) {

@@ -69,37 +69,7 @@ class Value;
 class Object;
 using ObjectPtr = std::shared_ptr<Object>;
 
-// A VBScript array: one to 60 dimensions, each with lower bound 0, elements in column-major order
-// (the first index varies fastest), as VBScript stores them.
-class Array {
-public:
-    // Throws Abort (error 7) when the meter has no room; vb::Error 9 for a bad bound.
-    Array(std::vector<long> upperBounds, MeterRef meter);
-    Array(const Array& other);
-    Array& operator=(const Array&) = delete;
-    ~Array();
-
-    std::size_t Dimensions() const noexcept { return m_upper.size(); }
-    long UBound(std::size_t dimension) const { return m_upper.at(dimension); }
-    std::size_t Count() const noexcept { return m_items.size(); }
-    // Element by indices; vb::Error 9 when the indices do not fit.
-    Value& At(const std::vector<long>& indices);
-    Value& Item(std::size_t flat) { return m_items.at(flat); }
-    const std::vector<Value>& Items() const noexcept { return m_items; }
-
-    bool Fixed() const noexcept { return m_fixed; }
-    void SetFixed(bool fixed) noexcept { m_fixed = fixed; }
-
-    // A new array of other bounds keeping the elements whose indices still fit (ReDim Preserve:
-    // only the last dimension may change).
-    std::shared_ptr<Array> Resized(std::vector<long> upperBounds) const;
-
-private:
-    std::vector<long> m_upper;
-    std::vector<Value> m_items;
-    MeterRef m_meter;
-    bool m_fixed{false};
-};
+class Array;
 using ArrayPtr = std::shared_ptr<Array>;
 
 class Value {
@@ -145,6 +115,38 @@ private:
     std::variant<std::monostate, vb::Null, bool, std::int16_t, std::int32_t, double, vb::Date, StringPtr, ArrayPtr,
                  ObjectPtr>
         m_value;
+};
+
+// A VBScript array: one to 60 dimensions, each with lower bound 0, elements in column-major order
+// (the first index varies fastest), as VBScript stores them.
+class Array {
+public:
+    // Throws Abort (error 7) when the meter has no room; vb::Error 9 for a bad bound.
+    Array(std::vector<long> upperBounds, MeterRef meter);
+    Array(const Array& other);
+    Array& operator=(const Array&) = delete;
+    ~Array();
+
+    std::size_t Dimensions() const noexcept { return m_upper.size(); }
+    long UBound(std::size_t dimension) const { return m_upper.at(dimension); }
+    std::size_t Count() const noexcept { return m_items.size(); }
+    // Element by indices; vb::Error 9 when the indices do not fit.
+    Value& At(const std::vector<long>& indices);
+    Value& Item(std::size_t flat) { return m_items.at(flat); }
+    const std::vector<Value>& Items() const noexcept { return m_items; }
+
+    bool Fixed() const noexcept { return m_fixed; }
+    void SetFixed(bool fixed) noexcept { m_fixed = fixed; }
+
+    // A new array of other bounds keeping the elements whose indices still fit (ReDim Preserve:
+    // only the last dimension may change).
+    std::shared_ptr<Array> Resized(std::vector<long> upperBounds) const;
+
+private:
+    std::vector<long> m_upper;
+    std::vector<Value> m_items;
+    MeterRef m_meter;
+    bool m_fixed{false};
 };
 
 // An object a script can reach (only the Err object here). Members are found by lower-case name.
