@@ -29,6 +29,11 @@
 //   Renaming a control (ControlObject.SetName or its "Name" property) raises
 //   VBControlsEvents.ItemRenamed with the old name and old index; adding raises ItemAdded and
 //   removing ItemRemoved, for the sources of this designer's project and designer.
+//
+//   auto form = project->VBComponents()->Item("frmMain")->Designer();
+//   auto button = form->VBControls()->Add("VB.CommandButton", "cmdOK", form->VBControls()->Item("fraBox"));
+//   button->Properties()->Item("Caption")->SetValue("OK");   // "Caption = "OK"" in VB's layout
+//   button->ControlObject()->SetName("cmdAccept");            // ItemRenamed("cmdOK", -1)
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Variant.h"
 #include "platform/vbide/DesignerBlock.h"
