@@ -477,6 +477,11 @@ TEST(DesignerFiles, EveryDesignerKindLoadsWithItsType)
     EXPECT_EQ(project->VBComponents()->Item("ucBox")->FileNames(2), "C:\\K\\ucBox.ctx");
     project->VBComponents()->Item("ucBox")->SaveAs("C:\\K\\ucFrame.ctl");
     EXPECT_EQ(vbide::test::ReadBytes(folder / "ucFrame.ctx"), "binary");
+    // A designer file without code and without a final line end stays so.
+    vbide::test::WriteBytes(folder / "frmBare.frm", "VERSION 5.00\r\nBegin VB.Form frmBare \r\nEnd");
+    auto bare = project->VBComponents()->AddFile("frmBare.frm");
+    EXPECT_FALSE(bare->IsDirty());
+    EXPECT_EQ(bare->Name(), "frmBare");
     EXPECT_EQ(vbide::test::ReadBytes(folder / "Connect.Dsr"),
               designer("{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}", "Connect"));
 }

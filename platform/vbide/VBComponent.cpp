@@ -221,8 +221,6 @@ std::string VBComponent::Serialize() const
             eol = "\r\n";
         out.push_back({lines[i], eol});
     }
-    if (!out.empty() && lines.empty() && out.back().eol.empty())
-        out.back().eol = "\r\n";
     return JoinLines(out);
 }
 
