@@ -286,7 +286,7 @@ Value FormatNumber(Interpreter& in, Args& a) {
     double rounded = std::fabs(value);
     if (std::isfinite(rounded * scale) && rounded * scale < 1e15)
         rounded = std::round(rounded * scale) / scale;
-    std::vector<char> buffer(400);
+    std::vector<char> buffer(512); // 309 digits, the point and 99 decimals at most
     std::snprintf(buffer.data(), buffer.size(), "%.*f", static_cast<int>(digits), rounded);
     std::string body = buffer.data();
     const std::size_t point = body.find('.');

@@ -224,6 +224,7 @@ TEST(ScriptExpressions, TextBuiltinsHaveVbSemantics) {
         {"FormatNumber(0.25, 1, 0)", Variant(".3")},
         {"FormatNumber(-3, 1, -1, -1)", Variant("(3.0)")},
         {"FormatNumber(1234, 0, -1, 0, 0)", Variant("1234")},
+        {"Len(FormatNumber(-1E+308, 99))", L(1 + 309 + 102 + 1 + 99)}, // sign, digits, commas, point, decimals
     });
 }
 

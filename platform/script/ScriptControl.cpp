@@ -94,6 +94,11 @@ void ScriptControl::SetTimeout(long milliseconds) {
 }
 
 void ScriptControl::SetClock(Clock clock) {
+    if (!clock) // back to the real clock
+        clock = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+        };
     m_settings.clock = std::move(clock);
     m_interpreter->Config().clock = m_settings.clock;
 }

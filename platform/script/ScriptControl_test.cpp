@@ -57,6 +57,9 @@ TEST(ScriptControl, DefaultsAndPropertyChecks) {
     EXPECT_EQ(ErrorNumberOf([&] { sc.SetTimeout(-2); }), vb::err::InvalidPropertyValue);
     sc.SetTimeout(-1);
     EXPECT_EQ(sc.Timeout(), -1);
+    sc.SetClock({}); // an empty clock means the real one
+    sc.SetTimeout(1000);
+    EXPECT_EQ(Ready(sc).Eval("1"), Variant(std::int16_t{1}));
 }
 
 TEST(ScriptControl, SettingTheLanguageAgainOrResetDiscardsCode) {
