@@ -77,9 +77,10 @@ struct Option {
     std::string Expected;
 };
 
+// The texts are captured by value: the table outlives its argument in some tests.
 std::vector<Option> AllOptions(const std::string& longText) {
     return {
-        {"CommentTemplate", [&](CPilvex& e) { e.SetCommentTemplate(longText); }, [](CPilvex& e) { return e.CommentTemplate(); }, longText},
+        {"CommentTemplate", [longText](CPilvex& e) { e.SetCommentTemplate(longText); }, [](CPilvex& e) { return e.CommentTemplate(); }, longText},
         {"NumberBlankLines", [](CPilvex& e) { e.SetNumberBlankLines(true); }, [](CPilvex& e) { return B(e.NumberBlankLines()); }, "True"},
         {"NumberCommentLines", [](CPilvex& e) { e.SetNumberCommentLines(true); }, [](CPilvex& e) { return B(e.NumberCommentLines()); }, "True"},
         {"ShowBuilderDialog", [](CPilvex& e) { e.SetShowBuilderDialog(true); }, [](CPilvex& e) { return B(e.ShowBuilderDialog()); }, "True"},
@@ -101,7 +102,7 @@ std::vector<Option> AllOptions(const std::string& longText) {
         {"NumberDims", [](CPilvex& e) { e.SetNumberDims(true); }, [](CPilvex& e) { return B(e.NumberDims()); }, "True"},
         {"LineDelimiter", [](CPilvex& e) { e.SetLineDelimiter("\t"); }, [](CPilvex& e) { return e.LineDelimiter(); }, "\t"},
         {"LineIncrement", [](CPilvex& e) { e.SetLineIncrement(10); }, [](CPilvex& e) { return std::to_string(e.LineIncrement()); }, "10"},
-        {"LoggingCode", [&](CPilvex& e) { e.SetLoggingCode("LogLine \"%PrevLine%\" ' " + longText); }, [](CPilvex& e) { return e.LoggingCode(); }, "LogLine \"%PrevLine%\" ' " + longText},
+        {"LoggingCode", [longText](CPilvex& e) { e.SetLoggingCode("LogLine \"%PrevLine%\" ' " + longText); }, [](CPilvex& e) { return e.LoggingCode(); }, "LogLine \"%PrevLine%\" ' " + longText},
         {"FullLogging", [](CPilvex& e) { e.SetFullLogging(true); }, [](CPilvex& e) { return B(e.FullLogging()); }, "True"},
         {"InsertInto", [](CPilvex& e) { e.SetInsertInto("_Click"); }, [](CPilvex& e) { return e.InsertInto(); }, "_Click"},
         {"CodeBodyEnd", [](CPilvex& e) { e.SetCodeBodyEnd("' body ends"); }, [](CPilvex& e) { return e.CodeBodyEnd(); }, "' body ends"},

@@ -18,10 +18,14 @@ tamsik_library(tamsik_engine
   DEPS tamsik_modresize tamsik_scripter tamsik_registrytools tamsik_errorreport tamsik_vbide tamsik_ui
        tamsik_win tamsik_vb)
 
-file(GLOB tamsik_engine_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
-list(FILTER tamsik_engine_tests EXCLUDE REGEX "(clsScripter|modResize)_test\\.cpp$")
 tamsik_test(tamsik_engine_test
-  SOURCES ${tamsik_engine_tests}
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CPilvex_prefixes_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPilvex_settings_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Placeholders_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TamsikCommon_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Templates_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/clsMessages_test.cpp
   DEPS tamsik_engine)
 if(TARGET tamsik_engine_test)
   target_compile_definitions(tamsik_engine_test PRIVATE TAMSIK_ENGINE_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
