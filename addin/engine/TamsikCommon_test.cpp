@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -152,6 +153,34 @@ TEST_F(TamsikCommonFiles, DialogsGoThroughTheUser) {
     EXPECT_EQ(GetSavedFilename(filter, "Project1", "", "Pilvex AutoSave", "*.VBP"), "C:\\Out\\Project1.vbp");
     EXPECT_EQ(GetSavedFilename(filter, "Project1", "", "Pilvex AutoSave", "*.VBP"), "");
     EXPECT_EQ(BrowseForFolder("Choose a folder", 0), "C:\\Folder");
+}
+
+// A user that records the file dialog it was shown and answers it.
+class RecordingUser : public ui::User {
+public:
+    int MessageBox(const ui::MessageRequest&) override { return ui::vbOK; }
+    std::optional<std::string> InputBox(const ui::InputRequest&) override { return std::nullopt; }
+    std::optional<std::string> FileDialog(const ui::FileRequest& request) override {
+        Request = request;
+        return "C:\\Chosen.bas";
+    }
+    void ShowModal(ui::Form&) override {}
+    ui::Menu* PopupMenu(ui::Form&, ui::Menu&) override { return nullptr; }
+    ui::FileRequest Request;
+};
+
+TEST(TamsikCommonUser, SaveAsDialogRequest) {
+    RecordingUser user;
+    ui::UserScope scope(user);
+    const std::string filter = std::string(" Basic Files") + '\0' + "*.bas" + '\0';
+    EXPECT_EQ(GetSavedFilename(filter, "modMain", "C:\\Src", "Pilvex AutoSave", " *.bas "), "C:\\Chosen.bas");
+    EXPECT_EQ(user.Request.Kind, ui::FileDialogKind::Save);
+    EXPECT_EQ(user.Request.Filter, "Basic Files|*.bas");
+    EXPECT_EQ(user.Request.FileName, "modMain");
+    EXPECT_EQ(user.Request.InitDir, "C:\\Src");
+    EXPECT_EQ(user.Request.Title, "Pilvex AutoSave");
+    EXPECT_EQ(user.Request.DefaultExt, "*.bas");
+    EXPECT_EQ(user.Request.Flags, 0x280006);
 }
 
 TEST(TamsikCommonUser, NameInUpperCase) {

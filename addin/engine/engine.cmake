@@ -25,6 +25,7 @@ tamsik_test(tamsik_engine_test
     ${CMAKE_CURRENT_LIST_DIR}/Placeholders_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TamsikCommon_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Templates_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/clsElasticForms_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/clsMessages_test.cpp
   DEPS tamsik_engine)
 if(TARGET tamsik_engine_test)
