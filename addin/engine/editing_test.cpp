@@ -368,6 +368,7 @@ TEST_P(RoundTrip, InsertRemoveNumberUnNumber) {
 
     engine().RemoveModuleErrorCode(&module, false);
     EXPECT_EQ(Visible(module), original);
+    EXPECT_EQ(module.AllLinesForSave(), ReadFixture(fixture)); // hidden lines included
 
     engine().NumberModule(&module, false);
     EXPECT_EQ(Faults(module), "");
@@ -422,6 +423,19 @@ TEST_F(InsertionTest, StatusLinesOfProceduresLeftAlone) {
     const Lines status = Status();
     EXPECT_NE(std::find(status.begin(), status.end(), "Tiny in Module1 too small for error handling."), status.end());
     EXPECT_NE(std::find(status.begin(), status.end(), "Handled in Module1 already has error trapping."), status.end());
+}
+
+TEST_F(InsertionTest, BlankHeaderStillGetsTheFooterInEveryProcedure) {
+    engine().SetHeaderText("  ");
+    engine().SetFooterText("Done:");
+    auto& module = Load({"Sub A()", "    x = 1", "End Sub", "Sub B()", "    ' mentions on error in a comment",
+                         "    y = 1", "End Sub", "Sub C()", "    z = 1", "End Sub"});
+    Insert(module);
+    EXPECT_EQ(Visible(module),
+              (Lines{"Sub A()", "    x = 1", "' ---- Code Body Ends ---- (Std)", "Done:", "End Sub", "Sub B()",
+                     "    ' mentions on error in a comment", "    y = 1", "End Sub", "Sub C()", "    z = 1",
+                     "' ---- Code Body Ends ---- (Std)", "Done:", "End Sub"}));
+    EXPECT_EQ(Status().back(), "B in Module1 already has error trapping.");
 }
 
 TEST_F(InsertionTest, Filters) {
