@@ -393,6 +393,13 @@ struct ErrorCase {
 
 class ScriptErrors : public testing::TestWithParam<ErrorCase> {};
 
+std::string Repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
 TEST_P(ScriptErrors, ReportNumberLineAndColumn) {
     const ErrorCase& c = GetParam();
     Engine e;
@@ -436,6 +443,7 @@ const ErrorCase kErrorCases[] = {
     {"Dim with a variable size", Lines({"Dim a(n)"}), 1026, 1, 6},
     {"GoTo a label", Lines({"On Error GoTo Handler"}), 1002, 1, 14},
     {"nested function", Lines({"Function F()", "Function G()", "End Function", "End Function"}), 1024, 2, 0},
+    {"a member chain too long", "x" + Repeat(".a", 400), 1001, 1, 600},
     {"too deep nesting", "x = " + std::string(500, '(') + "1" + std::string(500, ')'), 1001, 1, 104},
     // Run-time errors: the position of the failing statement.
     {"division by zero", Lines({"x = 1 / 0"}), 11, 1, 0},

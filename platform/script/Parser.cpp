@@ -591,6 +591,7 @@ StmtPtr Parser::ParseAssignmentOrCall() {
         Next();
         m->target = std::move(callee);
         UpdateDepth(*m);
+        CheckDepth(*m, member);
         callee = std::move(m);
     }
     if (Peek().kind == Tok::LParen) {
