@@ -33,6 +33,20 @@ bool TemplateStandsAt(vbide::CodeModule& module, const std::vector<std::string>&
     return true;
 }
 
+long FirstEndLineFrom(vbide::CodeModule& module, long from, long to) {
+    for (long line = from; line <= to; ++line)
+        if (CPilvex::IsEndProc(module.Line(line)))
+            return line;
+    return 0;
+}
+
+bool TaggedFooterAbove(vbide::CodeModule& module, const std::string& tag, long declaration, long endLine) {
+    for (long line = endLine - 1; line > declaration; --line)
+        if (ContainsText(module.Line(line), tag))
+            return true;
+    return false;
+}
+
 } // namespace
 
 long CPilvex::RemoveTopOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& /*ProcName*/, long StartLine,
@@ -199,18 +213,25 @@ void CPilvex::RemoveModuleErrorCode(vbide::CodeModule* CodeModule, bool Selectio
                         // hand-written handler stays as it is.
                         const long body = RestoreCodeBody(module, name, headerLine, regionEnd, top > 0);
                         regionEnd -= body;
-                        long endLine = 0;
-                        for (long line = headerLine; line <= regionEnd; ++line)
-                            if (IsEndProc(module.Line(line))) {
-                                endLine = line;
-                                break;
-                            }
+                        const long endLine = FirstEndLineFrom(module, headerLine, regionEnd);
                         long bottom = 0;
                         if (endLine > 0)
                             bottom = RemoveBottomOfProcErrorCode(module, name, typeCode, headerLine,
                                                                  geometry.StartLine, endLine, declarationText);
                         regionEnd -= bottom;
                         deletedInPass = top + body + bottom;
+                    } else if (headerLine <= regionEnd) {
+                        // No header (a template with a blank header, or one deleted by hand): logging
+                        // lines and a tagged footer are still known by their marks.
+                        const long body = RestoreCodeBody(module, name, headerLine, regionEnd, false);
+                        regionEnd -= body;
+                        long bottom = 0;
+                        const long endLine = FirstEndLineFrom(module, headerLine, regionEnd);
+                        if (endLine > 0 && TaggedFooterAbove(module, CodeBodyEnd(), geometry.DeclarationLine, endLine))
+                            bottom = RemoveBottomOfProcErrorCode(module, name, typeCode, headerLine, geometry.StartLine,
+                                                                 endLine, module.Line(declaration));
+                        regionEnd -= bottom;
+                        deletedInPass = body + bottom;
                     }
                 }
                 current = regionEnd + 1;

@@ -587,6 +587,20 @@ TEST_F(RemovalTest, HandWrittenJumpsAndHandlersStay) {
     EXPECT_EQ(Visible(module), original);
 }
 
+TEST_F(RemovalTest, FooterAndLoggingWithoutHeaderAreRemovedByTheirMarks) {
+    engine().SetHeaderText("");
+    engine().SetFooterText("Done:");
+    engine().SetFullLogging(true);
+    engine().SetLoggingCode("Debug.Print \"%PrevLine%\"");
+    auto& module = Load({"Sub A()", "    Dim x", "    x = 1", "End Sub", "Sub B()", "    y = 1", "    Done2:",
+                         "End Sub"});
+    const Lines original = Visible(module);
+    Insert(module);
+    EXPECT_NE(Visible(module), original);
+    engine().RemoveModuleErrorCode(&module, false);
+    EXPECT_EQ(Visible(module), original);
+}
+
 TEST_F(RemovalTest, HeaderSearchStopsAtTheEndLine) {
     auto& module = Load({"Sub A()", "    Dim x", "End Sub", "", "Sub B()", "On Error GoTo B_ErrorHandler",
                          "' ---- Code Body Starts ----  (Std)", "    x = 1", "' ---- Code Body Ends ---- (Std)",
