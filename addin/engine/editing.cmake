@@ -12,15 +12,6 @@ tamsik_test(tamsik_editing_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/editing_test.cpp
   DEPS tamsik_engine tamsik_script tamsik_vbide tamsik_ui tamsik_win)
 
-# engine.cmake's test program takes every *_test.cpp of this folder, editing_test.cpp included; it
-# then needs the script interpreter as well (the test registers the script control's class).
-function(tamsik_editing_link_engine_test)
-  if(TARGET tamsik_engine_test)
-    target_link_libraries(tamsik_engine_test PRIVATE tamsik_script)
-  endif()
-endfunction()
-cmake_language(DEFER CALL tamsik_editing_link_engine_test)
-
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/editing_bench.cpp)
 tamsik_benchmark(tamsik_editing_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/editing_bench.cpp
