@@ -23,17 +23,23 @@ struct CPilvex::ProcGeometry {
 
 namespace editing {
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Text without leading and trailing blanks (spaces and tabs).
 std::string_view TrimBlanks(std::string_view text);
 
-inline char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char FoldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // 1-based position of Needle in Text from Start on, ASCII letters compared without regard to case;
 // 0 when absent (also for an empty needle).
 long FindText(std::string_view Text, std::string_view Needle, long Start = 1);
-inline bool ContainsText(std::string_view Text, std::string_view Needle) { return FindText(Text, Needle) > 0; }
+inline bool ContainsText(std::string_view Text, std::string_view Needle) {
+    return FindText(Text, Needle) > 0;
+}
 bool EqualsText(std::string_view a, std::string_view b);
 
 // The line, trimmed, ends with "_": the statement goes on on the next line.

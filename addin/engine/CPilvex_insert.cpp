@@ -64,7 +64,8 @@ long InsertCounted(vbide::CodeModule& module, long line, const std::string& text
 
 } // namespace
 
-bool CPilvex::FailRestrictions(const std::string& KindWord, const std::string& ProcName, const std::string& ProcCode) {
+bool CPilvex::FailRestrictions(const std::string& KindWord, const std::string& ProcName,
+                               const std::string& ProcCode) {
     if (ProcCode.find("<<>>") != std::string::npos) {
         Messages().AddStatus(ProcName + " skipped (user set set the skip tags)");
         return true;
@@ -89,36 +90,42 @@ bool CPilvex::ScriptReady() {
     return goScripter->Process(probe, answer) != errSYNTAX_ERR;
 }
 
-long CPilvex::insertTopOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& /*ProcName*/, long Line,
-                                       const std::string& /*ModuleName*/, const std::string& HeaderCode) {
+long CPilvex::insertTopOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& /*ProcName*/,
+                                       long Line, const std::string& /*ModuleName*/,
+                                       const std::string& HeaderCode) {
     const long before = CodeModule.CountOfLines();
     const std::string tagLine = BodyCode() ? CodeBodyStart() + " (" + DefaultTemplate() + ")" : std::string();
-    ErrorReport::RunSteps(": CPilvex.insertTopOfProcErrorCode", {
-        {10, [&] { CodeModule.InsertLines(Line, tagLine); }},
-        {20, [&] { CodeModule.InsertLines(Line, HeaderCode); }},
-    });
+    ErrorReport::RunSteps(": CPilvex.insertTopOfProcErrorCode",
+                          {
+                              {10, [&] { CodeModule.InsertLines(Line, tagLine); }},
+                              {20, [&] { CodeModule.InsertLines(Line, HeaderCode); }},
+                          });
     // The lines actually inserted: an expansion may change the template's line count.
     return CodeModule.CountOfLines() - before;
 }
 
-long CPilvex::InsertBottomOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& /*ProcName*/, long Line,
-                                          long TypeCode, const std::string& /*ModuleName*/,
+long CPilvex::InsertBottomOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& /*ProcName*/,
+                                          long Line, long TypeCode, const std::string& /*ModuleName*/,
                                           const std::string& DeclarationLine, const std::string& FooterCode) {
     const long before = CodeModule.CountOfLines();
     const std::string tagLine = BodyCode() ? CodeBodyEnd() + " (" + DefaultTemplate() + ")" : std::string();
-    ErrorReport::RunSteps(": CPilvex.InsertBottomOfProcErrorCode", {
-        {10, [&] { CodeModule.InsertLines(Line, FooterCode); }},
-        {20, [&] {
-             if (AutoExit())
-                 CodeModule.InsertLines(Line, "\tExit " + ProcTypeString(TypeCode, DeclarationLine));
-         }},
-        {30, [&] { CodeModule.InsertLines(Line, tagLine); }},
-    });
+    ErrorReport::RunSteps(": CPilvex.InsertBottomOfProcErrorCode",
+                          {
+                              {10, [&] { CodeModule.InsertLines(Line, FooterCode); }},
+                              {20,
+                               [&] {
+                                   if (AutoExit())
+                                       CodeModule.InsertLines(
+                                           Line, "\tExit " + ProcTypeString(TypeCode, DeclarationLine));
+                               }},
+                              {30, [&] { CodeModule.InsertLines(Line, tagLine); }},
+                          });
     return CodeModule.CountOfLines() - before;
 }
 
-long CPilvex::ProcessCodeBody(vbide::CodeModule& CodeModule, vbide::VBProject* Project, const std::string& ProcName,
-                              long StartLine, long& EndLine, const std::string& KindWord, const std::string& Scope) {
+long CPilvex::ProcessCodeBody(vbide::CodeModule& CodeModule, vbide::VBProject* Project,
+                              const std::string& ProcName, long StartLine, long& EndLine,
+                              const std::string& KindWord, const std::string& Scope) {
     long inserted = 0;
     std::string previous;
     bool awaitingCase = false; // between Select Case and its first Case nothing may stand
@@ -201,9 +208,8 @@ void CPilvex::InsertModuleErrorCode(vbide::CodeModule* CodeModule, const std::st
     long previousStart = 0, previousDeclaration = 0;
     bool firstPass = true;
 
-    while (SelectionOnly ? (firstPass || current < lastLine) : current <= module.CountOfLines()) {
-        firstPass = false;
-        editing::Pump();
+    // One pass handles the procedure at the current line and moves past it; false ends the walk.
+    auto pass = [&]() -> bool {
         std::string kindWord;
         const std::string name = GetNextProc(module, current, kindWord);
         if (name.empty()) {
@@ -213,7 +219,7 @@ void CPilvex::InsertModuleErrorCode(vbide::CodeModule* CodeModule, const std::st
             const long kind = GetProcKind(module, name, current);
             if (kind == 99) {
                 ++current;
-                goto endOfPass;
+                return true;
             }
             ProcGeometry geometry = ReadGeometry(module, name, kind);
             // The environment answers the first procedure of a name for all of them: a geometry that
@@ -223,20 +229,22 @@ void CPilvex::InsertModuleErrorCode(vbide::CodeModule* CodeModule, const std::st
                 (geometry.StartLine == previousStart && geometry.DeclarationLine == previousDeclaration)) {
                 const std::string componentName = module.Parent() ? module.Parent()->Name() : module.Name();
                 const int answer = ui::MsgBox("Pilvex has detected a potential problem in " + componentName +
-                                                  "\r\nPossible Cause : Duplicate Method Name Detected (" + name +
-                                                  ")\r\nDo you wish to continue processing???",
+                                                  "\r\nPossible Cause : Duplicate Method Name Detected (" +
+                                                  name + ")\r\nDo you wish to continue processing???",
                                               36, vb::App().Title());
                 if (answer != ui::vbYes) {
-                    Messages().AddStatus("Processing halted due to possible duplicate method in " + componentName);
-                    break;
+                    Messages().AddStatus("Processing halted due to possible duplicate method in " +
+                                         componentName);
+                    return false;
                 }
                 // Yes: the duplicate cannot be reached through the environment; go on after its lines.
                 long next = current + 1;
                 long ignored = 0;
-                while (next <= module.CountOfLines() && editing::EqualsText(module.ProcOfLine(next, ignored), name))
+                while (next <= module.CountOfLines() &&
+                       editing::EqualsText(module.ProcOfLine(next, ignored), name))
                     ++next;
                 current = next;
-                goto endOfPass;
+                return true;
             }
             previousStart = geometry.StartLine;
             previousDeclaration = geometry.DeclarationLine;
@@ -255,7 +263,8 @@ void CPilvex::InsertModuleErrorCode(vbide::CodeModule* CodeModule, const std::st
                         return;
                     }
                     if (InsertInto() == "*SCRIPT" && goScripter) {
-                        std::string procCode = module.Lines(geometry.StartLine, regionEnd - geometry.StartLine + 1);
+                        std::string procCode =
+                            module.Lines(geometry.StartLine, regionEnd - geometry.StartLine + 1);
                         std::string newCode;
                         const ScriptErrors answer = goScripter->Process(procCode, newCode);
                         if (answer == errSKIP_PROCEDURE)
@@ -281,8 +290,10 @@ void CPilvex::InsertModuleErrorCode(vbide::CodeModule* CodeModule, const std::st
                             headerLine = declaration + 1;
                     }
                     headerLine = SkipJunkLines(module, headerLine);
-                    const std::string text = module.Lines(geometry.StartLine, regionEnd - geometry.StartLine + 1);
-                    if ((ContainsText(text, "On Local Error") || ContainsText(text, "On Error")) && !IgnoreExisting()) {
+                    const std::string text =
+                        module.Lines(geometry.StartLine, regionEnd - geometry.StartLine + 1);
+                    if ((ContainsText(text, "On Local Error") || ContainsText(text, "On Error")) &&
+                        !IgnoreExisting()) {
                         Messages().AddStatus(name + " in " + ModuleName + " already has error trapping.");
                         return;
                     }
@@ -304,7 +315,8 @@ void CPilvex::InsertModuleErrorCode(vbide::CodeModule* CodeModule, const std::st
                             }
                         }
                         if (insert) {
-                            const long n = insertTopOfProcErrorCode(module, name, headerLine, ModuleName, headerCode);
+                            const long n =
+                                insertTopOfProcErrorCode(module, name, headerLine, ModuleName, headerCode);
                             regionEnd += n;
                             lastLine += n;
                             firstBody = headerLine + n;
@@ -313,7 +325,8 @@ void CPilvex::InsertModuleErrorCode(vbide::CodeModule* CodeModule, const std::st
 
                     long endLine = regionEnd;
                     if (ReplaceBodyHandlers() || FullLogging()) {
-                        const long n = ProcessCodeBody(module, project, name, firstBody, endLine, kindWord, scope);
+                        const long n =
+                            ProcessCodeBody(module, project, name, firstBody, endLine, kindWord, scope);
                         regionEnd += n;
                         lastLine += n;
                     } else {
@@ -325,13 +338,15 @@ void CPilvex::InsertModuleErrorCode(vbide::CodeModule* CodeModule, const std::st
                     long footerLine = endLine;
                     if (SelectionOnly && footerLine > lastLine)
                         footerLine = std::max(lastLine, firstBody);
-                    const std::string footerCode = InsertUserVars(FooterText(), name, &module, project, kindWord, "", "");
+                    const std::string footerCode =
+                        InsertUserVars(FooterText(), name, &module, project, kindWord, "", "");
                     if (BatchMode()) {
                         if (!ContainsText(text, endTag))
                             return;
                         // The old footer ends at the End line, not at the region's end.
-                        const long d = RemoveBottomOfProcErrorCode(module, name, typeCode, firstBody,
-                                                                   geometry.StartLine, footerLine, declarationText);
+                        const long d =
+                            RemoveBottomOfProcErrorCode(module, name, typeCode, firstBody, geometry.StartLine,
+                                                        footerLine, declarationText);
                         regionEnd -= d;
                         lastLine -= d;
                         footerLine -= d;
@@ -345,7 +360,14 @@ void CPilvex::InsertModuleErrorCode(vbide::CodeModule* CodeModule, const std::st
                 current = regionEnd + 1;
             }
         }
-    endOfPass:
+        return true;
+    };
+
+    while (SelectionOnly ? (firstPass || current < lastLine) : current <= module.CountOfLines()) {
+        firstPass = false;
+        editing::Pump();
+        if (!pass())
+            break;
         editing::Pump();
         if (Cancel())
             break;

@@ -38,7 +38,8 @@ bool BeginsWithLabel(std::string_view trimmed) {
     if (trimmed.empty() || !std::isalpha(static_cast<unsigned char>(trimmed[0])))
         return false;
     std::size_t at = 1;
-    while (at < trimmed.size() && (std::isalnum(static_cast<unsigned char>(trimmed[at])) || trimmed[at] == '_'))
+    while (at < trimmed.size() &&
+           (std::isalnum(static_cast<unsigned char>(trimmed[at])) || trimmed[at] == '_'))
         ++at;
     return at < trimmed.size() && trimmed[at] == ':' && (at + 1 == trimmed.size() || trimmed[at + 1] != '=');
 }
@@ -97,9 +98,9 @@ bool CPilvex::ValidLineForNumbering(const std::string& PrevCodeLine, const std::
     // decides, not a comment or string that mentions the words.
     if (editing::OpensSelectCase(PrevCodeLine))
         return false;
-    for (const char* keyword : {"Private", "Public", "Friend", "Global", "Option", "Const", "Declare", "Property", "Type",
-                                "End Type", "End Function", "End Sub", "End Property", "#", "Static Sub",
-                                "Static Function", "Static Property"})
+    for (const char* keyword : {"Private", "Public", "Friend", "Global", "Option", "Const", "Declare",
+                                "Property", "Type", "End Type", "End Function", "End Sub", "End Property",
+                                "#", "Static Sub", "Static Function", "Static Property"})
         if (MatchFirstToken(Line, keyword))
             return false;
     if (!trimmed.empty() && trimmed[0] == '#')
@@ -148,7 +149,8 @@ void CPilvex::NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) {
         long declarationEnd = 0;
         bool afterEnd = false;
         // A selection may begin on a continuation line or inside a Select Case before its first Case.
-        std::string previousPhysical = first > 1 && first <= module.CountOfLines() + 1 ? module.Line(first - 1) : "";
+        std::string previousPhysical =
+            first > 1 && first <= module.CountOfLines() + 1 ? module.Line(first - 1) : "";
         bool awaitingCase = first > 1 && SelectCaseOpenAbove(module, first);
 
         for (long line = first; line <= last; ++line) {
@@ -163,7 +165,8 @@ void CPilvex::NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) {
                     GetNextProc(module, line, kindWord);
                     const long declaration = module.ProcBodyLine(name, kind);
                     std::string declarationText = module.Line(declaration);
-                    for (long l = declaration; l < module.CountOfLines() && editing::Continues(module.Line(l)); ++l)
+                    for (long l = declaration;
+                         l < module.CountOfLines() && editing::Continues(module.Line(l)); ++l)
                         declarationText += "\r\n" + module.Line(l + 1);
                     fails = FailRestrictions(kindWord, name, declarationText);
                 }
@@ -179,7 +182,8 @@ void CPilvex::NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) {
                 afterEnd = false;
                 if (!name.empty()) {
                     declarationEnd = module.ProcBodyLine(name, kind);
-                    while (declarationEnd < module.CountOfLines() && editing::Continues(module.Line(declarationEnd)))
+                    while (declarationEnd < module.CountOfLines() &&
+                           editing::Continues(module.Line(declarationEnd)))
                         ++declarationEnd;
                 }
                 if (started)
@@ -227,25 +231,27 @@ void CPilvex::NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) {
 }
 
 void CPilvex::UnNumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) {
-    ErrorReport::RunSteps(": CPilvex.UnNumberModule", {
-        {10, [&] {
-             if (!CodeModule)
-                 vb::Raise(vb::err::ObjectVariableNotSet);
-             vbide::CodeModule& module = *CodeModule;
-             long first = 0, last = 0;
-             if (SelectionOnly) {
-                 long firstColumn = 0, lastColumn = 0;
-                 module.CodePane().GetSelection(first, firstColumn, last, lastColumn);
-             } else {
-                 first = module.CountOfDeclarationLines() + 1;
-                 last = module.CountOfLines();
-             }
-             for (long line = first; line <= last; ++line) {
-                 const std::string& text = module.Line(line);
-                 std::string plain = RemoveLineNumber(text);
-                 if (plain != text)
-                     module.ReplaceLine(line, plain);
-             }
-         }},
-    });
+    ErrorReport::RunSteps(": CPilvex.UnNumberModule",
+                          {
+                              {10,
+                               [&] {
+                                   if (!CodeModule)
+                                       vb::Raise(vb::err::ObjectVariableNotSet);
+                                   vbide::CodeModule& module = *CodeModule;
+                                   long first = 0, last = 0;
+                                   if (SelectionOnly) {
+                                       long firstColumn = 0, lastColumn = 0;
+                                       module.CodePane().GetSelection(first, firstColumn, last, lastColumn);
+                                   } else {
+                                       first = module.CountOfDeclarationLines() + 1;
+                                       last = module.CountOfLines();
+                                   }
+                                   for (long line = first; line <= last; ++line) {
+                                       const std::string& text = module.Line(line);
+                                       std::string plain = RemoveLineNumber(text);
+                                       if (plain != text)
+                                           module.ReplaceLine(line, plain);
+                                   }
+                               }},
+                          });
 }

@@ -49,38 +49,42 @@ bool TaggedFooterAbove(vbide::CodeModule& module, const std::string& tag, long d
 
 } // namespace
 
-long CPilvex::RemoveTopOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& /*ProcName*/, long StartLine,
-                                       long EndLine) {
+long CPilvex::RemoveTopOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& /*ProcName*/,
+                                       long StartLine, long EndLine) {
     long deleted = 0;
-    ErrorReport::RunSteps(": CPilvex.RemoveTopOfProcErrorCode", {
-        {10, [&] {
-             const std::string tag = CodeBodyStart();
-             for (long line = StartLine; line <= EndLine && line <= CodeModule.CountOfLines(); ++line) {
-                 if (!ContainsText(CodeModule.Line(line), tag))
-                     continue;
-                 CodeModule.DeleteLines(StartLine, line - StartLine + 1);
-                 deleted = line - StartLine + 1;
-                 return false;
-             }
-             return true;
-         }},
-        {20, [&] {
-             // Without a tag line the header is recognised by its text, only where the template's
-             // lines begin at the header line; the line the insertion put in the tag's place goes
-             // only when it is blank.
-             if (TrimBlanks(HeaderText()).empty())
-                 return;
-             const std::vector<std::string> lines = editing::SplitLines(HeaderText());
-             if (!TemplateStandsAt(CodeModule, lines, StartLine, EndLine))
-                 return;
-             long count = static_cast<long>(lines.size());
-             const long extra = StartLine + count;
-             if (extra <= EndLine && TrimBlanks(CodeModule.Line(extra)).empty())
-                 ++count;
-             CodeModule.DeleteLines(StartLine, count);
-             deleted = count;
-         }},
-    });
+    ErrorReport::RunSteps(": CPilvex.RemoveTopOfProcErrorCode",
+                          {
+                              {10,
+                               [&] {
+                                   const std::string tag = CodeBodyStart();
+                                   for (long line = StartLine;
+                                        line <= EndLine && line <= CodeModule.CountOfLines(); ++line) {
+                                       if (!ContainsText(CodeModule.Line(line), tag))
+                                           continue;
+                                       CodeModule.DeleteLines(StartLine, line - StartLine + 1);
+                                       deleted = line - StartLine + 1;
+                                       return false;
+                                   }
+                                   return true;
+                               }},
+                              {20,
+                               [&] {
+                                   // Without a tag line the header is recognised by its text, only where the
+                                   // template's lines begin at the header line; the line the insertion put in
+                                   // the tag's place goes only when it is blank.
+                                   if (TrimBlanks(HeaderText()).empty())
+                                       return;
+                                   const std::vector<std::string> lines = editing::SplitLines(HeaderText());
+                                   if (!TemplateStandsAt(CodeModule, lines, StartLine, EndLine))
+                                       return;
+                                   long count = static_cast<long>(lines.size());
+                                   const long extra = StartLine + count;
+                                   if (extra <= EndLine && TrimBlanks(CodeModule.Line(extra)).empty())
+                                       ++count;
+                                   CodeModule.DeleteLines(StartLine, count);
+                                   deleted = count;
+                               }},
+                          });
     return deleted;
 }
 
@@ -88,36 +92,41 @@ long CPilvex::RemoveBottomOfProcErrorCode(vbide::CodeModule& CodeModule, const s
                                           long TypeCode, long Line, long StartLine, long EndLine,
                                           const std::string& DeclarationLine) {
     long deleted = 0;
-    ErrorReport::RunSteps(": CPilvex.RemoveBottomOfProcErrorCode", {
-        {10, [&] {
-             const std::string tag = CodeBodyEnd();
-             for (long line = EndLine - 1; line > StartLine; --line) {
-                 if (!ContainsText(CodeModule.Line(line), tag))
-                     continue;
-                 CodeModule.DeleteLines(line, EndLine - line);
-                 deleted = EndLine - line;
-                 return false;
-             }
-             return true;
-         }},
-        {20, [&] {
-             // A footer without tags: the template's lines directly above the End line, then the Exit
-             // line (when exits are inserted) and the blank line that took the tag's place.
-             if (TrimBlanks(FooterText()).empty())
-                 return;
-             const std::vector<std::string> lines = editing::SplitLines(FooterText());
-             long at = EndLine - static_cast<long>(lines.size());
-             if (at < Line || !TemplateStandsAt(CodeModule, lines, at, EndLine - 1))
-                 return;
-             if (AutoExit() && at - 1 > StartLine &&
-                 CodeModule.Line(at - 1) == "\tExit " + ProcTypeString(TypeCode, DeclarationLine))
-                 --at;
-             if (at - 1 > StartLine && CodeModule.Line(at - 1).empty())
-                 --at;
-             CodeModule.DeleteLines(at, EndLine - at);
-             deleted = EndLine - at;
-         }},
-    });
+    ErrorReport::RunSteps(": CPilvex.RemoveBottomOfProcErrorCode",
+                          {
+                              {10,
+                               [&] {
+                                   const std::string tag = CodeBodyEnd();
+                                   for (long line = EndLine - 1; line > StartLine; --line) {
+                                       if (!ContainsText(CodeModule.Line(line), tag))
+                                           continue;
+                                       CodeModule.DeleteLines(line, EndLine - line);
+                                       deleted = EndLine - line;
+                                       return false;
+                                   }
+                                   return true;
+                               }},
+                              {20,
+                               [&] {
+                                   // A footer without tags: the template's lines directly above the End line,
+                                   // then the Exit line (when exits are inserted) and the blank line that
+                                   // took the tag's place.
+                                   if (TrimBlanks(FooterText()).empty())
+                                       return;
+                                   const std::vector<std::string> lines = editing::SplitLines(FooterText());
+                                   long at = EndLine - static_cast<long>(lines.size());
+                                   if (at < Line || !TemplateStandsAt(CodeModule, lines, at, EndLine - 1))
+                                       return;
+                                   if (AutoExit() && at - 1 > StartLine &&
+                                       CodeModule.Line(at - 1) ==
+                                           "\tExit " + ProcTypeString(TypeCode, DeclarationLine))
+                                       --at;
+                                   if (at - 1 > StartLine && CodeModule.Line(at - 1).empty())
+                                       --at;
+                                   CodeModule.DeleteLines(at, EndLine - at);
+                                   deleted = EndLine - at;
+                               }},
+                          });
     return deleted;
 }
 
@@ -125,29 +134,35 @@ long CPilvex::RestoreCodeBody(vbide::CodeModule& CodeModule, const std::string& 
                               long EndLine, bool RestoreJumps) {
     long deleted = 0;
     const std::string jump = "On Error Goto " + ProcName + "_ErrorHandler";
-    ErrorReport::RunSteps(": CPilvex.RestoreCodeBody", {
-        {10, [&] {
-             long line = StartLine;
-             while (line < EndLine && line <= CodeModule.CountOfLines()) {
-                 const std::string& text = CodeModule.Line(line);
-                 if (text.size() >= kLoggingMarker.size() && std::string_view(text).substr(text.size() - kLoggingMarker.size()) == kLoggingMarker) {
-                     CodeModule.DeleteLines(line, 1);
-                     --EndLine;
-                     ++deleted;
-                     continue; // the line moving up is examined next
-                 }
-                 if (RestoreJumps) {
-                     const long p = editing::FindText(text, jump);
-                     const std::size_t at = p > 0 ? static_cast<std::size_t>(p - 1) : 0;
-                     if (p > 0 && !WordGoesOn(text, at + jump.size())) {
-                         // What followed the jump on the line stays.
-                         CodeModule.ReplaceLine(line, text.substr(0, at) + "On Error Goto 0" + text.substr(at + jump.size()));
+    ErrorReport::RunSteps(
+        ": CPilvex.RestoreCodeBody",
+        {
+            {10,
+             [&] {
+                 long line = StartLine;
+                 while (line < EndLine && line <= CodeModule.CountOfLines()) {
+                     const std::string& text = CodeModule.Line(line);
+                     if (text.size() >= kLoggingMarker.size() &&
+                         std::string_view(text).substr(text.size() - kLoggingMarker.size()) ==
+                             kLoggingMarker) {
+                         CodeModule.DeleteLines(line, 1);
+                         --EndLine;
+                         ++deleted;
+                         continue; // the line moving up is examined next
                      }
+                     if (RestoreJumps) {
+                         const long p = editing::FindText(text, jump);
+                         const std::size_t at = p > 0 ? static_cast<std::size_t>(p - 1) : 0;
+                         if (p > 0 && !WordGoesOn(text, at + jump.size())) {
+                             // What followed the jump on the line stays.
+                             CodeModule.ReplaceLine(line, text.substr(0, at) + "On Error Goto 0" +
+                                                              text.substr(at + jump.size()));
+                         }
+                     }
+                     ++line;
                  }
-                 ++line;
-             }
-         }},
-    });
+             }},
+        });
     return deleted;
 }
 
@@ -176,8 +191,11 @@ void CPilvex::RemoveModuleErrorCode(vbide::CodeModule* CodeModule, bool Selectio
         long deletedInPass = 0;
         std::string kindWord;
         const std::string name = GetNextProc(module, current, kindWord);
-        const long kind = name.empty() ? 99 : (editing::Messages().SetMessageText("Processing " + module.Name() + " (" + name + ")"),
-                                              GetProcKind(module, name, current));
+        const long kind =
+            name.empty()
+                ? 99
+                : (editing::Messages().SetMessageText("Processing " + module.Name() + " (" + name + ")"),
+                   GetProcKind(module, name, current));
         if (kind == 99) {
             ++current;
         } else {
@@ -187,7 +205,8 @@ void CPilvex::RemoveModuleErrorCode(vbide::CodeModule* CodeModule, bool Selectio
                 // Another procedure of the same name answered: it cannot be reached, pass its lines.
                 long ignored = 0;
                 ++current;
-                while (current <= module.CountOfLines() && editing::EqualsText(module.ProcOfLine(current, ignored), name))
+                while (current <= module.CountOfLines() &&
+                       editing::EqualsText(module.ProcOfLine(current, ignored), name))
                     ++current;
             } else {
                 const long declaration = geometry.DeclarationLine;
@@ -216,8 +235,9 @@ void CPilvex::RemoveModuleErrorCode(vbide::CodeModule* CodeModule, bool Selectio
                         const long endLine = FirstEndLineFrom(module, headerLine, regionEnd);
                         long bottom = 0;
                         if (endLine > 0)
-                            bottom = RemoveBottomOfProcErrorCode(module, name, typeCode, headerLine,
-                                                                 geometry.StartLine, endLine, declarationText);
+                            bottom =
+                                RemoveBottomOfProcErrorCode(module, name, typeCode, headerLine,
+                                                            geometry.StartLine, endLine, declarationText);
                         regionEnd -= bottom;
                         deletedInPass = top + body + bottom;
                     } else if (headerLine <= regionEnd) {
@@ -227,9 +247,11 @@ void CPilvex::RemoveModuleErrorCode(vbide::CodeModule* CodeModule, bool Selectio
                         regionEnd -= body;
                         long bottom = 0;
                         const long endLine = FirstEndLineFrom(module, headerLine, regionEnd);
-                        if (endLine > 0 && TaggedFooterAbove(module, CodeBodyEnd(), geometry.DeclarationLine, endLine))
-                            bottom = RemoveBottomOfProcErrorCode(module, name, typeCode, headerLine, geometry.StartLine,
-                                                                 endLine, module.Line(declaration));
+                        if (endLine > 0 &&
+                            TaggedFooterAbove(module, CodeBodyEnd(), geometry.DeclarationLine, endLine))
+                            bottom = RemoveBottomOfProcErrorCode(module, name, typeCode, headerLine,
+                                                                 geometry.StartLine, endLine,
+                                                                 module.Line(declaration));
                         regionEnd -= bottom;
                         deletedInPass = body + bottom;
                     }

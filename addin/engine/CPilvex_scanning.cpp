@@ -84,9 +84,13 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-clsMessages& Messages() { return EnsureMessages(); }
+clsMessages& Messages() {
+    return EnsureMessages();
+}
 
-void Pump() { win::DoEvents(); }
+void Pump() {
+    win::DoEvents();
+}
 
 } // namespace editing
 
@@ -123,15 +127,15 @@ bool CPilvex::MatchFirstToken(const std::string& Line, const std::string& Keywor
 bool CPilvex::IsDeclarationLine(const std::string& Line) {
     if (TrimBlanks(Line).empty())
         return true;
-    return BeginsWithAny(Line, {"Dim", "Sub", "Function", "Private", "Friend", "Static", "Public", "Global", "Option",
-                                "Const", "Declare", "Property", "Type", "End Type", "End Function", "End Sub",
-                                "End Property"});
+    return BeginsWithAny(Line, {"Dim", "Sub", "Function", "Private", "Friend", "Static", "Public", "Global",
+                                "Option", "Const", "Declare", "Property", "Type", "End Type", "End Function",
+                                "End Sub", "End Property"});
 }
 
 bool CPilvex::IsStartProc(const std::string& Line) {
-    return BeginsWithAny(Line, {"Sub", "Function", "Property", "Public Sub", "Public Function", "Public Property",
-                                "Private Sub", "Private Function", "Private Property", "Friend Sub",
-                                "Friend Function", "Friend Property"});
+    return BeginsWithAny(Line, {"Sub", "Function", "Property", "Public Sub", "Public Function",
+                                "Public Property", "Private Sub", "Private Function", "Private Property",
+                                "Friend Sub", "Friend Function", "Friend Property"});
 }
 
 bool CPilvex::IsEndProc(const std::string& Line) {
@@ -160,21 +164,27 @@ std::string CPilvex::GetProcString(const std::string& Line, bool UpperCase) {
 
 long CPilvex::ProcType(vbide::CodeModule& CodeModule, long LineNumber) {
     const std::string& line = CodeModule.Line(LineNumber);
-    if (BeginsWithAny(line, {"Friend Property", "Private Property", "Public Property", "Property", "Static Property"}))
+    if (BeginsWithAny(
+            line, {"Friend Property", "Private Property", "Public Property", "Property", "Static Property"}))
         return 1;
     if (BeginsWithAny(line, {"Friend Sub", "Private Sub", "Public Sub", "Sub", "Static Sub"}))
         return 3;
-    if (BeginsWithAny(line, {"Public Function", "Private Function", "Function", "Friend Function", "Static Function"}))
+    if (BeginsWithAny(
+            line, {"Public Function", "Private Function", "Function", "Friend Function", "Static Function"}))
         return 2;
     return 0;
 }
 
 std::string CPilvex::ProcTypeString(long TypeCode, const std::string& Line) {
     switch (TypeCode) {
-    case 1: return "Property";
-    case 2: return "Function";
-    case 3: return "Sub";
-    default: break;
+    case 1:
+        return "Property";
+    case 2:
+        return "Function";
+    case 3:
+        return "Sub";
+    default:
+        break;
     }
     std::string word = GetProcString(Line, false);
     return word.empty() ? std::string("Function") : word;
@@ -249,7 +259,8 @@ long CPilvex::GetProcKind(vbide::CodeModule& CodeModule, const std::string& Proc
 
 long CPilvex::SkipJunkLines(vbide::CodeModule& CodeModule, long LineNumber) {
     const long count = CodeModule.CountOfLines();
-    while (LineNumber - 1 >= 1 && LineNumber - 1 <= count && editing::Continues(CodeModule.Line(LineNumber - 1)))
+    while (LineNumber - 1 >= 1 && LineNumber - 1 <= count &&
+           editing::Continues(CodeModule.Line(LineNumber - 1)))
         ++LineNumber;
     if (HeaderAfterComments())
         while (LineNumber <= count && MatchFirstToken(CodeModule.Line(LineNumber), "'"))
@@ -270,7 +281,8 @@ void CPilvex::TruncateBlankLinesIn(vbide::CodeModule& CodeModule) {
     }
 }
 
-CPilvex::ProcGeometry CPilvex::ReadGeometry(vbide::CodeModule& CodeModule, const std::string& ProcName, long Kind) {
+CPilvex::ProcGeometry CPilvex::ReadGeometry(vbide::CodeModule& CodeModule, const std::string& ProcName,
+                                            long Kind) {
     ProcGeometry geometry;
     geometry.Kind = Kind;
     geometry.StartLine = CodeModule.ProcStartLine(ProcName, Kind);

@@ -27,13 +27,14 @@ namespace {
 constexpr int kProceduresPerModule = 50;
 
 std::vector<std::string> GenerateModule(int index) {
-    std::vector<std::string> lines = {"Attribute VB_Name = \"modGen" + std::to_string(index) + "\"", "Option Explicit",
-                                      "", "Private mCount As Long", ""};
+    std::vector<std::string> lines = {"Attribute VB_Name = \"modGen" + std::to_string(index) + "\"",
+                                      "Option Explicit", "", "Private mCount As Long", ""};
     for (int p = 0; p < kProceduresPerModule; ++p) {
         const std::string name = "Proc" + std::to_string(p);
         const bool function = p % 3 == 0;
         lines.push_back("' " + name + ": generated for the benchmark.");
-        lines.push_back(std::string(function ? "Public Function " : "Private Sub ") + name + "(ByVal a As Long, _");
+        lines.push_back(std::string(function ? "Public Function " : "Private Sub ") + name +
+                        "(ByVal a As Long, _");
         lines.push_back(std::string("                ByVal b As Long)") + (function ? " As Long" : ""));
         const char* body[] = {
             "    Dim x As Long",
@@ -98,7 +99,8 @@ BenchMachine& Machine() {
 void Configure(CPilvex& engine) {
     engine.SetDefaultTemplate("Bench");
     engine.SetHeaderText("On Error GoTo %ProcName%_ErrorHandler");
-    engine.SetFooterText("%ProcName%_ErrorHandler:\r\n    Debug.Print \"%ProcName% failed\"\r\n    Resume Next");
+    engine.SetFooterText(
+        "%ProcName%_ErrorHandler:\r\n    Debug.Print \"%ProcName% failed\"\r\n    Resume Next");
     engine.SetBodyCode(true);
     engine.SetAutoExit(true);
     engine.SetLineDelimiter(" ");
@@ -126,10 +128,18 @@ enum class Operation { Insert, Remove, Number, UnNumber };
 void Run(CPilvex& engine, Project& project, Operation operation) {
     for (auto& module : project.modules) {
         switch (operation) {
-        case Operation::Insert: engine.InsertModuleErrorCode(module.get(), module->Name(), nullptr, false, false); break;
-        case Operation::Remove: engine.RemoveModuleErrorCode(module.get(), false); break;
-        case Operation::Number: engine.NumberModule(module.get(), false); break;
-        case Operation::UnNumber: engine.UnNumberModule(module.get(), false); break;
+        case Operation::Insert:
+            engine.InsertModuleErrorCode(module.get(), module->Name(), nullptr, false, false);
+            break;
+        case Operation::Remove:
+            engine.RemoveModuleErrorCode(module.get(), false);
+            break;
+        case Operation::Number:
+            engine.NumberModule(module.get(), false);
+            break;
+        case Operation::UnNumber:
+            engine.UnNumberModule(module.get(), false);
+            break;
         }
     }
 }

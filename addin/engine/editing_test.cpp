@@ -186,7 +186,8 @@ TEST(LineClasses, KindWords) {
     EXPECT_EQ(CPilvex::ProcTypeString(3, "x"), "Sub");
 
     vbide::CodeModule module("m", {"Static Function A()", "End Function", "Friend Property Let B(v)",
-                                   "End Property", "Private Sub C()", "End Sub", "Public Static Sub D()", "End Sub"});
+                                   "End Property", "Private Sub C()", "End Sub", "Public Static Sub D()",
+                                   "End Sub"});
     EXPECT_EQ(CPilvex::ProcType(module, 1), 2);
     EXPECT_EQ(CPilvex::ProcType(module, 3), 1);
     EXPECT_EQ(CPilvex::ProcType(module, 5), 3);
@@ -213,7 +214,8 @@ TEST_F(ScanningTest, KindOfTheAccessorHoldingTheLine) {
 }
 
 TEST_F(ScanningTest, HeaderPlaceAfterContinuationsAndComments) {
-    auto& module = Load({"Sub A(ByVal x, _", "      ByVal y, _", "      ByVal z)", "' a", "'b", "x = 1", "End Sub"});
+    auto& module =
+        Load({"Sub A(ByVal x, _", "      ByVal y, _", "      ByVal z)", "' a", "'b", "x = 1", "End Sub"});
     EXPECT_EQ(engine().SkipJunkLines(module, 2), 4);
     engine().SetHeaderAfterComments(true);
     EXPECT_EQ(engine().SkipJunkLines(module, 2), 5); // only "' a" is a comment line here
@@ -295,7 +297,8 @@ const OptionSet kOptionSets[] = {
     {"header after comments", [](CPilvex& e) { e.SetHeaderAfterComments(true); }},
     {"multi-line header and placeholders",
      [](CPilvex& e) {
-         e.SetHeaderText("On Error GoTo %ProcName%_ErrorHandler\r\n' %ProcType% %Scope% in %ModuleName% of %ProjectName%");
+         e.SetHeaderText("On Error GoTo %ProcName%_ErrorHandler\r\n' %ProcType% %Scope% in %ModuleName% of "
+                         "%ProjectName%");
      }},
     {"full logging",
      [](CPilvex& e) {
@@ -412,8 +415,8 @@ TEST_F(InsertionTest, LayoutOfOneProcedure) {
     EXPECT_EQ(Visible(module),
               (Lines{"Option Explicit", "", "' about A", "Public Property Get A() As Long", "    ' note",
                      "On Error GoTo A_ErrorHandler", "' ---- Code Body Starts ----  (Std)", "    A = 1",
-                     "' ---- Code Body Ends ---- (Std)", "\tExit Property", "A_ErrorHandler:",
-                     "    Debug.Print \"A failed\"", "End Property", "' after"}));
+                     "' ---- Code Body Ends ---- (Std)", "\tExit Property",
+                     "A_ErrorHandler:", "    Debug.Print \"A failed\"", "End Property", "' after"}));
     EXPECT_EQ(goMessages->MessageText(), "Processing Module1 (A)");
 }
 
@@ -421,8 +424,10 @@ TEST_F(InsertionTest, StatusLinesOfProceduresLeftAlone) {
     auto& module = LoadFixture("modOrders.bas");
     Insert(module);
     const Lines status = Status();
-    EXPECT_NE(std::find(status.begin(), status.end(), "Tiny in Module1 too small for error handling."), status.end());
-    EXPECT_NE(std::find(status.begin(), status.end(), "Handled in Module1 already has error trapping."), status.end());
+    EXPECT_NE(std::find(status.begin(), status.end(), "Tiny in Module1 too small for error handling."),
+              status.end());
+    EXPECT_NE(std::find(status.begin(), status.end(), "Handled in Module1 already has error trapping."),
+              status.end());
 }
 
 TEST_F(InsertionTest, BlankHeaderStillGetsTheFooterInEveryProcedure) {
@@ -432,9 +437,9 @@ TEST_F(InsertionTest, BlankHeaderStillGetsTheFooterInEveryProcedure) {
                          "    y = 1", "End Sub", "Sub C()", "    z = 1", "End Sub"});
     Insert(module);
     EXPECT_EQ(Visible(module),
-              (Lines{"Sub A()", "    x = 1", "' ---- Code Body Ends ---- (Std)", "Done:", "End Sub", "Sub B()",
-                     "    ' mentions on error in a comment", "    y = 1", "End Sub", "Sub C()", "    z = 1",
-                     "' ---- Code Body Ends ---- (Std)", "Done:", "End Sub"}));
+              (Lines{"Sub A()", "    x = 1", "' ---- Code Body Ends ---- (Std)", "Done:", "End Sub",
+                     "Sub B()", "    ' mentions on error in a comment", "    y = 1", "End Sub", "Sub C()",
+                     "    z = 1", "' ---- Code Body Ends ---- (Std)", "Done:", "End Sub"}));
     EXPECT_EQ(Status().back(), "B in Module1 already has error trapping.");
 }
 
@@ -450,9 +455,19 @@ TEST_F(InsertionTest, Filters) {
         {"--", {"C"}},
         {"_Click", {}},
     };
-    const Lines source = {"Sub A()", "    x = 1", "End Sub", "Function Sub_B()", "    x = 1", "End Function",
-                          "Function C(ByVal a, _", "           ByVal b) ' ZKW/std", "    x = 1", "End Function",
-                          "Sub D() ' <<>>", "    x = 1", "End Sub"};
+    const Lines source = {"Sub A()",
+                          "    x = 1",
+                          "End Sub",
+                          "Function Sub_B()",
+                          "    x = 1",
+                          "End Function",
+                          "Function C(ByVal a, _",
+                          "           ByVal b) ' ZKW/std",
+                          "    x = 1",
+                          "End Function",
+                          "Sub D() ' <<>>",
+                          "    x = 1",
+                          "End Sub"};
     for (const auto& c : cases) {
         engine().SetInsertInto(c.insertInto);
         auto& module = Load(source);
@@ -466,15 +481,16 @@ TEST_F(InsertionTest, Filters) {
         EXPECT_EQ(handled, expected) << c.insertInto;
     }
     const Lines status = Status();
-    EXPECT_NE(std::find(status.begin(), status.end(), "D skipped (user set set the skip tags)"), status.end());
+    EXPECT_NE(std::find(status.begin(), status.end(), "D skipped (user set set the skip tags)"),
+              status.end());
 }
 
 TEST_F(InsertionTest, FullLoggingLines) {
     engine().SetFullLogging(true);
     engine().SetLoggingCode("Debug.Print \"%ProcName%: %PrevLine%\"");
     engine().SetFooterText("");
-    auto& module = Load({"Sub A(ByVal k)", "    s = \"a\" & k", "    Select Case k", "    ' which", "    Case 1",
-                         "        x = 1 + _", "            2", "    End Select", "End Sub"});
+    auto& module = Load({"Sub A(ByVal k)", "    s = \"a\" & k", "    Select Case k", "    ' which",
+                         "    Case 1", "        x = 1 + _", "            2", "    End Select", "End Sub"});
     Insert(module);
     EXPECT_EQ(Visible(module),
               (Lines{"Sub A(ByVal k)", "On Error GoTo A_ErrorHandler", "' ---- Code Body Starts ----  (Std)",
@@ -496,11 +512,13 @@ TEST_F(InsertionTest, HandlerJumpsKeepWhatFollows) {
 }
 
 TEST_F(InsertionTest, DuplicateNamesAskYesOrNo) {
-    const Lines source = {"Sub A()", "    x = 1", "End Sub", "Sub A()", "    y = 1", "End Sub", "Sub B()",
-                          "    z = 1", "End Sub"};
+    const Lines source = {"Sub A()", "    x = 1", "End Sub",   "Sub A()", "    y = 1",
+                          "End Sub", "Sub B()",   "    z = 1", "End Sub"};
     {
         ui::TestUser user;
-        user.ExpectMessage("Possible Cause : Duplicate Method Name Detected (A)").WithStyle(36).Answer(ui::vbNo);
+        user.ExpectMessage("Possible Cause : Duplicate Method Name Detected (A)")
+            .WithStyle(36)
+            .Answer(ui::vbNo);
         auto& module = Load(source);
         Insert(module);
         EXPECT_EQ(LineOf(module, "B_ErrorHandler:"), 0);
@@ -509,7 +527,9 @@ TEST_F(InsertionTest, DuplicateNamesAskYesOrNo) {
     }
     {
         ui::TestUser user;
-        user.ExpectMessage("Pilvex has detected a potential problem in Module2").WithStyle(36).Answer(ui::vbYes);
+        user.ExpectMessage("Pilvex has detected a potential problem in Module2")
+            .WithStyle(36)
+            .Answer(ui::vbYes);
         auto& module = Load(source);
         Insert(module); // goes on after the duplicate, which it cannot reach
         EXPECT_GT(LineOf(module, "B_ErrorHandler:"), 0);
@@ -562,18 +582,19 @@ TEST_F(InsertionTest, ScriptModeWithoutAValidatedScriptChangesNothing) {
 
     std::string script = "Function Process(ProcCode)\r\n"
                          "  If InStr(ProcCode, \"Skip\") > 0 Then\r\n    Process = \"\"\r\n"
-                         "  ElseIf InStr(ProcCode, \"Swap\") > 0 Then\r\n    Process = \"Sub Swap()\" & vbCrLf & \"End Sub\"\r\n"
+                         "  ElseIf InStr(ProcCode, \"Swap\") > 0 Then\r\n    Process = \"Sub Swap()\" & "
+                         "vbCrLf & \"End Sub\"\r\n"
                          "  Else\r\n    Process = \"X\"\r\n  End If\r\nEnd Function";
     std::string message;
     ASSERT_EQ(goScripter->Validate(script, message), errSCRIPT_OK) << message;
-    auto& scripted = Load({"Sub Skip()", "    x = 1", "End Sub", "Sub Swap()", "    x = 2", "    x = 3", "End Sub",
-                           "Sub Normal()", "    x = 4", "End Sub"});
+    auto& scripted = Load({"Sub Skip()", "    x = 1", "End Sub", "Sub Swap()", "    x = 2", "    x = 3",
+                           "End Sub", "Sub Normal()", "    x = 4", "End Sub"});
     Insert(scripted);
     EXPECT_EQ(Visible(scripted),
               (Lines{"Sub Skip()", "    x = 1", "End Sub", "Sub Swap()", "End Sub", "Sub Normal()",
                      "On Error GoTo Normal_ErrorHandler", "' ---- Code Body Starts ----  (Std)", "    x = 4",
-                     "' ---- Code Body Ends ---- (Std)", "Normal_ErrorHandler:", "    Debug.Print \"Normal failed\"",
-                     "End Sub"}));
+                     "' ---- Code Body Ends ---- (Std)",
+                     "Normal_ErrorHandler:", "    Debug.Print \"Normal failed\"", "End Sub"}));
 }
 
 // ---- Removal ----
@@ -592,8 +613,8 @@ TEST_F(RemovalTest, FooterAndLoggingWithoutHeaderAreRemovedByTheirMarks) {
     engine().SetFooterText("Done:");
     engine().SetFullLogging(true);
     engine().SetLoggingCode("Debug.Print \"%PrevLine%\"");
-    auto& module = Load({"Sub A()", "    Dim x", "    x = 1", "End Sub", "Sub B()", "    y = 1", "    Done2:",
-                         "End Sub"});
+    auto& module = Load(
+        {"Sub A()", "    Dim x", "    x = 1", "End Sub", "Sub B()", "    y = 1", "    Done2:", "End Sub"});
     const Lines original = Visible(module);
     Insert(module);
     EXPECT_NE(Visible(module), original);
@@ -603,10 +624,11 @@ TEST_F(RemovalTest, FooterAndLoggingWithoutHeaderAreRemovedByTheirMarks) {
 
 TEST_F(RemovalTest, HeaderSearchStopsAtTheEndLine) {
     auto& module = Load({"Sub A()", "    Dim x", "End Sub", "", "Sub B()", "On Error GoTo B_ErrorHandler",
-                         "' ---- Code Body Starts ----  (Std)", "    x = 1", "' ---- Code Body Ends ---- (Std)",
-                         "B_ErrorHandler:", "End Sub"});
+                         "' ---- Code Body Starts ----  (Std)", "    x = 1",
+                         "' ---- Code Body Ends ---- (Std)", "B_ErrorHandler:", "End Sub"});
     engine().RemoveModuleErrorCode(&module, false);
-    EXPECT_EQ(Visible(module), (Lines{"Sub A()", "    Dim x", "End Sub", "", "Sub B()", "    x = 1", "End Sub"}));
+    EXPECT_EQ(Visible(module),
+              (Lines{"Sub A()", "    Dim x", "End Sub", "", "Sub B()", "    x = 1", "End Sub"}));
 }
 
 TEST_F(RemovalTest, HeaderFoundByTextDeletesOnlyTemplateLines) {
@@ -713,10 +735,22 @@ TEST_F(NumberingTest, NumbersStartStepAndReset) {
     };
     const Lines source = {"Sub A()", "    x = 1", "    y = 2", "End Sub", "Sub B()", "    z = 3", "End Sub"};
     const Case cases[] = {
-        {10, 10, false, {"Sub A()", "10     x = 1", "20     y = 2", "End Sub", "Sub B()", "30     z = 3", "End Sub"}},
-        {0, 1, false, {"Sub A()", "0     x = 1", "1     y = 2", "End Sub", "Sub B()", "2     z = 3", "End Sub"}},
-        {-5, 1, false, {"Sub A()", "0     x = 1", "1     y = 2", "End Sub", "Sub B()", "2     z = 3", "End Sub"}},
-        {10, 10, true, {"Sub A()", "10     x = 1", "20     y = 2", "End Sub", "Sub B()", "10     z = 3", "End Sub"}},
+        {10,
+         10,
+         false,
+         {"Sub A()", "10     x = 1", "20     y = 2", "End Sub", "Sub B()", "30     z = 3", "End Sub"}},
+        {0,
+         1,
+         false,
+         {"Sub A()", "0     x = 1", "1     y = 2", "End Sub", "Sub B()", "2     z = 3", "End Sub"}},
+        {-5,
+         1,
+         false,
+         {"Sub A()", "0     x = 1", "1     y = 2", "End Sub", "Sub B()", "2     z = 3", "End Sub"}},
+        {10,
+         10,
+         true,
+         {"Sub A()", "10     x = 1", "20     y = 2", "End Sub", "Sub B()", "10     z = 3", "End Sub"}},
     };
     for (const auto& c : cases) {
         engine().SetStartLine(c.start);
@@ -735,8 +769,9 @@ TEST_F(NumberingTest, NothingOutsideBodiesEvenWithBlankAndCommentOptions) {
     engine().SetNumberBlankLines(true);
     engine().SetNumberCommentLines(true);
     engine().SetStartLine(1);
-    auto& module = Load({"Option Explicit", "", "'above", "Sub A()", "", "    Select Case x", "'which", "",
-                         "    Case 1", "    End Select", "End Sub", "'below", "", "Sub B()", "End Sub", "'tail"});
+    auto& module =
+        Load({"Option Explicit", "", "'above", "Sub A()", "", "    Select Case x", "'which", "", "    Case 1",
+              "    End Select", "End Sub", "'below", "", "Sub B()", "End Sub", "'tail"});
     engine().NumberModule(&module, false);
     EXPECT_EQ(Visible(module), (Lines{"Option Explicit", "", "'above", "Sub A()", "1 ", "2     Select Case x",
                                       "'which", "", "    Case 1", "3     End Select", "End Sub", "'below", "",
@@ -787,8 +822,8 @@ protected:
 };
 
 TEST_F(CancelTest, EachLoopStopsAtItsNextPoll) {
-    const Lines source = {"Sub A()", "    ' one", "    x = 1", "End Sub", "Sub B()", "    ' two", "    y = 1",
-                          "End Sub", "Sub C()", "    z = 1", "End Sub"};
+    const Lines source = {"Sub A()",   "    ' one", "    x = 1", "End Sub",   "Sub B()", "    ' two",
+                          "    y = 1", "End Sub",   "Sub C()",   "    z = 1", "End Sub"};
     {
         auto& module = Load(source);
         engine().SetCancel(true);
