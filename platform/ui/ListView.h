@@ -90,7 +90,6 @@ private:
 
 class ColumnHeaders {
 public:
-    explicit ColumnHeaders(ListView* owner) : m_owner(owner) {}
     // The default width is 1440 twips.
     ColumnHeader& Add(std::optional<int> index = {}, std::string key = {}, std::string text = {},
                       double width = 1440, int alignment = 0);
@@ -106,7 +105,6 @@ public:
 private:
     friend class ListView;
     void Renumber();
-    ListView* m_owner;
     std::vector<std::unique_ptr<ColumnHeader>> m_columns;
 };
 
@@ -192,7 +190,7 @@ private:
     void Unselect(const ListItem* except);
 
     ListItems m_items{this};
-    ColumnHeaders m_columns{this};
+    ColumnHeaders m_columns;
     int m_view{0};
     bool m_checkboxes{false};
     bool m_fullRowSelect{false};
