@@ -184,6 +184,16 @@ public:
                                vbide::VBProject* Project, const std::string& ProcType, const std::string& Scope,
                                const std::string& PrevLine);
 
+    // ---- Source control ----
+    // Checks File (a full path) out of the source-control database, created by its class name
+    // "SourceSafe.0" and opened as its default database and the current user, with VSSComment as the
+    // comment. The file is looked up as Project & "/" & its name, then by its path without the drive
+    // (C:\Work\App\Form1.frm as $/Work/App/Form1.frm). A writable local copy is replaced only when
+    // the user answers Yes. True when the file is checked out to the user, now or already; False
+    // otherwise, with the reason in Message (left unchanged when no database is installed). The
+    // database object (goSourceSafe) lives for the call only.
+    bool CheckOutFile(const std::string& File, const std::string& Project, std::string& Message);
+
 private:
     void LoadOptions(const std::string& key);
     void LoadCopierOptions(const std::string& key);

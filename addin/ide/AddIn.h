@@ -1,0 +1,39 @@
+#pragma once
+// AddIn: the add-in module's free procedures, grouped by concern. Each group's procedures live in
+// their own AddIn_<concern>.cpp file.
+//
+// Procedures with the standard error report (ErrorReport.h) show it under ": AddIn.<name>" and, after
+// Abort, answer what they had decided until then.
+#include <string>
+
+namespace vbide {
+class VBComponent;
+}
+
+namespace AddIn {
+
+// ---- Read-only check and source control (AddIn_sourcecontrol.cpp) ----
+
+// Whether a command must leave the component's code alone:
+//   - resource files and related documents: always True;
+//   - a component whose file is not read-only (or that was never saved): False;
+//   - a read-only file with the engine's SourceControl option off: True, silently;
+//   - a read-only file with SourceControl on: the file is checked out (goEngine->CheckOutFile, against
+//     the source-control project of the component's own project) and the component reloaded. True
+//     when the file is still read-only afterwards; a failed check-out's message and "Item '<name>' is
+//     still read-only." go to the progress window (goMessages) as status lines.
+//
+//   if (AddIn::FileSkip(*component)) { /* report the refused component in the command's own words */ }
+bool FileSkip(vbide::VBComponent& Component);
+
+// The source-control project bound to a project file: the value of "SCC_Project_Name" in the section
+// ProjectFileName (the bare file name, without regard to case) of "mssccprj.scc" in the folder of
+// ProjectPath, cut at its first comma, trimmed and without double quotes. "" when there is no binding
+// file, no such section or key, or ProjectPath has no folder (a project never saved).
+//
+//   mssccprj.scc:  [DEMO.VBP]
+//                  SCC_Project_Name = "$/Demo", BAAAAAAA
+//   VSSProjectName("Demo.vbp", "C:\\Work\\Demo\\Demo.vbp") == "$/Demo"
+std::string VSSProjectName(const std::string& ProjectFileName, const std::string& ProjectPath);
+
+} // namespace AddIn
