@@ -13,6 +13,7 @@ std::shared_ptr<CPilvex> goEngine;
 std::shared_ptr<clsMessages> goMessages;
 std::shared_ptr<colTemplates> goTemplates;
 std::shared_ptr<clsScripter> goScripter;
+vb::ObjectRef goSourceSafe;
 
 namespace {
 win::TimerProc& RoutineSlot() {

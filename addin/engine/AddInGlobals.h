@@ -5,11 +5,13 @@
 //   goMessages   the progress and message window (clsMessages)
 //   goTemplates  the code templates of the template folder (colTemplates)
 //   goScripter   the user's script hook (clsScripter)
+//   goSourceSafe the source-control database, opened by the engine's check-out for one call only
 // Whoever needs one that may not exist yet creates it with the matching Ensure function, which
 // creates it only when empty; the connection releases them by resetting the pointers.
 //
 // The auto-save timer's routine (the IDE layer's DoAutoSave) is installed with SetAutoSaveRoutine;
 // the engine's timer calls whatever routine is installed when it fires.
+#include "platform/vb/Variant.h"
 #include "platform/win/Timers.h"
 
 #include <memory>
@@ -27,6 +29,7 @@ extern std::shared_ptr<CPilvex> goEngine;
 extern std::shared_ptr<clsMessages> goMessages;
 extern std::shared_ptr<colTemplates> goTemplates;
 extern std::shared_ptr<clsScripter> goScripter;
+extern vb::ObjectRef goSourceSafe;
 
 CPilvex& EnsureEngine();
 clsMessages& EnsureMessages();

@@ -3,6 +3,7 @@
 // late-bound; only the calls, results and error numbers used here are relied on.
 #include "addin/engine/CPilvex.h"
 
+#include "addin/engine/AddInGlobals.h"
 #include "addin/engine/TamsikCommon.h"
 #include "platform/com/CreateObject.h"
 #include "platform/com/Dispatch.h"
@@ -14,9 +15,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-
-// The source-control database of the running check-out; Nothing between calls.
-vb::ObjectRef goSourceSafe;
 
 namespace {
 

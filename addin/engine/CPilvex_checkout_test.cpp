@@ -3,6 +3,7 @@
 // database object released after each call. The real database behind the same calls is tested by the
 // read-only check's tests (addin/ide).
 #include "addin/engine/CPilvex.h"
+#include "addin/engine/AddInGlobals.h"
 #include "addin/engine/TestEngine.h"
 
 #include "platform/com/CreateObject.h"
@@ -22,7 +23,6 @@
 #include <string>
 #include <vector>
 
-extern vb::ObjectRef goSourceSafe;
 
 namespace {
 
