@@ -47,7 +47,7 @@ std::string LoginMessage(long number)
     return "Error logging into SourceSafe";
 }
 
-// The item of a spec; Nothing when the database knows none (or refuses the spec).
+// The item of an item spec; Nothing when the database knows none (or refuses the spec).
 vb::ObjectRef FindItem(const std::string& spec)
 {
     try {
@@ -57,7 +57,7 @@ vb::ObjectRef FindItem(const std::string& spec)
     }
 }
 
-// The spec of a file by its path without the drive: "C:\Work\App\Form1.frm" is "$/Work/App/Form1.frm".
+// The item spec of a file by its path without the drive: "C:\Work\App\Form1.frm" is "$/Work/App/Form1.frm".
 std::string DrivelessSpec(const std::string& file)
 {
     std::string rest = file.size() > 2 ? file.substr(2) : std::string();
