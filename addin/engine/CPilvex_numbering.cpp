@@ -14,6 +14,17 @@ using editing::TrimBlanks;
 
 namespace {
 
+// The lines a numbering run covers: the selection, or everything below the declarations.
+void NumberingRange(vbide::CodeModule& module, bool SelectionOnly, long& first, long& last) {
+    if (!SelectionOnly) {
+        first = module.CountOfDeclarationLines() + 1;
+        last = module.CountOfLines();
+        return;
+    }
+    long firstColumn = 0, lastColumn = 0;
+    module.CodePane().GetSelection(first, firstColumn, last, lastColumn);
+}
+
 // Digits, optionally with a sign and one decimal point.
 bool IsNumericText(std::string_view text) {
     text = TrimBlanks(text);
@@ -124,13 +135,7 @@ void CPilvex::NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) {
         vbide::CodeModule& module = *CodeModule;
         SetCancel(false);
         long first = 0, last = 0;
-        if (SelectionOnly) {
-            long firstColumn = 0, lastColumn = 0;
-            module.CodePane().GetSelection(first, firstColumn, last, lastColumn);
-        } else {
-            first = module.CountOfDeclarationLines() + 1;
-            last = module.CountOfLines();
-        }
+        NumberingRange(module, SelectionOnly, first, last);
         messages.SetProgressBar(true);
         messages.SetMax(last);
 
@@ -239,13 +244,7 @@ void CPilvex::UnNumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) 
                                        vb::Raise(vb::err::ObjectVariableNotSet);
                                    vbide::CodeModule& module = *CodeModule;
                                    long first = 0, last = 0;
-                                   if (SelectionOnly) {
-                                       long firstColumn = 0, lastColumn = 0;
-                                       module.CodePane().GetSelection(first, firstColumn, last, lastColumn);
-                                   } else {
-                                       first = module.CountOfDeclarationLines() + 1;
-                                       last = module.CountOfLines();
-                                   }
+                                   NumberingRange(module, SelectionOnly, first, last);
                                    for (long line = first; line <= last; ++line) {
                                        const std::string& text = module.Line(line);
                                        std::string plain = RemoveLineNumber(text);
