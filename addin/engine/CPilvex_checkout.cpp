@@ -47,7 +47,7 @@ std::string LoginMessage(long number)
     return "Error logging into SourceSafe";
 }
 
-// The item of an item spec; Nothing when the database knows none (or refuses the spec).
+// The database item at an item path; Nothing when the database knows none or refuses the path.
 vb::ObjectRef FindItem(const std::string& spec)
 {
     try {
