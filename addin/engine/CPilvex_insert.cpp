@@ -80,14 +80,9 @@ bool CPilvex::FailRestrictions(const std::string& KindWord, const std::string& P
     return !ContainsText(ProcName, into);
 }
 
-// A script counts as validated when the script control runs Process on an empty text: validation
-// ran exactly that call successfully, and nothing else adds the function to the control.
+// Script mode runs the user's script only once one has passed validation since the add-in started.
 bool CPilvex::ScriptReady() {
-    if (!goScripter)
-        return false;
-    std::string probe;
-    std::string answer;
-    return goScripter->Process(probe, answer) != errSYNTAX_ERR;
+    return goScripter && goScripter->Validated();
 }
 
 long CPilvex::insertTopOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& /*ProcName*/,

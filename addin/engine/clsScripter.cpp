@@ -96,6 +96,7 @@ ScriptErrors clsScripter::Validate(std::string& ScriptText, std::string& Message
         Message = "Error in Script at line " + ScriptErrorLine() + vb::vbCrLf + ScriptErrorDescription();
         return errSYNTAX_ERR;
     }
+    mbValidated = true;
     return errSCRIPT_OK;
 }
 

@@ -44,6 +44,8 @@ public:
     ScriptErrors Process(std::string& ProcCode, std::string& NewCode);
 
     bool HasScriptControl() const noexcept { return moScriptControl != nullptr; }
+    // True once a script has passed Validate; the engine inserts nothing in script mode before.
+    bool Validated() const noexcept { return mbValidated; }
 
 private:
     long ScriptErrorNumber() const;
@@ -52,4 +54,5 @@ private:
 
     std::string msScript;
     std::shared_ptr<com::Dispatch> moScriptControl;
+    bool mbValidated{false};
 };

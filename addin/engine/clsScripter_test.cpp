@@ -73,9 +73,11 @@ TEST_P(ScriptHookValidate, AnswersItsCodeAndMessage) {
         hook.Script(c.stored);
     std::string text = c.text;
     std::string message = "untouched";
+    EXPECT_FALSE(hook.Validated());
     EXPECT_EQ(hook.Validate(text, message), c.result);
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(text, c.text); // the caller's text is not changed
+    EXPECT_EQ(hook.Validated(), c.result == errSCRIPT_OK);
 }
 
 const ValidateCase kValidateCases[] = {
