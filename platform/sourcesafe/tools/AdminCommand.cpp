@@ -26,6 +26,15 @@ namespace fs = std::filesystem;
 namespace sourcesafe {
 namespace {
 
+// A password taken from the environment variable the user named.
+std::string PasswordFromEnvironment(const std::string& variable)
+{
+    const char* value = std::getenv(variable.c_str());
+    if (!value)
+        Fail(err::InvalidUser, "The environment variable " + variable + " is not set");
+    return value;
+}
+
 constexpr const char* kDescription = R"(Administration of a Tamsik source-control database.
 
 The database is the one that --ini names (a srcsafe.ini file or its folder); without --ini, the
@@ -130,12 +139,8 @@ std::string Command::ReadPasswordLine()
 
 std::string Command::LoginPassword(const std::string& user)
 {
-    if (!m_options.passwordEnv.empty()) {
-        const char* value = std::getenv(m_options.passwordEnv.c_str());
-        if (!value)
-            Fail(err::InvalidUser, "The environment variable " + m_options.passwordEnv + " is not set");
-        return value;
-    }
+    if (!m_options.passwordEnv.empty())
+        return PasswordFromEnvironment(m_options.passwordEnv);
     if (m_options.passwordStdin)
         return ReadPasswordLine();
     if (m_prompt)
@@ -146,12 +151,8 @@ std::string Command::LoginPassword(const std::string& user)
 
 std::string Command::NewPassword(const std::string& user)
 {
-    if (!m_options.newPasswordEnv.empty()) {
-        const char* value = std::getenv(m_options.newPasswordEnv.c_str());
-        if (!value)
-            Fail(err::InvalidUser, "The environment variable " + m_options.newPasswordEnv + " is not set");
-        return value;
-    }
+    if (!m_options.newPasswordEnv.empty())
+        return PasswordFromEnvironment(m_options.newPasswordEnv);
     if (m_options.newPasswordStdin)
         return ReadPasswordLine();
     if (m_prompt) {
