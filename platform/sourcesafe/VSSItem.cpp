@@ -198,16 +198,22 @@ void VSSItem::Checkout(const std::string& comment, const std::string& local, lon
     tx.Commit();
 }
 
-void VSSItem::Checkin(const std::string& comment, const std::string& local, long flags)
+CheckoutRecord VSSItem::RequireMyCheckout(const ItemRecord& item) const
 {
-    const ItemRecord item = RequireFile("Check-in");
-    sql::Transaction tx(Db().Db());
     const auto checkout = Db().Checkout(item.id);
     if (!checkout)
         Fail(err::NotCheckedOut, Db().SpecOf(item.id) + " is not checked out");
     if (checkout->user != Me().id)
         Fail(err::CheckedOutByOther, Db().SpecOf(item.id) + " is checked out by " + checkout->userName);
-    const std::string target = local.empty() ? checkout->local : local;
+    return *checkout;
+}
+
+void VSSItem::Checkin(const std::string& comment, const std::string& local, long flags)
+{
+    const ItemRecord item = RequireFile("Check-in");
+    sql::Transaction tx(Db().Db());
+    const CheckoutRecord checkout = RequireMyCheckout(item);
+    const std::string target = local.empty() ? checkout.local : local;
     const auto content = ReadLocalFile(target);
     if (!content)
         Fail(err::LocalFile, "The local copy " + target + " does not exist");
@@ -225,12 +231,8 @@ void VSSItem::UndoCheckout(const std::string& local, long /*flags*/)
 {
     const ItemRecord item = RequireFile("Undo check-out");
     sql::Transaction tx(Db().Db());
-    const auto checkout = Db().Checkout(item.id);
-    if (!checkout)
-        Fail(err::NotCheckedOut, Db().SpecOf(item.id) + " is not checked out");
-    if (checkout->user != Me().id)
-        Fail(err::CheckedOutByOther, Db().SpecOf(item.id) + " is checked out by " + checkout->userName);
-    const std::string target = local.empty() ? checkout->local : local;
+    const CheckoutRecord checkout = RequireMyCheckout(item);
+    const std::string target = local.empty() ? checkout.local : local;
     Db().RemoveCheckout(item.id);
     WriteLocalFile(target, Db().Content(item.id), true);
     tx.Commit();

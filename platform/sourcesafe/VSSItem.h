@@ -73,6 +73,8 @@ private:
     std::string LocalSpecOf(const ItemRecord& item) const;
     std::string RequireLocal(const std::string& local, const ItemRecord& item) const;
     ItemRecord RequireFile(const char* operation) const;
+    // The file's check-out, which must be the current user's.
+    CheckoutRecord RequireMyCheckout(const ItemRecord& item) const;
     void GetFile(const ItemRecord& file, const std::string& target, long flags, std::vector<std::string>& skipped);
     void GetProject(const ItemRecord& project, const std::string& folder, bool explicitFolder, long flags,
                     std::vector<std::string>& skipped);
