@@ -11,6 +11,10 @@ cmake_language(DEFER CALL target_sources tamsik_engine PRIVATE ${tamsik_editing_
 tamsik_test(tamsik_editing_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/editing_test.cpp
   DEPS tamsik_engine tamsik_script tamsik_vbide tamsik_ui tamsik_win)
+if(TARGET tamsik_editing_test)
+  target_compile_definitions(tamsik_editing_test PRIVATE
+    TAMSIK_EDITING_TESTDATA="${CMAKE_CURRENT_LIST_DIR}/testdata/editing")
+endif()
 
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/editing_bench.cpp)
 tamsik_benchmark(tamsik_editing_bench

@@ -32,7 +32,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 Lines ReadFixture(const std::string& name) {
-    const auto folder = std::filesystem::path(__FILE__).parent_path() / "testdata" / "editing";
+    const std::filesystem::path folder = TAMSIK_EDITING_TESTDATA;
     std::ifstream in(folder / name, std::ios::binary);
     Lines lines;
     std::string line;
