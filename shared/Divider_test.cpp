@@ -27,8 +27,9 @@ struct LayoutCase {
     double width, height;
     Rule rule;
 };
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DividerLayout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Label top (255 - 195) / 2 = 30, Y = 225: lines 15 and 30 above the label's bottom.
         LayoutCase{"EmptyCaptionSpansTheWidth", "", 4000, 255, {0, 4000, 210, 195}},
-        LayoutCase{"CaptionLinesStart60AfterTheLabel", "Insert Options", 6000, 255, {14 * 90 + 60, 6000, 210, 195}},
+        LayoutCase{
+            "CaptionLinesStart60AfterTheLabel", "Insert Options", 6000, 255, {14 * 90 + 60, 6000, 210, 195}},
         // As tall as the label: Y + 30 exceeds the height, Y becomes the height.
         LayoutCase{"AsTallAsTheLabel", "Backup", 3000, 195, {6 * 90 + 60, 3000, 180, 165}},
         // Y is rounded to a whole number, halves to even: 225.5 -> 226, 224.5 -> 224.
@@ -90,7 +92,7 @@ TEST(Divider, PersistsTheCaptionOnlyWhenItDiffersFromTheName) {
         again.ReadFrom(bag);
         EXPECT_EQ(again.Caption(), c.caption);
         EXPECT_EQ(again.lblCaption.Caption(), c.caption); // the add-in lays out at once
-        EXPECT_TRUE(divider.PropertyChanges().empty()); // Caption signals no change
+        EXPECT_TRUE(divider.PropertyChanges().empty());   // Caption signals no change
     }
 }
 
@@ -141,10 +143,10 @@ TEST(Divider, TooTallOverflowsIntoTheStandardReport) {
             .Answer(ui::vbAbort);
         Divider divider(nullptr);
         divider.InitNew();
-        divider.SetWidth(1000); // laid out at height 0: the rule 15 and 30 twips above 0
+        divider.SetWidth(1000);   // laid out at height 0: the rule 15 and 30 twips above 0
         divider.SetHeight(70000); // the label's bottom lands beyond 32767
         EXPECT_DOUBLE_EQ(divider.lblCaption.Top(), (70000 - 195) / 2.0); // step 2 ran
-        EXPECT_DOUBLE_EQ(divider.linHiLight.Y1(), -15); // aborted before the rule moved
+        EXPECT_DOUBLE_EQ(divider.linHiLight.Y1(), -15);                  // aborted before the rule moved
     }
     vb::App().SetTitle(title);
 }

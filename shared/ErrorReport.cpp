@@ -8,17 +8,21 @@
 namespace ErrorReport {
 
 std::string Text(const vb::Error& error, std::string_view source, long line) {
-    return "Error " + std::to_string(error.Number()) + ": \r\n" + error.Description() + "\r\nOccurred at line " +
-           std::to_string(line) + "in " + vb::App().Title() + std::string(source);
+    return "Error " + std::to_string(error.Number()) + ": \r\n" + error.Description() +
+           "\r\nOccurred at line " + std::to_string(line) + "in " + vb::App().Title() + std::string(source);
 }
 
-std::string Title() { return vb::App().Title() + " Error."; }
+std::string Title() {
+    return vb::App().Title() + " Error.";
+}
 
 int Show(const vb::Error& error, std::string_view source, long line) {
     return ui::MsgBox(Text(error, source, line), ui::vbAbortRetryIgnore + ui::vbExclamation, Title());
 }
 
-int Show(const vb::Error& error) { return Show(error, error.Source(), error.Line()); }
+int Show(const vb::Error& error) {
+    return Show(error, error.Source(), error.Line());
+}
 
 namespace {
 

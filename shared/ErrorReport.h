@@ -50,7 +50,10 @@ struct Step {
 
     template <typename F> Step(long line, F action) : Line(line) {
         if constexpr (std::is_void_v<std::invoke_result_t<F&>>)
-            Run = [action]() mutable { action(); return true; };
+            Run = [action]() mutable {
+                action();
+                return true;
+            };
         else
             Run = [action]() mutable { return static_cast<bool>(action()); };
     }

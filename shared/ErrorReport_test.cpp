@@ -46,8 +46,9 @@ struct StepCase {
     std::vector<std::string> ran;
     bool completed;
 };
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RunStepsTest : public ErrorReportTest, public ::testing::WithParamInterface<StepCase> {};
 
@@ -58,17 +59,19 @@ TEST_P(RunStepsTest, AnswersDecideWhatRunsNext) {
         user.ExpectMessage("Occurred at line 20in Plindor: frmBuilder.SaveProject").Answer(answer);
     std::vector<std::string> ran;
     int failures = c.failuresOfStep20;
-    const bool completed = ErrorReport::RunSteps(": frmBuilder.SaveProject", {
-        {10, [&] { ran.push_back("10"); }},
-        {20, [&] {
-             if (failures-- > 0) {
-                 ran.push_back("20!");
-                 vb::Raise(76);
-             }
-             ran.push_back("20");
-         }},
-        {30, [&] { ran.push_back("30"); }},
-    });
+    const bool completed =
+        ErrorReport::RunSteps(": frmBuilder.SaveProject", {
+                                                              {10, [&] { ran.push_back("10"); }},
+                                                              {20,
+                                                               [&] {
+                                                                   if (failures-- > 0) {
+                                                                       ran.push_back("20!");
+                                                                       vb::Raise(76);
+                                                                   }
+                                                                   ran.push_back("20");
+                                                               }},
+                                                              {30, [&] { ran.push_back("30"); }},
+                                                          });
     EXPECT_EQ(ran, c.ran);
     EXPECT_EQ(completed, c.completed);
 }
@@ -85,9 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ErrorReportTest, AStepReturningFalseLeavesLikeExitSub) {
     std::vector<int> ran;
     const bool completed = ErrorReport::RunSteps(": modX.Go", {
-        {10, [&] { ran.push_back(10); return false; }},
-        {20, [&] { ran.push_back(20); }},
-    });
+                                                                  {10,
+                                                                   [&] {
+                                                                       ran.push_back(10);
+                                                                       return false;
+                                                                   }},
+                                                                  {20, [&] { ran.push_back(20); }},
+                                                              });
     EXPECT_EQ(ran, std::vector<int>{10});
     EXPECT_FALSE(completed);
 }
@@ -95,7 +102,10 @@ TEST_F(ErrorReportTest, AStepReturningFalseLeavesLikeExitSub) {
 TEST_F(ErrorReportTest, WithoutAnyoneToAskTheReportAborts) {
     // The quiet default user takes the default button, Abort, so a failing step never loops.
     int runs = 0;
-    EXPECT_FALSE(ErrorReport::RunSteps(": modX.Go", {{10, [&] { ++runs; vb::Raise(5); }}}));
+    EXPECT_FALSE(ErrorReport::RunSteps(": modX.Go", {{10, [&] {
+                                                          ++runs;
+                                                          vb::Raise(5);
+                                                      }}}));
     EXPECT_EQ(runs, 1);
 }
 

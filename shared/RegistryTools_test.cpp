@@ -42,7 +42,8 @@ TEST_F(RegistryToolsTest, RootNamesSelectRootKeys) {
         {"HKEY_CURRENT_USER", 0},
         {"", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(fnlHKEYValue(c.path), c.root) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(fnlHKEYValue(c.path), c.root) << c.path;
 }
 
 TEST_F(RegistryToolsTest, ReadsAnswerTextsAndDefaults) {
@@ -81,7 +82,8 @@ TEST_F(RegistryToolsTest, ReadsAnswerTextsAndDefaults) {
         {"HKEY_CURRENT_USER\\Software\\Nowhere", "Flag", "BOOL", "False"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(fnsGetRegistryValue(c.path, c.name, c.type), c.expected) << c.path << " / " << c.name << " / " << c.type;
+        EXPECT_EQ(fnsGetRegistryValue(c.path, c.name, c.type), c.expected)
+            << c.path << " / " << c.name << " / " << c.type;
 }
 
 TEST_F(RegistryToolsTest, WritesByTypeName) {
@@ -134,7 +136,8 @@ TEST_F(RegistryToolsTest, NumbersAreLittleEndianDwords) {
     for (const auto& c : cases) {
         ui::TestUser user;
         if (c.bytes.empty())
-            user.ExpectMessage("Error 6: \r\nOverflow\r\nOccurred at line 3in Pilvex: RegistryTools.subSetRegistryValue")
+            user.ExpectMessage(
+                    "Error 6: \r\nOverflow\r\nOccurred at line 3in Pilvex: RegistryTools.subSetRegistryValue")
                 .Answer(ui::vbAbort);
         win::Registry::DeleteValue(HKEY_CURRENT_USER, Sub, "N");
         subSetRegistryValue(Key, "N", c.text, "NUMBER");
@@ -154,7 +157,8 @@ TEST_F(RegistryToolsTest, NumberOverflowsGoToTheErrorReport) {
     win::Registry::SetValue(HKEY_CURRENT_USER, Sub, "Big", win::REG_BINARY, {0, 0, 0, 0x80});
     win::Registry::SetValue(HKEY_CURRENT_USER, Sub, "Short", win::REG_BINARY, {1, 1});
     ui::TestUser user;
-    const char* readReport = "Error 6: \r\nOverflow\r\nOccurred at line 5in Pilvex: RegistryTools.fnsGetRegistryValue";
+    const char* readReport =
+        "Error 6: \r\nOverflow\r\nOccurred at line 5in Pilvex: RegistryTools.fnsGetRegistryValue";
     // Retry runs the read again (and fails again); Ignore goes on: the answer is the default.
     user.ExpectMessage(readReport).WithStyle(ui::vbAbortRetryIgnore + ui::vbExclamation).Answer(ui::vbRetry);
     user.ExpectMessage(readReport).Answer(ui::vbIgnore);
@@ -192,7 +196,8 @@ TEST_F(RegistryToolsTest, KeyExistsNeedsAKnownRootAndAnExistingKey) {
         {"HKCU\\Software\\Tamsik", false},
         {"Software\\Tamsik", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(KeyExists(c.path), c.exists) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyExists(c.path), c.exists) << c.path;
 }
 
 } // namespace

@@ -62,6 +62,10 @@ void ReleaseSharedObjects() {
     goEngine.reset();
 }
 
-void SetAutoSaveRoutine(win::TimerProc routine) { RoutineSlot() = std::move(routine); }
+void SetAutoSaveRoutine(win::TimerProc routine) {
+    RoutineSlot() = std::move(routine);
+}
 
-const win::TimerProc& AutoSaveRoutine() { return RoutineSlot(); }
+const win::TimerProc& AutoSaveRoutine() {
+    return RoutineSlot();
+}

@@ -15,7 +15,9 @@
 
 CPilvex::CPilvex() = default;
 
-CPilvex::~CPilvex() { KillAutoSaveTimer(); }
+CPilvex::~CPilvex() {
+    KillAutoSaveTimer();
+}
 
 std::shared_ptr<PrefixTable> CPilvex::Prefixes() {
     if (!moPrefixes)
@@ -50,9 +52,13 @@ void CPilvex::SetBackupDir(std::string value) {
     msBackupDir = std::move(value);
 }
 
-void CPilvex::SetBackupExt(std::string value) { msBackupExt = value.empty() ? std::string("BAK") : std::move(value); }
+void CPilvex::SetBackupExt(std::string value) {
+    msBackupExt = value.empty() ? std::string("BAK") : std::move(value);
+}
 
-std::string CPilvex::CodeBodyEnd() const { return msCodeBodyEnd.empty() ? DefaultCodeBodyEnd : msCodeBodyEnd; }
+std::string CPilvex::CodeBodyEnd() const {
+    return msCodeBodyEnd.empty() ? DefaultCodeBodyEnd : msCodeBodyEnd;
+}
 
 void CPilvex::SetCodeBodyEnd(std::string value) {
     msCodeBodyEnd = vb::Trim(value).empty() ? std::string(DefaultCodeBodyEnd) : std::move(value);
@@ -81,7 +87,9 @@ std::string CPilvex::TemplatePath() const {
     return msTemplatePath;
 }
 
-void CPilvex::SetTemplatePath(std::string value) { msTemplatePath = TamsikCommon::AddEndPath(value); }
+void CPilvex::SetTemplatePath(std::string value) {
+    msTemplatePath = TamsikCommon::AddEndPath(value);
+}
 
 void CPilvex::KillAutoSaveTimer() {
     if (mlTimerID != 0)
@@ -108,18 +116,22 @@ std::int32_t IntervalMilliseconds(long minutes) {
 
 void CPilvex::SetAutoSave(bool value) {
     mbAutoSave = value;
-    ErrorReport::RunSteps(": CPilvex.AutoSave", {
-        {10, [&] {
-             // Every branch stops the running timer first, so at most one ever runs.
-             KillAutoSaveTimer();
-             mlTimerID = 0;
-         }},
-        {20, [&] {
-             if (!mbAutoSave || mlSaveInterval <= 0)
-                 return;
-             mlTimerID = static_cast<long>(win::SetTimer(0, 0, IntervalMilliseconds(mlSaveInterval), AutoSaveTick));
-         }},
-    });
+    ErrorReport::RunSteps(": CPilvex.AutoSave",
+                          {
+                              {10,
+                               [&] {
+                                   // Every branch stops the running timer first, so at most one ever runs.
+                                   KillAutoSaveTimer();
+                                   mlTimerID = 0;
+                               }},
+                              {20,
+                               [&] {
+                                   if (!mbAutoSave || mlSaveInterval <= 0)
+                                       return;
+                                   mlTimerID = static_cast<long>(win::SetTimer(
+                                       0, 0, IntervalMilliseconds(mlSaveInterval), AutoSaveTick));
+                               }},
+                          });
     // The option never claims a timer that is not running (an interval of 0 or less, an overflow,
     // or a timer that could not be started).
     if (mlTimerID == 0)

@@ -180,8 +180,9 @@ public:
     // %ProjectName% %AppName% %Date% %Time% %User%, and %PrevLine% when PrevLine is not empty; each
     // replaced everywhere, case-sensitive, in that order. A run-time error (a missing code module or
     // project where a placeholder needs one) shows the standard error report; Abort answers "".
-    std::string InsertUserVars(const std::string& Text, const std::string& ProcName, vbide::CodeModule* CodeModule,
-                               vbide::VBProject* Project, const std::string& ProcType, const std::string& Scope,
+    std::string InsertUserVars(const std::string& Text, const std::string& ProcName,
+                               vbide::CodeModule* CodeModule, vbide::VBProject* Project,
+                               const std::string& ProcType, const std::string& Scope,
                                const std::string& PrevLine);
 
     // ---- Source control ----
@@ -292,7 +293,8 @@ public:
     static void TruncateBlankLinesIn(vbide::CodeModule& CodeModule);
     std::string RemoveLineNumber(const std::string& Line) const;
     bool ValidLineForNumbering(const std::string& PrevCodeLine, const std::string& Line) const;
-    bool FailRestrictions(const std::string& KindWord, const std::string& ProcName, const std::string& ProcCode);
+    bool FailRestrictions(const std::string& KindWord, const std::string& ProcName,
+                          const std::string& ProcCode);
 
 private:
     struct ProcGeometry;
@@ -300,16 +302,18 @@ private:
     long insertTopOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& ProcName, long Line,
                                   const std::string& ModuleName, const std::string& HeaderCode);
     long InsertBottomOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& ProcName, long Line,
-                                     long TypeCode, const std::string& ModuleName, const std::string& DeclarationLine,
-                                     const std::string& FooterCode);
-    long ProcessCodeBody(vbide::CodeModule& CodeModule, vbide::VBProject* Project, const std::string& ProcName,
-                         long StartLine, long& EndLine, const std::string& KindWord, const std::string& Scope);
+                                     long TypeCode, const std::string& ModuleName,
+                                     const std::string& DeclarationLine, const std::string& FooterCode);
+    long ProcessCodeBody(vbide::CodeModule& CodeModule, vbide::VBProject* Project,
+                         const std::string& ProcName, long StartLine, long& EndLine,
+                         const std::string& KindWord, const std::string& Scope);
     long RemoveTopOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& ProcName, long StartLine,
                                   long EndLine);
-    long RemoveBottomOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& ProcName, long TypeCode,
-                                     long Line, long StartLine, long EndLine, const std::string& DeclarationLine);
-    long RestoreCodeBody(vbide::CodeModule& CodeModule, const std::string& ProcName, long StartLine, long EndLine,
-                         bool RestoreJumps);
+    long RemoveBottomOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& ProcName,
+                                     long TypeCode, long Line, long StartLine, long EndLine,
+                                     const std::string& DeclarationLine);
+    long RestoreCodeBody(vbide::CodeModule& CodeModule, const std::string& ProcName, long StartLine,
+                         long EndLine, bool RestoreJumps);
     bool ScriptReady();
 
     // ---- End of source editing ----

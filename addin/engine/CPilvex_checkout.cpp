@@ -21,7 +21,9 @@ namespace {
 constexpr const char* kProgId = "SourceSafe.0";
 
 // Error numbers of the database, as Err.Number shows them.
-constexpr long Hresult(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+constexpr long Hresult(std::uint32_t value) {
+    return static_cast<std::int32_t>(value);
+}
 constexpr long kInvalidUser = Hresult(0x8004D6C2);
 constexpr long kInvalidIni = Hresult(0x8004D83E);
 constexpr long kWritableCopy = Hresult(0x80040000);
@@ -38,8 +40,7 @@ struct SourceSafeRelease {
     ~SourceSafeRelease() { goSourceSafe.reset(); }
 };
 
-std::string LoginMessage(long number)
-{
+std::string LoginMessage(long number) {
     if (number == kInvalidUser)
         return "Error logging into SourceSafe: Invalid user name";
     if (number == kInvalidIni)
@@ -48,8 +49,7 @@ std::string LoginMessage(long number)
 }
 
 // The database item at an item path; Nothing when the database knows none or refuses the path.
-vb::ObjectRef FindItem(const std::string& spec)
-{
+vb::ObjectRef FindItem(const std::string& spec) {
     try {
         return com::CallByName(goSourceSafe, "VSSItem", com::vbGet, {vb::Variant(spec)}).Object();
     } catch (const vb::Error&) {
@@ -58,16 +58,14 @@ vb::ObjectRef FindItem(const std::string& spec)
 }
 
 // The item spec of a file by its path without the drive: "C:\Work\App\Form1.frm" is "$/Work/App/Form1.frm".
-std::string DrivelessSpec(const std::string& file)
-{
+std::string DrivelessSpec(const std::string& file) {
     std::string rest = file.size() > 2 ? file.substr(2) : std::string();
     std::replace(rest.begin(), rest.end(), '\\', '/');
     return rest.starts_with('/') ? "$" + rest : "$/" + rest;
 }
 
 // IsCheckedOut, or nothing when the item cannot tell.
-std::optional<long> CheckedOutState(const vb::ObjectRef& item)
-{
+std::optional<long> CheckedOutState(const vb::ObjectRef& item) {
     try {
         return vb::CLng(com::CallByName(item, "IsCheckedOut", com::vbGet));
     } catch (const vb::Error&) {
@@ -75,8 +73,7 @@ std::optional<long> CheckedOutState(const vb::ObjectRef& item)
     }
 }
 
-std::string ItemName(const vb::ObjectRef& item)
-{
+std::string ItemName(const vb::ObjectRef& item) {
     try {
         return vb::CStr(com::CallByName(item, "Name", com::vbGet));
     } catch (const vb::Error&) {
@@ -85,11 +82,10 @@ std::string ItemName(const vb::ObjectRef& item)
 }
 
 // CheckOut(comment[, local omitted, flags]); the error number it failed with, 0 on success.
-long CheckOut(const vb::ObjectRef& item, const std::string& comment, std::optional<long> flags)
-{
+long CheckOut(const vb::ObjectRef& item, const std::string& comment, std::optional<long> flags) {
     com::Args args{vb::Variant(comment)};
     if (flags) {
-        args.emplace_back();  // the local path, omitted
+        args.emplace_back(); // the local path, omitted
         args.emplace_back(static_cast<std::int32_t>(*flags));
     }
     try {
@@ -102,13 +98,12 @@ long CheckOut(const vb::ObjectRef& item, const std::string& comment, std::option
 
 } // namespace
 
-bool CPilvex::CheckOutFile(const std::string& File, const std::string& Project, std::string& Message)
-{
+bool CPilvex::CheckOutFile(const std::string& File, const std::string& Project, std::string& Message) {
     SourceSafeRelease release;
     try {
         goSourceSafe = com::CreateObject(kProgId);
     } catch (const vb::Error&) {
-        return false;  // no source-control installation
+        return false; // no source-control installation
     }
 
     try {

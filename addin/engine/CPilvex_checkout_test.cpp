@@ -2,8 +2,8 @@
 // makes (specs looked up in order, comment, the replace flag), the messages of every failure, and the
 // database object released after each call. The real database behind the same calls is tested by the
 // read-only check's tests (addin/ide).
-#include "addin/engine/CPilvex.h"
 #include "addin/engine/AddInGlobals.h"
+#include "addin/engine/CPilvex.h"
 #include "addin/engine/TestEngine.h"
 
 #include "platform/com/CreateObject.h"
@@ -23,10 +23,11 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
-constexpr long Hresult(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+constexpr long Hresult(std::uint32_t value) {
+    return static_cast<std::int32_t>(value);
+}
 constexpr long kInvalidUser = Hresult(0x8004D6C2);
 constexpr long kInvalidIni = Hresult(0x8004D83E);
 constexpr long kWritableCopy = Hresult(0x80040000);
@@ -43,7 +44,7 @@ struct FakeFile {
 struct FakeSourceSafe {
     std::optional<long> openError;
     std::vector<std::string> projects;
-    std::map<std::string, FakeFile> files;  // by spec
+    std::map<std::string, FakeFile> files; // by spec
     std::vector<std::string> calls;
     std::vector<com::Args> checkOuts;
 };
@@ -76,12 +77,15 @@ public:
             if (gFake->openError)
                 throw vb::Error(*gFake->openError, "scripted failure", "SourceSafe");
         });
-        DeclareProperty("CurrentProject", [] { return std::string("$/"); }, [](const vb::Variant& value) {
-            const std::string project = vb::CStr(value);
-            gFake->calls.push_back("CurrentProject=" + project);
-            if (std::find(gFake->projects.begin(), gFake->projects.end(), project) == gFake->projects.end())
-                throw vb::Error(kNotFound, "no such project", "SourceSafe");
-        });
+        DeclareProperty(
+            "CurrentProject", [] { return std::string("$/"); },
+            [](const vb::Variant& value) {
+                const std::string project = vb::CStr(value);
+                gFake->calls.push_back("CurrentProject=" + project);
+                if (std::find(gFake->projects.begin(), gFake->projects.end(), project) ==
+                    gFake->projects.end())
+                    throw vb::Error(kNotFound, "no such project", "SourceSafe");
+            });
         DeclareProperty("VSSItem", [](const com::Args& args) {
             const std::string spec = vb::CStr(com::Arg(args, 0));
             gFake->calls.push_back("VSSItem " + spec);
@@ -99,7 +103,8 @@ class CheckOutTest : public engine_test::EngineTest {
 protected:
     CheckOutTest() {
         gFake = &fake;
-        com::RegisterFactory(kFakeClass, "SourceSafe.0", [] { return vb::ObjectRef(std::make_shared<FakeDatabase>()); });
+        com::RegisterFactory(kFakeClass, "SourceSafe.0",
+                             [] { return vb::ObjectRef(std::make_shared<FakeDatabase>()); });
         engine.SetVSSComment("Pilvex edit");
         fake.projects = {"$/App"};
     }
@@ -145,7 +150,8 @@ TEST_F(CheckOutTest, LoginFailuresAnswerFalseWithTheirMessage) {
         std::string message = "before";
         EXPECT_FALSE(CheckOut(message));
         EXPECT_EQ(message, c.message);
-        EXPECT_EQ(fake.calls, std::vector<std::string>{"Open/0"}) << "Open without arguments, nothing after it";
+        EXPECT_EQ(fake.calls, std::vector<std::string>{"Open/0"})
+            << "Open without arguments, nothing after it";
     }
 }
 
@@ -162,10 +168,13 @@ TEST_F(CheckOutTest, LooksTheFileUpUnderTheProjectThenByItsPathWithoutTheDrive) 
         const char* project;
         std::vector<std::string> calls;
     } cases[] = {
-        {"C:\\Work\\App\\Form1.frm", "$/Other",
+        {"C:\\Work\\App\\Form1.frm",
+         "$/Other",
          {"Open/0", "CurrentProject=$/Other", "VSSItem $/Other/Form1.frm", "VSSItem $/Work/App/Form1.frm"}},
         {"C:\\Form1.frm", "", {"Open/0", "CurrentProject=", "VSSItem /Form1.frm", "VSSItem $/Form1.frm"}},
-        {"C:Work\\Form1.frm", "$/App", {"Open/0", "CurrentProject=$/App", "VSSItem $/App/Form1.frm", "VSSItem $/Work/Form1.frm"}},
+        {"C:Work\\Form1.frm",
+         "$/App",
+         {"Open/0", "CurrentProject=$/App", "VSSItem $/App/Form1.frm", "VSSItem $/Work/Form1.frm"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string PrefixFile() { return TamsikCommon::AppPath() + "pfx.dat"; }
+std::string PrefixFile() {
+    return TamsikCommon::AppPath() + "pfx.dat";
+}
 
 bool PrefixFileExists() {
     try {
@@ -35,9 +37,8 @@ bool CPilvex::LoadPrefixes() {
     while (!file->Eof()) {
         const std::string line = file->LineInput();
         // A class name met twice cannot be added: Ignore leaves that line out, Abort stops reading.
-        const auto outcome = TamsikCommon::RunReported(source, 40, [&] {
-            moPrefixes->Add(line, TamsikCommon::GetField(line, "=", 1));
-        });
+        const auto outcome = TamsikCommon::RunReported(
+            source, 40, [&] { moPrefixes->Add(line, TamsikCommon::GetField(line, "=", 1)); });
         if (outcome == TamsikCommon::StepOutcome::Aborted)
             return false;
     }

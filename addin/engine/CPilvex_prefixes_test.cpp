@@ -42,7 +42,10 @@ TEST_F(PrefixTest, LinesAreKeptWholeAndKeyedByTheirClass) {
     };
     const Case cases[] = {
         {"TextBox=txt\r\nLabel=lbl\r\n", {"TextBox=txt", "Label=lbl"}, "label", "Label=lbl"},
-        {"TextBox=txt\nLabel=lbl", {"TextBox=txt", "Label=lbl"}, "TEXTBOX", "TextBox=txt"}, // LF ends, no final break
+        {"TextBox=txt\nLabel=lbl",
+         {"TextBox=txt", "Label=lbl"},
+         "TEXTBOX",
+         "TextBox=txt"}, // LF ends, no final break
         {"  CommandButton = cmd \r\n", {"  CommandButton = cmd "}, "CommandButton", "  CommandButton = cmd "},
         {"NoEquals\r\n", {"NoEquals"}, "noequals", "NoEquals"},
         {"", {}, "", ""},
@@ -106,7 +109,8 @@ TEST_F(PrefixTest, SaveCreatesAMissingFile) {
 
 TEST_F(PrefixTest, AReadOnlyFileReportsAndKeepsItsContent) {
     Write(File(), "Old=old\r\n");
-    std::filesystem::permissions(File(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    std::filesystem::permissions(File(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
     ui::TestUser user;
     user.ExpectMessage("Error 75").Answer(ui::vbIgnore);
     CPilvex engine;

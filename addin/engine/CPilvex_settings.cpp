@@ -29,15 +29,25 @@ bool ReadBool(const std::string& key, const char* name) {
 }
 
 // The text's leading number rounded to the type; error 6 outside its range.
-short ReadInteger(const std::string& key, const char* name) { return vb::CInt(vb::Val(ReadText(key, name))); }
-long ReadLong(const std::string& key, const char* name) { return vb::CLng(vb::Val(ReadText(key, name))); }
+short ReadInteger(const std::string& key, const char* name) {
+    return vb::CInt(vb::Val(ReadText(key, name)));
+}
+long ReadLong(const std::string& key, const char* name) {
+    return vb::CLng(vb::Val(ReadText(key, name)));
+}
 
 void Write(const std::string& key, const char* name, const std::string& value) {
     Ignoring([&] { RegistryTools::subSetRegistryValue(key, name, value); });
 }
-void Write(const std::string& key, const char* name, bool value) { Write(key, name, std::string(value ? "True" : "False")); }
-void Write(const std::string& key, const char* name, long value) { Write(key, name, std::to_string(value)); }
-void Write(const std::string& key, const char* name, short value) { Write(key, name, std::to_string(value)); }
+void Write(const std::string& key, const char* name, bool value) {
+    Write(key, name, std::string(value ? "True" : "False"));
+}
+void Write(const std::string& key, const char* name, long value) {
+    Write(key, name, std::to_string(value));
+}
+void Write(const std::string& key, const char* name, short value) {
+    Write(key, name, std::to_string(value));
+}
 
 } // namespace
 

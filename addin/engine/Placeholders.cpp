@@ -66,25 +66,28 @@ std::string CPilvex::InsertUserVars(const std::string& Text, const std::string& 
                                     const std::string& ProcType, const std::string& Scope,
                                     const std::string& PrevLine) {
     std::string text = Text;
-    const bool finished = ErrorReport::RunSteps(": CPilvex.InsertUserVars", {
-        {10, [&] { text = Placeholders::ReplaceEnvironmentVariables(text); }},
-        {20, [&] { Expand(text, "%sProcName%", [&] { return ProcName; }); }},
-        {30, [&] { Expand(text, "%sModule%", [&] { return ComponentOf(CodeModule).Name(); }); }},
-        {40, [&] { Expand(text, "%ModuleName%", [&] { return ComponentOf(CodeModule).Name(); }); }},
-        {50, [&] { Expand(text, "%ProcName%", [&] { return ProcName; }); }},
-        {60, [&] { Expand(text, "%Scope%", [&] { return Scope; }); }},
-        {70, [&] { Expand(text, "%ProcType%", [&] { return ProcType; }); }},
-        {80, [&] { Expand(text, "%FileName%", [&] { return ComponentOf(CodeModule).FileNames(1); }); }},
-        {90, [&] { Expand(text, "%SourceProject%", [&] { return Need(Project).FileName(); }); }},
-        {100, [&] { Expand(text, "%ProjectName%", [&] { return Need(Project).Name(); }); }},
-        {110, [&] { Expand(text, "%AppName%", [] { return vb::App().Title(); }); }},
-        {120, [&] { Expand(text, "%Date%", [] { return vb::Format(vb::Now(), "Long Date"); }); }},
-        {130, [&] { Expand(text, "%Time%", [] { return vb::Format(vb::Now(), "Long Time"); }); }},
-        {140, [&] { Expand(text, "%User%", [] { return TamsikCommon::NTDomainUserName(); }); }},
-        {150, [&] {
-             if (!PrevLine.empty())
-                 Expand(text, "%PrevLine%", [&] { return PrevLine; });
-         }},
-    });
+    const bool finished = ErrorReport::RunSteps(
+        ": CPilvex.InsertUserVars",
+        {
+            {10, [&] { text = Placeholders::ReplaceEnvironmentVariables(text); }},
+            {20, [&] { Expand(text, "%sProcName%", [&] { return ProcName; }); }},
+            {30, [&] { Expand(text, "%sModule%", [&] { return ComponentOf(CodeModule).Name(); }); }},
+            {40, [&] { Expand(text, "%ModuleName%", [&] { return ComponentOf(CodeModule).Name(); }); }},
+            {50, [&] { Expand(text, "%ProcName%", [&] { return ProcName; }); }},
+            {60, [&] { Expand(text, "%Scope%", [&] { return Scope; }); }},
+            {70, [&] { Expand(text, "%ProcType%", [&] { return ProcType; }); }},
+            {80, [&] { Expand(text, "%FileName%", [&] { return ComponentOf(CodeModule).FileNames(1); }); }},
+            {90, [&] { Expand(text, "%SourceProject%", [&] { return Need(Project).FileName(); }); }},
+            {100, [&] { Expand(text, "%ProjectName%", [&] { return Need(Project).Name(); }); }},
+            {110, [&] { Expand(text, "%AppName%", [] { return vb::App().Title(); }); }},
+            {120, [&] { Expand(text, "%Date%", [] { return vb::Format(vb::Now(), "Long Date"); }); }},
+            {130, [&] { Expand(text, "%Time%", [] { return vb::Format(vb::Now(), "Long Time"); }); }},
+            {140, [&] { Expand(text, "%User%", [] { return TamsikCommon::NTDomainUserName(); }); }},
+            {150,
+             [&] {
+                 if (!PrevLine.empty())
+                     Expand(text, "%PrevLine%", [&] { return PrevLine; });
+             }},
+        });
     return finished ? text : std::string();
 }

@@ -46,15 +46,18 @@ private:
 class PlaceholderTest : public EngineTest {
 protected:
     PlaceholderTest() {
-        Write(machine.DriveC() / "Proj" / "Place.vbp", "Type=Exe\r\nModule=modMain; modMain.bas\r\nName=\"PlaceProj\"\r\n");
+        Write(machine.DriveC() / "Proj" / "Place.vbp",
+              "Type=Exe\r\nModule=modMain; modMain.bas\r\nName=\"PlaceProj\"\r\n");
         Write(machine.DriveC() / "Proj" / "modMain.bas",
-              "Attribute VB_Name = \"modMain\"\r\nOption Explicit\r\n\r\nPublic Sub Form_Load()\r\nEnd Sub\r\n");
+              "Attribute VB_Name = \"modMain\"\r\nOption Explicit\r\n\r\nPublic Sub Form_Load()\r\nEnd "
+              "Sub\r\n");
         vbe = vbide::VBE::Create();
         project = vbe->VBProjects()->AddFromFile("C:\\Proj\\Place.vbp").at(0);
         module = project->VBComponents()->Item("modMain")->CodeModule();
     }
 
-    std::string Expand(const std::string& text, const std::string& scope = "Public", const std::string& prevLine = "") {
+    std::string Expand(const std::string& text, const std::string& scope = "Public",
+                       const std::string& prevLine = "") {
         return engine.InsertUserVars(text, "Form_Load", module, project.get(), "SUB", scope, prevLine);
     }
 
@@ -116,14 +119,16 @@ TEST_F(PlaceholderTest, MissingModuleReportsAndAbortGivesEmpty) {
     user.ExpectMessage("Error 91").WithStyle(50).Answer(ui::vbAbort);
     user.ExpectMessage(": CPilvex.InsertUserVars").Answer(ui::vbIgnore);
     EXPECT_EQ(engine.InsertUserVars("%ModuleName% %ProcName%", "P", nullptr, nullptr, "", "", ""), "");
-    EXPECT_EQ(engine.InsertUserVars("%ProjectName% %ProcName%", "P", module, nullptr, "", "", ""), "%ProjectName% P");
+    EXPECT_EQ(engine.InsertUserVars("%ProjectName% %ProcName%", "P", module, nullptr, "", "", ""),
+              "%ProjectName% P");
     EXPECT_EQ(engine.InsertUserVars("%ProcName% only", "P", nullptr, nullptr, "", "", ""), "P only")
         << "objects are read only for the placeholders that need them";
 }
 
 TEST_F(PlaceholderTest, UnsavedComponentHasAnEmptyFileName) {
     auto fresh = project->VBComponents()->Add(vbide::vbext_ct_StdModule);
-    EXPECT_EQ(engine.InsertUserVars("[%FileName%]", "P", fresh->CodeModule(), project.get(), "", "", ""), "[]");
+    EXPECT_EQ(engine.InsertUserVars("[%FileName%]", "P", fresh->CodeModule(), project.get(), "", "", ""),
+              "[]");
 }
 
 } // namespace

@@ -37,14 +37,16 @@ StepOutcome RunReported(std::string_view Source, long Line, const std::function<
 }
 
 void form_center(ui::Form& Form) {
-    ErrorReport::RunSteps(": TamsikCommon.form_center", {
-        {10, [&] { return Form.WindowState() == ui::vbNormal; }},
-        {20, [&] {
-             const auto left = vb::CLng(ui::Screen().Width() - Form.Width()) / 2;
-             const auto top = vb::CLng(ui::Screen().Height() - Form.Height()) / 2;
-             Form.Move(left, top);
-         }},
-    });
+    ErrorReport::RunSteps(": TamsikCommon.form_center",
+                          {
+                              {10, [&] { return Form.WindowState() == ui::vbNormal; }},
+                              {20,
+                               [&] {
+                                   const auto left = vb::CLng(ui::Screen().Width() - Form.Width()) / 2;
+                                   const auto top = vb::CLng(ui::Screen().Height() - Form.Height()) / 2;
+                                   Form.Move(left, top);
+                               }},
+                          });
 }
 
 void Form_Topmost(ui::Form& Form, bool OnTop) {
@@ -126,7 +128,9 @@ std::string AddEndPath(const std::string& Path) {
     return Path + '\\';
 }
 
-std::string AppPath() { return AddEndPath(vb::App().Path()); }
+std::string AppPath() {
+    return AddEndPath(vb::App().Path());
+}
 
 bool StringToBoolean(const std::string& Text) {
     try {
@@ -138,18 +142,19 @@ bool StringToBoolean(const std::string& Text) {
 
 std::vector<std::string> Files(const std::string& Folder, const std::string& Pattern) {
     std::vector<std::string> names;
-    ErrorReport::RunSteps(": TamsikCommon.Files", {{10, [&] {
-        const std::string pattern = vb::Trim(Pattern).empty() ? std::string("*.*") : Pattern;
-        names = win::ListDir(AddEndPath(Folder) + pattern, win::vbNormal);
-    }}});
+    ErrorReport::RunSteps(": TamsikCommon.Files",
+                          {{10, [&] {
+                                const std::string pattern =
+                                    vb::Trim(Pattern).empty() ? std::string("*.*") : Pattern;
+                                names = win::ListDir(AddEndPath(Folder) + pattern, win::vbNormal);
+                            }}});
     return names;
 }
 
 std::string READ_INI(const std::string& Section, const std::string& Key, const std::string& File) {
     std::string value;
-    ErrorReport::RunSteps(": TamsikCommon.READ_INI", {{10, [&] {
-        value = win::GetPrivateProfileString(Section, Key, "", 128, File);
-    }}});
+    ErrorReport::RunSteps(": TamsikCommon.READ_INI",
+                          {{10, [&] { value = win::GetPrivateProfileString(Section, Key, "", 128, File); }}});
     return value;
 }
 
@@ -166,35 +171,42 @@ std::string FilterForDialog(const std::string& windowsFilter) {
 
 } // namespace
 
-std::string GetSavedFilename(const std::string& Filter, const std::string& FileName, const std::string& InitialDir,
-                             const std::string& Title, const std::string& DefaultExt, long Owner) {
+std::string GetSavedFilename(const std::string& Filter, const std::string& FileName,
+                             const std::string& InitialDir, const std::string& Title,
+                             const std::string& DefaultExt, long Owner) {
     (void)Owner; // windows have no owners here
     std::string chosen;
-    ErrorReport::RunSteps(": TamsikCommon.GetSavedFilename", {{10, [&] {
-        ui::FileRequest request;
-        request.Kind = ui::FileDialogKind::Save;
-        request.Title = Title;
-        request.Filter = FilterForDialog(vb::Trim(Filter));
-        request.FileName = FileName;
-        request.InitDir = InitialDir;
-        request.DefaultExt = vb::Trim(DefaultExt);
-        request.Flags = 0x280006; // overwrite prompt, hide read-only, explorer style, long names
-        chosen = ui::CurrentUser().FileDialog(request).value_or(std::string{});
-    }}});
+    ErrorReport::RunSteps(": TamsikCommon.GetSavedFilename",
+                          {{10, [&] {
+                                ui::FileRequest request;
+                                request.Kind = ui::FileDialogKind::Save;
+                                request.Title = Title;
+                                request.Filter = FilterForDialog(vb::Trim(Filter));
+                                request.FileName = FileName;
+                                request.InitDir = InitialDir;
+                                request.DefaultExt = vb::Trim(DefaultExt);
+                                request.Flags =
+                                    0x280006; // overwrite prompt, hide read-only, explorer style, long names
+                                chosen = ui::CurrentUser().FileDialog(request).value_or(std::string{});
+                            }}});
     return chosen;
 }
 
 std::string BrowseForFolder(const std::string& Title, long Owner) {
     (void)Owner;
     std::string folder;
-    ErrorReport::RunSteps(": TamsikCommon.BrowseForFolder", {{10, [&] { folder = ui::BrowseForFolder(Title); }}});
+    ErrorReport::RunSteps(": TamsikCommon.BrowseForFolder",
+                          {{10, [&] { folder = ui::BrowseForFolder(Title); }}});
     return folder;
 }
 
-std::string NTDomainUserName() { return vb::UCase(win::UserName()); }
+std::string NTDomainUserName() {
+    return vb::UCase(win::UserName());
+}
 
 void SetListViewCheckBoxes(ui::ListView& ListView, bool Show) {
-    ErrorReport::RunSteps(": TamsikCommon.SetListViewCheckBoxes", {{10, [&] { ListView.SetCheckboxes(Show); }}});
+    ErrorReport::RunSteps(": TamsikCommon.SetListViewCheckBoxes",
+                          {{10, [&] { ListView.SetCheckboxes(Show); }}});
 }
 
 namespace {
@@ -211,17 +223,17 @@ ui::ListItem* ItemAt(ui::ListView& ListView, long Index) {
 bool CheckedItem(ui::ListView& ListView, long Index) {
     bool checked = false;
     ErrorReport::RunSteps(": TamsikCommon.CheckedItem", {{10, [&] {
-        if (const auto* item = ItemAt(ListView, Index))
-            checked = item->Checked();
-    }}});
+                                                              if (const auto* item = ItemAt(ListView, Index))
+                                                                  checked = item->Checked();
+                                                          }}});
     return checked;
 }
 
 void SetCheck(ui::ListView& ListView, long Index, bool Checked) {
     ErrorReport::RunSteps(": TamsikCommon.SetCheck", {{10, [&] {
-        if (auto* item = ItemAt(ListView, Index))
-            item->SetChecked(Checked);
-    }}});
+                                                           if (auto* item = ItemAt(ListView, Index))
+                                                               item->SetChecked(Checked);
+                                                       }}});
 }
 
 namespace detail {

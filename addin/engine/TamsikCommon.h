@@ -56,8 +56,9 @@ std::vector<std::string> Files(const std::string& Folder, const std::string& Pat
 std::string READ_INI(const std::string& Section, const std::string& Key, const std::string& File);
 // The Save As dialog through the current user. Filter is in the Windows form (description and pattern
 // pairs, each followed by a NUL character); the chosen path, or "" when the user cancels.
-std::string GetSavedFilename(const std::string& Filter, const std::string& FileName, const std::string& InitialDir,
-                             const std::string& Title, const std::string& DefaultExt, long Owner = 0);
+std::string GetSavedFilename(const std::string& Filter, const std::string& FileName,
+                             const std::string& InitialDir, const std::string& Title,
+                             const std::string& DefaultExt, long Owner = 0);
 // The folder browser through the current user; "" when cancelled.
 std::string BrowseForFolder(const std::string& Title, long Owner = 0);
 // The logged-on user's name in upper case.

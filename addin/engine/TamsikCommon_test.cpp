@@ -30,7 +30,7 @@ TEST(TamsikCommonText, GetField) {
         {"Button=cmd", "=", 2, "cmd"},
         {"Button=cmd", "=", 1, "Button"},
         {"a=b", "=", 3, ""},
-        {" x", " ", 1, "x"}, // a leading delimiter stays in the first field
+        {" x", " ", 1, "x"},    // a leading delimiter stays in the first field
         {"a,,b", ",", 2, ",b"}, // an empty field takes the next delimiter with it
         {"a,,b", ",", 3, ""},
         {"  a  ,  b  ", ",", 2, "b"},
@@ -137,7 +137,8 @@ TEST_F(TamsikCommonFiles, FilesListsNormalFilesThatMatch) {
 }
 
 TEST_F(TamsikCommonFiles, ReadIniAndAppPath) {
-    Write(machine.DriveC() / "Pilvex" / "x.ini", "[Main]\r\nKey = value\r\nLong=" + std::string(200, 'z') + "\r\n");
+    Write(machine.DriveC() / "Pilvex" / "x.ini",
+          "[Main]\r\nKey = value\r\nLong=" + std::string(200, 'z') + "\r\n");
     EXPECT_EQ(READ_INI("Main", "key", "C:\\Pilvex\\x.ini"), "value");
     EXPECT_EQ(READ_INI("Main", "Missing", "C:\\Pilvex\\x.ini"), "");
     EXPECT_EQ(READ_INI("Main", "Long", "C:\\Pilvex\\x.ini"), std::string(127, 'z'));
@@ -149,7 +150,8 @@ TEST_F(TamsikCommonFiles, DialogsGoThroughTheUser) {
     user.ExpectFile().Answer("C:\\Out\\Project1.vbp");
     user.ExpectFile().Cancel();
     user.ExpectFile().Answer("C:\\Folder");
-    const std::string filter = std::string("Project Files") + '\0' + "*.VBP" + '\0' + "All Files" + '\0' + "*.*" + '\0';
+    const std::string filter =
+        std::string("Project Files") + '\0' + "*.VBP" + '\0' + "All Files" + '\0' + "*.*" + '\0';
     EXPECT_EQ(GetSavedFilename(filter, "Project1", "", "Pilvex AutoSave", "*.VBP"), "C:\\Out\\Project1.vbp");
     EXPECT_EQ(GetSavedFilename(filter, "Project1", "", "Pilvex AutoSave", "*.VBP"), "");
     EXPECT_EQ(BrowseForFolder("Choose a folder", 0), "C:\\Folder");

@@ -100,27 +100,32 @@ void ApplyTemplate(const std::string& Name) {
     std::string base;
     clsTemplate Template;
     ErrorReport::RunSteps(": AddIn.ApplyTemplate", {
-        {10, [&] {
-             if (!goEngine)
-                 vb::Raise(vb::err::ObjectVariableNotSet);
-         }},
-        {20, [&] {
-             const std::string folder = vb::Trim(goEngine->TemplatePath());
-             if (vb::Trim(Name).empty()) {
-                 base = folder + goEngine->DefaultTemplate();
-                 Template.SetName(goEngine->DefaultTemplate());
-             } else {
-                 base = folder + Name;
-                 Template.SetName(Name);
-             }
-         }},
-        {30, [&] {
-             ReadTemplateFile(base, ".hdr", Template);
-             goEngine->SetHeaderText(Template.Header());
-         }},
-        {40, [&] {
-             ReadTemplateFile(base, ".ftr", Template);
-             goEngine->SetFooterText(Template.Footer());
-         }},
-    });
+                                                       {10,
+                                                        [&] {
+                                                            if (!goEngine)
+                                                                vb::Raise(vb::err::ObjectVariableNotSet);
+                                                        }},
+                                                       {20,
+                                                        [&] {
+                                                            const std::string folder =
+                                                                vb::Trim(goEngine->TemplatePath());
+                                                            if (vb::Trim(Name).empty()) {
+                                                                base = folder + goEngine->DefaultTemplate();
+                                                                Template.SetName(goEngine->DefaultTemplate());
+                                                            } else {
+                                                                base = folder + Name;
+                                                                Template.SetName(Name);
+                                                            }
+                                                        }},
+                                                       {30,
+                                                        [&] {
+                                                            ReadTemplateFile(base, ".hdr", Template);
+                                                            goEngine->SetHeaderText(Template.Header());
+                                                        }},
+                                                       {40,
+                                                        [&] {
+                                                            ReadTemplateFile(base, ".ftr", Template);
+                                                            goEngine->SetFooterText(Template.Footer());
+                                                        }},
+                                                   });
 }

@@ -1,7 +1,7 @@
 // Code templates: the file reader, the collection and populate, and ApplyTemplate.
 #include "addin/engine/CPilvex.h"
-#include "addin/engine/TestEngine.h"
 #include "addin/engine/Templates.h"
+#include "addin/engine/TestEngine.h"
 #include "addin/engine/clsTemplate.h"
 #include "addin/engine/colTemplates.h"
 
@@ -35,23 +35,29 @@ TEST_F(TemplateTest, ReaderTable) {
         std::string Name, Line2, Line3;
     };
     const Case cases[] = {
-        {"no block, comma and blanks kept", "  a, b\r\nOn Error GoTo X\r\n", ".hdr", "", "  a, b\r\nOn Error GoTo X", true, "", "", ""},
+        {"no block, comma and blanks kept", "  a, b\r\nOn Error GoTo X\r\n", ".hdr", "",
+         "  a, b\r\nOn Error GoTo X", true, "", "", ""},
         {"no final line break", "one\r\ntwo", ".hdr", "", "one\r\ntwo", true, "", "", ""},
         {"LF line ends", "one\ntwo\n", ".ftr", "", "one\r\ntwo", true, "", "", ""},
         {"a lone empty line", "\r\n", ".hdr", "", "", true, "", "", ""},
         {"blank lines inside kept", "a\r\n\r\nb\r\n", ".hdr", "", "a\r\n\r\nb", true, "", "", ""},
-        {"block in lower case", "do not change the next 4 lines\r\nMy Name\r\nsecond\r\nthird\r\nbody\r\n", ".hdr", "",
-         "body", true, "My Name", "second", "third"},
-        {"block marker with blanks and a comma", "  DO NOT CHANGE THE NEXT 4 LINES, please\r\nN\r\n2\r\n3\r\nx\r\ny", ".hdr", "",
-         "x\r\ny", true, "N", "2", "3"},
-        {"quoted marker", "\"Do Not Change The Next 4 Lines\"\r\nN\r\n2\r\n3\r\nx", ".ftr", "", "x", true, "N", "2", "3"},
-        {"a name set earlier stays", "DO NOT CHANGE THE NEXT 4 LINES\r\nFile Name\r\n2\r\n3\r\nx", ".hdr", "Given",
-         "x", true, "Given", "2", "3"},
-        {"block only", "DO NOT CHANGE THE NEXT 4 LINES\r\nN\r\n2\r\n3\r\n", ".hdr", "", "", true, "N", "2", "3"},
-        {"truncated block", "DO NOT CHANGE THE NEXT 4 LINES\r\nN\r\n2\r\n", ".hdr", "", "", false, "N", "2", ""},
+        {"block in lower case", "do not change the next 4 lines\r\nMy Name\r\nsecond\r\nthird\r\nbody\r\n",
+         ".hdr", "", "body", true, "My Name", "second", "third"},
+        {"block marker with blanks and a comma",
+         "  DO NOT CHANGE THE NEXT 4 LINES, please\r\nN\r\n2\r\n3\r\nx\r\ny", ".hdr", "", "x\r\ny", true, "N",
+         "2", "3"},
+        {"quoted marker", "\"Do Not Change The Next 4 Lines\"\r\nN\r\n2\r\n3\r\nx", ".ftr", "", "x", true,
+         "N", "2", "3"},
+        {"a name set earlier stays", "DO NOT CHANGE THE NEXT 4 LINES\r\nFile Name\r\n2\r\n3\r\nx", ".hdr",
+         "Given", "x", true, "Given", "2", "3"},
+        {"block only", "DO NOT CHANGE THE NEXT 4 LINES\r\nN\r\n2\r\n3\r\n", ".hdr", "", "", true, "N", "2",
+         "3"},
+        {"truncated block", "DO NOT CHANGE THE NEXT 4 LINES\r\nN\r\n2\r\n", ".hdr", "", "", false, "N", "2",
+         ""},
         {"marker alone", "DO NOT CHANGE THE NEXT 4 LINES", ".ftr", "", "", false, "", "", ""},
         {"empty file", "", ".hdr", "", "", false, "", "", ""},
-        {"marker not first", "x\r\nDO NOT CHANGE THE NEXT 4 LINES\r\n", ".hdr", "", "x\r\nDO NOT CHANGE THE NEXT 4 LINES", true, "", "", ""},
+        {"marker not first", "x\r\nDO NOT CHANGE THE NEXT 4 LINES\r\n", ".hdr", "",
+         "x\r\nDO NOT CHANGE THE NEXT 4 LINES", true, "", "", ""},
     };
     for (const auto& c : cases) {
         File("t" + c.Ext, c.Bytes);
@@ -61,7 +67,8 @@ TEST_F(TemplateTest, ReaderTable) {
         Template.SetFooter("old footer");
         EXPECT_EQ(ReadTemplateFile("C:\\Pilvex\\Templates\\t", c.Ext, Template), c.Result) << c.What;
         EXPECT_EQ(c.Ext == ".hdr" ? Template.Header() : Template.Footer(), c.Text) << c.What;
-        EXPECT_EQ(c.Ext == ".hdr" ? Template.Footer() : Template.Header(), c.Ext == ".hdr" ? "old footer" : "old header")
+        EXPECT_EQ(c.Ext == ".hdr" ? Template.Footer() : Template.Header(),
+                  c.Ext == ".hdr" ? "old footer" : "old header")
             << c.What;
         EXPECT_EQ(Template.Name(), c.Name) << c.What;
         EXPECT_EQ(Template.BlockLine2(), c.Line2) << c.What;
@@ -125,7 +132,8 @@ TEST_F(TemplateTest, PopulateSkipsABaseNameThatDiffersOnlyInCase) {
 }
 
 TEST_F(TemplateTest, PopulateReadsTheExampleFolder) {
-    EnsureEngine().SetTemplatePath(win::ToWindows(std::filesystem::path(TAMSIK_ENGINE_EXAMPLES) / "templates"));
+    EnsureEngine().SetTemplatePath(
+        win::ToWindows(std::filesystem::path(TAMSIK_ENGINE_EXAMPLES) / "templates"));
     colTemplates templates;
     templates.populate();
     ASSERT_GE(templates.Count(), 3);
@@ -134,7 +142,8 @@ TEST_F(TemplateTest, PopulateReadsTheExampleFolder) {
         names.insert(Template->FileName());
         EXPECT_NE(Template->Header().find("On Error GoTo %ProcName%_ErrorHandler"), std::string::npos)
             << Template->FileName();
-        EXPECT_NE(Template->Footer().find("%ProcName%_ErrorHandler:"), std::string::npos) << Template->FileName();
+        EXPECT_NE(Template->Footer().find("%ProcName%_ErrorHandler:"), std::string::npos)
+            << Template->FileName();
         EXPECT_EQ(Template->Header().find("DO NOT CHANGE"), std::string::npos) << Template->FileName();
     }
     EXPECT_TRUE(names.count("Plain"));
@@ -174,7 +183,8 @@ TEST_F(TemplateTest, CollectionErrorsShowTheReport) {
 }
 
 TEST_F(TemplateTest, ApplyTemplateLoadsHeaderAndFooter) {
-    File("Std.hdr", "DO NOT CHANGE THE NEXT 4 LINES\r\nStandard\r\n2\r\n3\r\nOn Error GoTo %ProcName%_ErrorHandler\r\n");
+    File("Std.hdr",
+         "DO NOT CHANGE THE NEXT 4 LINES\r\nStandard\r\n2\r\n3\r\nOn Error GoTo %ProcName%_ErrorHandler\r\n");
     File("Std.ftr", "Exit %ProcType%\r\n%ProcName%_ErrorHandler:\r\n");
     File("Other.hdr", "other header\r\n");
     CPilvex& engine = EnsureEngine();

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool IsLine(const ui::Control& control) { return control.TypeName() == "Line"; }
+bool IsLine(const ui::Control& control) {
+    return control.TypeName() == "Line";
+}
 
 // Errors are ignored property by property: a control that lacks one keeps 0 in its record, or is
 // left alone when placed.
@@ -22,7 +24,9 @@ void Ignoring(const std::function<void()>& step) {
     }
 }
 
-long Rounded(double value) { return vb::CLng(value); }
+long Rounded(double value) {
+    return vb::CLng(value);
+}
 
 } // namespace
 

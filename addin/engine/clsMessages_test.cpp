@@ -1,7 +1,7 @@
 // The progress window: clsMessages' state machine, frmMessage's buttons and the elastic layout.
-#include "addin/engine/clsMessages.h"
 #include "addin/engine/CPilvex.h"
 #include "addin/engine/TestEngine.h"
+#include "addin/engine/clsMessages.h"
 #include "addin/engine/frmMessage.h"
 
 #include "platform/ui/TestUser.h"

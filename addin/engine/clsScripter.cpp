@@ -10,7 +10,8 @@ namespace {
 constexpr const char* kProcessHead = "Function Process(ProcCode)";
 
 std::shared_ptr<com::Dispatch> CreateScriptControl() {
-    auto object = std::dynamic_pointer_cast<com::Dispatch>(com::CreateObject("MSScriptControl.ScriptControl"));
+    auto object =
+        std::dynamic_pointer_cast<com::Dispatch>(com::CreateObject("MSScriptControl.ScriptControl"));
     if (!object)
         throw vb::Error(vb::err::CannotCreateObject);
     return object;
@@ -19,18 +20,20 @@ std::shared_ptr<com::Dispatch> CreateScriptControl() {
 } // namespace
 
 clsScripter::clsScripter() {
-    ErrorReport::RunSteps(": clsScripter.Class_Initialize", {
-        {0, [&] { moScriptControl = CreateScriptControl(); }},
-        {0, [&] {
-             if (!moScriptControl)
-                 return false;
-             moScriptControl->Let("Language", vb::Variant("VBScript"));
-             moScriptControl->Call("Reset");
-             // Scripts cannot show windows.
-             moScriptControl->Let("AllowUI", vb::Variant(false));
-             return true;
-         }},
-    });
+    ErrorReport::RunSteps(": clsScripter.Class_Initialize",
+                          {
+                              {0, [&] { moScriptControl = CreateScriptControl(); }},
+                              {0,
+                               [&] {
+                                   if (!moScriptControl)
+                                       return false;
+                                   moScriptControl->Let("Language", vb::Variant("VBScript"));
+                                   moScriptControl->Call("Reset");
+                                   // Scripts cannot show windows.
+                                   moScriptControl->Let("AllowUI", vb::Variant(false));
+                                   return true;
+                               }},
+                          });
 }
 
 // The control's Error object, read with errors ignored (an unreadable error counts as none).
@@ -84,7 +87,8 @@ ScriptErrors clsScripter::Validate(std::string& ScriptText, std::string& Message
         // reported through the control's Error object below
     }
     if (ScriptErrorNumber() != 0) {
-        Message = "Error in Script at line " + ScriptErrorLine() + "." + vb::vbCrLf + ScriptErrorDescription();
+        Message =
+            "Error in Script at line " + ScriptErrorLine() + "." + vb::vbCrLf + ScriptErrorDescription();
         return errSYNTAX_ERR;
     }
     // The user's function runs once with an empty text; its answer is not used.

@@ -58,8 +58,8 @@ const std::string kEcho = Lines({"Function Process(ProcCode)", "  Process = Proc
 
 struct ValidateCase {
     const char* what;
-    std::string stored;  // set through Script before validating ("" for none)
-    std::string text;    // ScriptText given to Validate
+    std::string stored; // set through Script before validating ("" for none)
+    std::string text;   // ScriptText given to Validate
     ScriptErrors result;
     std::string message; // the whole expected Message
 };
@@ -94,10 +94,12 @@ const ValidateCase kValidateCases[] = {
     {"syntax error in the third line", "",
      Lines({"Function Process(ProcCode)", "  Dim x", "  x = = 1", "End Function"}), errSYNTAX_ERR,
      "Error in Script at line 3.\r\nSyntax error"},
-    {"block not closed", "", Lines({"Function Process(ProcCode)", "  If ProcCode = \"\" Then", "End Function"}),
-     errSYNTAX_ERR, "Error in Script at line 3.\r\nExpected 'If'"},
+    {"block not closed", "",
+     Lines({"Function Process(ProcCode)", "  If ProcCode = \"\" Then", "End Function"}), errSYNTAX_ERR,
+     "Error in Script at line 3.\r\nExpected 'If'"},
     {"fails only when run with an empty text", "",
-     Lines({"Function Process(ProcCode)", "  Process = Left(ProcCode, InStr(ProcCode, \"(\") - 1)", "End Function"}),
+     Lines({"Function Process(ProcCode)", "  Process = Left(ProcCode, InStr(ProcCode, \"(\") - 1)",
+            "End Function"}),
      errSYNTAX_ERR, "Error in Script at line 2\r\nInvalid procedure call or argument"},
     {"statements outside the function fail when added", "",
      Lines({"x = 1 / 0", "Function Process(ProcCode)", "End Function"}), errSYNTAX_ERR,
@@ -157,8 +159,8 @@ const AnswerCase kAnswerCases[] = {
     {"Null cannot be text", "If ProcCode <> \"\" Then Process = Null", errSYNTAX_ERR, nullptr},
     {"an array cannot be text", "If ProcCode <> \"\" Then Process = Array(1)", errSYNTAX_ERR, nullptr},
     {"a run-time error fails", "If ProcCode <> \"\" Then Process = 1 / 0", errSYNTAX_ERR, nullptr},
-    {"an error the script handles itself does not",
-     "On Error Resume Next\r\nx = 1 / 0\r\nProcess = \"X\"", errPROCEDURE_NORMAL, "X"},
+    {"an error the script handles itself does not", "On Error Resume Next\r\nx = 1 / 0\r\nProcess = \"X\"",
+     errPROCEDURE_NORMAL, "X"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptHookProcess, testing::ValuesIn(kAnswerCases),
@@ -286,12 +288,14 @@ Function Process(ProcCode)
         Process = "X"
     End If
 End Function)");
-    RunRealistic(hook, {
-        {"Private Sub Form_Load()\r\n    Caption = \"x\"\r\nEnd Sub", errSKIP_PROCEDURE, ""},
-        {"Private Sub form_Unload(Cancel As Integer)\r\nEnd Sub", errSKIP_PROCEDURE, ""},
-        {"Private Sub cmdOK_Click()\r\n    Unload Me\r\nEnd Sub", errPROCEDURE_NORMAL, "X"},
-        {"Public Function FormatTotal(ByVal n As Long) As String\r\nEnd Function", errPROCEDURE_NORMAL, "X"},
-    });
+    RunRealistic(hook,
+                 {
+                     {"Private Sub Form_Load()\r\n    Caption = \"x\"\r\nEnd Sub", errSKIP_PROCEDURE, ""},
+                     {"Private Sub form_Unload(Cancel As Integer)\r\nEnd Sub", errSKIP_PROCEDURE, ""},
+                     {"Private Sub cmdOK_Click()\r\n    Unload Me\r\nEnd Sub", errPROCEDURE_NORMAL, "X"},
+                     {"Public Function FormatTotal(ByVal n As Long) As String\r\nEnd Function",
+                      errPROCEDURE_NORMAL, "X"},
+                 });
 }
 
 TEST_F(ScriptHook, RealisticScriptInsertsOnlyIntoPublicProcedures) {
@@ -308,12 +312,12 @@ Function Process(ProcCode)
     End Select
 End Function)");
     RunRealistic(hook, {
-        {"Private Sub A()\r\nEnd Sub", errSKIP_PROCEDURE, ""},
-        {"Friend Function B() As Long\r\nEnd Function", errSKIP_PROCEDURE, ""},
-        {"Public Sub C()\r\nEnd Sub", errPROCEDURE_NORMAL, "X"},
-        {"Sub D()\r\nEnd Sub", errPROCEDURE_NORMAL, "X"},
-        {"Public Property Get E() As String\r\nEnd Property", errPROCEDURE_NORMAL, "X"},
-    });
+                           {"Private Sub A()\r\nEnd Sub", errSKIP_PROCEDURE, ""},
+                           {"Friend Function B() As Long\r\nEnd Function", errSKIP_PROCEDURE, ""},
+                           {"Public Sub C()\r\nEnd Sub", errPROCEDURE_NORMAL, "X"},
+                           {"Sub D()\r\nEnd Sub", errPROCEDURE_NORMAL, "X"},
+                           {"Public Property Get E() As String\r\nEnd Property", errPROCEDURE_NORMAL, "X"},
+                       });
 }
 
 TEST_F(ScriptHook, RealisticScriptReplacesAProcedureText) {
@@ -334,10 +338,10 @@ Function Process(ProcCode)
     Process = "' Not wrapped: unfinished" & vbCrLf & Join(lines, vbCrLf)
 End Function)");
     RunRealistic(hook, {
-        {"Sub A()\r\n    ' todo: finish\r\nEnd Sub", errSCRIPT_OK,
-         "' Not wrapped: unfinished\r\nSub A()\r\n    ' REVIEW: finish\r\nEnd Sub"},
-        {"Sub B()\r\n    x = 1\r\nEnd Sub", errPROCEDURE_NORMAL, "X"},
-    });
+                           {"Sub A()\r\n    ' todo: finish\r\nEnd Sub", errSCRIPT_OK,
+                            "' Not wrapped: unfinished\r\nSub A()\r\n    ' REVIEW: finish\r\nEnd Sub"},
+                           {"Sub B()\r\n    x = 1\r\nEnd Sub", errPROCEDURE_NORMAL, "X"},
+                       });
 }
 
 } // namespace

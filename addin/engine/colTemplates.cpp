@@ -31,12 +31,14 @@ colTemplates::colTemplates() {
     DeclareMethod("populate", [this] { populate(); });
 }
 
-std::shared_ptr<clsTemplate> colTemplates::Add(std::shared_ptr<clsTemplate> Template, const std::string& sKey) {
+std::shared_ptr<clsTemplate> colTemplates::Add(std::shared_ptr<clsTemplate> Template,
+                                               const std::string& sKey) {
     std::shared_ptr<clsTemplate> added;
-    ErrorReport::RunSteps(": colTemplates.Add", {{10, [&] {
-        mCol.Add(Template, sKey.empty() ? vb::Variant() : vb::Variant(sKey));
-        added = Template;
-    }}});
+    ErrorReport::RunSteps(": colTemplates.Add",
+                          {{10, [&] {
+                                mCol.Add(Template, sKey.empty() ? vb::Variant() : vb::Variant(sKey));
+                                added = Template;
+                            }}});
     return added;
 }
 
@@ -50,21 +52,26 @@ void colTemplates::Remove(const vb::Variant& vntIndexKey) {
     ErrorReport::RunSteps(": colTemplates.Remove", {{10, [&] { mCol.Remove(vntIndexKey); }}});
 }
 
-std::vector<std::shared_ptr<clsTemplate>> colTemplates::NewEnum() const { return {mCol.begin(), mCol.end()}; }
+std::vector<std::shared_ptr<clsTemplate>> colTemplates::NewEnum() const {
+    return {mCol.begin(), mCol.end()};
+}
 
 void colTemplates::populate() {
     std::string folder;
     std::vector<std::string> names;
-    const bool listed = ErrorReport::RunSteps(": colTemplates.populate", {
-        {10, [&] {
-             if (!goEngine)
-                 vb::Raise(vb::err::ObjectVariableNotSet);
-         }},
-        {20, [&] {
-             folder = goEngine->TemplatePath();
-             names = TamsikCommon::Files(folder, "*.hdr");
-         }},
-    });
+    const bool listed = ErrorReport::RunSteps(": colTemplates.populate",
+                                              {
+                                                  {10,
+                                                   [&] {
+                                                       if (!goEngine)
+                                                           vb::Raise(vb::err::ObjectVariableNotSet);
+                                                   }},
+                                                  {20,
+                                                   [&] {
+                                                       folder = goEngine->TemplatePath();
+                                                       names = TamsikCommon::Files(folder, "*.hdr");
+                                                   }},
+                                              });
     if (!listed)
         return;
     // From the first addition on, failures are ignored: a base name already in the collection (in

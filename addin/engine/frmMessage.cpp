@@ -34,32 +34,33 @@ frmMessage::frmMessage() : Form("frmMessage") {
 
 void frmMessage::Form_Load() {
     ErrorReport::RunSteps(": frmMessage.Form_Load", {
-        {10, [&] { mbAllowResize = true; }},
-        {20, [&] {
-             moElastic = std::make_unique<clsElasticForms>();
-             moElastic->Form(*this);
-             moElastic->MinHeight(4000);
-             moElastic->MinWidth(4000);
-         }},
-        {30, [&] { TamsikCommon::form_center(*this); }},
-        {40, [&] { Refresh(); }},
-        {50, [&] { SetMousePointer(ui::vbHourglass); }},
-    });
+                                                        {10, [&] { mbAllowResize = true; }},
+                                                        {20,
+                                                         [&] {
+                                                             moElastic = std::make_unique<clsElasticForms>();
+                                                             moElastic->Form(*this);
+                                                             moElastic->MinHeight(4000);
+                                                             moElastic->MinWidth(4000);
+                                                         }},
+                                                        {30, [&] { TamsikCommon::form_center(*this); }},
+                                                        {40, [&] { Refresh(); }},
+                                                        {50, [&] { SetMousePointer(ui::vbHourglass); }},
+                                                    });
 }
 
 void frmMessage::Form_Resize() {
     ErrorReport::RunSteps(": frmMessage.Form_Resize", {{10, [&] {
-        if (mbAllowResize && moElastic)
-            moElastic->FormResize();
-    }}});
+                                                            if (mbAllowResize && moElastic)
+                                                                moElastic->FormResize();
+                                                        }}});
 }
 
 void frmMessage::Form_Unload(int& Cancel) {
     (void)Cancel;
     ErrorReport::RunSteps(": frmMessage.Form_Unload", {
-        {10, [&] { lbStatus.Clear(); }},
-        {20, [&] { moElastic.reset(); }},
-    });
+                                                          {10, [&] { lbStatus.Clear(); }},
+                                                          {20, [&] { moElastic.reset(); }},
+                                                      });
 }
 
 void frmMessage::cmdOK_Click() {
@@ -67,18 +68,19 @@ void frmMessage::cmdOK_Click() {
 }
 
 void frmMessage::cmdCancel_Click() {
-    ErrorReport::RunSteps(": frmMessage.cmdCancel_Click", {{10, [&] {
-        constexpr int style = ui::vbYesNo + ui::vbCritical + ui::vbSystemModal; // 4116
-        if (ui::MsgBox("Are you sure you wish to Cancel?", style, vb::App().Title()) != ui::vbYes)
-            return;
-        if (!goEngine)
-            vb::Raise(vb::err::ObjectVariableNotSet);
-        goEngine->SetCancel(true);
-    }}});
+    ErrorReport::RunSteps(
+        ": frmMessage.cmdCancel_Click",
+        {{10, [&] {
+              constexpr int style = ui::vbYesNo + ui::vbCritical + ui::vbSystemModal; // 4116
+              if (ui::MsgBox("Are you sure you wish to Cancel?", style, vb::App().Title()) != ui::vbYes)
+                  return;
+              if (!goEngine)
+                  vb::Raise(vb::err::ObjectVariableNotSet);
+              goEngine->SetCancel(true);
+          }}});
 }
 
 void frmMessage::lbStatus_DblClick() {
-    ErrorReport::RunSteps(": frmMessage.lbStatus_DblClick", {{10, [&] {
-        ui::MsgBox(lbStatus.List(lbStatus.ListIndex()));
-    }}});
+    ErrorReport::RunSteps(": frmMessage.lbStatus_DblClick",
+                          {{10, [&] { ui::MsgBox(lbStatus.List(lbStatus.ListIndex())); }}});
 }

@@ -32,7 +32,9 @@ std::vector<FormRecord> g_forms;
 std::vector<ControlRecord> g_controls;
 bool g_busy = false;
 
-long Whole(double value) { return vb::CLng(vb::Variant(value)); }
+long Whole(double value) {
+    return vb::CLng(vb::Variant(value));
+}
 
 // VB's On Error Resume Next for one statement.
 template <typename F> void Try(F statement) {
@@ -42,12 +44,20 @@ template <typename F> void Try(F statement) {
     }
 }
 
-bool IsLine(const ui::Control& control) { return control.TypeName() == "Line"; }
-bool IsCommandButton(const ui::Control& control) { return control.TypeName() == "CommandButton"; }
-bool IsParked(double position) { return position <= ParkedAt; }
+bool IsLine(const ui::Control& control) {
+    return control.TypeName() == "Line";
+}
+bool IsCommandButton(const ui::Control& control) {
+    return control.TypeName() == "CommandButton";
+}
+bool IsParked(double position) {
+    return position <= ParkedAt;
+}
 
 // a * p \ 100, VB's whole-number division (toward zero).
-long Scaled(long value, long percent) { return static_cast<long>(static_cast<long long>(value) * percent / 100); }
+long Scaled(long value, long percent) {
+    return static_cast<long>(static_cast<long long>(value) * percent / 100);
+}
 
 const FormRecord& RecordOf(ui::Form& Form) {
     int index = FindForm(Form);
@@ -82,7 +92,9 @@ void LayOutControls(ui::Form& Form, bool MoveOnly, const std::string& Tag) {
 
 } // namespace
 
-long ActualPos(long Pos) { return IsParked(Pos) ? Pos + ParkOffset : Pos; }
+long ActualPos(long Pos) {
+    return IsParked(Pos) ? Pos + ParkOffset : Pos;
+}
 
 int FindForm(const ui::Form& Form) {
     for (std::size_t i = 0; i < g_forms.size(); ++i)
@@ -94,24 +106,26 @@ int FindForm(const ui::Form& Form) {
 int AddForm(ui::Form& Form) {
     int added = -1;
     ErrorReport::RunSteps(": modResize.AddForm", {
-        {10, [&] {
-             FormRecord record;
-             record.Name = Form.Name();
-             record.Top = Whole(Form.Top());
-             record.Left = Whole(Form.Left());
-             record.Height = Whole(Form.Height());
-             record.Width = Whole(Form.Width());
-             record.ScaleHeight = Whole(Form.ScaleHeight());
-             record.ScaleWidth = Whole(Form.ScaleWidth());
-             g_forms.push_back(std::move(record));
-             added = static_cast<int>(g_forms.size()) - 1;
-         }},
-        {20, [&] {
-             for (ui::Control* control : Form.Controls())
-                 if (FindControl(*control, Form.Name()) == -1)
-                     AddControl(*control, Form.Name());
-         }},
-    });
+                                                     {10,
+                                                      [&] {
+                                                          FormRecord record;
+                                                          record.Name = Form.Name();
+                                                          record.Top = Whole(Form.Top());
+                                                          record.Left = Whole(Form.Left());
+                                                          record.Height = Whole(Form.Height());
+                                                          record.Width = Whole(Form.Width());
+                                                          record.ScaleHeight = Whole(Form.ScaleHeight());
+                                                          record.ScaleWidth = Whole(Form.ScaleWidth());
+                                                          g_forms.push_back(std::move(record));
+                                                          added = static_cast<int>(g_forms.size()) - 1;
+                                                      }},
+                                                     {20,
+                                                      [&] {
+                                                          for (ui::Control* control : Form.Controls())
+                                                              if (FindControl(*control, Form.Name()) == -1)
+                                                                  AddControl(*control, Form.Name());
+                                                      }},
+                                                 });
     return added;
 }
 

@@ -47,7 +47,9 @@ struct Place {
     double left, top, width, height;
 };
 
-Place PlaceOf(const ui::Control& c) { return {c.Left(), c.Top(), c.Width(), c.Height()}; }
+Place PlaceOf(const ui::Control& c) {
+    return {c.Left(), c.Top(), c.Width(), c.Height()};
+}
 
 void ExpectPlace(const ui::Control& c, Place p) {
     SCOPED_TRACE(c.Name());
@@ -66,8 +68,9 @@ struct ScaleCase {
     const char* control;
     Place expected;
 };
-void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Scaling : public ::testing::TestWithParam<ScaleCase> {};
 
@@ -85,7 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Scaling,
     ::testing::Values(
         ScaleCase{"TwiceTheSize", 12000, 8000, false, "IGNORE", "txtPlain", {240, 720, 10830, 3630}},
-        ScaleCase{"LessThanOnePercentMovesNothing", 6059, 4039, false, "IGNORE", "txtPlain", {120, 360, 5415, 1815}},
+        ScaleCase{"LessThanOnePercentMovesNothing",
+                  6059,
+                  4039,
+                  false,
+                  "IGNORE",
+                  "txtPlain",
+                  {120, 360, 5415, 1815}},
         // 150 %: 5415 * 150 \ 100 = 8122 (8122.5 truncated); 120 % of 1815 = 2178.
         ScaleCase{"Truncated", 9000, 4800, false, "IGNORE", "txtPlain", {180, 432, 8122, 2178}},
         ScaleCase{"ButtonOnlyMoves", 9000, 8000, false, "IGNORE", "cmdApply", {187, 400, 1335, 375}},
@@ -98,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Parked by a tab strip: registered at its real place, stays parked.
         ScaleCase{"ParkedStaysParked", 12000, 8000, false, "", "txtParked", {240 - 75000, 720, 2000, 600}},
         // Slightly negative is an ordinary place.
-        ScaleCase{"SlightlyNegativeIsNotParked", 12000, 8000, false, "", "txtNegative", {-60, 100, 2000, 600}}),
+        ScaleCase{
+            "SlightlyNegativeIsNotParked", 12000, 8000, false, "", "txtNegative", {-60, 100, 2000, 600}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModResize, LinesKeepTheirEndPointsInProportionWhateverMoveOnlySays) {

@@ -32,10 +32,13 @@ using sourcesafe::test::ScopedEnv;
 using sourcesafe::test::WriteNative;
 namespace fs = std::filesystem;
 
-const std::string kModule1 = "Attribute VB_Name = \"modMain\"\r\nOption Explicit\r\n\r\nSub Main()\r\nEnd Sub\r\n";
-const std::string kModule2 = "Attribute VB_Name = \"modMain\"\r\nOption Explicit\r\n\r\nSub Main()\r\n    Beep\r\nEnd Sub\r\n";
-const std::string kBinding = "SCC = This is a Source Code Control file\r\n\r\n[Demo.vbp]\r\n"
-                             "SCC_Aux_Path = \"\\\\server\\vss\\\"\r\nSCC_Project_Name = \"$/Demo\", BAAAAAAA\r\n";
+const std::string kModule1 =
+    "Attribute VB_Name = \"modMain\"\r\nOption Explicit\r\n\r\nSub Main()\r\nEnd Sub\r\n";
+const std::string kModule2 =
+    "Attribute VB_Name = \"modMain\"\r\nOption Explicit\r\n\r\nSub Main()\r\n    Beep\r\nEnd Sub\r\n";
+const std::string kBinding =
+    "SCC = This is a Source Code Control file\r\n\r\n[Demo.vbp]\r\n"
+    "SCC_Aux_Path = \"\\\\server\\vss\\\"\r\nSCC_Project_Name = \"$/Demo\", BAAAAAAA\r\n";
 
 std::vector<std::string> StatusLines() {
     std::vector<std::string> lines;
@@ -63,7 +66,8 @@ protected:
             store.SetWorkingFolder(store.FindUser("Ben")->id, demo.id, Win(root / "ben" / "Demo"));
         }
         Anna()->VSSItem("$/Demo")->Get();
-        WriteNative(DemoFolder() / "Demo.vbp", "Type=Exe\r\nModule=modMain; modMain.bas\r\nName=\"Demo\"\r\n");
+        WriteNative(DemoFolder() / "Demo.vbp",
+                    "Type=Exe\r\nModule=modMain; modMain.bas\r\nName=\"Demo\"\r\n");
         WriteNative(DemoFolder() / "mssccprj.scc", kBinding);
 
         sourcesafe::RegisterAutomation();
@@ -112,7 +116,8 @@ TEST_F(ReadOnlyCheckTest, ResourceFilesAndRelatedDocumentsAreAlwaysRefused) {
     for (const bool sourceControl : {false, true}) {
         EnsureEngine().SetSourceControl(sourceControl);
         for (const auto type : {vbide::vbext_ct_ResFile, vbide::vbext_ct_RelatedDocument}) {
-            const std::string file = Win(DemoFolder() / (type == vbide::vbext_ct_ResFile ? "Demo.res" : "ReadMe.txt"));
+            const std::string file =
+                Win(DemoFolder() / (type == vbide::vbext_ct_ResFile ? "Demo.res" : "ReadMe.txt"));
             SCOPED_TRACE(file + (sourceControl ? " with source control" : ""));
             auto component = vbide::VBComponent::Load(project, type, file);
             EXPECT_TRUE(AddIn::FileSkip(*component)) << "writable";
@@ -158,15 +163,13 @@ TEST_F(ReadOnlyCheckTest, FailedCheckOutLeavesTheComponentRefusedWithTwoStatusLi
         std::function<void()> arrange;
         std::string message;
     } cases[] = {
-        {"checked out by another user",
-         [this] { Ben()->VSSItem("$/Demo/modMain.bas")->Checkout("Ben"); },
+        {"checked out by another user", [this] { Ben()->VSSItem("$/Demo/modMain.bas")->Checkout("Ben"); },
          "Could not check-out file " + ModulePath() + ", checked out by another user."},
         {"wrong user", [] { ::setenv("TAMSIK_USER", "Carl", 1); },
          "Error logging into SourceSafe: Invalid user name"},
         {"no database", [this] { ::setenv("SSDIR", (root / "missing").c_str(), 1); },
          "Error logging into SourceSafe: Invalid SRCSAFE.INI file."},
-        {"no binding file and unknown by its path",
-         [this] { fs::remove(DemoFolder() / "mssccprj.scc"); },
+        {"no binding file and unknown by its path", [this] { fs::remove(DemoFolder() / "mssccprj.scc"); },
          "Could not check-out file " + ModulePath()},
     };
     for (const auto& c : cases) {
@@ -195,7 +198,7 @@ TEST_F(ReadOnlyCheckTest, ComponentIsCheckedOutUnderItsOwnProjectNotTheActiveOne
 
 TEST_F(ReadOnlyCheckTest, FileAlreadyCheckedOutToTheUserIsTakenAsItIs) {
     Anna()->VSSItem("$/Demo/modMain.bas")->Checkout("earlier");
-    ui::TestUser user;  // nothing is asked
+    ui::TestUser user; // nothing is asked
     std::string message = "before";
     EXPECT_TRUE(EnsureEngine().CheckOutFile(ModulePath(), "$/Demo", message));
     EXPECT_EQ(message, "before");
@@ -243,13 +246,16 @@ TEST_F(BindingFileTest, ProjectNameIsTheFirstFieldWithoutQuotes) {
     } cases[] = {
         {"as written by source control", kBinding, "$/Demo"},
         {"no blanks around =", "[Demo.vbp]\r\nSCC_Project_Name=\"$/Demo\",BAAAAAAA\r\n", "$/Demo"},
-        {"section and key in another case", "[DEMO.VBP]\r\nscc_project_name = \"$/Demo\", BAAAAAAA\r\n", "$/Demo"},
-        {"blanks inside the quotes", "[Demo.vbp]\r\nSCC_Project_Name = \"$/My Apps/Demo\", X\r\n", "$/My Apps/Demo"},
+        {"section and key in another case", "[DEMO.VBP]\r\nscc_project_name = \"$/Demo\", BAAAAAAA\r\n",
+         "$/Demo"},
+        {"blanks inside the quotes", "[Demo.vbp]\r\nSCC_Project_Name = \"$/My Apps/Demo\", X\r\n",
+         "$/My Apps/Demo"},
         {"unquoted, no comma", "[Demo.vbp]\r\nSCC_Project_Name = $/Demo\r\n", "$/Demo"},
         {"only quotes", "[Demo.vbp]\r\nSCC_Project_Name = \"$/Demo\"\r\n", "$/Demo"},
         {"another project's section", "[Other.vbp]\r\nSCC_Project_Name = \"$/Other\", X\r\n", ""},
         {"two projects in one folder",
-         "[Other.vbp]\r\nSCC_Project_Name = \"$/Other\", X\r\n[Demo.vbp]\r\nSCC_Project_Name = \"$/Demo\", Y\r\n",
+         "[Other.vbp]\r\nSCC_Project_Name = \"$/Other\", X\r\n[Demo.vbp]\r\nSCC_Project_Name = \"$/Demo\", "
+         "Y\r\n",
          "$/Demo"},
         {"no key", "[Demo.vbp]\r\nSCC_Aux_Path = \"\\\\server\\vss\\\"\r\n", ""},
         {"LF line ends", "[Demo.vbp]\nSCC_Project_Name = \"$/Demo\", BAAAAAAA\n", "$/Demo"},

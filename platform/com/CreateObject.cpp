@@ -28,9 +28,8 @@ std::map<GUID, Registered>& Factories() {
 thread_local std::string t_lastError;
 
 bool SameText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 [[noreturn]] void CannotCreate(std::string why) {
@@ -43,7 +42,8 @@ bool SameText(std::string_view a, std::string_view b) {
 void* LoadServer(const std::filesystem::path& library) {
     static std::map<std::string, void*> loaded;
     const auto key = library.string();
-    if (const auto it = loaded.find(key); it != loaded.end()) return it->second;
+    if (const auto it = loaded.find(key); it != loaded.end())
+        return it->second;
     void* handle = ::dlopen(key.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = ::dlerror();
@@ -58,14 +58,17 @@ vb::ObjectRef CreateFromServer(const GUID& clsid, const std::string& windowsPath
     try {
         library = win::ToNative(windowsPath);
     } catch (const vb::Error& e) {
-        CannotCreate("bad server path \"" + windowsPath + "\" for " + clsid.ToString() + ": " + e.Description());
+        CannotCreate("bad server path \"" + windowsPath + "\" for " + clsid.ToString() + ": " +
+                     e.Description());
     }
     void* handle = LoadServer(library);
     auto entry = reinterpret_cast<GetClassObjectFunction>(::dlsym(handle, "TamsikGetClassObject"));
-    if (!entry) CannotCreate(library.string() + " has no TamsikGetClassObject");
+    if (!entry)
+        CannotCreate(library.string() + " has no TamsikGetClassObject");
     vb::ObjectRef object;
     const HRESULT result = entry(&clsid, &object);
-    if (result != S_OK || !object) CannotCreate(library.string() + " does not serve " + clsid.ToString());
+    if (result != S_OK || !object)
+        CannotCreate(library.string() + " does not serve " + clsid.ToString());
     return object;
 }
 
@@ -75,23 +78,29 @@ void RegisterFactory(const GUID& clsid, std::string progId, Factory factory) {
     Factories()[clsid] = Registered{std::move(progId), std::move(factory)};
 }
 
-void RevokeFactory(const GUID& clsid) { Factories().erase(clsid); }
+void RevokeFactory(const GUID& clsid) {
+    Factories().erase(clsid);
+}
 
 vb::ObjectRef CreateObject(const GUID& clsid) {
     if (const auto it = Factories().find(clsid); it != Factories().end()) {
         auto object = it->second.factory();
-        if (!object) CannotCreate("the factory for " + clsid.ToString() + " gave nothing");
+        if (!object)
+            CannotCreate("the factory for " + clsid.ToString() + " gave nothing");
         return object;
     }
     const auto server = InprocServerPath(clsid);
-    if (!server || server->empty()) CannotCreate("class " + clsid.ToString() + " is not registered");
+    if (!server || server->empty())
+        CannotCreate("class " + clsid.ToString() + " is not registered");
     return CreateFromServer(clsid, *server);
 }
 
 vb::ObjectRef CreateObject(std::string_view progId) {
-    if (const auto clsid = CLSIDFromProgID(progId)) return CreateObject(*clsid);
+    if (const auto clsid = CLSIDFromProgID(progId))
+        return CreateObject(*clsid);
     for (const auto& [clsid, registered] : Factories()) {
-        if (!registered.progId.empty() && SameText(registered.progId, progId)) return CreateObject(clsid);
+        if (!registered.progId.empty() && SameText(registered.progId, progId))
+            return CreateObject(clsid);
     }
     CannotCreate("ProgID \"" + std::string(progId) + "\" is not registered");
 }
@@ -101,13 +110,16 @@ HRESULT CallServerRegistration(const std::filesystem::path& library, bool regist
     try {
         void* handle = LoadServer(library);
         auto entry = reinterpret_cast<RegisterServerFunction>(::dlsym(handle, name));
-        if (!entry) CannotCreate(library.string() + " has no " + name);
+        if (!entry)
+            CannotCreate(library.string() + " has no " + name);
         return entry();
     } catch (const vb::Error&) {
         return E_FAIL;
     }
 }
 
-std::string LastCreateError() { return t_lastError; }
+std::string LastCreateError() {
+    return t_lastError;
+}
 
 } // namespace com

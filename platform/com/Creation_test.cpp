@@ -31,7 +31,9 @@ long ErrorNumberOf(const std::function<void()>& action) {
     return 0;
 }
 
-std::string Default(const std::string& path) { return Registry::GetString(HKEY_CLASSES_ROOT, path, "").value_or("<missing>"); }
+std::string Default(const std::string& path) {
+    return Registry::GetString(HKEY_CLASSES_ROOT, path, "").value_or("<missing>");
+}
 
 class Named : public Dispatch {
 public:
@@ -54,7 +56,8 @@ protected:
 TEST_F(Creation, RegisteredClassesAreWrittenAsOnWindows) {
     const GUID lib = GUID::Parse("{5E7A1C00-00FF-4000-8000-00000000C0DE}");
     const GUID iid = GUID::Parse("{5E7A1C00-0100-4000-8000-00000000C0DE}");
-    RegisterClass({kCounter, "Tamsik.Counter", "A counter", "C:\\Lib\\counter.dll", false, "Apartment", lib, "1.0"});
+    RegisterClass(
+        {kCounter, "Tamsik.Counter", "A counter", "C:\\Lib\\counter.dll", false, "Apartment", lib, "1.0"});
     RegisterTypeLib({lib, "1.0", "Counter library", "C:\\Lib\\counter.dll", "C:\\Lib"});
     RegisterInterface({iid, "_Counter", lib, "1.0"});
 
@@ -76,9 +79,12 @@ TEST_F(Creation, RegisteredClassesAreWrittenAsOnWindows) {
         {"Interface\\" + iid.ToString() + "\\ProxyStubClsid32", "{00020424-0000-0000-C000-000000000046}"},
         {"Interface\\" + iid.ToString() + "\\TypeLib", lib.ToString()},
     };
-    for (const auto& [path, value] : expected) EXPECT_EQ(Default(path), value) << path;
-    EXPECT_EQ(Registry::GetString(HKEY_CLASSES_ROOT, clsid + "\\InprocServer32", "ThreadingModel"), "Apartment");
-    EXPECT_EQ(Registry::GetString(HKEY_CLASSES_ROOT, "Interface\\" + iid.ToString() + "\\TypeLib", "Version"), "1.0");
+    for (const auto& [path, value] : expected)
+        EXPECT_EQ(Default(path), value) << path;
+    EXPECT_EQ(Registry::GetString(HKEY_CLASSES_ROOT, clsid + "\\InprocServer32", "ThreadingModel"),
+              "Apartment");
+    EXPECT_EQ(Registry::GetString(HKEY_CLASSES_ROOT, "Interface\\" + iid.ToString() + "\\TypeLib", "Version"),
+              "1.0");
 
     EXPECT_EQ(CLSIDFromProgID("tamsik.counter"), kCounter);
     EXPECT_EQ(ProgIDFromCLSID(kCounter), "Tamsik.Counter");
@@ -87,7 +93,8 @@ TEST_F(Creation, RegisteredClassesAreWrittenAsOnWindows) {
     UnregisterClass(kCounter);
     UnregisterTypeLib(lib, "1.0");
     UnregisterInterface(iid);
-    for (const auto& path : {std::string("Tamsik.Counter"), clsid, "TypeLib\\" + lib.ToString(), "Interface\\" + iid.ToString()})
+    for (const auto& path :
+         {std::string("Tamsik.Counter"), clsid, "TypeLib\\" + lib.ToString(), "Interface\\" + iid.ToString()})
         EXPECT_FALSE(Registry::KeyExists(HKEY_CLASSES_ROOT, path)) << path;
     UnregisterClass(kCounter); // again: nothing to do, no error
 }

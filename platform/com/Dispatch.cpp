@@ -19,45 +19,54 @@ constexpr long kWrongArgumentCount = 450;
 } // namespace
 
 const vb::Variant& Arg(const Args& args, std::size_t index) {
-    if (index >= args.size()) vb::Raise(kArgumentNotOptional);
+    if (index >= args.size())
+        vb::Raise(kArgumentNotOptional);
     return args[index];
 }
 
 vb::Variant& Arg(Args& args, std::size_t index) {
-    if (index >= args.size()) vb::Raise(kArgumentNotOptional);
+    if (index >= args.size())
+        vb::Raise(kArgumentNotOptional);
     return args[index];
 }
 
 vb::Variant OptionalArg(const Args& args, std::size_t index, vb::Variant fallback) {
-    if (index >= args.size() || args[index].IsEmpty()) return fallback;
+    if (index >= args.size() || args[index].IsEmpty())
+        return fallback;
     return args[index];
 }
 
 void CheckArgCount(const Args& args, std::size_t most) {
-    if (args.size() > most) vb::Raise(kWrongArgumentCount);
+    if (args.size() > most)
+        vb::Raise(kWrongArgumentCount);
 }
 
 bool Dispatch::NoCaseLess::operator()(std::string_view a, std::string_view b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) < std::tolower(y);
-    });
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
 }
 
 void Dispatch::Declare(std::string name, Member member) {
     const auto [it, added] = m_members.insert_or_assign(name, std::move(member));
-    if (added) m_order.push_back(std::move(name));
+    if (added)
+        m_order.push_back(std::move(name));
 }
 
 const Dispatch::Member& Dispatch::Find(std::string_view name) const {
     const auto it = m_members.find(name);
-    if (it == m_members.end()) NotSupported(name);
+    if (it == m_members.end())
+        NotSupported(name);
     return it->second;
 }
 
-bool Dispatch::HasMember(std::string_view name) const { return m_members.find(name) != m_members.end(); }
+bool Dispatch::HasMember(std::string_view name) const {
+    return m_members.find(name) != m_members.end();
+}
 
 const std::string& Dispatch::MemberName(long position) const {
-    if (position < 1 || position > MemberCount()) vb::Raise(vb::err::InvalidProcedureCall);
+    if (position < 1 || position > MemberCount())
+        vb::Raise(vb::err::InvalidProcedureCall);
     return m_order[static_cast<std::size_t>(position - 1)];
 }
 
@@ -66,17 +75,22 @@ vb::Variant Dispatch::Invoke(std::string_view name, CallType type, Args& args) {
     switch (type) {
     case vbGet:
     case vbMethod:
-        if (member.method) return member.method(args);
-        if (member.get) return member.get(args);
+        if (member.method)
+            return member.method(args);
+        if (member.get)
+            return member.get(args);
         NotSupported(name);
     case vbLet:
     case vbSet: {
         const Letter& assign = type == vbLet ? member.let : member.set;
         if (!assign) {
-            if (member.method) NotSupported(name);
-            vb::Raise(vb::err::PropertyIsReadOnly, std::string(name), "'" + std::string(name) + "' property is read-only");
+            if (member.method)
+                NotSupported(name);
+            vb::Raise(vb::err::PropertyIsReadOnly, std::string(name),
+                      "'" + std::string(name) + "' property is read-only");
         }
-        if (args.empty()) vb::Raise(kArgumentNotOptional);
+        if (args.empty())
+            vb::Raise(kArgumentNotOptional);
         const vb::Variant value = std::move(args.back());
         args.pop_back();
         assign(args, value);
@@ -103,12 +117,16 @@ void Dispatch::Set(std::string_view name, const vb::ObjectRef& value, const Args
     Invoke(name, vbSet, copy);
 }
 
-vb::Variant Dispatch::Call(std::string_view name, Args& args) { return Invoke(name, vbMethod, args); }
+vb::Variant Dispatch::Call(std::string_view name, Args& args) {
+    return Invoke(name, vbMethod, args);
+}
 
 vb::Variant CallByName(const vb::ObjectRef& object, std::string_view name, CallType type, Args args) {
-    if (!object) vb::Raise(vb::err::ObjectVariableNotSet);
+    if (!object)
+        vb::Raise(vb::err::ObjectVariableNotSet);
     auto* target = dynamic_cast<Dispatch*>(object.get());
-    if (!target) NotSupported(name);
+    if (!target)
+        NotSupported(name);
     return target->Invoke(name, type, args);
 }
 

@@ -92,18 +92,27 @@ protected:
     }
 
     // A method; fn takes Args& or nothing and answers a vb::Variant or nothing.
-    template <typename F>
-    void DeclareMethod(std::string name, F fn) {
+    template <typename F> void DeclareMethod(std::string name, F fn) {
         Member member;
         if constexpr (std::is_invocable_v<F, Args&>) {
             if constexpr (std::is_void_v<std::invoke_result_t<F, Args&>>)
-                member.method = [fn = std::move(fn)](Args& args) { fn(args); return vb::Variant(); };
+                member.method = [fn = std::move(fn)](Args& args) {
+                    fn(args);
+                    return vb::Variant();
+                };
             else
                 member.method = [fn = std::move(fn)](Args& args) { return vb::Variant(fn(args)); };
         } else if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
-            member.method = [fn = std::move(fn)](Args& args) { CheckArgCount(args, 0); fn(); return vb::Variant(); };
+            member.method = [fn = std::move(fn)](Args& args) {
+                CheckArgCount(args, 0);
+                fn();
+                return vb::Variant();
+            };
         } else {
-            member.method = [fn = std::move(fn)](Args& args) { CheckArgCount(args, 0); return vb::Variant(fn()); };
+            member.method = [fn = std::move(fn)](Args& args) {
+                CheckArgCount(args, 0);
+                return vb::Variant(fn());
+            };
         }
         Declare(std::move(name), std::move(member));
     }
@@ -120,17 +129,27 @@ private:
         bool operator()(std::string_view a, std::string_view b) const;
     };
 
-    template <typename G>
-    static Getter AdaptGetter(G get) {
-        if constexpr (std::is_null_pointer_v<G>) return {};
-        else if constexpr (std::is_invocable_v<G, const Args&>) return [get = std::move(get)](const Args& a) { return vb::Variant(get(a)); };
-        else return [get = std::move(get)](const Args& a) { CheckArgCount(a, 0); return vb::Variant(get()); };
+    template <typename G> static Getter AdaptGetter(G get) {
+        if constexpr (std::is_null_pointer_v<G>)
+            return {};
+        else if constexpr (std::is_invocable_v<G, const Args&>)
+            return [get = std::move(get)](const Args& a) { return vb::Variant(get(a)); };
+        else
+            return [get = std::move(get)](const Args& a) {
+                CheckArgCount(a, 0);
+                return vb::Variant(get());
+            };
     }
-    template <typename L>
-    static Letter AdaptLetter(L let) {
-        if constexpr (std::is_null_pointer_v<L>) return {};
-        else if constexpr (std::is_invocable_v<L, const Args&, const vb::Variant&>) return Letter(std::move(let));
-        else return [let = std::move(let)](const Args& a, const vb::Variant& v) { CheckArgCount(a, 0); let(v); };
+    template <typename L> static Letter AdaptLetter(L let) {
+        if constexpr (std::is_null_pointer_v<L>)
+            return {};
+        else if constexpr (std::is_invocable_v<L, const Args&, const vb::Variant&>)
+            return Letter(std::move(let));
+        else
+            return [let = std::move(let)](const Args& a, const vb::Variant& v) {
+                CheckArgCount(a, 0);
+                let(v);
+            };
     }
 
     void Declare(std::string name, Member member);

@@ -22,14 +22,18 @@ long ErrorNumberOf(const std::function<void()>& action) {
 class Sample : public Dispatch {
 public:
     Sample() {
-        DeclareProperty("Caption", [this] { return vb::Variant(m_caption); },
-                        [this](const vb::Variant& value) { m_caption = *value.String(); });
+        DeclareProperty(
+            "Caption", [this] { return vb::Variant(m_caption); },
+            [this](const vb::Variant& value) { m_caption = *value.String(); });
         DeclareProperty("Count", [this] { return vb::Variant(static_cast<long>(m_items.size())); });
         DeclareProperty(
             "Item", [this](const Args& args) { return vb::Variant(m_items.at(*Arg(args, 0).String())); },
-            [this](const Args& args, const vb::Variant& value) { m_items[*Arg(args, 0).String()] = *value.String(); });
-        DeclareProperty("Owner", [this] { return vb::Variant(m_owner); }, nullptr,
-                        [this](const vb::Variant& value) { m_owner = value.Object(); });
+            [this](const Args& args, const vb::Variant& value) {
+                m_items[*Arg(args, 0).String()] = *value.String();
+            });
+        DeclareProperty(
+            "Owner", [this] { return vb::Variant(m_owner); }, nullptr,
+            [this](const vb::Variant& value) { m_owner = value.Object(); });
         DeclareMethod("Clear", [this] { m_items.clear(); });
         DeclareMethod("Swap", [](Args& args) {
             CheckArgCount(args, 2);
@@ -85,13 +89,17 @@ TEST(Dispatch, WrongUseRaisesVbErrors) {
         {"missing index", 449, [&] { sample->Get("Item"); }},
         {"too many arguments to a property", 450, [&] { sample->Get("Count", {1L}); }},
         {"too many arguments to a method", 450, [&] { sample->Call("Clear", {1L}); }},
-        {"too many for Swap", 450, [&] { sample->Call("Swap", {1L, 2L, 3L}); }},
+        {"too many for Swap", 450,
+         [&] {
+             sample->Call("Swap", {1L, 2L, 3L});
+         }},
         {"call by name on nothing", 91, [&] { CallByName(nullptr, "Caption", vbGet); }},
         {"call by name on a plain object", 438,
          [&] { CallByName(std::make_shared<vb::Object>(), "Caption", vbGet); }},
         {"member position 0", 5, [&] { sample->MemberName(0); }},
     };
-    for (const auto& [what, number, action] : cases) EXPECT_EQ(ErrorNumberOf(action), number) << what;
+    for (const auto& [what, number, action] : cases)
+        EXPECT_EQ(ErrorNumberOf(action), number) << what;
     try {
         sample->Let("Count", 1L);
     } catch (const vb::Error& e) {

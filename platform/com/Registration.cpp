@@ -12,11 +12,12 @@ namespace Registry = win::Registry;
 
 constexpr std::string_view kDispatchProxy = "{00020424-0000-0000-C000-000000000046}";
 
-std::string ClassKey(const GUID& clsid) { return "CLSID\\" + clsid.ToString(); }
+std::string ClassKey(const GUID& clsid) {
+    return "CLSID\\" + clsid.ToString();
+}
 
 // Runs a hive operation, turning its failure into the VB error a caller can report.
-template <typename F>
-auto Hive(F&& action) {
+template <typename F> auto Hive(F&& action) {
     try {
         return action();
     } catch (const win::RegistryError& e) {
@@ -45,10 +46,14 @@ void RegisterClass(const ClassRegistration& r) {
         SetDefault(key, r.description);
         const std::string server = key + (r.localServer ? "\\LocalServer32" : "\\InprocServer32");
         SetDefault(server, r.serverPath);
-        if (!r.localServer) Registry::SetString(HKEY_CLASSES_ROOT, server, "ThreadingModel", r.threadingModel);
-        if (r.typeLib) SetDefault(key + "\\TypeLib", r.typeLib->ToString());
-        if (!r.version.empty()) SetDefault(key + "\\VERSION", r.version);
-        if (r.progId.empty()) return;
+        if (!r.localServer)
+            Registry::SetString(HKEY_CLASSES_ROOT, server, "ThreadingModel", r.threadingModel);
+        if (r.typeLib)
+            SetDefault(key + "\\TypeLib", r.typeLib->ToString());
+        if (!r.version.empty())
+            SetDefault(key + "\\VERSION", r.version);
+        if (r.progId.empty())
+            return;
         SetDefault(key + "\\ProgID", r.progId);
         SetDefault(r.progId, r.description);
         SetDefault(r.progId + "\\CLSID", clsid);
@@ -59,7 +64,8 @@ void UnregisterClass(const GUID& clsid) {
     Hive([&] {
         if (const auto progId = Default(ClassKey(clsid) + "\\ProgID"); progId && !progId->empty()) {
             // Only when the ProgID still names this class: another server may have taken it over.
-            if (CLSIDFromProgID(*progId) == clsid) Registry::DeleteTree(HKEY_CLASSES_ROOT, *progId);
+            if (CLSIDFromProgID(*progId) == clsid)
+                Registry::DeleteTree(HKEY_CLASSES_ROOT, *progId);
         }
         Registry::DeleteTree(HKEY_CLASSES_ROOT, ClassKey(clsid));
     });
@@ -79,7 +85,8 @@ void UnregisterTypeLib(const GUID& libid, std::string_view version) {
     Hive([&] {
         const std::string library = "TypeLib\\" + libid.ToString();
         Registry::DeleteTree(HKEY_CLASSES_ROOT, library + "\\" + std::string(version));
-        if (Registry::KeyExists(HKEY_CLASSES_ROOT, library) && Registry::SubKeys(HKEY_CLASSES_ROOT, library).empty())
+        if (Registry::KeyExists(HKEY_CLASSES_ROOT, library) &&
+            Registry::SubKeys(HKEY_CLASSES_ROOT, library).empty())
             Registry::DeleteTree(HKEY_CLASSES_ROOT, library);
     });
 }
@@ -99,18 +106,23 @@ void UnregisterInterface(const GUID& iid) {
 }
 
 std::optional<GUID> CLSIDFromProgID(std::string_view progId) {
-    if (progId.empty()) return std::nullopt;
+    if (progId.empty())
+        return std::nullopt;
     const auto text = Default(std::string(progId) + "\\CLSID");
     return text ? GUID::TryParse(*text) : std::nullopt;
 }
 
-std::optional<std::string> ProgIDFromCLSID(const GUID& clsid) { return Default(ClassKey(clsid) + "\\ProgID"); }
+std::optional<std::string> ProgIDFromCLSID(const GUID& clsid) {
+    return Default(ClassKey(clsid) + "\\ProgID");
+}
 
 std::optional<std::string> InprocServerPath(const GUID& clsid) {
     return Default(ClassKey(clsid) + "\\InprocServer32");
 }
 
-std::optional<std::string> LocalServerPath(const GUID& clsid) { return Default(ClassKey(clsid) + "\\LocalServer32"); }
+std::optional<std::string> LocalServerPath(const GUID& clsid) {
+    return Default(ClassKey(clsid) + "\\LocalServer32");
+}
 
 std::optional<std::string> TypeLibPath(const GUID& libid, std::string_view version) {
     return Default("TypeLib\\" + libid.ToString() + "\\" + std::string(version) + "\\0\\win32");

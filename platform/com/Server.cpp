@@ -10,16 +10,19 @@ namespace com {
 
 std::filesystem::path ModulePath(const void* addressInModule) {
     Dl_info info{};
-    if (::dladdr(addressInModule, &info) == 0 || !info.dli_fname) return {};
+    if (::dladdr(addressInModule, &info) == 0 || !info.dli_fname)
+        return {};
     return std::filesystem::absolute(info.dli_fname);
 }
 
 namespace server {
 
 HRESULT GetClassObject(const std::vector<ServerClass>& classes, const GUID* clsid, vb::ObjectRef* object) {
-    if (!clsid || !object) return E_FAIL;
+    if (!clsid || !object)
+        return E_FAIL;
     for (const auto& entry : classes) {
-        if (entry.clsid != *clsid) continue;
+        if (entry.clsid != *clsid)
+            continue;
         try {
             *object = entry.create();
         } catch (const std::exception&) {
@@ -51,7 +54,8 @@ HRESULT Register(const std::vector<ServerClass>& classes, const std::filesystem:
 
 HRESULT Unregister(const std::vector<ServerClass>& classes) {
     try {
-        for (const auto& entry : classes) UnregisterClass(entry.clsid);
+        for (const auto& entry : classes)
+            UnregisterClass(entry.clsid);
     } catch (const std::exception&) {
         return SELFREG_E_CLASS;
     }

@@ -65,15 +65,15 @@ HRESULT CallServerRegistration(const std::filesystem::path& library, bool regist
 
 } // namespace com
 
-#define TAMSIK_COM_SERVER(classesFunction)                                                                    \
-    extern "C" __attribute__((visibility("default"))) com::HRESULT TamsikGetClassObject(const com::GUID* clsid,        \
-                                                                               vb::ObjectRef* object) {        \
-        return com::server::GetClassObject(classesFunction(), clsid, object);                                   \
-    }                                                                                                           \
-    extern "C" __attribute__((visibility("default"))) com::HRESULT DllRegisterServer() {                              \
-        return com::server::Register(classesFunction(),                                                         \
-                                     com::ModulePath(reinterpret_cast<const void*>(&TamsikGetClassObject)));    \
-    }                                                                                                           \
-    extern "C" __attribute__((visibility("default"))) com::HRESULT DllUnregisterServer() {                            \
-        return com::server::Unregister(classesFunction());                                                      \
+#define TAMSIK_COM_SERVER(classesFunction)                                                                   \
+    extern "C" __attribute__((visibility("default"))) com::HRESULT TamsikGetClassObject(                     \
+        const com::GUID* clsid, vb::ObjectRef* object) {                                                     \
+        return com::server::GetClassObject(classesFunction(), clsid, object);                                \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) com::HRESULT DllRegisterServer() {                     \
+        return com::server::Register(classesFunction(),                                                      \
+                                     com::ModulePath(reinterpret_cast<const void*>(&TamsikGetClassObject))); \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) com::HRESULT DllUnregisterServer() {                   \
+        return com::server::Unregister(classesFunction());                                                   \
     }

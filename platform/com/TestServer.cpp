@@ -9,8 +9,9 @@ namespace {
 class Counter : public com::Dispatch {
 public:
     Counter() {
-        DeclareProperty("Value", [this] { return vb::Variant(m_value); },
-                        [this](const vb::Variant& value) { m_value = *value.Get<std::int32_t>(); });
+        DeclareProperty(
+            "Value", [this] { return vb::Variant(m_value); },
+            [this](const vb::Variant& value) { m_value = *value.Get<std::int32_t>(); });
         DeclareMethod("Add", [this](com::Args& args) {
             m_value += *com::Arg(args, 0).Get<std::int32_t>();
             return vb::Variant(m_value);
@@ -23,8 +24,8 @@ private:
 };
 
 std::vector<com::ServerClass> Classes() {
-    return {{com::GUID::Parse("{5E7A1C00-0001-4000-8000-00000000C0DE}"), "TamsikComTest.Counter", "Counter for tests",
-             [] { return std::make_shared<Counter>(); }}};
+    return {{com::GUID::Parse("{5E7A1C00-0001-4000-8000-00000000C0DE}"), "TamsikComTest.Counter",
+             "Counter for tests", [] { return std::make_shared<Counter>(); }}};
 }
 
 } // namespace

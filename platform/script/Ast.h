@@ -36,11 +36,11 @@ struct Expr {
     Position pos;
     int depth{1};
     Value literal;
-    std::string name;  // Name, Member: lower case
-    std::string shown; // Name, Member: as written
+    std::string name;    // Name, Member: lower case
+    std::string shown;   // Name, Member: as written
     bool hasArgs{false}; // a parenthesised argument list followed the name
     std::vector<ExprPtr> args;
-    ExprPtr target; // Member, Index, Paren, Unary operand
+    ExprPtr target;     // Member, Index, Paren, Unary operand
     bool negate{false}; // Unary: true for "-", false for Not
     BinaryOp op{BinaryOp::Add};
     ExprPtr left, right;
@@ -51,7 +51,21 @@ using StmtPtr = std::unique_ptr<Stmt>;
 using Block = std::vector<StmtPtr>;
 
 enum class StmtKind {
-    Assign, SetAssign, Call, Dim, ReDim, Const, If, Select, For, ForEach, Do, While, Exit, OnError, Erase,
+    Assign,
+    SetAssign,
+    Call,
+    Dim,
+    ReDim,
+    Const,
+    If,
+    Select,
+    For,
+    ForEach,
+    Do,
+    While,
+    Exit,
+    OnError,
+    Erase,
 };
 
 // What an Exit statement leaves (While marks a While...Wend loop, which has no Exit).
@@ -66,7 +80,7 @@ struct Declaration {
 };
 
 struct Branch {
-    ExprPtr condition; // If/ElseIf condition; for Case: unused
+    ExprPtr condition;           // If/ElseIf condition; for Case: unused
     std::vector<ExprPtr> values; // Case values
     Block body;
 };
@@ -74,17 +88,17 @@ struct Branch {
 struct Stmt {
     StmtKind kind{StmtKind::Call};
     Position pos;
-    ExprPtr target;     // Assign/SetAssign target, Call expression, For/ForEach variable (a Name)
-    ExprPtr value;      // Assign value; For start; ForEach collection; Select subject; Do/While condition
-    ExprPtr limit;      // For end
-    ExprPtr step;       // For step (may be null)
+    ExprPtr target; // Assign/SetAssign target, Call expression, For/ForEach variable (a Name)
+    ExprPtr value;  // Assign value; For start; ForEach collection; Select subject; Do/While condition
+    ExprPtr limit;  // For end
+    ExprPtr step;   // For step (may be null)
     std::vector<Declaration> declarations; // Dim, ReDim, Const (bounds[0] holds a Const's value), Erase
     bool preserve{false};                  // ReDim Preserve
     std::vector<Branch> branches;          // If/ElseIf, Case
     Block body;                            // loop body; Else of If and Select
     bool hasElse{false};
-    bool testAtTop{true};  // Do: the condition stands at Do (else at Loop)
-    bool until{false};     // Do: Until instead of While
+    bool testAtTop{true}; // Do: the condition stands at Do (else at Loop)
+    bool until{false};    // Do: Until instead of While
     ExitKind exit{ExitKind::Do};
     bool resumeNext{false}; // OnError
 };

@@ -19,9 +19,13 @@ namespace {
 using Args = std::vector<Value>;
 using Kind = Value::Kind;
 
-bool Has(const Args& a, std::size_t i) { return a.size() > i; }
+bool Has(const Args& a, std::size_t i) {
+    return a.size() > i;
+}
 
-std::string Text(const Value& v) { return ToText(v); }
+std::string Text(const Value& v) {
+    return ToText(v);
+}
 
 vb::Compare CompareMode(const Args& a, std::size_t i) {
     if (!Has(a, i))
@@ -32,11 +36,17 @@ vb::Compare CompareMode(const Args& a, std::size_t i) {
     return mode == 1 ? vb::Compare::Text : vb::Compare::Binary;
 }
 
-Value Int16(long n) { return Value(static_cast<std::int16_t>(n)); }
-Value Int32(long n) { return Value(static_cast<std::int32_t>(n)); }
+Value Int16(long n) {
+    return Value(static_cast<std::int16_t>(n));
+}
+Value Int32(long n) {
+    return Value(static_cast<std::int32_t>(n));
+}
 
 // Lengths and positions fit a Long: texts are bounded by the memory limit.
-Value Position(long n) { return Int32(n); }
+Value Position(long n) {
+    return Int32(n);
+}
 
 const ArrayPtr& ArrayArg(const Value& v) {
     if (!v.IsArray())
@@ -117,11 +127,21 @@ Value Replace(Interpreter& in, Args& a) {
     return in.MakeText(vb::Replace(expression, find, replacement, start, count, compare));
 }
 
-Value UCase(Interpreter& in, Args& a) { return a[0].IsNull() ? a[0] : in.MakeText(vb::UCase(Text(a[0]))); }
-Value LCase(Interpreter& in, Args& a) { return a[0].IsNull() ? a[0] : in.MakeText(vb::LCase(Text(a[0]))); }
-Value Trim(Interpreter& in, Args& a) { return a[0].IsNull() ? a[0] : in.MakeText(vb::Trim(Text(a[0]))); }
-Value LTrim(Interpreter& in, Args& a) { return a[0].IsNull() ? a[0] : in.MakeText(vb::LTrim(Text(a[0]))); }
-Value RTrim(Interpreter& in, Args& a) { return a[0].IsNull() ? a[0] : in.MakeText(vb::RTrim(Text(a[0]))); }
+Value UCase(Interpreter& in, Args& a) {
+    return a[0].IsNull() ? a[0] : in.MakeText(vb::UCase(Text(a[0])));
+}
+Value LCase(Interpreter& in, Args& a) {
+    return a[0].IsNull() ? a[0] : in.MakeText(vb::LCase(Text(a[0])));
+}
+Value Trim(Interpreter& in, Args& a) {
+    return a[0].IsNull() ? a[0] : in.MakeText(vb::Trim(Text(a[0])));
+}
+Value LTrim(Interpreter& in, Args& a) {
+    return a[0].IsNull() ? a[0] : in.MakeText(vb::LTrim(Text(a[0])));
+}
+Value RTrim(Interpreter& in, Args& a) {
+    return a[0].IsNull() ? a[0] : in.MakeText(vb::RTrim(Text(a[0])));
+}
 
 Value Space(Interpreter& in, Args& a) {
     const long n = ToLong(a[0]);
@@ -148,7 +168,9 @@ Value StrComp(Interpreter&, Args& a) {
     return Int16(vb::StrComp(Text(a[0]), Text(a[1]), CompareMode(a, 2)));
 }
 
-Value StrReverse(Interpreter& in, Args& a) { return in.MakeText(vb::StrReverse(Text(a[0]))); }
+Value StrReverse(Interpreter& in, Args& a) {
+    return in.MakeText(vb::StrReverse(Text(a[0])));
+}
 
 Value TextArray(Interpreter& in, const std::vector<std::string>& parts) {
     auto array = in.MakeArray({static_cast<long>(parts.size()) - 1});
@@ -198,8 +220,12 @@ Value Filter(Interpreter& in, Args& a) {
     return TextArray(in, kept);
 }
 
-Value Chr(Interpreter& in, Args& a) { return in.MakeText(vb::Chr(ToLong(a[0]))); }
-Value Asc(Interpreter&, Args& a) { return Int16(vb::Asc(Text(a[0]))); }
+Value Chr(Interpreter& in, Args& a) {
+    return in.MakeText(vb::Chr(ToLong(a[0])));
+}
+Value Asc(Interpreter&, Args& a) {
+    return Int16(vb::Asc(Text(a[0])));
+}
 
 // ---- Arrays ----
 
@@ -229,19 +255,37 @@ Value LBound(Interpreter&, Args& a) {
 
 // ---- Conversions and tests ----
 
-Value CStr(Interpreter& in, Args& a) { return in.MakeText(Text(a[0])); }
-Value CInt(Interpreter&, Args& a) { return Value(ToInteger(a[0])); }
-Value CLng(Interpreter&, Args& a) { return Value(ToLong(a[0])); }
-Value CDbl(Interpreter&, Args& a) { return Value(ToDouble(a[0])); }
-Value CBool(Interpreter&, Args& a) { return Value(ToBool(a[0])); }
-Value IsEmpty(Interpreter&, Args& a) { return Value(a[0].IsEmpty()); }
-Value IsNull(Interpreter&, Args& a) { return Value(a[0].IsNull()); }
-Value IsNumeric(Interpreter&, Args& a) { return Value(IsNumericValue(a[0])); }
-Value IsArray(Interpreter&, Args& a) { return Value(a[0].IsArray()); }
+Value CStr(Interpreter& in, Args& a) {
+    return in.MakeText(Text(a[0]));
+}
+Value CInt(Interpreter&, Args& a) {
+    return Value(ToInteger(a[0]));
+}
+Value CLng(Interpreter&, Args& a) {
+    return Value(ToLong(a[0]));
+}
+Value CDbl(Interpreter&, Args& a) {
+    return Value(ToDouble(a[0]));
+}
+Value CBool(Interpreter&, Args& a) {
+    return Value(ToBool(a[0]));
+}
+Value IsEmpty(Interpreter&, Args& a) {
+    return Value(a[0].IsEmpty());
+}
+Value IsNull(Interpreter&, Args& a) {
+    return Value(a[0].IsNull());
+}
+Value IsNumeric(Interpreter&, Args& a) {
+    return Value(IsNumericValue(a[0]));
+}
+Value IsArray(Interpreter&, Args& a) {
+    return Value(a[0].IsArray());
+}
 
 Value TypeName(Interpreter& in, Args& a) {
-    static constexpr std::array names{"Empty", "Null", "Boolean", "Integer", "Long", "Double", "Date", "String",
-                                      "Variant()"};
+    static constexpr std::array names{"Empty",  "Null", "Boolean", "Integer",  "Long",
+                                      "Double", "Date", "String",  "Variant()"};
     const Value& v = a[0];
     if (v.IsObject())
         return in.MakeText(v.Obj() ? v.Obj()->TypeName() : "Nothing");
@@ -250,16 +294,26 @@ Value TypeName(Interpreter& in, Args& a) {
 
 Value VarType(Interpreter&, Args& a) {
     switch (a[0].Type()) {
-    case Kind::Empty: return Int16(0);
-    case Kind::Null: return Int16(1);
-    case Kind::Integer: return Int16(2);
-    case Kind::Long: return Int16(3);
-    case Kind::Double: return Int16(5);
-    case Kind::Date: return Int16(7);
-    case Kind::String: return Int16(8);
-    case Kind::Object: return Int16(9);
-    case Kind::Boolean: return Int16(11);
-    default: return Int16(8204); // vbArray + vbVariant
+    case Kind::Empty:
+        return Int16(0);
+    case Kind::Null:
+        return Int16(1);
+    case Kind::Integer:
+        return Int16(2);
+    case Kind::Long:
+        return Int16(3);
+    case Kind::Double:
+        return Int16(5);
+    case Kind::Date:
+        return Int16(7);
+    case Kind::String:
+        return Int16(8);
+    case Kind::Object:
+        return Int16(9);
+    case Kind::Boolean:
+        return Int16(11);
+    default:
+        return Int16(8204); // vbArray + vbVariant
     }
 }
 
@@ -307,8 +361,12 @@ Value FormatNumber(Interpreter& in, Args& a) {
 
 // ---- Dates ----
 
-Value Now(Interpreter&, Args&) { return Value(vb::Now()); }
-Value Today(Interpreter&, Args&) { return Value(vb::Today()); }
+Value Now(Interpreter&, Args&) {
+    return Value(vb::Now());
+}
+Value Today(Interpreter&, Args&) {
+    return Value(vb::Today());
+}
 
 vb::Date DateArg(const Value& raw) {
     const Value v = Plain(raw);
@@ -326,9 +384,15 @@ vb::Date DateArg(const Value& raw) {
     return vb::Date{serial};
 }
 
-Value Year(Interpreter&, Args& a) { return a[0].IsNull() ? a[0] : Int16(vb::Year(DateArg(a[0]))); }
-Value Month(Interpreter&, Args& a) { return a[0].IsNull() ? a[0] : Int16(vb::Month(DateArg(a[0]))); }
-Value Day(Interpreter&, Args& a) { return a[0].IsNull() ? a[0] : Int16(vb::Day(DateArg(a[0]))); }
+Value Year(Interpreter&, Args& a) {
+    return a[0].IsNull() ? a[0] : Int16(vb::Year(DateArg(a[0])));
+}
+Value Month(Interpreter&, Args& a) {
+    return a[0].IsNull() ? a[0] : Int16(vb::Month(DateArg(a[0])));
+}
+Value Day(Interpreter&, Args& a) {
+    return a[0].IsNull() ? a[0] : Int16(vb::Day(DateArg(a[0])));
+}
 
 // ---- The host ----
 
@@ -348,18 +412,36 @@ Value InputBox(Interpreter& in, Args& a) {
                                   Has(a, 2) ? Text(a[2]) : std::string()));
 }
 
-Value Err(Interpreter& in, Args&) { return Value(in.ErrObject()); }
+Value Err(Interpreter& in, Args&) {
+    return Value(in.ErrObject());
+}
 
 // ---- Constants ----
 
-template <long N> Value IntegerConstant(Interpreter&, Args&) { return Int16(N); }
-template <long N> Value LongConstant(Interpreter&, Args&) { return Int32(N); }
-Value CrLf(Interpreter&, Args&) { return Value::Text("\r\n"); }
-Value Cr(Interpreter&, Args&) { return Value::Text("\r"); }
-Value Lf(Interpreter&, Args&) { return Value::Text("\n"); }
-Value Tab(Interpreter&, Args&) { return Value::Text("\t"); }
-Value NullString(Interpreter&, Args&) { return Value::Text(""); }
-Value NullChar(Interpreter&, Args&) { return Value::Text(std::string(1, '\0')); }
+template <long N> Value IntegerConstant(Interpreter&, Args&) {
+    return Int16(N);
+}
+template <long N> Value LongConstant(Interpreter&, Args&) {
+    return Int32(N);
+}
+Value CrLf(Interpreter&, Args&) {
+    return Value::Text("\r\n");
+}
+Value Cr(Interpreter&, Args&) {
+    return Value::Text("\r");
+}
+Value Lf(Interpreter&, Args&) {
+    return Value::Text("\n");
+}
+Value Tab(Interpreter&, Args&) {
+    return Value::Text("\t");
+}
+Value NullString(Interpreter&, Args&) {
+    return Value::Text("");
+}
+Value NullChar(Interpreter&, Args&) {
+    return Value::Text(std::string(1, '\0'));
+}
 
 constexpr int kMany = 1 << 16;
 
@@ -452,8 +534,9 @@ static_assert(Sorted(), "built-ins must be sorted by name");
 } // namespace
 
 const Builtin* FindBuiltin(std::string_view lowerName) {
-    const auto it = std::lower_bound(kBuiltins.begin(), kBuiltins.end(), lowerName,
-                                     [](const Builtin& b, std::string_view n) { return std::string_view(b.name) < n; });
+    const auto it =
+        std::lower_bound(kBuiltins.begin(), kBuiltins.end(), lowerName,
+                         [](const Builtin& b, std::string_view n) { return std::string_view(b.name) < n; });
     return it != kBuiltins.end() && it->name == lowerName ? &*it : nullptr;
 }
 

@@ -14,10 +14,13 @@ namespace {
 using Kind = Value::Kind;
 
 std::chrono::milliseconds SteadyNow() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
 }
 
-std::uintptr_t FrameAddress() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
+std::uintptr_t FrameAddress() {
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
 
 // Bytes of stack left below the calling frame on this thread; 0 when unknown.
 std::size_t StackLeft() {
@@ -35,7 +38,9 @@ std::size_t StackLeft() {
 
 constexpr std::uint64_t kStepsPerClockRead = 256;
 
-std::string Quoted(const std::string& text, const std::string& name) { return text + ": '" + name + "'"; }
+std::string Quoted(const std::string& text, const std::string& name) {
+    return text + ": '" + name + "'";
+}
 
 // The Err object: Number (its default), Description, Source, HelpFile, HelpContext, Clear, Raise.
 class ErrObjectImpl final : public Object {
@@ -106,7 +111,8 @@ Interpreter::Interpreter(Settings settings)
 
 Interpreter::~Interpreter() = default;
 
-Interpreter::Run::Run(Interpreter& interpreter) : m_interpreter(interpreter), m_outer(interpreter.m_runDepth++ == 0) {
+Interpreter::Run::Run(Interpreter& interpreter)
+    : m_interpreter(interpreter), m_outer(interpreter.m_runDepth++ == 0) {
     if (!m_outer)
         return;
     Interpreter& in = m_interpreter;
@@ -116,10 +122,13 @@ Interpreter::Run::Run(Interpreter& interpreter) : m_interpreter(interpreter), m_
     in.m_meter->SetLimit(in.m_settings.memoryLimit);
     // Never plan on more than half of what the thread has left.
     const std::size_t left = StackLeft();
-    in.m_stackBudgetNow = left == 0 ? in.m_settings.stackBudget : std::min(in.m_settings.stackBudget, left / 2);
+    in.m_stackBudgetNow =
+        left == 0 ? in.m_settings.stackBudget : std::min(in.m_settings.stackBudget, left / 2);
 }
 
-Interpreter::Run::~Run() { --m_interpreter.m_runDepth; }
+Interpreter::Run::~Run() {
+    --m_interpreter.m_runDepth;
+}
 
 // ---- Limits ----
 
@@ -141,13 +150,17 @@ void Interpreter::CheckStack() {
         throw Abort(err::OutOfStackSpace, ScriptErrorText(err::OutOfStackSpace));
 }
 
-Value Interpreter::MakeText(std::string text) { return Value::Text(std::move(text), m_meter); }
+Value Interpreter::MakeText(std::string text) {
+    return Value::Text(std::move(text), m_meter);
+}
 
 std::shared_ptr<Array> Interpreter::MakeArray(std::vector<long> upperBounds) {
     return std::make_shared<Array>(std::move(upperBounds), m_meter);
 }
 
-void Interpreter::CheckTextRoom(std::size_t bytes) const { m_meter->CheckRoom(bytes); }
+void Interpreter::CheckTextRoom(std::size_t bytes) const {
+    m_meter->CheckRoom(bytes);
+}
 
 // ---- Entry points ----
 
@@ -171,7 +184,9 @@ Value Interpreter::Evaluate(const Expr& expression) {
     }
 }
 
-bool Interpreter::HasProcedure(const std::string& name) const { return FindProcedure(name) != nullptr; }
+bool Interpreter::HasProcedure(const std::string& name) const {
+    return FindProcedure(name) != nullptr;
+}
 
 Value Interpreter::Call(const std::string& name, std::vector<Value> args) {
     const ProcedurePtr procedure = FindProcedure(name);
@@ -285,19 +300,36 @@ Interpreter::Flow Interpreter::Exec(const Stmt& stmt, Frame& frame) {
 
 Interpreter::Flow Interpreter::ExecStatement(const Stmt& stmt, Frame& frame) {
     switch (stmt.kind) {
-    case StmtKind::Assign: ExecAssign(stmt, frame, false); return Flow::Normal;
-    case StmtKind::SetAssign: ExecAssign(stmt, frame, true); return Flow::Normal;
-    case StmtKind::Call: ExecCall(*stmt.target, frame); return Flow::Normal;
+    case StmtKind::Assign:
+        ExecAssign(stmt, frame, false);
+        return Flow::Normal;
+    case StmtKind::SetAssign:
+        ExecAssign(stmt, frame, true);
+        return Flow::Normal;
+    case StmtKind::Call:
+        ExecCall(*stmt.target, frame);
+        return Flow::Normal;
     case StmtKind::Dim:
-    case StmtKind::Const: return Flow::Normal; // made when the scope was entered
-    case StmtKind::ReDim: ExecReDim(stmt, frame); return Flow::Normal;
-    case StmtKind::Erase: ExecErase(stmt, frame); return Flow::Normal;
-    case StmtKind::If: return ExecIf(stmt, frame);
-    case StmtKind::Select: return ExecSelect(stmt, frame);
-    case StmtKind::For: return ExecFor(stmt, frame);
-    case StmtKind::ForEach: return ExecForEach(stmt, frame);
-    case StmtKind::Do: return ExecDo(stmt, frame);
-    case StmtKind::While: return ExecWhile(stmt, frame);
+    case StmtKind::Const:
+        return Flow::Normal; // made when the scope was entered
+    case StmtKind::ReDim:
+        ExecReDim(stmt, frame);
+        return Flow::Normal;
+    case StmtKind::Erase:
+        ExecErase(stmt, frame);
+        return Flow::Normal;
+    case StmtKind::If:
+        return ExecIf(stmt, frame);
+    case StmtKind::Select:
+        return ExecSelect(stmt, frame);
+    case StmtKind::For:
+        return ExecFor(stmt, frame);
+    case StmtKind::ForEach:
+        return ExecForEach(stmt, frame);
+    case StmtKind::Do:
+        return ExecDo(stmt, frame);
+    case StmtKind::While:
+        return ExecWhile(stmt, frame);
     case StmtKind::Exit:
         if (stmt.exit == ExitKind::Do)
             return Flow::ExitDo;
@@ -332,7 +364,8 @@ void Interpreter::ExecAssign(const Stmt& stmt, Frame& frame, bool isSet) {
     if (!target.hasArgs) {
         Variable& v = FindForWrite(target, frame);
         if (v.isConst)
-            throw vb::Error(err::IllegalAssignment, Quoted(ScriptErrorText(err::IllegalAssignment), target.shown));
+            throw vb::Error(err::IllegalAssignment,
+                            Quoted(ScriptErrorText(err::IllegalAssignment), target.shown));
         if (v.value.IsArray() && v.value.Arr()->Fixed())
             throw vb::Error(10, ScriptErrorText(10));
         v.value = CopyForStore(value);
@@ -340,11 +373,13 @@ void Interpreter::ExecAssign(const Stmt& stmt, Frame& frame, bool isSet) {
     }
     Variable* v = Find(target.name, frame);
     if (!v && frame.explicitNames)
-        throw vb::Error(err::VariableUndefined, Quoted(ScriptErrorText(err::VariableUndefined), target.shown));
+        throw vb::Error(err::VariableUndefined,
+                        Quoted(ScriptErrorText(err::VariableUndefined), target.shown));
     if (!v || !v->value.IsArray())
         throw vb::Error(vb::err::TypeMismatch, Quoted(ScriptErrorText(13), target.shown));
     if (v->isConst)
-        throw vb::Error(err::IllegalAssignment, Quoted(ScriptErrorText(err::IllegalAssignment), target.shown));
+        throw vb::Error(err::IllegalAssignment,
+                        Quoted(ScriptErrorText(err::IllegalAssignment), target.shown));
     const ArrayPtr array = v->value.Arr(); // kept alive while the indices are evaluated
     const std::vector<long> indices = EvalIndices(target.args, frame);
     array->At(indices) = CopyForStore(value);
@@ -434,7 +469,8 @@ Value LoopNumber(const Value& raw) {
 Interpreter::Flow Interpreter::ExecFor(const Stmt& stmt, Frame& frame) {
     Variable& counter = FindForWrite(*stmt.target, frame);
     if (counter.isConst)
-        throw vb::Error(err::IllegalAssignment, Quoted(ScriptErrorText(err::IllegalAssignment), stmt.target->shown));
+        throw vb::Error(err::IllegalAssignment,
+                        Quoted(ScriptErrorText(err::IllegalAssignment), stmt.target->shown));
     const Value start = LoopNumber(Eval(*stmt.value, frame));
     const Value limit = LoopNumber(Eval(*stmt.limit, frame));
     const Value step = stmt.step ? LoopNumber(Eval(*stmt.step, frame)) : Value(std::int16_t{1});
@@ -462,7 +498,8 @@ Interpreter::Flow Interpreter::ExecForEach(const Stmt& stmt, Frame& frame) {
     const ArrayPtr array = collection.Arr();
     Variable& element = FindForWrite(*stmt.target, frame);
     if (element.isConst)
-        throw vb::Error(err::IllegalAssignment, Quoted(ScriptErrorText(err::IllegalAssignment), stmt.target->shown));
+        throw vb::Error(err::IllegalAssignment,
+                        Quoted(ScriptErrorText(err::IllegalAssignment), stmt.target->shown));
     for (std::size_t i = 0; i < array->Count(); ++i) {
         Tick();
         element.value = CopyForStore(array->Item(i));
@@ -510,11 +547,16 @@ Interpreter::Flow Interpreter::ExecWhile(const Stmt& stmt, Frame& frame) {
 Value Interpreter::Eval(const Expr& e, Frame& frame) {
     CheckStack();
     switch (e.kind) {
-    case ExprKind::Literal: return e.literal;
-    case ExprKind::Name: return EvalName(e, frame);
-    case ExprKind::Member: return EvalMember(e, frame);
-    case ExprKind::Index: return IndexValue(Eval(*e.target, frame), e.args, frame);
-    case ExprKind::Paren: return Eval(*e.target, frame);
+    case ExprKind::Literal:
+        return e.literal;
+    case ExprKind::Name:
+        return EvalName(e, frame);
+    case ExprKind::Member:
+        return EvalMember(e, frame);
+    case ExprKind::Index:
+        return IndexValue(Eval(*e.target, frame), e.args, frame);
+    case ExprKind::Paren:
+        return Eval(*e.target, frame);
     case ExprKind::Unary: {
         const Value v = Eval(*e.target, frame);
         return e.negate ? Negate(v) : Not(v);

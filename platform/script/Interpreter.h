@@ -22,8 +22,8 @@
 #include "platform/script/Value.h"
 
 #include <chrono>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,7 +40,8 @@ struct Settings {
     std::size_t stackBudget{4u << 20}; // bytes of stack a run may use (at most half of what is left)
     bool allowUI{false};
     std::function<int(const std::string& prompt, int buttons, const std::string& title)> msgBox;
-    std::function<std::string(const std::string& prompt, const std::string& title, const std::string& text)> inputBox;
+    std::function<std::string(const std::string& prompt, const std::string& title, const std::string& text)>
+        inputBox;
 };
 
 class Interpreter {

@@ -67,28 +67,32 @@ void CheckExpressions(const std::vector<ExprCase>& cases, const std::string& cod
 }
 
 const Variant kNull{vb::Null{}};
-Variant I(int n) { return Variant(static_cast<std::int16_t>(n)); }
-Variant L(long n) { return Variant(n); }
+Variant I(int n) {
+    return Variant(static_cast<std::int16_t>(n));
+}
+Variant L(long n) {
+    return Variant(n);
+}
 
 TEST(ScriptExpressions, OperatorsFollowPrecedenceAndVariantTypes) {
     CheckExpressions({
         {"1 + 2 * 3", I(7)},
         {"(1 + 2) * 3", I(9)},
-        {"2 ^ 3 ^ 2", Variant(64.0)},        // ^ is left-associative
-        {"-2 ^ 2", Variant(-4.0)},           // unary minus binds looser than ^
+        {"2 ^ 3 ^ 2", Variant(64.0)}, // ^ is left-associative
+        {"-2 ^ 2", Variant(-4.0)},    // unary minus binds looser than ^
         {"2 ^ -1", Variant(0.5)},
         {"7 / 2", Variant(3.5)},
         {"7 \\ 2", I(3)},
         {"-7 \\ 2", I(-3)},
-        {"10 \\ 3 * 2", I(1)},               // * before \ .
-        {"2 * 3 Mod 4", I(2)},               // * before Mod
+        {"10 \\ 3 * 2", I(1)}, // * before \ .
+        {"2 * 3 Mod 4", I(2)}, // * before Mod
         {"7 Mod 3", I(1)},
         {"-7 Mod 3", I(-1)},
-        {"5.5 Mod 2", L(0)},                 // operands rounded to even first: 6 Mod 2, a Long
-        {"1 + 2 & 3", Variant("33")},        // + before &
+        {"5.5 Mod 2", L(0)},          // operands rounded to even first: 6 Mod 2, a Long
+        {"1 + 2 & 3", Variant("33")}, // + before &
         {"\"a\" & 1 + 2", Variant("a3")},
-        {"1 & 2 = \"12\"", Variant(true)},   // & before =
-        {"Not 1 = 2", Variant(true)},        // = before Not
+        {"1 & 2 = \"12\"", Variant(true)}, // & before =
+        {"Not 1 = 2", Variant(true)},      // = before Not
         {"True Or True And False", Variant(true)},
         {"True Xor True Or True", Variant(false)}, // Or before Xor
         {"False Eqv False", Variant(true)},
@@ -97,14 +101,14 @@ TEST(ScriptExpressions, OperatorsFollowPrecedenceAndVariantTypes) {
         {"5 Or 3", I(7)},
         {"Not 0", I(-1)},
         {"Not True", Variant(false)},
-        {"32767 + 1", L(32768)},             // Integer widens to Long
+        {"32767 + 1", L(32768)}, // Integer widens to Long
         {"2147483647 + 1", Variant(2147483648.0)},
         {"-(-32768)", L(32768)},
         {"\"3\" + 4", Variant(7.0)},
         {"\"3\" + \"4\"", Variant("34")},
         {"\"a\" < \"b\"", Variant(true)},
-        {"\"B\" < \"a\"", Variant(true)},    // binary comparison
-        {"1 < \"a\"", Variant(true)},        // a number is less than a text
+        {"\"B\" < \"a\"", Variant(true)}, // binary comparison
+        {"1 < \"a\"", Variant(true)},     // a number is less than a text
         {"Empty = 0", Variant(true)},
         {"Empty = \"\"", Variant(true)},
         {"Null + 1", kNull},
@@ -224,7 +228,8 @@ TEST(ScriptExpressions, TextBuiltinsHaveVbSemantics) {
         {"FormatNumber(0.25, 1, 0)", Variant(".3")},
         {"FormatNumber(-3, 1, -1, -1)", Variant("(3.0)")},
         {"FormatNumber(1234, 0, -1, 0, 0)", Variant("1234")},
-        {"Len(FormatNumber(-1E+308, 99))", L(1 + 309 + 102 + 1 + 99)}, // sign, digits, commas, point, decimals
+        {"Len(FormatNumber(-1E+308, 99))",
+         L(1 + 309 + 102 + 1 + 99)}, // sign, digits, commas, point, decimals
     });
 }
 
@@ -264,42 +269,49 @@ TEST_P(ScriptStatements, RunAsVBScriptDoes) {
 
 const ProgramCase kStatementCases[] = {
     {"block If with ElseIf and Else",
-     Lines({"Function Size(n)", "  If n < 3 Then", "    Size = \"small\"", "  ElseIf n < 7 Then", "    Size = \"mid\"",
-            "  Else", "    Size = \"big\"", "  End If", "End Function"}),
+     Lines({"Function Size(n)", "  If n < 3 Then", "    Size = \"small\"", "  ElseIf n < 7 Then",
+            "    Size = \"mid\"", "  Else", "    Size = \"big\"", "  End If", "End Function"}),
      "Size(1) & Size(5) & Size(10)", Variant("smallmidbig")},
     {"single-line If with several statements and Else",
      Lines({"Function F(n)", "  If n > 0 Then F = \"a\": F = F & \"b\" Else F = \"c\"", "End Function"}),
      "F(1) & F(0)", Variant("abc")},
     {"nested single-line If takes the inner Else",
-     Lines({"Function F(a, b)", "  F = \"-\"", "  If a Then If b Then F = \"ab\" Else F = \"a\"", "End Function"}),
+     Lines({"Function F(a, b)", "  F = \"-\"", "  If a Then If b Then F = \"ab\" Else F = \"a\"",
+            "End Function"}),
      "F(True, True) & F(True, False) & F(False, True)", Variant("aba-")},
     {"Select Case with lists, texts and Case Else",
      Lines({"Function Kind(x)", "  Select Case x", "    Case 1, 2", "      Kind = \"low\"", "    Case \"a\"",
-            "      Kind = \"text\"", "    Case Else", "      Kind = \"other\"", "  End Select", "End Function"}),
+            "      Kind = \"text\"", "    Case Else", "      Kind = \"other\"", "  End Select",
+            "End Function"}),
      "Kind(2) & Kind(\"a\") & Kind(9)", Variant("lowtextother")},
     {"Select Case without a match and without Else does nothing",
-     Lines({"x = \"kept\"", "Select Case 5", "Case 1", "x = \"changed\"", "End Select"}), "x", Variant("kept")},
+     Lines({"x = \"kept\"", "Select Case 5", "Case 1", "x = \"changed\"", "End Select"}), "x",
+     Variant("kept")},
     {"For with Step, negative Step and the counter after the loop",
-     Lines({"s = \"\"", "For i = 1 To 7 Step 3", "  s = s & i", "Next", "For j = 3 To 1 Step -1", "  s = s & j",
-            "Next j", "s = s & \"|\" & i & j"}),
+     Lines({"s = \"\"", "For i = 1 To 7 Step 3", "  s = s & i", "Next", "For j = 3 To 1 Step -1",
+            "  s = s & j", "Next j", "s = s & \"|\" & i & j"}),
      "s", Variant("147321|100")},
     {"For that never runs", Lines({"n = 0", "For i = 5 To 1", "n = n + 1", "Next"}), "n", I(0)},
-    {"For with a fractional step", Lines({"n = 0", "For x = 0 To 1 Step 0.25", "n = n + 1", "Next"}), "n", I(5)},
+    {"For with a fractional step", Lines({"n = 0", "For x = 0 To 1 Step 0.25", "n = n + 1", "Next"}), "n",
+     I(5)},
     {"For Each over an array and Exit For",
-     Lines({"s = \"\"", "For Each w In Split(\"a b c d\")", "  If w = \"c\" Then Exit For", "  s = s & w", "Next"}),
+     Lines({"s = \"\"", "For Each w In Split(\"a b c d\")", "  If w = \"c\" Then Exit For", "  s = s & w",
+            "Next"}),
      "s", Variant("ab")},
-    {"For Each gets copies of the elements",
-     Lines({"a = Array(1, 2)", "For Each x In a", "  x = 0", "Next"}), "a(0) + a(1)", I(3)},
+    {"For Each gets copies of the elements", Lines({"a = Array(1, 2)", "For Each x In a", "  x = 0", "Next"}),
+     "a(0) + a(1)", I(3)},
     {"Do While at the top", Lines({"n = 0", "Do While n < 5", "  n = n + 1", "Loop"}), "n", I(5)},
     {"Do Until at the top", Lines({"n = 0", "Do Until n = 3", "  n = n + 1", "Loop"}), "n", I(3)},
-    {"Loop While at the bottom runs once", Lines({"n = 10", "Do", "  n = n + 1", "Loop While n < 5"}), "n", I(11)},
+    {"Loop While at the bottom runs once", Lines({"n = 10", "Do", "  n = n + 1", "Loop While n < 5"}), "n",
+     I(11)},
     {"Loop Until at the bottom", Lines({"n = 0", "Do", "  n = n + 2", "Loop Until n >= 5"}), "n", I(6)},
-    {"Exit Do leaves the innermost Do", Lines({"n = 0", "Do", "  Do", "    n = n + 1", "    Exit Do", "  Loop",
-                                               "  If n >= 3 Then Exit Do", "Loop"}),
+    {"Exit Do leaves the innermost Do",
+     Lines({"n = 0", "Do", "  Do", "    n = n + 1", "    Exit Do", "  Loop", "  If n >= 3 Then Exit Do",
+            "Loop"}),
      "n", I(3)},
-    {"Exit Do from inside For and While", Lines({"n = 0", "Do", "  While True", "    For i = 1 To 10",
-                                                  "      n = i", "      If i = 4 Then Exit Do", "    Next",
-                                                  "  Wend", "Loop"}),
+    {"Exit Do from inside For and While",
+     Lines({"n = 0", "Do", "  While True", "    For i = 1 To 10", "      n = i",
+            "      If i = 4 Then Exit Do", "    Next", "  Wend", "Loop"}),
      "n", I(4)},
     {"While ... Wend", Lines({"n = 1", "While n < 100", "  n = n * 3", "Wend"}), "n", I(243)},
     {"Exit Function keeps the result so far",
@@ -310,52 +322,56 @@ const ProgramCase kStatementCases[] = {
             "Add (5), 6"}),
      "total", I(21)},
     {"ByRef changes the caller's variable, ByVal and parentheses do not",
-     Lines({"Sub Bump(ByRef r, ByVal v)", "  r = r + 1", "  v = v + 1", "End Sub", "Sub Bump2(r)", "  r = r + 1",
-            "End Sub", "a = 1: b = 1: c = 1", "Bump a, b", "Bump2 (c)", "Bump2 c"}),
+     Lines({"Sub Bump(ByRef r, ByVal v)", "  r = r + 1", "  v = v + 1", "End Sub", "Sub Bump2(r)",
+            "  r = r + 1", "End Sub", "a = 1: b = 1: c = 1", "Bump a, b", "Bump2 (c)", "Bump2 c"}),
      "a & b & c", Variant("212")},
     {"arguments are ByRef by default also in function calls",
      Lines({"Function Take(s)", "  Take = Left(s, 1)", "  s = Mid(s, 2)", "End Function", "t = \"abc\"",
             "first = Take(t)"}),
      "first & \"/\" & t", Variant("a/bc")},
-    {"recursion", Lines({"Function Fact(n)", "  If n <= 1 Then Fact = 1 Else Fact = n * Fact(n - 1)", "End Function"}),
+    {"recursion",
+     Lines({"Function Fact(n)", "  If n <= 1 Then Fact = 1 Else Fact = n * Fact(n - 1)", "End Function"}),
      "Fact(10)", L(3628800)},
     {"recursion a few hundred calls deep stays within the stack limit",
-     Lines({"Function Depth(n)", "  If n = 0 Then", "    Depth = 0", "  Else", "    Depth = Depth(n - 1) + 1", "  End If",
-            "End Function"}),
+     Lines({"Function Depth(n)", "  If n = 0 Then", "    Depth = 0", "  Else", "    Depth = Depth(n - 1) + 1",
+            "  End If", "End Function"}),
      "Depth(400)", I(400)},
     {"a function's name reads its result inside it",
      Lines({"Function Stars(n)", "  For i = 1 To n", "    Stars = Stars & \"*\"", "  Next", "End Function"}),
      "Stars(3)", Variant("***")},
     {"Dim arrays, ReDim Preserve and UBound",
-     Lines({"Dim a(2)", "a(0) = \"x\": a(2) = \"z\"", "Dim b()", "ReDim b(1)", "b(1) = 5", "ReDim Preserve b(3)",
-            "b(3) = 7"}),
+     Lines({"Dim a(2)", "a(0) = \"x\": a(2) = \"z\"", "Dim b()", "ReDim b(1)", "b(1) = 5",
+            "ReDim Preserve b(3)", "b(3) = 7"}),
      "a(0) & a(2) & UBound(a) & \"/\" & b(1) & b(3) & UBound(b)", Variant("xz2/573")},
-    {"ReDim without Preserve empties", Lines({"ReDim a(1)", "a(0) = 1", "ReDim a(2)"}), "IsEmpty(a(0))", Variant(true)},
+    {"ReDim without Preserve empties", Lines({"ReDim a(1)", "a(0) = 1", "ReDim a(2)"}), "IsEmpty(a(0))",
+     Variant(true)},
     {"two-dimensional arrays", Lines({"Dim m(1, 2)", "m(1, 2) = 9", "m(0, 1) = 4"}),
      "m(1, 2) + m(0, 1) + UBound(m, 1) * 10 + UBound(m, 2) * 100", L(223)},
-    {"array assignment copies", Lines({"a = Array(1, 2)", "b = a", "b(0) = 9"}), "a(0) & b(0)", Variant("19")},
-    {"Erase clears a fixed array", Lines({"Dim a(1)", "a(1) = 3", "Erase a"}), "IsEmpty(a(1)) And UBound(a) = 1",
-     Variant(true)},
+    {"array assignment copies", Lines({"a = Array(1, 2)", "b = a", "b(0) = 9"}), "a(0) & b(0)",
+     Variant("19")},
+    {"Erase clears a fixed array", Lines({"Dim a(1)", "a(1) = 3", "Erase a"}),
+     "IsEmpty(a(1)) And UBound(a) = 1", Variant(true)},
     {"Const", Lines({"Const Greeting = \"hi\", Neg = -2"}), "Greeting & Neg", Variant("hi-2")},
     {"On Error Resume Next goes on after a failing statement",
      Lines({"On Error Resume Next", "x = 1 / 0", "n = Err.Number", "d = Err.Description", "y = \"after\""}),
      "n & \"|\" & d & \"|\" & y", Variant("11|Division by zero|after")},
     {"an error in a called procedure is caught by the caller's handler",
-     Lines({"Sub Fail()", "  x = CLng(\"nope\")", "  reached = True", "End Sub", "On Error Resume Next", "Fail",
-            "n = Err.Number"}),
+     Lines({"Sub Fail()", "  x = CLng(\"nope\")", "  reached = True", "End Sub", "On Error Resume Next",
+            "Fail", "n = Err.Number"}),
      "n & \"|\" & IsEmpty(reached)", Variant("13|True")},
     {"Err.Raise with a description, Err.Clear",
      Lines({"On Error Resume Next", "Err.Raise 1000, \"me\", \"custom\"",
             "s = Err.Number & Err.Source & Err.Description", "Err.Clear", "s = s & Err.Number"}),
      "s", Variant("1000mecustom0")},
-    {"On Error GoTo 0 clears Err", Lines({"On Error Resume Next", "x = 1 / 0", "On Error GoTo 0"}), "Err.Number", L(0)},
+    {"On Error GoTo 0 clears Err", Lines({"On Error Resume Next", "x = 1 / 0", "On Error GoTo 0"}),
+     "Err.Number", L(0)},
     {"Err's default property is Number", Lines({"On Error Resume Next", "x = 1 / 0", "n = Err"}), "n", L(11)},
     {"line continuation, colons, comments and Rem",
-     Lines({"x = 1 + _", "    2 ' a comment", "Rem a whole comment line", "y = 3: Rem after a colon", "z = x _",
-            "  & y"}),
+     Lines({"x = 1 + _", "    2 ' a comment", "Rem a whole comment line", "y = 3: Rem after a colon",
+            "z = x _", "  & y"}),
      "z", Variant("33")},
-    {"names are case-insensitive", Lines({"DIM Total", "total = 5", "Function TWICE(N)", "twice = n * 2",
-                                          "End Function"}),
+    {"names are case-insensitive",
+     Lines({"DIM Total", "total = 5", "Function TWICE(N)", "twice = n * 2", "End Function"}),
      "TOTAL + Twice(1)", I(7)},
     {"top-level code runs when added and sees every procedure of the code",
      Lines({"x = Later()", "Function Later()", "  Later = \"defined below\"", "End Function"}), "x",
@@ -365,9 +381,11 @@ const ProgramCase kStatementCases[] = {
             "End Function"}),
      "F(2)", I(3)},
     {"Dim later in a procedure is known from its start",
-     Lines({"Option Explicit", "Function F()", "  x = 1", "  Dim x", "  F = x", "End Function"}), "F()", I(1)},
-    {"locals hide globals", Lines({"v = \"global\"", "Function F()", "  Dim v", "  v = \"local\"", "  F = v",
-                                   "End Function", "r = F()"}),
+     Lines({"Option Explicit", "Function F()", "  x = 1", "  Dim x", "  F = x", "End Function"}), "F()",
+     I(1)},
+    {"locals hide globals",
+     Lines({"v = \"global\"", "Function F()", "  Dim v", "  v = \"local\"", "  F = v", "End Function",
+            "r = F()"}),
      "r & \"/\" & v", Variant("local/global")},
     {"Set and Is Nothing", Lines({"Set o = Nothing"}), "o Is Nothing", Variant(true)},
     {"Public and Private at the top level",
@@ -375,11 +393,14 @@ const ProgramCase kStatementCases[] = {
             "End Function"}),
      "Hidden()", I(3)},
     {"a later definition in the same code replaces the earlier",
-     Lines({"Function F()", "  F = 1", "End Function", "Function F()", "  F = 2", "End Function"}), "F()", I(2)},
+     Lines({"Function F()", "  F = 1", "End Function", "Function F()", "  F = 2", "End Function"}), "F()",
+     I(2)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptStatements, testing::ValuesIn(kStatementCases),
-                         [](const testing::TestParamInfo<ProgramCase>& info) { return TestName(info.param.what); });
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
+                             return TestName(info.param.what);
+                         });
 
 // ---- Errors with their numbers and positions ----
 
@@ -418,7 +439,8 @@ TEST_P(ScriptErrors, ReportNumberLineAndColumn) {
 
 const ErrorCase kErrorCases[] = {
     // Compile errors: the position of the offending token.
-    {"the classic double equals", Lines({"Sub Main", "        MsgBox == \"Hello World\"", "End Sub"}), 1002, 2, 16},
+    {"the classic double equals", Lines({"Sub Main", "        MsgBox == \"Hello World\"", "End Sub"}), 1002,
+     2, 16},
     {"missing End If", Lines({"If x Then", "x = 1"}), 1014, 3, 0},
     {"missing Next", Lines({"For i = 1 To 2", "x = 1"}), 1020, 3, 0},
     {"missing Loop", Lines({"Do", "x = 1"}), 1019, 3, 0},
@@ -451,8 +473,10 @@ const ErrorCase kErrorCases[] = {
     {"subscript out of range", Lines({"Dim a(2)", "a(3) = 1"}), 9, 2, 0},
     {"wrong number of arguments", Lines({"Function F(a)", "End Function", "x = F(1, 2)"}), 450, 3, 0},
     {"built-in with too few arguments", Lines({"x = Left(\"a\")"}), 450, 1, 0},
-    {"undefined variable under Option Explicit", Lines({"Option Explicit", "Dim a", "a = 1", "b = 2"}), 500, 4, 0},
-    {"reading an undefined variable under Option Explicit", Lines({"Option Explicit", "Dim a", "a = b"}), 500, 3, 0},
+    {"undefined variable under Option Explicit", Lines({"Option Explicit", "Dim a", "a = 1", "b = 2"}), 500,
+     4, 0},
+    {"reading an undefined variable under Option Explicit", Lines({"Option Explicit", "Dim a", "a = b"}), 500,
+     3, 0},
     {"calling an undefined function", Lines({"x = Nope(1)"}), 13, 1, 0},
     {"assigning to a constant", Lines({"Const c = 1", "c = 2"}), 501, 2, 0},
     {"assigning to a built-in constant", Lines({"vbCrLf = 1"}), 501, 1, 0},
@@ -465,17 +489,20 @@ const ErrorCase kErrorCases[] = {
     {"ReDim of a fixed array", Lines({"Dim a(1)", "ReDim a(3)"}), 10, 2, 0},
     {"For Each over a number", Lines({"For Each x In 5", "Next"}), 451, 1, 0},
     {"indexing a text", Lines({"s = \"abc\"", "x = s(1)"}), 13, 2, 0},
-    {"ReDim Preserve changing an inner dimension", Lines({"ReDim a(1, 1)", "ReDim Preserve a(2, 1)"}), 9, 2, 0},
+    {"ReDim Preserve changing an inner dimension", Lines({"ReDim a(1, 1)", "ReDim Preserve a(2, 1)"}), 9, 2,
+     0},
     {"MsgBox while AllowUI is off", Lines({"MsgBox \"hi\""}), 70, 1, 0},
     {"InputBox while AllowUI is off", Lines({"x = InputBox(\"name?\")"}), 70, 1, 0},
     {"error inside a procedure reports the procedure's line",
      Lines({"Function F()", "  F = 1", "  F = F / 0", "End Function", "x = F()"}), 11, 3, 2},
-    {"On Error GoTo 0 lets errors through again", Lines({"On Error Resume Next", "On Error GoTo 0", "x = 1 / 0"}), 11,
-     3, 0},
+    {"On Error GoTo 0 lets errors through again",
+     Lines({"On Error Resume Next", "On Error GoTo 0", "x = 1 / 0"}), 11, 3, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptErrors, testing::ValuesIn(kErrorCases),
-                         [](const testing::TestParamInfo<ErrorCase>& info) { return TestName(info.param.what); });
+                         [](const testing::TestParamInfo<ErrorCase>& info) {
+                             return TestName(info.param.what);
+                         });
 
 } // namespace
 } // namespace script

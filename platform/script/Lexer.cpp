@@ -19,31 +19,46 @@ struct KeywordName {
 };
 
 constexpr std::array kKeywords{
-    KeywordName{"and", Kw::And},         KeywordName{"byref", Kw::ByRef},   KeywordName{"byval", Kw::ByVal},
-    KeywordName{"call", Kw::Call},       KeywordName{"case", Kw::Case},     KeywordName{"class", Kw::Class},
-    KeywordName{"const", Kw::Const},     KeywordName{"dim", Kw::Dim},       KeywordName{"do", Kw::Do},
-    KeywordName{"each", Kw::Each},       KeywordName{"else", Kw::Else},     KeywordName{"elseif", Kw::ElseIf},
-    KeywordName{"empty", Kw::Empty},     KeywordName{"end", Kw::End},       KeywordName{"eqv", Kw::Eqv},
-    KeywordName{"erase", Kw::Erase},     KeywordName{"exit", Kw::Exit},     KeywordName{"false", Kw::False},
-    KeywordName{"for", Kw::For},         KeywordName{"function", Kw::Function}, KeywordName{"goto", Kw::GoTo},
-    KeywordName{"if", Kw::If},           KeywordName{"imp", Kw::Imp},       KeywordName{"in", Kw::In},
-    KeywordName{"is", Kw::Is},           KeywordName{"let", Kw::Let},       KeywordName{"loop", Kw::Loop},
-    KeywordName{"mod", Kw::Mod},         KeywordName{"new", Kw::New},       KeywordName{"next", Kw::Next},
-    KeywordName{"not", Kw::Not},         KeywordName{"nothing", Kw::Nothing}, KeywordName{"null", Kw::Null},
-    KeywordName{"on", Kw::On},           KeywordName{"option", Kw::Option}, KeywordName{"or", Kw::Or},
-    KeywordName{"private", Kw::Private}, KeywordName{"public", Kw::Public}, KeywordName{"redim", Kw::ReDim},
-    KeywordName{"resume", Kw::Resume},   KeywordName{"select", Kw::Select}, KeywordName{"set", Kw::Set},
-    KeywordName{"sub", Kw::Sub},         KeywordName{"then", Kw::Then},     KeywordName{"to", Kw::To},
-    KeywordName{"true", Kw::True},       KeywordName{"until", Kw::Until},   KeywordName{"wend", Kw::Wend},
-    KeywordName{"while", Kw::While},     KeywordName{"with", Kw::With},     KeywordName{"xor", Kw::Xor},
+    KeywordName{"and", Kw::And},         KeywordName{"byref", Kw::ByRef},
+    KeywordName{"byval", Kw::ByVal},     KeywordName{"call", Kw::Call},
+    KeywordName{"case", Kw::Case},       KeywordName{"class", Kw::Class},
+    KeywordName{"const", Kw::Const},     KeywordName{"dim", Kw::Dim},
+    KeywordName{"do", Kw::Do},           KeywordName{"each", Kw::Each},
+    KeywordName{"else", Kw::Else},       KeywordName{"elseif", Kw::ElseIf},
+    KeywordName{"empty", Kw::Empty},     KeywordName{"end", Kw::End},
+    KeywordName{"eqv", Kw::Eqv},         KeywordName{"erase", Kw::Erase},
+    KeywordName{"exit", Kw::Exit},       KeywordName{"false", Kw::False},
+    KeywordName{"for", Kw::For},         KeywordName{"function", Kw::Function},
+    KeywordName{"goto", Kw::GoTo},       KeywordName{"if", Kw::If},
+    KeywordName{"imp", Kw::Imp},         KeywordName{"in", Kw::In},
+    KeywordName{"is", Kw::Is},           KeywordName{"let", Kw::Let},
+    KeywordName{"loop", Kw::Loop},       KeywordName{"mod", Kw::Mod},
+    KeywordName{"new", Kw::New},         KeywordName{"next", Kw::Next},
+    KeywordName{"not", Kw::Not},         KeywordName{"nothing", Kw::Nothing},
+    KeywordName{"null", Kw::Null},       KeywordName{"on", Kw::On},
+    KeywordName{"option", Kw::Option},   KeywordName{"or", Kw::Or},
+    KeywordName{"private", Kw::Private}, KeywordName{"public", Kw::Public},
+    KeywordName{"redim", Kw::ReDim},     KeywordName{"resume", Kw::Resume},
+    KeywordName{"select", Kw::Select},   KeywordName{"set", Kw::Set},
+    KeywordName{"sub", Kw::Sub},         KeywordName{"then", Kw::Then},
+    KeywordName{"to", Kw::To},           KeywordName{"true", Kw::True},
+    KeywordName{"until", Kw::Until},     KeywordName{"wend", Kw::Wend},
+    KeywordName{"while", Kw::While},     KeywordName{"with", Kw::With},
+    KeywordName{"xor", Kw::Xor},
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
 }
-bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
+bool IsNameChar(char c) {
+    return IsLetter(c) || IsDigit(c) || c == '_';
+}
 
 constexpr std::size_t kMaxNameLength = 255;
 
@@ -132,7 +147,8 @@ std::string Lexer::LineText(std::string_view source, int line) {
         pos = brk + ((source[brk] == '\r' && brk + 1 < source.size() && source[brk + 1] == '\n') ? 2 : 1);
     }
     const std::size_t end = source.find_first_of("\r\n", pos);
-    return std::string(source.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+    return std::string(
+        source.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
 }
 
 char Lexer::Peek(std::size_t ahead) const {
@@ -140,9 +156,13 @@ char Lexer::Peek(std::size_t ahead) const {
     return at < m_source.size() ? m_source[at] : '\0';
 }
 
-void Lexer::Advance() { ++m_pos; }
+void Lexer::Advance() {
+    ++m_pos;
+}
 
-bool Lexer::AtLineBreak() const { return m_pos < m_source.size() && (Peek() == '\r' || Peek() == '\n'); }
+bool Lexer::AtLineBreak() const {
+    return m_pos < m_source.size() && (Peek() == '\r' || Peek() == '\n');
+}
 
 void Lexer::SkipLineBreak() {
     if (Peek() == '\r' && Peek(1) == '\n')
@@ -161,7 +181,9 @@ void Lexer::SkipToLineEnd() {
         Advance();
 }
 
-void Lexer::Push(Token token) { m_tokens.push_back(std::move(token)); }
+void Lexer::Push(Token token) {
+    m_tokens.push_back(std::move(token));
+}
 
 std::vector<Token> Lexer::Tokenize() {
     bool blank = false;
@@ -200,9 +222,9 @@ std::vector<Token> Lexer::Tokenize() {
             blank = true;
             continue;
         }
-        if (IsDigit(c) || (c == '.' && IsDigit(Peek(1)) && !(token.spaceBefore == false && !m_tokens.empty() &&
-                                                            (m_tokens.back().kind == Tok::Name ||
-                                                             m_tokens.back().kind == Tok::RParen)))) {
+        if (IsDigit(c) || (c == '.' && IsDigit(Peek(1)) &&
+                           !(token.spaceBefore == false && !m_tokens.empty() &&
+                             (m_tokens.back().kind == Tok::Name || m_tokens.back().kind == Tok::RParen)))) {
             LexNumber(token);
         } else if (c == '&' && (Peek(1) == 'h' || Peek(1) == 'H' || Peek(1) == 'o' || Peek(1) == 'O') &&
                    std::isxdigit(static_cast<unsigned char>(Peek(2)))) {
@@ -372,19 +394,32 @@ bool Lexer::LexOperator(Token& token) {
         return true;
     };
     switch (c) {
-    case ':': return one(Tok::Colon);
-    case '(': return one(Tok::LParen);
-    case ')': return one(Tok::RParen);
-    case ',': return one(Tok::Comma);
-    case '.': return one(Tok::Dot);
-    case '&': return one(Tok::Amp);
-    case '+': return one(Tok::Plus);
-    case '-': return one(Tok::Minus);
-    case '*': return one(Tok::Star);
-    case '/': return one(Tok::Slash);
-    case '\\': return one(Tok::Backslash);
-    case '^': return one(Tok::Caret);
-    case '=': return one(Tok::Eq);
+    case ':':
+        return one(Tok::Colon);
+    case '(':
+        return one(Tok::LParen);
+    case ')':
+        return one(Tok::RParen);
+    case ',':
+        return one(Tok::Comma);
+    case '.':
+        return one(Tok::Dot);
+    case '&':
+        return one(Tok::Amp);
+    case '+':
+        return one(Tok::Plus);
+    case '-':
+        return one(Tok::Minus);
+    case '*':
+        return one(Tok::Star);
+    case '/':
+        return one(Tok::Slash);
+    case '\\':
+        return one(Tok::Backslash);
+    case '^':
+        return one(Tok::Caret);
+    case '=':
+        return one(Tok::Eq);
     case '<':
         if (n == '>')
             return two(Tok::Ne);
@@ -395,7 +430,8 @@ bool Lexer::LexOperator(Token& token) {
         if (n == '=')
             return two(Tok::Ge);
         return one(Tok::Gt);
-    default: return false;
+    default:
+        return false;
     }
 }
 

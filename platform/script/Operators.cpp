@@ -1,7 +1,7 @@
 #include "platform/script/Operators.h"
 
-#include "platform/vb/Error.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
 
 #include <cmath>
@@ -13,26 +13,39 @@ namespace {
 
 using Kind = Value::Kind;
 
-[[noreturn]] void TypeMismatch() { throw vb::Error(vb::err::TypeMismatch); }
-[[noreturn]] void Overflow() { throw vb::Error(vb::err::Overflow); }
+[[noreturn]] void TypeMismatch() {
+    throw vb::Error(vb::err::TypeMismatch);
+}
+[[noreturn]] void Overflow() {
+    throw vb::Error(vb::err::Overflow);
+}
 
-bool IsIntegral(Kind k) { return k == Kind::Empty || k == Kind::Boolean || k == Kind::Integer || k == Kind::Long; }
+bool IsIntegral(Kind k) {
+    return k == Kind::Empty || k == Kind::Boolean || k == Kind::Integer || k == Kind::Long;
+}
 
 // The integer value of an Empty, Boolean, Integer or Long.
 std::int64_t IntegralOf(const Value& v) {
     switch (v.Type()) {
-    case Kind::Boolean: return v.Bool() ? -1 : 0;
-    case Kind::Integer: return v.Integer();
-    case Kind::Long: return v.Long();
-    default: return 0;
+    case Kind::Boolean:
+        return v.Bool() ? -1 : 0;
+    case Kind::Integer:
+        return v.Integer();
+    case Kind::Long:
+        return v.Long();
+    default:
+        return 0;
     }
 }
 
-bool Narrow(Kind k) { return k == Kind::Empty || k == Kind::Boolean || k == Kind::Integer; }
+bool Narrow(Kind k) {
+    return k == Kind::Empty || k == Kind::Boolean || k == Kind::Integer;
+}
 
 // An integer result in the narrowest type VBScript gives it.
 Value IntegerResult(std::int64_t n, bool narrow) {
-    if (narrow && n >= std::numeric_limits<std::int16_t>::min() && n <= std::numeric_limits<std::int16_t>::max())
+    if (narrow && n >= std::numeric_limits<std::int16_t>::min() &&
+        n <= std::numeric_limits<std::int16_t>::max())
         return Value(static_cast<std::int16_t>(n));
     if (n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max())
         return Value(static_cast<std::int32_t>(n));
@@ -56,8 +69,10 @@ Value Numeric(const Value& raw) {
         return Value(*n);
     }
     case Kind::Array:
-    case Kind::Object: TypeMismatch();
-    default: return v;
+    case Kind::Object:
+        TypeMismatch();
+    default:
+        return v;
     }
 }
 
@@ -69,9 +84,12 @@ Value Arithmetic(BinaryOp op, const Value& a, const Value& b) {
         const std::int64_t y = IntegralOf(b);
         const bool narrow = Narrow(ka) && Narrow(kb);
         switch (op) {
-        case BinaryOp::Add: return IntegerResult(x + y, narrow);
-        case BinaryOp::Subtract: return IntegerResult(x - y, narrow);
-        default: return IntegerResult(x * y, narrow);
+        case BinaryOp::Add:
+            return IntegerResult(x + y, narrow);
+        case BinaryOp::Subtract:
+            return IntegerResult(x - y, narrow);
+        default:
+            return IntegerResult(x * y, narrow);
         }
     }
     const double x = ToDouble(a);
@@ -92,7 +110,7 @@ Value IntegerDivision(BinaryOp op, const Value& a, const Value& b) {
     const std::int64_t y = ToLong(b);
     if (y == 0)
         throw vb::Error(vb::err::DivisionByZero);
-    const bool narrow = Narrow(a.Type()) && Narrow(b.Type()) ;
+    const bool narrow = Narrow(a.Type()) && Narrow(b.Type());
     return IntegerResult(op == BinaryOp::IntDivide ? x / y : x % y, narrow);
 }
 
@@ -161,27 +179,44 @@ Value Logical(BinaryOp op, const Value& a, const Value& b) {
         const bool p = x.Bool();
         const bool q = y.Bool();
         switch (op) {
-        case BinaryOp::And: return Value(p && q);
-        case BinaryOp::Or: return Value(p || q);
-        case BinaryOp::Xor: return Value(p != q);
-        case BinaryOp::Eqv: return Value(p == q);
-        default: return Value(!p || q);
+        case BinaryOp::And:
+            return Value(p && q);
+        case BinaryOp::Or:
+            return Value(p || q);
+        case BinaryOp::Xor:
+            return Value(p != q);
+        case BinaryOp::Eqv:
+            return Value(p == q);
+        default:
+            return Value(!p || q);
         }
     }
     const std::int32_t p = ToLong(x);
     const std::int32_t q = ToLong(y);
     std::int32_t r = 0;
     switch (op) {
-    case BinaryOp::And: r = p & q; break;
-    case BinaryOp::Or: r = p | q; break;
-    case BinaryOp::Xor: r = p ^ q; break;
-    case BinaryOp::Eqv: r = ~(p ^ q); break;
-    default: r = ~p | q; break;
+    case BinaryOp::And:
+        r = p & q;
+        break;
+    case BinaryOp::Or:
+        r = p | q;
+        break;
+    case BinaryOp::Xor:
+        r = p ^ q;
+        break;
+    case BinaryOp::Eqv:
+        r = ~(p ^ q);
+        break;
+    default:
+        r = ~p | q;
+        break;
     }
     return IntegerResult(r, Narrow(x.Type()) && Narrow(y.Type()));
 }
 
-int Sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
+int Sign(double d) {
+    return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
 
 int CompareText(const std::string& a, const std::string& b, bool textCompare) {
     return vb::StrComp(a, b, textCompare ? vb::Compare::Text : vb::Compare::Binary);
@@ -192,12 +227,18 @@ Value Comparison(BinaryOp op, const Value& a, const Value& b) {
         return Value(vb::Null{});
     const int c = CompareValues(a, b, false);
     switch (op) {
-    case BinaryOp::Equal: return Value(c == 0);
-    case BinaryOp::NotEqual: return Value(c != 0);
-    case BinaryOp::Less: return Value(c < 0);
-    case BinaryOp::Greater: return Value(c > 0);
-    case BinaryOp::LessEqual: return Value(c <= 0);
-    default: return Value(c >= 0);
+    case BinaryOp::Equal:
+        return Value(c == 0);
+    case BinaryOp::NotEqual:
+        return Value(c != 0);
+    case BinaryOp::Less:
+        return Value(c < 0);
+    case BinaryOp::Greater:
+        return Value(c > 0);
+    case BinaryOp::LessEqual:
+        return Value(c <= 0);
+    default:
+        return Value(c >= 0);
     }
 }
 
@@ -221,20 +262,28 @@ Value Plain(const Value& v) {
 double ToDouble(const Value& raw) {
     const Value v = Plain(raw);
     switch (v.Type()) {
-    case Kind::Empty: return 0;
-    case Kind::Null: throw vb::Error(vb::err::InvalidUseOfNull);
-    case Kind::Boolean: return v.Bool() ? -1 : 0;
-    case Kind::Integer: return v.Integer();
-    case Kind::Long: return v.Long();
-    case Kind::Double: return v.Double();
-    case Kind::Date: return v.Date().serial;
+    case Kind::Empty:
+        return 0;
+    case Kind::Null:
+        throw vb::Error(vb::err::InvalidUseOfNull);
+    case Kind::Boolean:
+        return v.Bool() ? -1 : 0;
+    case Kind::Integer:
+        return v.Integer();
+    case Kind::Long:
+        return v.Long();
+    case Kind::Double:
+        return v.Double();
+    case Kind::Date:
+        return v.Date().serial;
     case Kind::String: {
         auto n = ParseNumber(v.Str());
         if (!n)
             TypeMismatch();
         return *n;
     }
-    default: TypeMismatch();
+    default:
+        TypeMismatch();
     }
 }
 
@@ -255,7 +304,8 @@ std::int16_t ToInteger(const Value& v) {
 bool ToBool(const Value& raw) {
     const Value v = Plain(raw);
     switch (v.Type()) {
-    case Kind::Boolean: return v.Bool();
+    case Kind::Boolean:
+        return v.Bool();
     case Kind::String: {
         const std::string lower = vb::LCase(vb::Trim(v.Str()));
         if (lower == "true")
@@ -267,26 +317,40 @@ bool ToBool(const Value& raw) {
             TypeMismatch();
         return *n != 0;
     }
-    default: return ToDouble(v) != 0;
+    default:
+        return ToDouble(v) != 0;
     }
 }
 
-std::string FormatDouble(double value) { return vb::DoubleToString(value); }
+std::string FormatDouble(double value) {
+    return vb::DoubleToString(value);
+}
 
-std::string FormatDate(vb::Date date) { return vb::DateToString(date); }
+std::string FormatDate(vb::Date date) {
+    return vb::DateToString(date);
+}
 
 std::string ToText(const Value& raw) {
     const Value v = Plain(raw);
     switch (v.Type()) {
-    case Kind::Empty: return {};
-    case Kind::Null: throw vb::Error(vb::err::InvalidUseOfNull);
-    case Kind::Boolean: return v.Bool() ? "True" : "False";
-    case Kind::Integer: return std::to_string(v.Integer());
-    case Kind::Long: return std::to_string(v.Long());
-    case Kind::Double: return FormatDouble(v.Double());
-    case Kind::Date: return FormatDate(v.Date());
-    case Kind::String: return v.Str();
-    default: TypeMismatch();
+    case Kind::Empty:
+        return {};
+    case Kind::Null:
+        throw vb::Error(vb::err::InvalidUseOfNull);
+    case Kind::Boolean:
+        return v.Bool() ? "True" : "False";
+    case Kind::Integer:
+        return std::to_string(v.Integer());
+    case Kind::Long:
+        return std::to_string(v.Long());
+    case Kind::Double:
+        return FormatDouble(v.Double());
+    case Kind::Date:
+        return FormatDate(v.Date());
+    case Kind::String:
+        return v.Str();
+    default:
+        TypeMismatch();
     }
 }
 
@@ -297,9 +361,12 @@ bool IsNumericValue(const Value& raw) {
     case Kind::Boolean:
     case Kind::Integer:
     case Kind::Long:
-    case Kind::Double: return true;
-    case Kind::String: return ParseNumber(v.Str()).has_value();
-    default: return false;
+    case Kind::Double:
+        return true;
+    case Kind::String:
+        return ParseNumber(v.Str()).has_value();
+    default:
+        return false;
     }
 }
 
@@ -317,7 +384,8 @@ int CompareValues(const Value& rawLeft, const Value& rawRight, bool textCompare)
     const bool textA = a.IsString() || (a.IsEmpty() && b.IsString());
     const bool textB = b.IsString() || (b.IsEmpty() && a.IsString());
     if (textA && textB)
-        return CompareText(a.IsEmpty() ? std::string() : a.Str(), b.IsEmpty() ? std::string() : b.Str(), textCompare);
+        return CompareText(a.IsEmpty() ? std::string() : a.Str(), b.IsEmpty() ? std::string() : b.Str(),
+                           textCompare);
     if (textA)
         return 1; // a number is less than a string
     if (textB)
@@ -327,7 +395,8 @@ int CompareValues(const Value& rawLeft, const Value& rawRight, bool textCompare)
 
 Value Binary(BinaryOp op, const Value& left, const Value& right, const MeterRef& meter) {
     switch (op) {
-    case BinaryOp::Concat: return Concat(Plain(left), Plain(right), meter);
+    case BinaryOp::Concat:
+        return Concat(Plain(left), Plain(right), meter);
     case BinaryOp::Is: {
         if (!left.IsObject() || !right.IsObject())
             throw vb::Error(424, "Object required");
@@ -338,13 +407,16 @@ Value Binary(BinaryOp op, const Value& left, const Value& right, const MeterRef&
     case BinaryOp::Less:
     case BinaryOp::Greater:
     case BinaryOp::LessEqual:
-    case BinaryOp::GreaterEqual: return Comparison(op, Plain(left), Plain(right));
+    case BinaryOp::GreaterEqual:
+        return Comparison(op, Plain(left), Plain(right));
     case BinaryOp::And:
     case BinaryOp::Or:
     case BinaryOp::Xor:
     case BinaryOp::Eqv:
-    case BinaryOp::Imp: return Logical(op, Plain(left), Plain(right));
-    default: break;
+    case BinaryOp::Imp:
+        return Logical(op, Plain(left), Plain(right));
+    default:
+        break;
     }
     const Value a = Plain(left);
     const Value b = Plain(right);
@@ -358,11 +430,15 @@ Value Binary(BinaryOp op, const Value& left, const Value& right, const MeterRef&
     switch (op) {
     case BinaryOp::Add:
     case BinaryOp::Subtract:
-    case BinaryOp::Multiply: return Arithmetic(op, x, y);
-    case BinaryOp::Divide: return Divide(x, y);
+    case BinaryOp::Multiply:
+        return Arithmetic(op, x, y);
+    case BinaryOp::Divide:
+        return Divide(x, y);
     case BinaryOp::IntDivide:
-    case BinaryOp::Mod: return IntegerDivision(op, x, y);
-    default: return Power(x, y);
+    case BinaryOp::Mod:
+        return IntegerDivision(op, x, y);
+    default:
+        return Power(x, y);
     }
 }
 
@@ -372,12 +448,17 @@ Value Negate(const Value& raw) {
         return v;
     const Value n = Numeric(v);
     switch (n.Type()) {
-    case Kind::Empty: return Value(std::int16_t{0});
+    case Kind::Empty:
+        return Value(std::int16_t{0});
     case Kind::Boolean:
-    case Kind::Integer: return IntegerResult(-IntegralOf(n), true);
-    case Kind::Long: return IntegerResult(-IntegralOf(n), false);
-    case Kind::Date: return Value(vb::Date{-n.Date().serial});
-    default: return Value(-n.Double());
+    case Kind::Integer:
+        return IntegerResult(-IntegralOf(n), true);
+    case Kind::Long:
+        return IntegerResult(-IntegralOf(n), false);
+    case Kind::Date:
+        return Value(vb::Date{-n.Date().serial});
+    default:
+        return Value(-n.Double());
     }
 }
 

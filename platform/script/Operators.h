@@ -21,9 +21,28 @@
 
 namespace script {
 
-enum class BinaryOp { Add, Subtract, Multiply, Divide, IntDivide, Mod, Power, Concat,
-                      Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual, Is,
-                      And, Or, Xor, Eqv, Imp };
+enum class BinaryOp {
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    IntDivide,
+    Mod,
+    Power,
+    Concat,
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    Is,
+    And,
+    Or,
+    Xor,
+    Eqv,
+    Imp
+};
 
 // The number a numeric text stands for ("  12.5 ", "-3e2", "1,000", "&HFF"), as IsNumeric accepts it;
 // nullopt otherwise.
@@ -32,12 +51,12 @@ std::optional<double> ParseNumber(std::string_view text);
 // The plain value of an object (its default property); other values unchanged.
 Value Plain(const Value& v);
 
-double ToDouble(const Value& v);       // error 13 (not numeric), 94 (Null)
-std::int32_t ToLong(const Value& v);   // banker's rounding, error 6 outside Long
+double ToDouble(const Value& v);     // error 13 (not numeric), 94 (Null)
+std::int32_t ToLong(const Value& v); // banker's rounding, error 6 outside Long
 std::int16_t ToInteger(const Value& v);
-bool ToBool(const Value& v);           // numbers, "True"/"False" and numeric texts; error 13 otherwise
-std::string ToText(const Value& v);    // CStr: error 94 for Null, 13 for arrays
-bool IsNumericValue(const Value& v);   // IsNumeric
+bool ToBool(const Value& v);         // numbers, "True"/"False" and numeric texts; error 13 otherwise
+std::string ToText(const Value& v);  // CStr: error 94 for Null, 13 for arrays
+bool IsNumericValue(const Value& v); // IsNumeric
 
 // A condition of If, While, Do and Case: Null counts as False.
 bool Truth(const Value& v);

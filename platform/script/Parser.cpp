@@ -21,7 +21,9 @@ private:
 
 namespace {
 
-Position PositionOf(const Token& t) { return {t.line, t.column}; }
+Position PositionOf(const Token& t) {
+    return {t.line, t.column};
+}
 
 ExprPtr NewExpr(ExprKind kind, const Token& at) {
     auto e = std::make_unique<Expr>();
@@ -37,7 +39,9 @@ StmtPtr NewStmt(StmtKind kind, const Token& at) {
     return s;
 }
 
-int DepthOf(const ExprPtr& e) { return e ? e->depth : 0; }
+int DepthOf(const ExprPtr& e) {
+    return e ? e->depth : 0;
+}
 
 void UpdateDepth(Expr& e) {
     int d = std::max({DepthOf(e.target), DepthOf(e.left), DepthOf(e.right)});
@@ -58,8 +62,10 @@ bool EndsBlock(const Token& t) {
     case Kw::Case:
     case Kw::Loop:
     case Kw::Next:
-    case Kw::Wend: return true;
-    default: return false;
+    case Kw::Wend:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -111,9 +117,13 @@ void Parser::ExpectKeyword(Kw keyword, long error) {
         Fail(error);
 }
 
-void Parser::Fail(long error) const { FailAt(error, Peek()); }
+void Parser::Fail(long error) const {
+    FailAt(error, Peek());
+}
 
-void Parser::FailAt(long error, const Token& token) const { throw CompileError(error, token.line, token.column); }
+void Parser::FailAt(long error, const Token& token) const {
+    throw CompileError(error, token.line, token.column);
+}
 
 bool Parser::AtEndOfStatement() const {
     const Tok k = Peek().kind;
@@ -167,8 +177,9 @@ Program Parser::ParseProgram() {
         } else if (t.kind == Tok::Keyword && (t.keyword == Kw::Function || t.keyword == Kw::Sub)) {
             procedures.push_back(ParseProcedure(true));
         } else if (EndsBlock(t)) {
-            Fail(t.keyword == Kw::Loop ? err::LoopWithoutDo
-                 : t.keyword == Kw::Next ? err::UnexpectedNext : err::ExpectedStatement);
+            Fail(t.keyword == Kw::Loop   ? err::LoopWithoutDo
+                 : t.keyword == Kw::Next ? err::UnexpectedNext
+                                         : err::ExpectedStatement);
         } else {
             program.statements.push_back(ParseStatement());
         }
@@ -260,26 +271,42 @@ StmtPtr Parser::ParseStatement() {
     if (t.kind != Tok::Keyword)
         Fail(err::ExpectedStatement);
     switch (t.keyword) {
-    case Kw::Dim: return ParseDim();
+    case Kw::Dim:
+        return ParseDim();
     case Kw::Private:
     case Kw::Public:
         if (m_proc != ProcKind::None)
             Fail(err::ExpectedStatement);
         return ParseDim();
-    case Kw::ReDim: return ParseReDim();
-    case Kw::Const: return ParseConst();
-    case Kw::Erase: return ParseErase();
-    case Kw::If: return ParseIf();
-    case Kw::Select: return ParseSelect();
-    case Kw::For: return ParseFor();
-    case Kw::Do: return ParseDo();
-    case Kw::While: return ParseWhile();
-    case Kw::Exit: return ParseExit();
-    case Kw::On: return ParseOnError();
-    case Kw::Call: return ParseCallKeyword();
-    case Kw::Set: return ParseSet();
-    case Kw::Let: Next(); return ParseAssignmentOrCall();
-    default: Fail(err::ExpectedStatement);
+    case Kw::ReDim:
+        return ParseReDim();
+    case Kw::Const:
+        return ParseConst();
+    case Kw::Erase:
+        return ParseErase();
+    case Kw::If:
+        return ParseIf();
+    case Kw::Select:
+        return ParseSelect();
+    case Kw::For:
+        return ParseFor();
+    case Kw::Do:
+        return ParseDo();
+    case Kw::While:
+        return ParseWhile();
+    case Kw::Exit:
+        return ParseExit();
+    case Kw::On:
+        return ParseOnError();
+    case Kw::Call:
+        return ParseCallKeyword();
+    case Kw::Set:
+        return ParseSet();
+    case Kw::Let:
+        Next();
+        return ParseAssignmentOrCall();
+    default:
+        Fail(err::ExpectedStatement);
     }
 }
 
@@ -682,34 +709,71 @@ namespace {
 std::optional<BinaryOp> OperatorAt(int level, const Token& t) {
     const bool kw = t.kind == Tok::Keyword;
     switch (level) {
-    case 0: if (kw && t.keyword == Kw::Imp) return BinaryOp::Imp; break;
-    case 1: if (kw && t.keyword == Kw::Eqv) return BinaryOp::Eqv; break;
-    case 2: if (kw && t.keyword == Kw::Xor) return BinaryOp::Xor; break;
-    case 3: if (kw && t.keyword == Kw::Or) return BinaryOp::Or; break;
-    case 4: if (kw && t.keyword == Kw::And) return BinaryOp::And; break;
+    case 0:
+        if (kw && t.keyword == Kw::Imp)
+            return BinaryOp::Imp;
+        break;
+    case 1:
+        if (kw && t.keyword == Kw::Eqv)
+            return BinaryOp::Eqv;
+        break;
+    case 2:
+        if (kw && t.keyword == Kw::Xor)
+            return BinaryOp::Xor;
+        break;
+    case 3:
+        if (kw && t.keyword == Kw::Or)
+            return BinaryOp::Or;
+        break;
+    case 4:
+        if (kw && t.keyword == Kw::And)
+            return BinaryOp::And;
+        break;
     case 6:
         switch (t.kind) {
-        case Tok::Eq: return BinaryOp::Equal;
-        case Tok::Ne: return BinaryOp::NotEqual;
-        case Tok::Lt: return BinaryOp::Less;
-        case Tok::Gt: return BinaryOp::Greater;
-        case Tok::Le: return BinaryOp::LessEqual;
-        case Tok::Ge: return BinaryOp::GreaterEqual;
-        default: if (kw && t.keyword == Kw::Is) return BinaryOp::Is;
+        case Tok::Eq:
+            return BinaryOp::Equal;
+        case Tok::Ne:
+            return BinaryOp::NotEqual;
+        case Tok::Lt:
+            return BinaryOp::Less;
+        case Tok::Gt:
+            return BinaryOp::Greater;
+        case Tok::Le:
+            return BinaryOp::LessEqual;
+        case Tok::Ge:
+            return BinaryOp::GreaterEqual;
+        default:
+            if (kw && t.keyword == Kw::Is)
+                return BinaryOp::Is;
         }
         break;
-    case 7: if (t.kind == Tok::Amp) return BinaryOp::Concat; break;
+    case 7:
+        if (t.kind == Tok::Amp)
+            return BinaryOp::Concat;
+        break;
     case 8:
-        if (t.kind == Tok::Plus) return BinaryOp::Add;
-        if (t.kind == Tok::Minus) return BinaryOp::Subtract;
+        if (t.kind == Tok::Plus)
+            return BinaryOp::Add;
+        if (t.kind == Tok::Minus)
+            return BinaryOp::Subtract;
         break;
-    case 9: if (kw && t.keyword == Kw::Mod) return BinaryOp::Mod; break;
-    case 10: if (t.kind == Tok::Backslash) return BinaryOp::IntDivide; break;
+    case 9:
+        if (kw && t.keyword == Kw::Mod)
+            return BinaryOp::Mod;
+        break;
+    case 10:
+        if (t.kind == Tok::Backslash)
+            return BinaryOp::IntDivide;
+        break;
     case 11:
-        if (t.kind == Tok::Star) return BinaryOp::Multiply;
-        if (t.kind == Tok::Slash) return BinaryOp::Divide;
+        if (t.kind == Tok::Star)
+            return BinaryOp::Multiply;
+        if (t.kind == Tok::Slash)
+            return BinaryOp::Divide;
         break;
-    default: break;
+    default:
+        break;
     }
     return std::nullopt;
 }
@@ -769,7 +833,8 @@ ExprPtr Parser::ParsePower() {
     ExprPtr left = ParsePrimary();
     while (Peek().kind == Tok::Caret) {
         const Token& at = Next();
-        ExprPtr right = (Peek().kind == Tok::Minus || Peek().kind == Tok::Plus) ? ParseUnary() : ParsePrimary();
+        ExprPtr right =
+            (Peek().kind == Tok::Minus || Peek().kind == Tok::Plus) ? ParseUnary() : ParsePrimary();
         left = MakeBinary(BinaryOp::Power, std::move(left), std::move(right), at);
     }
     return left;
@@ -804,22 +869,35 @@ ExprPtr Parser::ParsePrimary() {
         e->name = Next().lower;
         return ParsePostfix(std::move(e));
     }
-    case Tok::Keyword: break;
+    case Tok::Keyword:
+        break;
     case Tok::NewLine:
     case Tok::End:
     case Tok::Colon:
     case Tok::RParen:
-    case Tok::Comma: Fail(err::ExpectedExpression);
-    default: Fail(err::SyntaxError);
+    case Tok::Comma:
+        Fail(err::ExpectedExpression);
+    default:
+        Fail(err::SyntaxError);
     }
     Value literal;
     switch (t.keyword) {
-    case Kw::True: literal = Value(true); break;
-    case Kw::False: literal = Value(false); break;
-    case Kw::Empty: break;
-    case Kw::Null: literal = Value(vb::Null{}); break;
-    case Kw::Nothing: literal = Value::Nothing(); break;
-    default: Fail(err::SyntaxError);
+    case Kw::True:
+        literal = Value(true);
+        break;
+    case Kw::False:
+        literal = Value(false);
+        break;
+    case Kw::Empty:
+        break;
+    case Kw::Null:
+        literal = Value(vb::Null{});
+        break;
+    case Kw::Nothing:
+        literal = Value::Nothing();
+        break;
+    default:
+        Fail(err::SyntaxError);
     }
     auto e = NewExpr(ExprKind::Literal, t);
     e->literal = literal;

@@ -89,7 +89,8 @@ private:
     enum class ProcKind { None, Function, Sub } m_proc{ProcKind::None};
     std::vector<ExitKind> m_loops;
     std::set<std::string> m_declared;
-    std::vector<const Stmt*> m_hoisted; // Dim and Const statements of the current scope // names declared in the current procedure or at the top level
+    std::vector<const Stmt*> m_hoisted; // Dim and Const statements of the current scope // names declared in
+                                        // the current procedure or at the top level
 };
 
 } // namespace script

@@ -38,15 +38,24 @@ vb::Variant ToVariant(const Value& raw) {
         return vb::Variant(vb::ObjectRef{});
     const Value v = Plain(raw);
     switch (v.Type()) {
-    case Value::Kind::Empty: return vb::Variant();
-    case Value::Kind::Null: return vb::Variant(vb::Null{});
-    case Value::Kind::Boolean: return vb::Variant(v.Bool());
-    case Value::Kind::Integer: return vb::Variant(v.Integer());
-    case Value::Kind::Long: return vb::Variant(static_cast<long>(v.Long()));
-    case Value::Kind::Double: return vb::Variant(v.Double());
-    case Value::Kind::Date: return vb::Variant(v.Date());
-    case Value::Kind::String: return vb::Variant(v.Str());
-    default: throw vb::Error(vb::err::TypeMismatch);
+    case Value::Kind::Empty:
+        return vb::Variant();
+    case Value::Kind::Null:
+        return vb::Variant(vb::Null{});
+    case Value::Kind::Boolean:
+        return vb::Variant(v.Bool());
+    case Value::Kind::Integer:
+        return vb::Variant(v.Integer());
+    case Value::Kind::Long:
+        return vb::Variant(static_cast<long>(v.Long()));
+    case Value::Kind::Double:
+        return vb::Variant(v.Double());
+    case Value::Kind::Date:
+        return vb::Variant(v.Date());
+    case Value::Kind::String:
+        return vb::Variant(v.Str());
+    default:
+        throw vb::Error(vb::err::TypeMismatch);
     }
 }
 
@@ -77,14 +86,18 @@ void ScriptControl::SetLanguage(const std::string& language) {
     Reset();
 }
 
-bool ScriptControl::AllowUI() const noexcept { return m_settings.allowUI; }
+bool ScriptControl::AllowUI() const noexcept {
+    return m_settings.allowUI;
+}
 
 void ScriptControl::SetAllowUI(bool allow) {
     m_settings.allowUI = allow;
     m_interpreter->Config().allowUI = allow;
 }
 
-long ScriptControl::Timeout() const noexcept { return m_settings.timeoutMs; }
+long ScriptControl::Timeout() const noexcept {
+    return m_settings.timeoutMs;
+}
 
 void ScriptControl::SetTimeout(long milliseconds) {
     if (milliseconds < -1)
@@ -118,8 +131,8 @@ void ScriptControl::RequireLanguage() const {
         throw vb::Error(err::Fail, ScriptErrorText(err::Fail));
 }
 
-void ScriptControl::Record(long number, const std::string& description, long line, long column, const char* source,
-                           std::string text) {
+void ScriptControl::Record(long number, const std::string& description, long line, long column,
+                           const char* source, std::string text) {
     m_error.m_number = number;
     m_error.m_description = description;
     m_error.m_line = line;
@@ -137,7 +150,8 @@ template <typename F> auto ScriptControl::Guarded(const std::string& source, F&&
         Interpreter::Run run(*m_interpreter);
         return body();
     } catch (const CompileError& e) {
-        Record(e.Number(), e.Description(), e.Line(), e.Column(), kCompileSource, Lexer::LineText(source, e.Line()));
+        Record(e.Number(), e.Description(), e.Line(), e.Column(), kCompileSource,
+               Lexer::LineText(source, e.Line()));
     } catch (const RuntimeError& e) {
         Record(e.Number(), e.Description(), e.Line(), e.Column(), kRuntimeSource);
     } catch (const Abort& e) {
@@ -145,7 +159,8 @@ template <typename F> auto ScriptControl::Guarded(const std::string& source, F&&
         Record(e.Number(), e.Description(), at.line, at.column, kRuntimeSource);
     } catch (const std::bad_alloc&) {
         const Position at = m_interpreter->CurrentPosition();
-        Record(vb::err::OutOfMemory, ScriptErrorText(vb::err::OutOfMemory), at.line, at.column, kRuntimeSource);
+        Record(vb::err::OutOfMemory, ScriptErrorText(vb::err::OutOfMemory), at.line, at.column,
+               kRuntimeSource);
     }
     throw vb::Error(m_error.Number(), m_error.Description(), m_error.Source(), m_error.Line());
 }

@@ -75,7 +75,8 @@ TEST(ScriptControl, SettingTheLanguageAgainOrResetDiscardsCode) {
 
 TEST(ScriptControl, RunCallsByNameInAnyCaseWithByValArguments) {
     ScriptControl sc;
-    Ready(sc).AddCode("Function Join2(a, b)\r\n  Join2 = a & \"+\" & b\r\n  a = \"changed\"\r\nEnd Function\r\n");
+    Ready(sc).AddCode(
+        "Function Join2(a, b)\r\n  Join2 = a & \"+\" & b\r\n  a = \"changed\"\r\nEnd Function\r\n");
     EXPECT_EQ(sc.Run("JOIN2", {Variant("x"), Variant(3)}), Variant("x+3"));
     EXPECT_EQ(ErrorNumberOf([&] { sc.Run("Join2", {Variant("x")}); }), err::WrongArguments);
     EXPECT_EQ(sc.Error().Number(), err::WrongArguments);
@@ -125,14 +126,16 @@ TEST(ScriptControl, ErrorObjectDescribesCompileAndRuntimeErrors) {
 TEST(ScriptControl, ACompileErrorAddsNothingOfTheCode) {
     ScriptControl sc;
     Ready(sc).AddCode("Function F()\r\nF = \"old\"\r\nEnd Function\r\n");
-    EXPECT_NE(ErrorNumberOf([&] { sc.AddCode("Function F()\r\nF = \"new\"\r\nEnd Function\r\nx = (\r\n"); }), 0);
+    EXPECT_NE(ErrorNumberOf([&] { sc.AddCode("Function F()\r\nF = \"new\"\r\nEnd Function\r\nx = (\r\n"); }),
+              0);
     EXPECT_EQ(sc.Run("F"), Variant("old"));
 }
 
 TEST(ScriptControl, ARuntimeErrorInAddedCodeKeepsItsProcedures) {
     ScriptControl sc;
-    EXPECT_EQ(ErrorNumberOf([&] { Ready(sc).AddCode("Function F()\r\nF = 1\r\nEnd Function\r\nx = 1 / 0\r\n"); }),
-              vb::err::DivisionByZero);
+    EXPECT_EQ(
+        ErrorNumberOf([&] { Ready(sc).AddCode("Function F()\r\nF = 1\r\nEnd Function\r\nx = 1 / 0\r\n"); }),
+        vb::err::DivisionByZero);
     EXPECT_EQ(sc.Run("F"), Variant(std::int16_t{1}));
 }
 
@@ -140,8 +143,9 @@ TEST(ScriptControl, ARuntimeErrorInAddedCodeKeepsItsProcedures) {
 // call the later one. Variables of the earlier code stay.
 TEST(ScriptControl, ASecondDefinitionReplacesTheFirst) {
     ScriptControl sc;
-    Ready(sc).AddCode("Dim calls\r\nFunction Process(ProcCode)\r\n  calls = calls + 1\r\n  Process = \"first\"\r\n"
-                      "End Function\r\n");
+    Ready(sc).AddCode(
+        "Dim calls\r\nFunction Process(ProcCode)\r\n  calls = calls + 1\r\n  Process = \"first\"\r\n"
+        "End Function\r\n");
     EXPECT_EQ(sc.Run("Process", {Variant("")}), Variant("first"));
     sc.AddCode("Dim calls\r\nFunction process(proccode)\r\n  calls = calls + 1\r\n  process = \"second\"\r\n"
                "End Function\r\n");
@@ -189,15 +193,18 @@ TEST_P(ScriptLimits, StopARunawayScript) {
 
 const RunawayCase kRunaways[] = {
     {"endless Do loop", "Do\r\nLoop\r\n", err::Timeout},
-    {"endless loop with errors ignored", "On Error Resume Next\r\nDo\r\n  x = 1 / 0\r\nLoop\r\n", err::Timeout},
+    {"endless loop with errors ignored", "On Error Resume Next\r\nDo\r\n  x = 1 / 0\r\nLoop\r\n",
+     err::Timeout},
     {"endless While with an empty body", "While True\r\nWend\r\n", err::Timeout},
     {"For with step zero", "For i = 1 To 2 Step 0\r\nNext\r\n", err::Timeout},
-    {"endless recursion", "Function F(n)\r\n  F = F(n + 1)\r\nEnd Function\r\nx = F(1)\r\n", err::OutOfStackSpace},
+    {"endless recursion", "Function F(n)\r\n  F = F(n + 1)\r\nEnd Function\r\nx = F(1)\r\n",
+     err::OutOfStackSpace},
     {"endless recursion with errors ignored",
      "Sub S()\r\n  On Error Resume Next\r\n  S\r\n  S\r\nEnd Sub\r\nS\r\n", err::OutOfStackSpace},
     {"text doubling", "s = \"x\"\r\nDo\r\n  s = s & s\r\nLoop\r\n", vb::err::OutOfMemory},
     {"huge array", "ReDim a(100000000)\r\n", vb::err::OutOfMemory},
-    {"many arrays", "Dim keep()\r\nReDim keep(100000)\r\nFor i = 0 To 100000\r\n  keep(i) = Space(10000)\r\nNext\r\n",
+    {"many arrays",
+     "Dim keep()\r\nReDim keep(100000)\r\nFor i = 0 To 100000\r\n  keep(i) = Space(10000)\r\nNext\r\n",
      vb::err::OutOfMemory},
     {"huge Space", "s = Space(2000000000)\r\n", vb::err::OutOfMemory},
     {"Replace that multiplies", "s = Space(1000)\r\nt = Replace(s, \" \", s)\r\nt = Replace(t, \" \", s)\r\n",
@@ -248,18 +255,21 @@ TEST(ScriptControl, AllowUIOnShowsMessagesToTheUser) {
 TEST(ScriptControlClass, IsCreatableByItsProgIdAndAnswersLateBoundCalls) {
     win::TestMachine machine;
     RegisterScriptControlClass();
-    const auto control = std::dynamic_pointer_cast<com::Dispatch>(com::CreateObject("MSScriptControl.ScriptControl"));
+    const auto control =
+        std::dynamic_pointer_cast<com::Dispatch>(com::CreateObject("MSScriptControl.ScriptControl"));
     ASSERT_TRUE(control);
     EXPECT_EQ(control->Get("Timeout"), Variant(10000L));
     control->Let("Language", Variant("VBScript"));
     control->Call("Reset");
     control->Let("AllowUI", Variant(false));
     EXPECT_EQ(control->Get("AllowUI"), Variant(false));
-    control->Call("AddCode", {Variant("Function Process(ProcCode)\r\nProcess = UCase(ProcCode)\r\nEnd Function\r\n")});
+    control->Call("AddCode",
+                  {Variant("Function Process(ProcCode)\r\nProcess = UCase(ProcCode)\r\nEnd Function\r\n")});
     EXPECT_EQ(control->Call("Run", {Variant("Process"), Variant("sub a")}), Variant("SUB A"));
     EXPECT_EQ(control->Call("Eval", {Variant("Process(\"x\")")}), Variant("X"));
 
-    EXPECT_EQ(ErrorNumberOf([&] { control->Call("Eval", {Variant("MsgBox(1)")}); }), vb::err::PermissionDenied);
+    EXPECT_EQ(ErrorNumberOf([&] { control->Call("Eval", {Variant("MsgBox(1)")}); }),
+              vb::err::PermissionDenied);
     const auto error = std::dynamic_pointer_cast<com::Dispatch>(control->Get("Error").Object());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->Get("Number"), Variant(70L));

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto ticks = std::make_shared<long>(0);
     sc.SetClock([ticks] {
         const auto real = std::chrono::steady_clock::now().time_since_epoch();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(real) + std::chrono::milliseconds(++*ticks);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(real) +
+               std::chrono::milliseconds(++*ticks);
     });
     sc.SetTimeout(500);
     try {

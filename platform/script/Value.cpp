@@ -35,8 +35,10 @@ bool Value::IsNumber() const noexcept {
     case Kind::Integer:
     case Kind::Long:
     case Kind::Double:
-    case Kind::Date: return true;
-    default: return false;
+    case Kind::Date:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -48,7 +50,8 @@ std::size_t ElementCount(const std::vector<long>& upper, const MemoryMeter* mete
     if (upper.size() > 60)
         throw vb::Error(vb::err::SubscriptOutOfRange);
     std::size_t count = 1;
-    const std::size_t cap = (meter ? meter->Limit() : std::numeric_limits<std::size_t>::max()) / sizeof(Value);
+    const std::size_t cap =
+        (meter ? meter->Limit() : std::numeric_limits<std::size_t>::max()) / sizeof(Value);
     for (long u : upper) {
         if (u < -1)
             throw vb::Error(vb::err::SubscriptOutOfRange);
@@ -62,7 +65,8 @@ std::size_t ElementCount(const std::vector<long>& upper, const MemoryMeter* mete
 
 } // namespace
 
-Array::Array(std::vector<long> upperBounds, MeterRef meter) : m_upper(std::move(upperBounds)), m_meter(std::move(meter)) {
+Array::Array(std::vector<long> upperBounds, MeterRef meter)
+    : m_upper(std::move(upperBounds)), m_meter(std::move(meter)) {
     const std::size_t count = ElementCount(m_upper, m_meter.get());
     if (m_meter)
         m_meter->Charge(count * sizeof(Value));

@@ -86,7 +86,9 @@ public:
     Value(ArrayPtr v) : m_value(std::move(v)) {}
     Value(ObjectPtr v) : m_value(std::move(v)) {}
     // An uncounted string (source literals, host values).
-    static Value Text(std::string s) { return Value(std::make_shared<const StringBox>(std::move(s), nullptr)); }
+    static Value Text(std::string s) {
+        return Value(std::make_shared<const StringBox>(std::move(s), nullptr));
+    }
     // A counted string: charges the meter (Abort with error 7 when it is full).
     static Value Text(std::string s, const MeterRef& meter);
     static Value Nothing() { return Value(ObjectPtr{}); }
@@ -112,8 +114,8 @@ public:
 private:
     using StringPtr = std::shared_ptr<const StringBox>;
     explicit Value(StringPtr s) : m_value(std::move(s)) {}
-    std::variant<std::monostate, vb::Null, bool, std::int16_t, std::int32_t, double, vb::Date, StringPtr, ArrayPtr,
-                 ObjectPtr>
+    std::variant<std::monostate, vb::Null, bool, std::int16_t, std::int32_t, double, vb::Date, StringPtr,
+                 ArrayPtr, ObjectPtr>
         m_value;
 };
 

@@ -14,7 +14,7 @@
 namespace sourcesafe {
 
 // The class identifiers behind the two ProgIDs.
-com::GUID DatabaseClassId();           // "SourceSafe.0"
+com::GUID DatabaseClassId();            // "SourceSafe.0"
 com::GUID DatabaseIndependentClassId(); // "SourceSafe"
 
 void RegisterAutomation();

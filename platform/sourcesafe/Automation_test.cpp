@@ -11,18 +11,15 @@ namespace {
 
 using LateBound = TestDatabase;
 
-vb::Variant Call(const vb::ObjectRef& object, const char* name, com::Args args = {})
-{
+vb::Variant Call(const vb::ObjectRef& object, const char* name, com::Args args = {}) {
     return com::CallByName(object, name, com::vbMethod, std::move(args));
 }
 
-vb::Variant Prop(const vb::ObjectRef& object, const char* name, com::Args args = {})
-{
+vb::Variant Prop(const vb::ObjectRef& object, const char* name, com::Args args = {}) {
     return com::CallByName(object, name, com::vbGet, std::move(args));
 }
 
-TEST_F(LateBound, BothProgIdsCreateAClosedDatabase)
-{
+TEST_F(LateBound, BothProgIdsCreateAClosedDatabase) {
     RegisterAutomation();
     for (const char* progId : {"SourceSafe.0", "SourceSafe", "sourcesafe"}) {
         const vb::ObjectRef db = com::CreateObject(progId);
@@ -31,8 +28,7 @@ TEST_F(LateBound, BothProgIdsCreateAClosedDatabase)
     }
 }
 
-TEST_F(LateBound, TheAddInsCheckOutSequence)
-{
+TEST_F(LateBound, TheAddInsCheckOutSequence) {
     RegisterAutomation();
     const vb::ObjectRef db = com::CreateObject("SourceSafe.0");
     Call(db, "Open", {Win(ini), "Anna", "anna-pw"});
@@ -50,8 +46,7 @@ TEST_F(LateBound, TheAddInsCheckOutSequence)
     EXPECT_EQ(ReadNative(AnnaFile("Form1.frm")), "form v1\r\n");
 }
 
-TEST_F(LateBound, TheBuildManagersCalls)
-{
+TEST_F(LateBound, TheBuildManagersCalls) {
     RegisterAutomation();
     const vb::ObjectRef db = com::CreateObject("SourceSafe");
     EXPECT_EQ(ErrorOf([&] { Call(db, "Open", {Win(ini), "Ben", "nope"}); }), err::InvalidUser);
@@ -78,7 +73,7 @@ TEST_F(LateBound, TheBuildManagersCalls)
     EXPECT_EQ(store.Labels(store.Find("$/App/Form1.frm")->id).size(), 1u);
 
     EXPECT_EQ(ErrorOf([&] { Prop(db, "VSSItem", {"$/Nothing", false}); }), err::ItemNotFound);
-    EXPECT_EQ(ErrorOf([&] { Prop(db, "VSSItem"); }), 449);  // argument not optional
+    EXPECT_EQ(ErrorOf([&] { Prop(db, "VSSItem"); }), 449); // argument not optional
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 namespace sourcesafe {
 
-void Fail(long number, const std::string& description) { throw vb::Error(number, description, kErrorSource); }
+void Fail(long number, const std::string& description) {
+    throw vb::Error(number, description, kErrorSource);
+}
 
 } // namespace sourcesafe

@@ -9,13 +9,15 @@
 
 namespace sourcesafe {
 
-constexpr long Hresult(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+constexpr long Hresult(std::uint32_t value) {
+    return static_cast<std::int32_t>(value);
+}
 
 namespace err {
 // Numbers that callers test.
-inline constexpr long InvalidUser = Hresult(0x8004D6C2);   // unknown user or wrong password
-inline constexpr long InvalidIni = Hresult(0x8004D83E);    // srcsafe.ini missing or unusable
-inline constexpr long WritableCopy = Hresult(0x80040000);  // a writable local copy is in the way
+inline constexpr long InvalidUser = Hresult(0x8004D6C2);  // unknown user or wrong password
+inline constexpr long InvalidIni = Hresult(0x8004D83E);   // srcsafe.ini missing or unusable
+inline constexpr long WritableCopy = Hresult(0x80040000); // a writable local copy is in the way
 // Further numbers of this component.
 inline constexpr long NotOpen = Hresult(0x8004D901);           // no database is open
 inline constexpr long ItemNotFound = Hresult(0x8004D902);      // no file or project of that spec

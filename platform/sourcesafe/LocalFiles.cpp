@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 namespace sourcesafe {
 namespace {
 
-[[noreturn]] void FailLocal(std::string_view what, std::string_view path, const std::string& reason)
-{
+[[noreturn]] void FailLocal(std::string_view what, std::string_view path, const std::string& reason) {
     Fail(err::LocalFile, std::string(what) + " " + std::string(path) + ": " + reason);
 }
 
@@ -26,8 +25,7 @@ constexpr auto kWriteBits = fs::perms::owner_write | fs::perms::group_write | fs
 
 } // namespace
 
-fs::path NativePath(std::string_view windowsPath)
-{
+fs::path NativePath(std::string_view windowsPath) {
     try {
         return win::ToNative(windowsPath);
     } catch (const vb::Error& e) {
@@ -35,10 +33,11 @@ fs::path NativePath(std::string_view windowsPath)
     }
 }
 
-std::string WindowsPath(const fs::path& nativePath) { return win::ToWindows(nativePath); }
+std::string WindowsPath(const fs::path& nativePath) {
+    return win::ToWindows(nativePath);
+}
 
-std::optional<std::string> ReadLocalFile(std::string_view windowsPath)
-{
+std::optional<std::string> ReadLocalFile(std::string_view windowsPath) {
     const fs::path path = NativePath(windowsPath);
     std::error_code ec;
     if (!fs::exists(path, ec))
@@ -55,8 +54,7 @@ std::optional<std::string> ReadLocalFile(std::string_view windowsPath)
     return std::move(bytes).str();
 }
 
-void WriteLocalFile(std::string_view windowsPath, std::string_view bytes, bool readOnly)
-{
+void WriteLocalFile(std::string_view windowsPath, std::string_view bytes, bool readOnly) {
     const fs::path path = NativePath(windowsPath);
     std::error_code ec;
     if (fs::is_directory(path, ec))
@@ -66,7 +64,8 @@ void WriteLocalFile(std::string_view windowsPath, std::string_view bytes, bool r
         FailLocal("Cannot create the folder of", windowsPath, ec.message());
 
     std::random_device random;
-    const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".tmp" + std::to_string(random()));
+    const fs::path temp =
+        path.parent_path() / ("." + path.filename().string() + ".tmp" + std::to_string(random()));
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -88,14 +87,12 @@ void WriteLocalFile(std::string_view windowsPath, std::string_view bytes, bool r
     }
 }
 
-bool LocalFileExists(std::string_view windowsPath)
-{
+bool LocalFileExists(std::string_view windowsPath) {
     std::error_code ec;
     return fs::is_regular_file(NativePath(windowsPath), ec);
 }
 
-bool IsLocalReadOnly(std::string_view windowsPath)
-{
+bool IsLocalReadOnly(std::string_view windowsPath) {
     std::error_code ec;
     const auto status = fs::status(NativePath(windowsPath), ec);
     if (ec)
@@ -103,8 +100,7 @@ bool IsLocalReadOnly(std::string_view windowsPath)
     return (status.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 
-void SetLocalReadOnly(std::string_view windowsPath, bool readOnly)
-{
+void SetLocalReadOnly(std::string_view windowsPath, bool readOnly) {
     std::error_code ec;
     if (readOnly)
         fs::permissions(NativePath(windowsPath), kWriteBits, fs::perm_options::remove, ec);
@@ -114,8 +110,7 @@ void SetLocalReadOnly(std::string_view windowsPath, bool readOnly)
         FailLocal("Cannot change the read-only attribute of", windowsPath, ec.message());
 }
 
-std::string TrimFolder(std::string_view folder)
-{
+std::string TrimFolder(std::string_view folder) {
     std::string out(folder);
     while (!out.empty() && win::IsPathSeparator(out.back()))
         out.pop_back();
@@ -124,8 +119,7 @@ std::string TrimFolder(std::string_view folder)
     return out;
 }
 
-std::string JoinWindows(std::string_view folder, std::string_view name)
-{
+std::string JoinWindows(std::string_view folder, std::string_view name) {
     std::string out = TrimFolder(folder);
     if (out.empty())
         return std::string(name);
@@ -134,8 +128,7 @@ std::string JoinWindows(std::string_view folder, std::string_view name)
     return out + std::string(name);
 }
 
-bool SameWindowsPath(std::string_view a, std::string_view b)
-{
+bool SameWindowsPath(std::string_view a, std::string_view b) {
     auto normal = [](std::string_view p) {
         std::string s = win::LowerAscii(TrimFolder(p));
         for (char& c : s)
@@ -146,6 +139,8 @@ bool SameWindowsPath(std::string_view a, std::string_view b)
     return normal(a) == normal(b);
 }
 
-std::string MachineUserName() { return win::UserName(); }
+std::string MachineUserName() {
+    return win::UserName();
+}
 
 } // namespace sourcesafe

@@ -16,12 +16,13 @@ constexpr std::array<std::uint32_t, 64> kRound = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-constexpr std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+constexpr std::uint32_t Rotr(std::uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
 
 class Hasher {
 public:
-    void Update(std::string_view data)
-    {
+    void Update(std::string_view data) {
         for (char c : data) {
             m_block[m_used++] = static_cast<std::uint8_t>(c);
             if (m_used == 64) {
@@ -32,8 +33,7 @@ public:
         m_length += data.size();
     }
 
-    Digest Finish()
-    {
+    Digest Finish() {
         const std::uint64_t bits = m_length * 8;
         m_block[m_used++] = 0x80;
         if (m_used > 56) {
@@ -55,8 +55,7 @@ public:
     }
 
 private:
-    void Compress()
-    {
+    void Compress() {
         std::array<std::uint32_t, 64> w{};
         for (int i = 0; i < 16; ++i)
             w[i] = (std::uint32_t{m_block[i * 4]} << 24) | (std::uint32_t{m_block[i * 4 + 1]} << 16) |
@@ -68,7 +67,8 @@ private:
         }
         auto [a, b, c, d, e, f, g, h] = m_state;
         for (int i = 0; i < 64; ++i) {
-            const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
+            const std::uint32_t t1 =
+                h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
             const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
             h = g;
             g = f;
@@ -91,15 +91,13 @@ private:
     std::uint64_t m_length{0};
 };
 
-std::string_view View(const Digest& d)
-{
+std::string_view View(const Digest& d) {
     return {reinterpret_cast<const char*>(d.data()), d.size()};
 }
 
 } // namespace
 
-Digest Sha256(std::string_view data)
-{
+Digest Sha256(std::string_view data) {
     Hasher h;
     h.Update(data);
     return h.Finish();
@@ -110,8 +108,7 @@ namespace {
 // HMAC with the key's pads hashed once, so that each further message costs two compressions.
 class Hmac {
 public:
-    explicit Hmac(std::string_view key)
-    {
+    explicit Hmac(std::string_view key) {
         std::string k(key);
         if (k.size() > 64) {
             const Digest d = Sha256(k);
@@ -128,8 +125,7 @@ public:
         m_outer.Update(outer);
     }
 
-    Digest operator()(std::string_view message) const
-    {
+    Digest operator()(std::string_view message) const {
         Hasher hi = m_inner;
         hi.Update(message);
         const Digest innerDigest = hi.Finish();
@@ -145,11 +141,12 @@ private:
 
 } // namespace
 
-Digest HmacSha256(std::string_view key, std::string_view message) { return Hmac(key)(message); }
+Digest HmacSha256(std::string_view key, std::string_view message) {
+    return Hmac(key)(message);
+}
 
 std::string Pbkdf2Sha256(std::string_view password, std::string_view salt, std::uint32_t iterations,
-                         std::size_t length)
-{
+                         std::size_t length) {
     if (iterations == 0)
         throw std::invalid_argument("PBKDF2 needs at least one iteration");
     const Hmac mac(password);
@@ -170,8 +167,7 @@ std::string Pbkdf2Sha256(std::string_view password, std::string_view salt, std::
     return out;
 }
 
-std::string ToHex(std::string_view bytes)
-{
+std::string ToHex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
     out.reserve(bytes.size() * 2);
@@ -183,10 +179,11 @@ std::string ToHex(std::string_view bytes)
     return out;
 }
 
-std::string ToHex(const Digest& digest) { return ToHex(View(digest)); }
+std::string ToHex(const Digest& digest) {
+    return ToHex(View(digest));
+}
 
-bool ConstantTimeEqual(std::string_view a, std::string_view b)
-{
+bool ConstantTimeEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     unsigned char diff = 0;

@@ -10,8 +10,7 @@ struct HashCase {
     const char* hex;
 };
 
-TEST(Sha256, MatchesPublishedVectors)
-{
+TEST(Sha256, MatchesPublishedVectors) {
     const HashCase cases[] = {
         {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
@@ -27,19 +26,18 @@ TEST(Sha256, MatchesPublishedVectors)
         EXPECT_EQ(ToHex(Sha256(c.input)), c.hex) << c.input.size() << " bytes";
 }
 
-TEST(Sha256, HmacMatchesRfc4231)
-{
+TEST(Sha256, HmacMatchesRfc4231) {
     // Test cases 1, 2 and 6 (a key longer than the block).
     EXPECT_EQ(ToHex(HmacSha256(std::string(20, '\x0b'), "Hi There")),
               "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
     EXPECT_EQ(ToHex(HmacSha256("Jefe", "what do ya want for nothing?")),
               "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-    EXPECT_EQ(ToHex(HmacSha256(std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First")),
-              "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+    EXPECT_EQ(
+        ToHex(HmacSha256(std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First")),
+        "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
 }
 
-TEST(Sha256, Pbkdf2MatchesPublishedVectors)
-{
+TEST(Sha256, Pbkdf2MatchesPublishedVectors) {
     EXPECT_EQ(ToHex(Pbkdf2Sha256("password", "salt", 1, 32)),
               "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
     EXPECT_EQ(ToHex(Pbkdf2Sha256("password", "salt", 4096, 32)),
@@ -51,8 +49,7 @@ TEST(Sha256, Pbkdf2MatchesPublishedVectors)
     EXPECT_THROW(Pbkdf2Sha256("p", "s", 0, 32), std::invalid_argument);
 }
 
-TEST(Sha256, ConstantTimeEqualComparesBytesAndLengths)
-{
+TEST(Sha256, ConstantTimeEqualComparesBytesAndLengths) {
     EXPECT_TRUE(ConstantTimeEqual("abc", "abc"));
     EXPECT_FALSE(ConstantTimeEqual("abc", "abd"));
     EXPECT_FALSE(ConstantTimeEqual("abc", "ab"));

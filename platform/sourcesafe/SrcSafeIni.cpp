@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 namespace sourcesafe {
 namespace {
 
-std::string Trim(std::string text)
-{
+std::string Trim(std::string text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return {};
@@ -24,8 +23,7 @@ std::string Trim(std::string text)
     return text.substr(first, last - first + 1);
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
+bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -36,13 +34,11 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-[[noreturn]] void Invalid(const fs::path& ini, const std::string& reason)
-{
+[[noreturn]] void Invalid(const fs::path& ini, const std::string& reason) {
     Fail(err::InvalidIni, "Invalid SRCSAFE.INI file " + ini.string() + ": " + reason);
 }
 
-fs::path ResolveDataPath(const fs::path& ini, const std::string& text)
-{
+fs::path ResolveDataPath(const fs::path& ini, const std::string& text) {
     const bool windowsAbsolute = text.size() >= 2 && text[1] == ':';
     if (windowsAbsolute)
         return NativePath(text);
@@ -57,8 +53,7 @@ fs::path ResolveDataPath(const fs::path& ini, const std::string& text)
 
 } // namespace
 
-SrcSafeIni SrcSafeIni::Read(const fs::path& iniFile)
-{
+SrcSafeIni SrcSafeIni::Read(const fs::path& iniFile) {
     std::error_code ec;
     if (!fs::is_regular_file(iniFile, ec))
         Invalid(iniFile, "the file does not exist");
@@ -94,8 +89,7 @@ SrcSafeIni SrcSafeIni::Read(const fs::path& iniFile)
     return ini;
 }
 
-void SrcSafeIni::Write(const fs::path& iniFile, const std::string& dataPathText, bool automaticLogin)
-{
+void SrcSafeIni::Write(const fs::path& iniFile, const std::string& dataPathText, bool automaticLogin) {
     std::ostringstream text;
     text << "; Tamsik source-control database\n"
          << "Data_Path = " << dataPathText << "\n"
@@ -103,7 +97,8 @@ void SrcSafeIni::Write(const fs::path& iniFile, const std::string& dataPathText,
     const std::string bytes = text.str();
 
     std::random_device random;
-    const fs::path temp = iniFile.parent_path() / ("." + iniFile.filename().string() + ".tmp" + std::to_string(random()));
+    const fs::path temp =
+        iniFile.parent_path() / ("." + iniFile.filename().string() + ".tmp" + std::to_string(random()));
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << bytes;
@@ -125,8 +120,7 @@ void SrcSafeIni::Write(const fs::path& iniFile, const std::string& dataPathText,
 
 namespace {
 
-fs::path IniFromSetting(const std::string& setting)
-{
+fs::path IniFromSetting(const std::string& setting) {
     fs::path path = setting.front() == '/' ? fs::path(setting) : NativePath(setting);
     std::error_code ec;
     if (fs::is_directory(path, ec))
@@ -136,20 +130,22 @@ fs::path IniFromSetting(const std::string& setting)
 
 } // namespace
 
-fs::path DefaultIniPath()
-{
+fs::path DefaultIniPath() {
     if (const char* dir = std::getenv("SSDIR"); dir && *dir)
         return IniFromSetting(dir);
     std::optional<std::string> setting;
     try {
         setting = win::Registry::GetString(win::HKEY_CURRENT_USER, kDefaultKey, kDefaultValue);
     } catch (const std::exception& e) {
-        Fail(err::InvalidIni, std::string("Invalid SRCSAFE.INI file: the registry cannot be read: ") + e.what());
+        Fail(err::InvalidIni,
+             std::string("Invalid SRCSAFE.INI file: the registry cannot be read: ") + e.what());
     }
     if (setting && !setting->empty())
         return IniFromSetting(*setting);
-    Fail(err::InvalidIni, "Invalid SRCSAFE.INI file: no default database is set (set SSDIR, or the registry value "
-                          "HKEY_CURRENT_USER\\" + std::string(kDefaultKey) + "\\" + kDefaultValue + ")");
+    Fail(err::InvalidIni,
+         "Invalid SRCSAFE.INI file: no default database is set (set SSDIR, or the registry value "
+         "HKEY_CURRENT_USER\\" +
+             std::string(kDefaultKey) + "\\" + kDefaultValue + ")");
 }
 
 } // namespace sourcesafe

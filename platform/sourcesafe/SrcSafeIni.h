@@ -32,13 +32,14 @@ inline constexpr const char* kDefaultValue = "SrcSafeIni";
 
 struct SrcSafeIni {
     std::filesystem::path iniFile;
-    std::filesystem::path dataFile;  // resolved, native
+    std::filesystem::path dataFile; // resolved, native
     bool automaticLogin{false};
 
     static SrcSafeIni Read(const std::filesystem::path& iniFile);
 
     // Writes a new ini file (atomically) naming dataPathText as written.
-    static void Write(const std::filesystem::path& iniFile, const std::string& dataPathText, bool automaticLogin);
+    static void Write(const std::filesystem::path& iniFile, const std::string& dataPathText,
+                      bool automaticLogin);
 };
 
 // The ini file of the default database (see above).

@@ -63,8 +63,7 @@ CREATE TABLE workfolds(
     PRIMARY KEY(user, project));
 )sql";
 
-std::string RandomBytes(std::size_t count)
-{
+std::string RandomBytes(std::size_t count) {
     std::random_device random;
     std::string out;
     while (out.size() < count) {
@@ -75,23 +74,20 @@ std::string RandomBytes(std::size_t count)
     return out;
 }
 
-std::string MetaValue(sql::Connection& db, std::string_view key)
-{
+std::string MetaValue(sql::Connection& db, std::string_view key) {
     sql::Statement st(db, "SELECT value FROM meta WHERE key = ?");
     st.Bind(1, key);
     return st.Step() ? st.Text(0) : std::string();
 }
 
 void InsertUser(sql::Connection& db, std::string_view name, const std::string& salt, const std::string& hash,
-                std::uint32_t iterations)
-{
+                std::uint32_t iterations) {
     sql::Statement st(db, "INSERT INTO users(name, salt, hash, iterations) VALUES(?, ?, ?, ?)");
     st.Bind(1, name).BindBlob(2, salt).BindBlob(3, hash).Bind(4, std::int64_t{iterations});
     st.Run();
 }
 
-bool IsValidUserName(std::string_view name)
-{
+bool IsValidUserName(std::string_view name) {
     if (name.empty() || name.size() > 31 || name.front() == ' ' || name.back() == ' ')
         return false;
     for (char c : name)
@@ -100,8 +96,7 @@ bool IsValidUserName(std::string_view name)
     return true;
 }
 
-ItemRecord ReadItem(const sql::Statement& st)
-{
+ItemRecord ReadItem(const sql::Statement& st) {
     ItemRecord item;
     item.id = st.Int(0);
     item.parent = st.IsNull(1) ? 0 : st.Int(1);
@@ -116,8 +111,7 @@ ItemRecord ReadItem(const sql::Statement& st)
 
 } // namespace
 
-std::string NowText()
-{
+std::string NowText() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -128,14 +122,13 @@ std::string NowText()
 
 // ---------------------------------------------------------------- creation and opening
 
-void Store::Create(const fs::path& dataFile, const CreateOptions& options)
-{
+void Store::Create(const fs::path& dataFile, const CreateOptions& options) {
     std::error_code ec;
     if (fs::exists(dataFile, ec))
         Fail(err::Database, "Cannot create the database " + dataFile.string() + ": the file exists");
     if (options.kdfIterations < CreateOptions::kMinimumKdfIterations)
-        Fail(err::Database, "The password hash needs at least " + std::to_string(CreateOptions::kMinimumKdfIterations) +
-                                " iterations");
+        Fail(err::Database, "The password hash needs at least " +
+                                std::to_string(CreateOptions::kMinimumKdfIterations) + " iterations");
 
     // Build the new database under a temporary name, so that a failure leaves nothing behind.
     const fs::path temp = dataFile.parent_path() / ("." + dataFile.filename().string() + ".new");
@@ -154,12 +147,14 @@ void Store::Create(const fs::path& dataFile, const CreateOptions& options)
             meta.Reset();
         }
         db.Execute("INSERT INTO items(id, parent, name, type) VALUES(1, NULL, '$', 0)");
-        sql::Statement root(db, "INSERT INTO versions(item, version, user, date, action, comment) VALUES(1, 1, ?, ?, "
-                                "'Created', '')");
+        sql::Statement root(
+            db, "INSERT INTO versions(item, version, user, date, action, comment) VALUES(1, 1, ?, ?, "
+                "'Created', '')");
         root.Bind(1, kAdminUser).Bind(2, NowText());
         root.Run();
         const std::string salt = RandomBytes(kSaltBytes);
-        InsertUser(db, kAdminUser, salt, Pbkdf2Sha256(options.adminPassword, salt, options.kdfIterations, kHashBytes),
+        InsertUser(db, kAdminUser, salt,
+                   Pbkdf2Sha256(options.adminPassword, salt, options.kdfIterations, kHashBytes),
                    options.kdfIterations);
         tx.Commit();
     } catch (...) {
@@ -174,8 +169,7 @@ void Store::Create(const fs::path& dataFile, const CreateOptions& options)
     }
 }
 
-Store::Store(const fs::path& dataFile) : m_db(dataFile, false)
-{
+Store::Store(const fs::path& dataFile) : m_db(dataFile, false) {
     std::string format;
     try {
         format = MetaValue(m_db, "format");
@@ -191,13 +185,11 @@ Store::Store(const fs::path& dataFile) : m_db(dataFile, false)
 
 // ---------------------------------------------------------------- users
 
-std::string Store::HashPassword(std::string_view password, std::string_view salt, std::uint32_t iterations)
-{
+std::string Store::HashPassword(std::string_view password, std::string_view salt, std::uint32_t iterations) {
     return Pbkdf2Sha256(password, salt, iterations, kHashBytes);
 }
 
-void Store::AddUser(std::string_view name, std::string_view password)
-{
+void Store::AddUser(std::string_view name, std::string_view password) {
     if (!IsValidUserName(name))
         Fail(err::InvalidSpec, "Invalid user name \"" + std::string(name) + "\"");
     sql::Transaction tx(m_db);
@@ -209,22 +201,22 @@ void Store::AddUser(std::string_view name, std::string_view password)
     tx.Commit();
 }
 
-void Store::SetPassword(std::string_view name, std::string_view password)
-{
+void Store::SetPassword(std::string_view name, std::string_view password) {
     sql::Transaction tx(m_db);
     if (!FindUser(name))
         Fail(err::InvalidUser, "No user " + std::string(name));
     const auto iterations = static_cast<std::uint32_t>(std::stoul(MetaValue(m_db, "kdf_iterations")));
     const std::string salt = RandomBytes(kSaltBytes);
     sql::Statement st(m_db, "UPDATE users SET salt = ?, hash = ?, iterations = ? WHERE name = ?");
-    st.BindBlob(1, salt).BindBlob(2, HashPassword(password, salt, iterations)).Bind(3, std::int64_t{iterations});
+    st.BindBlob(1, salt)
+        .BindBlob(2, HashPassword(password, salt, iterations))
+        .Bind(3, std::int64_t{iterations});
     st.Bind(4, name);
     st.Run();
     tx.Commit();
 }
 
-std::optional<UserRecord> Store::FindUser(std::string_view name)
-{
+std::optional<UserRecord> Store::FindUser(std::string_view name) {
     sql::Statement st(m_db, "SELECT id, name FROM users WHERE name = ?");
     st.Bind(1, name);
     if (!st.Step())
@@ -232,8 +224,7 @@ std::optional<UserRecord> Store::FindUser(std::string_view name)
     return UserRecord{st.Int(0), st.Text(1)};
 }
 
-std::optional<UserRecord> Store::Authenticate(std::string_view name, std::string_view password)
-{
+std::optional<UserRecord> Store::Authenticate(std::string_view name, std::string_view password) {
     sql::Statement st(m_db, "SELECT id, name, salt, hash, iterations FROM users WHERE name = ?");
     st.Bind(1, name);
     if (!st.Step()) {
@@ -248,8 +239,7 @@ std::optional<UserRecord> Store::Authenticate(std::string_view name, std::string
     return UserRecord{st.Int(0), st.Text(1)};
 }
 
-std::vector<std::string> Store::UserNames()
-{
+std::vector<std::string> Store::UserNames() {
     std::vector<std::string> names;
     sql::Statement st(m_db, "SELECT name FROM users ORDER BY name");
     while (st.Step())
@@ -259,8 +249,7 @@ std::vector<std::string> Store::UserNames()
 
 // ---------------------------------------------------------------- items
 
-bool Store::IsValidName(std::string_view name)
-{
+bool Store::IsValidName(std::string_view name) {
     if (name.empty() || name.size() > 255 || name == "." || name == "..")
         return false;
     if (name.front() == ' ' || name.back() == ' ' || name.back() == '.')
@@ -274,9 +263,10 @@ bool Store::IsValidName(std::string_view name)
     return true;
 }
 
-std::vector<std::string> Store::SplitSpec(std::string_view spec)
-{
-    auto invalid = [&]() { Fail(err::InvalidSpec, "Invalid source-control path \"" + std::string(spec) + "\""); };
+std::vector<std::string> Store::SplitSpec(std::string_view spec) {
+    auto invalid = [&]() {
+        Fail(err::InvalidSpec, "Invalid source-control path \"" + std::string(spec) + "\"");
+    };
     if (spec.empty() || spec.front() != '$')
         invalid();
     std::string_view rest = spec.substr(1);
@@ -300,10 +290,11 @@ std::vector<std::string> Store::SplitSpec(std::string_view spec)
     return names;
 }
 
-ItemRecord Store::Root() { return Item(1); }
+ItemRecord Store::Root() {
+    return Item(1);
+}
 
-ItemRecord Store::Item(Id id)
-{
+ItemRecord Store::Item(Id id) {
     sql::Statement st(m_db, "SELECT id, parent, name, type FROM items WHERE id = ?");
     st.Bind(1, id);
     if (!st.Step())
@@ -311,8 +302,7 @@ ItemRecord Store::Item(Id id)
     return ReadItem(st);
 }
 
-std::optional<ItemRecord> Store::Child(Id project, std::string_view name)
-{
+std::optional<ItemRecord> Store::Child(Id project, std::string_view name) {
     sql::Statement st(m_db, "SELECT id, parent, name, type FROM items WHERE parent = ? AND name = ?");
     st.Bind(1, project).Bind(2, name);
     if (!st.Step())
@@ -320,8 +310,7 @@ std::optional<ItemRecord> Store::Child(Id project, std::string_view name)
     return ReadItem(st);
 }
 
-std::optional<ItemRecord> Store::Find(std::string_view absoluteSpec)
-{
+std::optional<ItemRecord> Store::Find(std::string_view absoluteSpec) {
     ItemRecord item = Root();
     for (const std::string& name : SplitSpec(absoluteSpec)) {
         if (item.type != ItemType::Project)
@@ -334,8 +323,7 @@ std::optional<ItemRecord> Store::Find(std::string_view absoluteSpec)
     return item;
 }
 
-std::vector<ItemRecord> Store::Children(Id project)
-{
+std::vector<ItemRecord> Store::Children(Id project) {
     std::vector<ItemRecord> items;
     sql::Statement st(m_db, "SELECT id, parent, name, type FROM items WHERE parent = ? ORDER BY type, name");
     st.Bind(1, project);
@@ -344,23 +332,23 @@ std::vector<ItemRecord> Store::Children(Id project)
     return items;
 }
 
-std::string Store::SpecOf(Id id)
-{
+std::string Store::SpecOf(Id id) {
     std::string spec;
     for (ItemRecord item = Item(id); item.parent != 0; item = Item(item.parent))
         spec = "/" + item.name + spec;
     return spec.empty() ? "$/" : "$" + spec;
 }
 
-ItemRecord Store::AddProject(Id parent, std::string_view name, const UserRecord& user, std::string_view comment)
-{
+ItemRecord Store::AddProject(Id parent, std::string_view name, const UserRecord& user,
+                             std::string_view comment) {
     if (!IsValidName(name))
         Fail(err::InvalidSpec, "Invalid project name \"" + std::string(name) + "\"");
     sql::Transaction tx(m_db);
     if (Item(parent).type != ItemType::Project)
         Fail(err::WrongItemType, "Items can only be added to a project");
     if (Child(parent, name))
-        Fail(err::ItemExists, SpecOf(parent) + (parent == 1 ? "" : "/") + std::string(name) + " already exists");
+        Fail(err::ItemExists,
+             SpecOf(parent) + (parent == 1 ? "" : "/") + std::string(name) + " already exists");
     sql::Statement st(m_db, "INSERT INTO items(parent, name, type) VALUES(?, ?, 0)");
     st.Bind(1, parent).Bind(2, name);
     st.Run();
@@ -372,15 +360,15 @@ ItemRecord Store::AddProject(Id parent, std::string_view name, const UserRecord&
 }
 
 ItemRecord Store::AddFile(Id parent, std::string_view name, std::string_view content, const UserRecord& user,
-                          std::string_view comment)
-{
+                          std::string_view comment) {
     if (!IsValidName(name))
         Fail(err::InvalidSpec, "Invalid file name \"" + std::string(name) + "\"");
     sql::Transaction tx(m_db);
     if (Item(parent).type != ItemType::Project)
         Fail(err::WrongItemType, "Items can only be added to a project");
     if (Child(parent, name))
-        Fail(err::ItemExists, SpecOf(parent) + (parent == 1 ? "" : "/") + std::string(name) + " already exists");
+        Fail(err::ItemExists,
+             SpecOf(parent) + (parent == 1 ? "" : "/") + std::string(name) + " already exists");
     sql::Statement st(m_db, "INSERT INTO items(parent, name, type) VALUES(?, ?, 1)");
     st.Bind(1, parent).Bind(2, name);
     st.Run();
@@ -394,10 +382,11 @@ ItemRecord Store::AddFile(Id parent, std::string_view name, std::string_view con
 
 // ---------------------------------------------------------------- versions
 
-int Store::NextVersion(Id item) { return LatestVersion(item) + 1; }
+int Store::NextVersion(Id item) {
+    return LatestVersion(item) + 1;
+}
 
-int Store::LatestVersion(Id item)
-{
+int Store::LatestVersion(Id item) {
     sql::Statement st(m_db, "SELECT MAX(version) FROM versions WHERE item = ?");
     st.Bind(1, item);
     st.Step();
@@ -405,8 +394,7 @@ int Store::LatestVersion(Id item)
 }
 
 void Store::AddHistory(Id item, int version, const UserRecord& user, std::string_view action,
-                       std::string_view comment, const std::string* content)
-{
+                       std::string_view comment, const std::string* content) {
     sql::Statement st(m_db, "INSERT INTO versions(item, version, user, date, action, comment, content) "
                             "VALUES(?, ?, ?, ?, ?, ?, ?)");
     st.Bind(1, item).Bind(2, std::int64_t{version}).Bind(3, user.name).Bind(4, NowText()).Bind(5, action);
@@ -418,11 +406,11 @@ void Store::AddHistory(Id item, int version, const UserRecord& user, std::string
     st.Run();
 }
 
-std::string Store::Content(Id file, int version)
-{
-    sql::Statement st(m_db, version == 0 ? "SELECT content FROM versions WHERE item = ? AND content IS NOT NULL "
-                                           "ORDER BY version DESC LIMIT 1"
-                                         : "SELECT content FROM versions WHERE item = ? AND version = ?");
+std::string Store::Content(Id file, int version) {
+    sql::Statement st(m_db, version == 0
+                                ? "SELECT content FROM versions WHERE item = ? AND content IS NOT NULL "
+                                  "ORDER BY version DESC LIMIT 1"
+                                : "SELECT content FROM versions WHERE item = ? AND version = ?");
     st.Bind(1, file);
     if (version != 0)
         st.Bind(2, std::int64_t{version});
@@ -431,8 +419,7 @@ std::string Store::Content(Id file, int version)
     return st.Blob(0);
 }
 
-std::vector<VersionRecord> Store::History(Id item)
-{
+std::vector<VersionRecord> Store::History(Id item) {
     std::vector<VersionRecord> out;
     sql::Statement st(m_db, "SELECT version, user, date, action, comment FROM versions WHERE item = ? "
                             "ORDER BY version DESC");
@@ -442,8 +429,7 @@ std::vector<VersionRecord> Store::History(Id item)
     return out;
 }
 
-int Store::AddVersion(Id file, std::string_view content, const UserRecord& user, std::string_view comment)
-{
+int Store::AddVersion(Id file, std::string_view content, const UserRecord& user, std::string_view comment) {
     sql::Transaction tx(m_db);
     const int version = NextVersion(file);
     const std::string bytes(content);
@@ -454,18 +440,17 @@ int Store::AddVersion(Id file, std::string_view content, const UserRecord& user,
 
 // ---------------------------------------------------------------- check-outs
 
-std::optional<CheckoutRecord> Store::Checkout(Id file)
-{
+std::optional<CheckoutRecord> Store::Checkout(Id file) {
     sql::Statement st(m_db, "SELECT c.user, u.name, c.local, c.comment, c.date, c.version FROM checkouts c "
                             "JOIN users u ON u.id = c.user WHERE c.item = ?");
     st.Bind(1, file);
     if (!st.Step())
         return std::nullopt;
-    return CheckoutRecord{st.Int(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4), static_cast<int>(st.Int(5))};
+    return CheckoutRecord{st.Int(0),  st.Text(1), st.Text(2),
+                          st.Text(3), st.Text(4), static_cast<int>(st.Int(5))};
 }
 
-void Store::SetCheckout(Id file, const UserRecord& user, std::string_view local, std::string_view comment)
-{
+void Store::SetCheckout(Id file, const UserRecord& user, std::string_view local, std::string_view comment) {
     sql::Statement st(m_db, "INSERT OR REPLACE INTO checkouts(item, user, local, comment, date, version) "
                             "VALUES(?, ?, ?, ?, ?, ?)");
     st.Bind(1, file).Bind(2, user.id).Bind(3, local).Bind(4, comment).Bind(5, NowText());
@@ -473,15 +458,13 @@ void Store::SetCheckout(Id file, const UserRecord& user, std::string_view local,
     st.Run();
 }
 
-void Store::RemoveCheckout(Id file)
-{
+void Store::RemoveCheckout(Id file) {
     sql::Statement st(m_db, "DELETE FROM checkouts WHERE item = ?");
     st.Bind(1, file);
     st.Run();
 }
 
-std::vector<std::pair<std::string, CheckoutRecord>> Store::CheckoutsBelow(Id item)
-{
+std::vector<std::pair<std::string, CheckoutRecord>> Store::CheckoutsBelow(Id item) {
     std::vector<std::pair<std::string, CheckoutRecord>> out;
     const ItemRecord record = Item(item);
     if (record.type == ItemType::File) {
@@ -498,8 +481,7 @@ std::vector<std::pair<std::string, CheckoutRecord>> Store::CheckoutsBelow(Id ite
 
 // ---------------------------------------------------------------- labels
 
-void Store::AddLabel(Id item, std::string_view label, std::string_view comment, const UserRecord& user)
-{
+void Store::AddLabel(Id item, std::string_view label, std::string_view comment, const UserRecord& user) {
     sql::Statement st(m_db, "INSERT OR REPLACE INTO labels(item, label, version, user, date, comment) "
                             "VALUES(?, ?, ?, ?, ?, ?)");
     st.Bind(1, item).Bind(2, label).Bind(3, std::int64_t{LatestVersion(item)}).Bind(4, user.name);
@@ -507,10 +489,10 @@ void Store::AddLabel(Id item, std::string_view label, std::string_view comment, 
     st.Run();
 }
 
-std::vector<LabelRecord> Store::Labels(Id item)
-{
+std::vector<LabelRecord> Store::Labels(Id item) {
     std::vector<LabelRecord> out;
-    sql::Statement st(m_db, "SELECT label, version, user, date, comment FROM labels WHERE item = ? ORDER BY id DESC");
+    sql::Statement st(
+        m_db, "SELECT label, version, user, date, comment FROM labels WHERE item = ? ORDER BY id DESC");
     st.Bind(1, item);
     while (st.Step())
         out.push_back({st.Text(0), static_cast<int>(st.Int(1)), st.Text(2), st.Text(3), st.Text(4)});
@@ -519,8 +501,7 @@ std::vector<LabelRecord> Store::Labels(Id item)
 
 // ---------------------------------------------------------------- working folders
 
-std::optional<std::string> Store::WorkingFolder(Id user, Id project)
-{
+std::optional<std::string> Store::WorkingFolder(Id user, Id project) {
     sql::Statement st(m_db, "SELECT folder FROM workfolds WHERE user = ? AND project = ?");
     st.Bind(1, user).Bind(2, project);
     if (!st.Step())
@@ -528,12 +509,12 @@ std::optional<std::string> Store::WorkingFolder(Id user, Id project)
     return st.Text(0);
 }
 
-void Store::SetWorkingFolder(Id user, Id project, std::string_view folder)
-{
+void Store::SetWorkingFolder(Id user, Id project, std::string_view folder) {
     if (Item(project).type != ItemType::Project)
         Fail(err::WrongItemType, "A working folder belongs to a project, not to a file");
-    sql::Statement st(m_db, folder.empty() ? "DELETE FROM workfolds WHERE user = ? AND project = ?"
-                                           : "INSERT OR REPLACE INTO workfolds(user, project, folder) VALUES(?, ?, ?)");
+    sql::Statement st(m_db, folder.empty()
+                                ? "DELETE FROM workfolds WHERE user = ? AND project = ?"
+                                : "INSERT OR REPLACE INTO workfolds(user, project, folder) VALUES(?, ?, ?)");
     st.Bind(1, user).Bind(2, project);
     if (!folder.empty())
         st.Bind(3, folder);

@@ -35,7 +35,7 @@ struct UserRecord {
 
 struct ItemRecord {
     Id id{0};
-    Id parent{0};  // 0 for the root project
+    Id parent{0}; // 0 for the root project
     std::string name;
     ItemType type{ItemType::Project};
 };
@@ -43,7 +43,7 @@ struct ItemRecord {
 struct VersionRecord {
     int version{0};
     std::string user;
-    std::string date;  // "YYYY-MM-DD HH:MM:SS", UTC
+    std::string date; // "YYYY-MM-DD HH:MM:SS", UTC
     std::string action;
     std::string comment;
 };
@@ -51,10 +51,10 @@ struct VersionRecord {
 struct CheckoutRecord {
     Id user{0};
     std::string userName;
-    std::string local;  // Windows path of the checked-out copy
+    std::string local; // Windows path of the checked-out copy
     std::string comment;
     std::string date;
-    int version{0};  // the version that was checked out
+    int version{0}; // the version that was checked out
 };
 
 struct LabelRecord {
@@ -99,7 +99,7 @@ public:
     ItemRecord Item(Id id);
     std::optional<ItemRecord> Find(std::string_view absoluteSpec);
     std::optional<ItemRecord> Child(Id project, std::string_view name);
-    std::vector<ItemRecord> Children(Id project);  // projects first, then files, by name
+    std::vector<ItemRecord> Children(Id project); // projects first, then files, by name
     std::string SpecOf(Id id);
     // Add below a project; the name must be a valid file name not yet used there (err::ItemExists).
     ItemRecord AddProject(Id parent, std::string_view name, const UserRecord& user, std::string_view comment);
@@ -108,8 +108,8 @@ public:
 
     // ---- versions
     int LatestVersion(Id item);
-    std::string Content(Id file, int version = 0);  // 0: the latest
-    std::vector<VersionRecord> History(Id item);    // newest first
+    std::string Content(Id file, int version = 0); // 0: the latest
+    std::vector<VersionRecord> History(Id item);   // newest first
     // Stores content as the file's next version; answers its number.
     int AddVersion(Id file, std::string_view content, const UserRecord& user, std::string_view comment);
 
@@ -122,7 +122,7 @@ public:
 
     // ---- labels
     void AddLabel(Id item, std::string_view label, std::string_view comment, const UserRecord& user);
-    std::vector<LabelRecord> Labels(Id item);  // newest first
+    std::vector<LabelRecord> Labels(Id item); // newest first
 
     // ---- working folders
     std::optional<std::string> WorkingFolder(Id user, Id project);
@@ -135,8 +135,8 @@ public:
 
 private:
     int NextVersion(Id item);
-    void AddHistory(Id item, int version, const UserRecord& user, std::string_view action, std::string_view comment,
-                    const std::string* content);
+    void AddHistory(Id item, int version, const UserRecord& user, std::string_view action,
+                    std::string_view comment, const std::string* content);
     std::string HashPassword(std::string_view password, std::string_view salt, std::uint32_t iterations);
 
     sql::Connection m_db;

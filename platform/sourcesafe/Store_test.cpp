@@ -6,18 +6,32 @@
 namespace sourcesafe::test {
 namespace {
 
-TEST(StoreNames, OnlyNamesThatStayInsideAFolderAreValid)
-{
+TEST(StoreNames, OnlyNamesThatStayInsideAFolderAreValid) {
     struct Case {
         std::string name;
         bool valid;
     };
     const Case cases[] = {
-        {"Form1.frm", true}, {"My Project", true}, {"$", true},         {"a.b.c", true},
-        {"", false},         {".", false},         {"..", false},       {"a\\b", false},
-        {"a/b", false},      {"C:x", false},       {"a*", false},       {"a?", false},
-        {"\"a\"", false},    {"a<b", false},       {"a|b", false},      {" lead", false},
-        {"trail ", false},   {"dot.", false},      {"tab\tx", false},   {std::string(256, 'a'), false},
+        {"Form1.frm", true},
+        {"My Project", true},
+        {"$", true},
+        {"a.b.c", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a\\b", false},
+        {"a/b", false},
+        {"C:x", false},
+        {"a*", false},
+        {"a?", false},
+        {"\"a\"", false},
+        {"a<b", false},
+        {"a|b", false},
+        {" lead", false},
+        {"trail ", false},
+        {"dot.", false},
+        {"tab\tx", false},
+        {std::string(256, 'a'), false},
         {std::string(255, 'a'), true},
     };
     for (const Case& c : cases)
@@ -26,8 +40,7 @@ TEST(StoreNames, OnlyNamesThatStayInsideAFolderAreValid)
 
 using StoreRules = TestDatabase;
 
-TEST_F(StoreRules, NamesAreUniqueWithoutRegardToCase)
-{
+TEST_F(StoreRules, NamesAreUniqueWithoutRegardToCase) {
     Store store(root / "vss" / "srcsafe.db");
     const UserRecord admin = *store.FindUser("admin");
     const Id app = store.Find("$/App")->id;
@@ -41,8 +54,7 @@ TEST_F(StoreRules, NamesAreUniqueWithoutRegardToCase)
     EXPECT_EQ(store.UserNames(), (std::vector<std::string>{"Admin", "Anna", "Ben"}));
 }
 
-TEST_F(StoreRules, APasswordChangeTakesEffectAtOnce)
-{
+TEST_F(StoreRules, APasswordChangeTakesEffectAtOnce) {
     Store store(root / "vss" / "srcsafe.db");
     store.SetPassword("Anna", "new-pw");
     EXPECT_FALSE(store.Authenticate("Anna", "anna-pw"));
@@ -50,9 +62,9 @@ TEST_F(StoreRules, APasswordChangeTakesEffectAtOnce)
     EXPECT_EQ(ErrorOf([&] { store.SetPassword("Nobody", "x"); }), err::InvalidUser);
 }
 
-TEST_F(StoreRules, CreationRefusesToOverwriteOrToHashCheaply)
-{
-    EXPECT_EQ(ErrorOf([&] { Store::Create(root / "vss" / "srcsafe.db", {.adminPassword = "x"}); }), err::Database);
+TEST_F(StoreRules, CreationRefusesToOverwriteOrToHashCheaply) {
+    EXPECT_EQ(ErrorOf([&] { Store::Create(root / "vss" / "srcsafe.db", {.adminPassword = "x"}); }),
+              err::Database);
     EXPECT_EQ(ErrorOf([&] { Store::Create(root / "new.db", {.adminPassword = "x", .kdfIterations = 10}); }),
               err::Database);
     EXPECT_FALSE(std::filesystem::exists(root / "new.db"));
@@ -60,8 +72,7 @@ TEST_F(StoreRules, CreationRefusesToOverwriteOrToHashCheaply)
     EXPECT_TRUE(Store(root / "vss" / "srcsafe.db").Authenticate("Admin", "admin"));
 }
 
-TEST_F(StoreRules, ADatabaseOfAnotherSchemaIsNotOpened)
-{
+TEST_F(StoreRules, ADatabaseOfAnotherSchemaIsNotOpened) {
     {
         sql::Connection raw(root / "vss" / "srcsafe.db", false);
         raw.Execute("UPDATE meta SET value = '99' WHERE key = 'schema'");

@@ -8,8 +8,8 @@
 //   $/App/Lib      Util.bas "util v1\r\n"
 // Anna's working folder of $/App is <tmp>/anna/App, Ben's <tmp>/ben/App; nothing is fetched yet.
 // Paths given to the automation objects are Windows paths ("Z:\tmp\...").
-#include "platform/sourcesafe/SrcSafeIni.h"
 #include "platform/sourcesafe/LocalFiles.h"
+#include "platform/sourcesafe/SrcSafeIni.h"
 #include "platform/sourcesafe/Store.h"
 #include "platform/sourcesafe/VSSDatabase.h"
 #include "platform/sourcesafe/VSSItem.h"
@@ -32,14 +32,14 @@ namespace sourcesafe::test {
 // chose a temporary folder, the test machines go to memory-backed /dev/shm, keeping the program fast.
 inline const bool kMemoryBackedTemp = [] {
     std::error_code ec;
-    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) &&
+        ::access("/dev/shm", W_OK) == 0)
         ::setenv("TMPDIR", "/dev/shm", 0);
     return true;
 }();
 
 // The number of the vb::Error that f throws; 0 when it throws none.
-template <typename F> long ErrorOf(F&& f)
-{
+template <typename F> long ErrorOf(F&& f) {
     try {
         f();
     } catch (const vb::Error& e) {
@@ -48,22 +48,19 @@ template <typename F> long ErrorOf(F&& f)
     return 0;
 }
 
-inline std::string ReadNative(const std::filesystem::path& path)
-{
+inline std::string ReadNative(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-inline void WriteNative(const std::filesystem::path& path, const std::string& bytes)
-{
+inline void WriteNative(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-inline bool IsWritable(const std::filesystem::path& path)
-{
+inline bool IsWritable(const std::filesystem::path& path) {
     return (std::filesystem::status(path).permissions() & std::filesystem::perms::owner_write) !=
            std::filesystem::perms::none;
 }
@@ -71,8 +68,7 @@ inline bool IsWritable(const std::filesystem::path& path)
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name)
-    {
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
         if (const char* old = std::getenv(name))
             m_old = old;
         if (value)
@@ -80,8 +76,7 @@ public:
         else
             ::unsetenv(name);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (m_old)
             ::setenv(m_name, m_old->c_str(), 1);
         else
@@ -97,8 +92,7 @@ private:
 
 class TestDatabase : public ::testing::Test {
 protected:
-    TestDatabase()
-    {
+    TestDatabase() {
         root = machine.Path();
         std::filesystem::create_directories(root / "vss");
         ini = root / "vss" / "srcsafe.ini";
@@ -106,7 +100,7 @@ protected:
         SrcSafeIni::Write(ini, "srcsafe.db", false);
 
         Store store(root / "vss" / "srcsafe.db");
-        sql::Transaction tx(store.Db());  // one commit: each one costs a disk flush
+        sql::Transaction tx(store.Db()); // one commit: each one costs a disk flush
         store.AddUser("Anna", "anna-pw");
         store.AddUser("Ben", "ben-pw");
         const UserRecord admin = *store.FindUser("Admin");
@@ -122,8 +116,7 @@ protected:
 
     static std::string Win(const std::filesystem::path& native) { return WindowsPath(native); }
 
-    std::shared_ptr<VSSDatabase> Login(const std::string& user, const std::string& password)
-    {
+    std::shared_ptr<VSSDatabase> Login(const std::string& user, const std::string& password) {
         auto db = std::make_shared<VSSDatabase>();
         db->Open(Win(ini), user, password);
         return db;

@@ -11,8 +11,7 @@ namespace fs = std::filesystem;
 namespace sourcesafe {
 namespace {
 
-fs::path IniFile(const std::string& path)
-{
+fs::path IniFile(const std::string& path) {
     if (path.empty())
         Fail(err::InvalidIni, "Invalid SRCSAFE.INI file: no path given");
     if (path.front() == '/')
@@ -24,8 +23,7 @@ fs::path IniFile(const std::string& path)
     }
 }
 
-std::unique_ptr<Store> OpenStore(const SrcSafeIni& ini)
-{
+std::unique_ptr<Store> OpenStore(const SrcSafeIni& ini) {
     try {
         return std::make_unique<Store>(ini.dataFile);
     } catch (const vb::Error& e) {
@@ -33,12 +31,13 @@ std::unique_ptr<Store> OpenStore(const SrcSafeIni& ini)
     }
 }
 
-[[noreturn]] void Refuse() { Fail(err::InvalidUser, "Invalid user name or password"); }
+[[noreturn]] void Refuse() {
+    Fail(err::InvalidUser, "Invalid user name or password");
+}
 
 } // namespace
 
-VSSDatabase::VSSDatabase()
-{
+VSSDatabase::VSSDatabase() {
     DeclareMethod("Open", [this](com::Args& args) {
         com::CheckArgCount(args, 3);
         Open(vb::CStr(com::OptionalArg(args, 0, "")), vb::CStr(com::OptionalArg(args, 1, "")),
@@ -47,16 +46,18 @@ VSSDatabase::VSSDatabase()
     DeclareMethod("Close", [this] { Close(); });
     DeclareProperty("UserName", [this] { return UserName(); });
     DeclareProperty("SrcSafeIni", [this] { return SrcSafeIni(); });
-    DeclareProperty("CurrentProject", [this] { return CurrentProject(); },
-                    [this](const vb::Variant& value) { SetCurrentProject(vb::CStr(value)); });
+    DeclareProperty(
+        "CurrentProject", [this] { return CurrentProject(); },
+        [this](const vb::Variant& value) { SetCurrentProject(vb::CStr(value)); });
     DeclareProperty("VSSItem", [this](const com::Args& args) {
         com::CheckArgCount(args, 2);
-        return vb::ObjectRef(VSSItem(vb::CStr(com::Arg(args, 0)), vb::CBool(com::OptionalArg(args, 1, false))));
+        return vb::ObjectRef(
+            VSSItem(vb::CStr(com::Arg(args, 0)), vb::CBool(com::OptionalArg(args, 1, false))));
     });
 }
 
-void VSSDatabase::Open(const std::string& srcSafeIni, const std::string& userName, const std::string& password)
-{
+void VSSDatabase::Open(const std::string& srcSafeIni, const std::string& userName,
+                       const std::string& password) {
     Close();
     auto session = std::make_shared<sourcesafe::Session>();
     session->ini = SrcSafeIni::Read(srcSafeIni.empty() ? DefaultIniPath() : IniFile(srcSafeIni));
@@ -72,23 +73,29 @@ void VSSDatabase::Open(const std::string& srcSafeIni, const std::string& userNam
     m_session = std::move(session);
 }
 
-void VSSDatabase::Close() { m_session.reset(); }
+void VSSDatabase::Close() {
+    m_session.reset();
+}
 
-std::string VSSDatabase::UserName() const { return m_session ? m_session->user.name : std::string(); }
+std::string VSSDatabase::UserName() const {
+    return m_session ? m_session->user.name : std::string();
+}
 
-std::string VSSDatabase::SrcSafeIni() const { return m_session ? m_session->ini.iniFile.string() : std::string(); }
+std::string VSSDatabase::SrcSafeIni() const {
+    return m_session ? m_session->ini.iniFile.string() : std::string();
+}
 
-const std::shared_ptr<Session>& VSSDatabase::Session() const
-{
+const std::shared_ptr<Session>& VSSDatabase::Session() const {
     if (!m_session)
         Fail(err::NotOpen, "No source-control database is open");
     return m_session;
 }
 
-std::string VSSDatabase::CurrentProject() const { return Session()->currentProject; }
+std::string VSSDatabase::CurrentProject() const {
+    return Session()->currentProject;
+}
 
-std::string VSSDatabase::Absolute(const std::string& spec) const
-{
+std::string VSSDatabase::Absolute(const std::string& spec) const {
     if (spec.empty())
         Fail(err::InvalidSpec, "No source-control path given");
     if (spec.front() == '$')
@@ -97,8 +104,7 @@ std::string VSSDatabase::Absolute(const std::string& spec) const
     return base.back() == '/' ? base + spec : base + "/" + spec;
 }
 
-void VSSDatabase::SetCurrentProject(const std::string& spec)
-{
+void VSSDatabase::SetCurrentProject(const std::string& spec) {
     auto& session = *Session();
     const auto item = session.store->Find(Absolute(spec));
     if (!item || item->type != ItemType::Project)
@@ -106,8 +112,7 @@ void VSSDatabase::SetCurrentProject(const std::string& spec)
     session.currentProject = session.store->SpecOf(item->id);
 }
 
-std::shared_ptr<VSSItem> VSSDatabase::VSSItem(const std::string& spec, bool /*deleted*/)
-{
+std::shared_ptr<VSSItem> VSSDatabase::VSSItem(const std::string& spec, bool /*deleted*/) {
     const auto& session = Session();
     const auto item = session->store->Find(Absolute(spec));
     if (!item)

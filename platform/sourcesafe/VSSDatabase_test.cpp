@@ -12,8 +12,7 @@ static_assert(err::WritableCopy == -2147221504);
 
 using DatabaseOpen = TestDatabase;
 
-TEST_F(DatabaseOpen, AcceptsOnlyTheRightPassword)
-{
+TEST_F(DatabaseOpen, AcceptsOnlyTheRightPassword) {
     struct Case {
         const char* user;
         const char* password;
@@ -21,7 +20,7 @@ TEST_F(DatabaseOpen, AcceptsOnlyTheRightPassword)
     };
     const Case cases[] = {
         {"Anna", "anna-pw", 0},
-        {"anna", "anna-pw", 0},           // user names ignore case
+        {"anna", "anna-pw", 0}, // user names ignore case
         {"Anna", "ANNA-PW", err::InvalidUser},
         {"Anna", "", err::InvalidUser},
         {"Anna", "ben-pw", err::InvalidUser},
@@ -31,13 +30,13 @@ TEST_F(DatabaseOpen, AcceptsOnlyTheRightPassword)
     };
     for (const Case& c : cases) {
         VSSDatabase db;
-        EXPECT_EQ(ErrorOf([&] { db.Open(Win(ini), c.user, c.password); }), c.error) << c.user << "/" << c.password;
+        EXPECT_EQ(ErrorOf([&] { db.Open(Win(ini), c.user, c.password); }), c.error)
+            << c.user << "/" << c.password;
         EXPECT_EQ(db.IsOpen(), c.error == 0);
     }
 }
 
-TEST_F(DatabaseOpen, ReportsTheUserAsTheDatabaseSpellsIt)
-{
+TEST_F(DatabaseOpen, ReportsTheUserAsTheDatabaseSpellsIt) {
     VSSDatabase db;
     EXPECT_EQ(db.UserName(), "");
     db.Open(Win(ini), "ANNA", "anna-pw");
@@ -45,16 +44,14 @@ TEST_F(DatabaseOpen, ReportsTheUserAsTheDatabaseSpellsIt)
     EXPECT_EQ(db.CurrentProject(), "$/");
 }
 
-TEST_F(DatabaseOpen, AWrongPasswordClosesTheDatabaseOpenedBefore)
-{
+TEST_F(DatabaseOpen, AWrongPasswordClosesTheDatabaseOpenedBefore) {
     auto db = Anna();
     EXPECT_EQ(ErrorOf([&] { db->Open(Win(ini), "Ben", "wrong"); }), err::InvalidUser);
     EXPECT_EQ(db->UserName(), "");
     EXPECT_EQ(ErrorOf([&] { db->VSSItem("$/App"); }), err::NotOpen);
 }
 
-TEST_F(DatabaseOpen, RefusesUnusableIniFiles)
-{
+TEST_F(DatabaseOpen, RefusesUnusableIniFiles) {
     WriteNative(root / "bad" / "noname.ini", "; nothing here\n");
     WriteNative(root / "bad" / "missingdb.ini", "Data_Path = gone.db\n");
     WriteNative(root / "bad" / "notadb.ini", "Data_Path = notadb.db\n");
@@ -66,12 +63,12 @@ TEST_F(DatabaseOpen, RefusesUnusableIniFiles)
     }
     for (const char* name : {"absent.ini", "noname.ini", "missingdb.ini", "notadb.ini", "foreign.ini"}) {
         VSSDatabase db;
-        EXPECT_EQ(ErrorOf([&] { db.Open(Win(root / "bad" / name), "Anna", "anna-pw"); }), err::InvalidIni) << name;
+        EXPECT_EQ(ErrorOf([&] { db.Open(Win(root / "bad" / name), "Anna", "anna-pw"); }), err::InvalidIni)
+            << name;
     }
 }
 
-TEST_F(DatabaseOpen, IniFileFormVariantsAreRead)
-{
+TEST_F(DatabaseOpen, IniFileFormVariantsAreRead) {
     const struct {
         const char* text;
     } cases[] = {
@@ -81,7 +78,8 @@ TEST_F(DatabaseOpen, IniFileFormVariantsAreRead)
     for (const auto& c : cases) {
         WriteNative(root / "other" / "srcsafe.ini", c.text);
         VSSDatabase db;
-        EXPECT_EQ(ErrorOf([&] { db.Open(Win(root / "other" / "srcsafe.ini"), "Ben", "ben-pw"); }), 0) << c.text;
+        EXPECT_EQ(ErrorOf([&] { db.Open(Win(root / "other" / "srcsafe.ini"), "Ben", "ben-pw"); }), 0)
+            << c.text;
     }
     // An absolute Windows path in Data_Path.
     WriteNative(root / "other" / "srcsafe.ini", "Data_Path = " + Win(root / "vss" / "srcsafe.db") + "\n");
@@ -89,14 +87,13 @@ TEST_F(DatabaseOpen, IniFileFormVariantsAreRead)
     EXPECT_EQ(ErrorOf([&] { db.Open((root / "other" / "srcsafe.ini").string(), "Ben", "ben-pw"); }), 0);
 }
 
-TEST_F(DatabaseOpen, WithoutArgumentsUsesSsdirAndTheMachineUser)
-{
+TEST_F(DatabaseOpen, WithoutArgumentsUsesSsdirAndTheMachineUser) {
     const std::string me = MachineUserName();
     struct Case {
         const char* name;
         bool setDir;
         bool automatic;
-        std::optional<std::string> password;  // the machine user's password; none: not a user
+        std::optional<std::string> password; // the machine user's password; none: not a user
         long error;
     };
     const Case cases[] = {
@@ -125,8 +122,7 @@ TEST_F(DatabaseOpen, WithoutArgumentsUsesSsdirAndTheMachineUser)
     }
 }
 
-TEST_F(DatabaseOpen, DefaultDatabaseSettings)
-{
+TEST_F(DatabaseOpen, DefaultDatabaseSettings) {
     Store(root / "vss" / "srcsafe.db").AddUser(MachineUserName(), "");
     struct Case {
         const char* name;
@@ -155,8 +151,7 @@ TEST_F(DatabaseOpen, DefaultDatabaseSettings)
     }
 }
 
-TEST_F(DatabaseOpen, PasswordsAreNotStoredInTheClear)
-{
+TEST_F(DatabaseOpen, PasswordsAreNotStoredInTheClear) {
     const std::string bytes = ReadNative(root / "vss" / "srcsafe.db");
     for (const char* password : {"anna-pw", "ben-pw", "admin"})
         EXPECT_EQ(bytes.find(password), std::string::npos) << password;
@@ -164,12 +159,11 @@ TEST_F(DatabaseOpen, PasswordsAreNotStoredInTheClear)
 
 using DatabaseItems = TestDatabase;
 
-TEST_F(DatabaseItems, FindsItemsBySpec)
-{
+TEST_F(DatabaseItems, FindsItemsBySpec) {
     auto db = Anna();
     struct Case {
         const char* spec;
-        const char* current;  // CurrentProject set first
+        const char* current; // CurrentProject set first
         const char* name;
         const char* fullSpec;
         int type;
@@ -202,8 +196,7 @@ TEST_F(DatabaseItems, FindsItemsBySpec)
     }
 }
 
-TEST_F(DatabaseItems, CurrentProjectMustBeAProject)
-{
+TEST_F(DatabaseItems, CurrentProjectMustBeAProject) {
     auto db = Anna();
     db->SetCurrentProject("$/app");
     EXPECT_EQ(db->CurrentProject(), "$/App");
@@ -214,16 +207,14 @@ TEST_F(DatabaseItems, CurrentProjectMustBeAProject)
     EXPECT_EQ(db->CurrentProject(), "$/App");
 }
 
-TEST_F(DatabaseItems, ClosedDatabaseRefusesCalls)
-{
+TEST_F(DatabaseItems, ClosedDatabaseRefusesCalls) {
     VSSDatabase db;
     EXPECT_EQ(ErrorOf([&] { db.VSSItem("$/App"); }), err::NotOpen);
     EXPECT_EQ(ErrorOf([&] { db.CurrentProject(); }), err::NotOpen);
     EXPECT_EQ(ErrorOf([&] { db.SetCurrentProject("$/App"); }), err::NotOpen);
 }
 
-TEST_F(DatabaseItems, ItemsListsDirectChildrenProjectsFirst)
-{
+TEST_F(DatabaseItems, ItemsListsDirectChildrenProjectsFirst) {
     auto db = Anna();
     auto items = db->VSSItem("$/App")->Items(false);
     ASSERT_EQ(items->Count(), 3);

@@ -9,14 +9,18 @@
 namespace sourcesafe {
 namespace {
 
-bool HasFlag(long flags, long flag) { return (flags & flag) == flag; }
+bool HasFlag(long flags, long flag) {
+    return (flags & flag) == flag;
+}
 
 } // namespace
 
-VSSItem::VSSItem(std::shared_ptr<sourcesafe::Session> session, Id id) : m_session(std::move(session)), m_id(id)
-{
+VSSItem::VSSItem(std::shared_ptr<sourcesafe::Session> session, Id id)
+    : m_session(std::move(session)), m_id(id) {
     auto text = [](const com::Args& args, std::size_t i) { return vb::CStr(com::OptionalArg(args, i, "")); };
-    auto number = [](const com::Args& args, std::size_t i) { return long{vb::CLng(com::OptionalArg(args, i, 0))}; };
+    auto number = [](const com::Args& args, std::size_t i) {
+        return long{vb::CLng(com::OptionalArg(args, i, 0))};
+    };
     DeclareProperty("Name", [this] { return Name(); });
     DeclareProperty("Spec", [this] { return Spec(); });
     DeclareProperty("Type", [this] { return Type(); });
@@ -54,20 +58,24 @@ VSSItem::VSSItem(std::shared_ptr<sourcesafe::Session> session, Id id) : m_sessio
     });
 }
 
-ItemRecord VSSItem::Record() const { return Db().Item(m_id); }
+ItemRecord VSSItem::Record() const {
+    return Db().Item(m_id);
+}
 
-std::string VSSItem::Name() const
-{
+std::string VSSItem::Name() const {
     const ItemRecord item = Record();
     return item.parent == 0 ? "$/" : item.name;
 }
 
-std::string VSSItem::Spec() const { return Db().SpecOf(m_id); }
+std::string VSSItem::Spec() const {
+    return Db().SpecOf(m_id);
+}
 
-int VSSItem::Type() const { return static_cast<int>(Record().type); }
+int VSSItem::Type() const {
+    return static_cast<int>(Record().type);
+}
 
-std::string VSSItem::LocalSpecOf(const ItemRecord& item) const
-{
+std::string VSSItem::LocalSpecOf(const ItemRecord& item) const {
     if (item.type == ItemType::Project) {
         if (auto folder = Db().WorkingFolder(Me().id, item.id))
             return TrimFolder(*folder);
@@ -78,10 +86,11 @@ std::string VSSItem::LocalSpecOf(const ItemRecord& item) const
     return parent.empty() ? std::string() : JoinWindows(parent, item.name);
 }
 
-std::string VSSItem::LocalSpec() const { return LocalSpecOf(Record()); }
+std::string VSSItem::LocalSpec() const {
+    return LocalSpecOf(Record());
+}
 
-std::string VSSItem::RequireLocal(const std::string& local, const ItemRecord& item) const
-{
+std::string VSSItem::RequireLocal(const std::string& local, const ItemRecord& item) const {
     if (!local.empty())
         return local;
     std::string spec = LocalSpecOf(item);
@@ -90,16 +99,15 @@ std::string VSSItem::RequireLocal(const std::string& local, const ItemRecord& it
     return spec;
 }
 
-ItemRecord VSSItem::RequireFile(const char* operation) const
-{
+ItemRecord VSSItem::RequireFile(const char* operation) const {
     ItemRecord item = Record();
     if (item.type != ItemType::File)
-        Fail(err::WrongItemType, std::string(operation) + " works on files; " + Db().SpecOf(m_id) + " is a project");
+        Fail(err::WrongItemType,
+             std::string(operation) + " works on files; " + Db().SpecOf(m_id) + " is a project");
     return item;
 }
 
-int VSSItem::IsCheckedOut() const
-{
+int VSSItem::IsCheckedOut() const {
     if (Record().type != ItemType::File)
         return 0;
     const auto checkout = Db().Checkout(m_id);
@@ -108,10 +116,11 @@ int VSSItem::IsCheckedOut() const
     return checkout->user == Me().id ? 2 : 1;
 }
 
-int VSSItem::VersionNumber() const { return Db().LatestVersion(m_id); }
+int VSSItem::VersionNumber() const {
+    return Db().LatestVersion(m_id);
+}
 
-bool VSSItem::Differs(const ItemRecord& item, const std::string& target, bool explicitTarget) const
-{
+bool VSSItem::Differs(const ItemRecord& item, const std::string& target, bool explicitTarget) const {
     if (item.type == ItemType::File) {
         const auto local = ReadLocalFile(target);
         return !local || *local != Db().Content(item.id);
@@ -124,16 +133,15 @@ bool VSSItem::Differs(const ItemRecord& item, const std::string& target, bool ex
     return false;
 }
 
-bool VSSItem::IsDifferent(const std::string& local) const
-{
+bool VSSItem::IsDifferent(const std::string& local) const {
     const ItemRecord item = Record();
     return Differs(item, RequireLocal(local, item), !local.empty());
 }
 
 // ---------------------------------------------------------------- get
 
-void VSSItem::GetFile(const ItemRecord& file, const std::string& target, long flags, std::vector<std::string>& skipped)
-{
+void VSSItem::GetFile(const ItemRecord& file, const std::string& target, long flags,
+                      std::vector<std::string>& skipped) {
     const auto checkout = Db().Checkout(file.id);
     if (checkout && checkout->user == Me().id && SameWindowsPath(checkout->local, target))
         return; // the user's own checked-out copy holds their work
@@ -150,9 +158,8 @@ void VSSItem::GetFile(const ItemRecord& file, const std::string& target, long fl
     WriteLocalFile(target, content, true);
 }
 
-void VSSItem::GetProject(const ItemRecord& project, const std::string& folder, bool explicitFolder, long flags,
-                         std::vector<std::string>& skipped)
-{
+void VSSItem::GetProject(const ItemRecord& project, const std::string& folder, bool explicitFolder,
+                         long flags, std::vector<std::string>& skipped) {
     for (const ItemRecord& child : Db().Children(project.id)) {
         const std::string target = explicitFolder ? JoinWindows(folder, child.name) : LocalSpecOf(child);
         if (child.type == ItemType::File)
@@ -162,8 +169,7 @@ void VSSItem::GetProject(const ItemRecord& project, const std::string& folder, b
     }
 }
 
-void VSSItem::Get(const std::string& local, long flags)
-{
+void VSSItem::Get(const std::string& local, long flags) {
     const ItemRecord item = Record();
     const std::string target = RequireLocal(local, item);
     std::vector<std::string> skipped;
@@ -181,14 +187,14 @@ void VSSItem::Get(const std::string& local, long flags)
 
 // ---------------------------------------------------------------- check-out, check-in, undo
 
-void VSSItem::Checkout(const std::string& comment, const std::string& local, long flags)
-{
+void VSSItem::Checkout(const std::string& comment, const std::string& local, long flags) {
     const ItemRecord item = RequireFile("Check-out");
     const std::string target = RequireLocal(local, item);
     sql::Transaction tx(Db().Db());
     if (const auto checkout = Db().Checkout(item.id)) {
         if (checkout->user == Me().id)
-            Fail(err::AlreadyCheckedOut, "You already have " + Db().SpecOf(item.id) + " checked out to " + checkout->local);
+            Fail(err::AlreadyCheckedOut,
+                 "You already have " + Db().SpecOf(item.id) + " checked out to " + checkout->local);
         Fail(err::CheckedOutByOther, Db().SpecOf(item.id) + " is checked out by " + checkout->userName);
     }
     if (LocalFileExists(target) && !IsLocalReadOnly(target) && !HasFlag(flags, VSSFLAG_REPREPLACE))
@@ -198,8 +204,7 @@ void VSSItem::Checkout(const std::string& comment, const std::string& local, lon
     tx.Commit();
 }
 
-CheckoutRecord VSSItem::RequireMyCheckout(const ItemRecord& item) const
-{
+CheckoutRecord VSSItem::RequireMyCheckout(const ItemRecord& item) const {
     const auto checkout = Db().Checkout(item.id);
     if (!checkout)
         Fail(err::NotCheckedOut, Db().SpecOf(item.id) + " is not checked out");
@@ -208,8 +213,7 @@ CheckoutRecord VSSItem::RequireMyCheckout(const ItemRecord& item) const
     return *checkout;
 }
 
-void VSSItem::Checkin(const std::string& comment, const std::string& local, long flags)
-{
+void VSSItem::Checkin(const std::string& comment, const std::string& local, long flags) {
     const ItemRecord item = RequireFile("Check-in");
     sql::Transaction tx(Db().Db());
     const CheckoutRecord checkout = RequireMyCheckout(item);
@@ -227,8 +231,7 @@ void VSSItem::Checkin(const std::string& comment, const std::string& local, long
         SetLocalReadOnly(target, true);
 }
 
-void VSSItem::UndoCheckout(const std::string& local, long /*flags*/)
-{
+void VSSItem::UndoCheckout(const std::string& local, long /*flags*/) {
     const ItemRecord item = RequireFile("Undo check-out");
     sql::Transaction tx(Db().Db());
     const CheckoutRecord checkout = RequireMyCheckout(item);
@@ -240,16 +243,14 @@ void VSSItem::UndoCheckout(const std::string& local, long /*flags*/)
 
 // ---------------------------------------------------------------- labels and children
 
-void VSSItem::LabelTree(const ItemRecord& item, const std::string& label, const std::string& comment)
-{
+void VSSItem::LabelTree(const ItemRecord& item, const std::string& label, const std::string& comment) {
     Db().AddLabel(item.id, label, comment, Me());
     if (item.type == ItemType::Project)
         for (const ItemRecord& child : Db().Children(item.id))
             LabelTree(child, label, comment);
 }
 
-void VSSItem::Label(const std::string& label, const std::string& comment)
-{
+void VSSItem::Label(const std::string& label, const std::string& comment) {
     if (label.empty() || label.front() == ' ' || label.back() == ' ')
         Fail(err::InvalidLabel, "A label must not be empty or begin or end with a blank");
     if (label.size() > kMaxLabelLength)
@@ -262,16 +263,14 @@ void VSSItem::Label(const std::string& label, const std::string& comment)
     tx.Commit();
 }
 
-std::shared_ptr<VSSItems> VSSItem::Items(bool /*includeDeleted*/) const
-{
+std::shared_ptr<VSSItems> VSSItem::Items(bool /*includeDeleted*/) const {
     std::vector<std::shared_ptr<VSSItem>> items;
     for (const ItemRecord& child : Db().Children(m_id))
         items.push_back(std::make_shared<VSSItem>(m_session, child.id));
     return std::make_shared<VSSItems>(std::move(items));
 }
 
-VSSItems::VSSItems(std::vector<std::shared_ptr<VSSItem>> items) : m_items(std::move(items))
-{
+VSSItems::VSSItems(std::vector<std::shared_ptr<VSSItem>> items) : m_items(std::move(items)) {
     DeclareProperty("Count", [this] { return Count(); });
     DeclareProperty("Item", [this](const com::Args& args) {
         com::CheckArgCount(args, 1);
@@ -279,8 +278,7 @@ VSSItems::VSSItems(std::vector<std::shared_ptr<VSSItem>> items) : m_items(std::m
     });
 }
 
-std::shared_ptr<VSSItem> VSSItems::Item(long index) const
-{
+std::shared_ptr<VSSItem> VSSItems::Item(long index) const {
     if (index < 1 || index > Count())
         throw vb::Error(vb::err::SubscriptOutOfRange, {}, kErrorSource);
     return m_items[static_cast<std::size_t>(index - 1)];

@@ -33,9 +33,9 @@ class VSSItem : public com::Dispatch {
 public:
     VSSItem(std::shared_ptr<sourcesafe::Session> session, Id id);
 
-    std::string Name() const;   // "$/" for the root
-    std::string Spec() const;   // "$/App/Form1.frm"
-    int Type() const;           // 0 project, 1 file
+    std::string Name() const; // "$/" for the root
+    std::string Spec() const; // "$/App/Form1.frm"
+    int Type() const;         // 0 project, 1 file
     std::string LocalSpec() const;
     // 0 not checked out, 1 checked out by another user, 2 by the logged-in user (a project: 0).
     int IsCheckedOut() const;
@@ -50,8 +50,7 @@ public:
     void Get(const std::string& local = {}, long flags = 0);
     // Files only. Fails with err::CheckedOutByOther or err::AlreadyCheckedOut when checked out.
     void Checkout(const std::string& comment = {}, const std::string& local = {}, long flags = 0);
-    void CheckOut(const std::string& comment = {}, const std::string& local = {}, long flags = 0)
-    {
+    void CheckOut(const std::string& comment = {}, const std::string& local = {}, long flags = 0) {
         Checkout(comment, local, flags);
     }
     // Stores the local copy as a new version when it changed, then releases the check-out and makes
@@ -75,7 +74,8 @@ private:
     ItemRecord RequireFile(const char* operation) const;
     // The file's check-out, which must be the current user's.
     CheckoutRecord RequireMyCheckout(const ItemRecord& item) const;
-    void GetFile(const ItemRecord& file, const std::string& target, long flags, std::vector<std::string>& skipped);
+    void GetFile(const ItemRecord& file, const std::string& target, long flags,
+                 std::vector<std::string>& skipped);
     void GetProject(const ItemRecord& project, const std::string& folder, bool explicitFolder, long flags,
                     std::vector<std::string>& skipped);
     bool Differs(const ItemRecord& item, const std::string& target, bool explicitTarget) const;

@@ -7,12 +7,11 @@
 namespace sourcesafe::test {
 namespace {
 
-constexpr long kBuilderGetFlags = 0x4022000;  // recursive, keep, get: what the build manager passes
+constexpr long kBuilderGetFlags = 0x4022000; // recursive, keep, get: what the build manager passes
 
 using WorkingFolders = TestDatabase;
 
-TEST_F(WorkingFolders, LocalSpecFollowsEachUsersWorkingFolder)
-{
+TEST_F(WorkingFolders, LocalSpecFollowsEachUsersWorkingFolder) {
     auto anna = Anna();
     auto ben = Ben();
     EXPECT_EQ(anna->VSSItem("$/App")->LocalSpec(), Win(root / "anna" / "App"));
@@ -23,13 +22,13 @@ TEST_F(WorkingFolders, LocalSpecFollowsEachUsersWorkingFolder)
 
     // A sub-project's own working folder wins over the inherited one.
     Store store(root / "vss" / "srcsafe.db");
-    store.SetWorkingFolder(store.FindUser("Anna")->id, store.Find("$/App/Lib")->id, Win(root / "elsewhere") + "\\");
+    store.SetWorkingFolder(store.FindUser("Anna")->id, store.Find("$/App/Lib")->id,
+                           Win(root / "elsewhere") + "\\");
     EXPECT_EQ(anna->VSSItem("$/App/Lib/Util.bas")->LocalSpec(), Win(root / "elsewhere" / "Util.bas"));
     EXPECT_EQ(ben->VSSItem("$/App/Lib/Util.bas")->LocalSpec(), Win(BenFile("Lib/Util.bas")));
 }
 
-TEST_F(WorkingFolders, OperationsWithoutAWorkingFolderFail)
-{
+TEST_F(WorkingFolders, OperationsWithoutAWorkingFolderFail) {
     Store store(root / "vss" / "srcsafe.db");
     store.AddUser("Cleo", "c");
     auto cleo = Login("Cleo", "c");
@@ -46,8 +45,7 @@ TEST_F(WorkingFolders, OperationsWithoutAWorkingFolderFail)
 
 using CheckOut = TestDatabase;
 
-TEST_F(CheckOut, StatesSeenByBothUsers)
-{
+TEST_F(CheckOut, StatesSeenByBothUsers) {
     auto anna = Anna();
     auto ben = Ben();
     auto annasForm = anna->VSSItem("$/App/Form1.frm");
@@ -73,8 +71,7 @@ TEST_F(CheckOut, StatesSeenByBothUsers)
     EXPECT_EQ(bensForm->IsCheckedOut(), 2);
 }
 
-TEST_F(CheckOut, ProjectsAndUnknownCheckoutsAreRefused)
-{
+TEST_F(CheckOut, ProjectsAndUnknownCheckoutsAreRefused) {
     auto anna = Anna();
     auto form = anna->VSSItem("$/App/Form1.frm");
     EXPECT_EQ(ErrorOf([&] { anna->VSSItem("$/App")->Checkout("x"); }), err::WrongItemType);
@@ -83,8 +80,7 @@ TEST_F(CheckOut, ProjectsAndUnknownCheckoutsAreRefused)
     EXPECT_EQ(ErrorOf([&] { form->UndoCheckout(); }), err::NotCheckedOut);
 }
 
-TEST_F(CheckOut, UndoRestoresTheStoredVersionReadOnly)
-{
+TEST_F(CheckOut, UndoRestoresTheStoredVersionReadOnly) {
     auto anna = Anna();
     auto form = anna->VSSItem("$/App/Form1.frm");
     form->Checkout("x");
@@ -96,8 +92,7 @@ TEST_F(CheckOut, UndoRestoresTheStoredVersionReadOnly)
     EXPECT_EQ(form->VersionNumber(), 1);
 }
 
-TEST_F(CheckOut, AWritableLocalCopyIsReplacedOnlyWhenAsked)
-{
+TEST_F(CheckOut, AWritableLocalCopyIsReplacedOnlyWhenAsked) {
     auto anna = Anna();
     auto form = anna->VSSItem("$/App/Form1.frm");
     WriteNative(AnnaFile("Form1.frm"), "local edits");
@@ -112,8 +107,7 @@ TEST_F(CheckOut, AWritableLocalCopyIsReplacedOnlyWhenAsked)
     EXPECT_TRUE(IsWritable(AnnaFile("Form1.frm")));
 }
 
-TEST_F(CheckOut, AReadOnlyLocalCopyIsRefreshedAndMadeWritable)
-{
+TEST_F(CheckOut, AReadOnlyLocalCopyIsRefreshedAndMadeWritable) {
     auto anna = Anna();
     auto ben = Ben();
     anna->VSSItem("$/App/Form1.frm")->Get();
@@ -129,15 +123,14 @@ TEST_F(CheckOut, AReadOnlyLocalCopyIsRefreshedAndMadeWritable)
     EXPECT_TRUE(IsWritable(AnnaFile("Form1.frm")));
 }
 
-TEST_F(CheckOut, ToAnExplicitLocalPath)
-{
+TEST_F(CheckOut, ToAnExplicitLocalPath) {
     auto anna = Anna();
     auto form = anna->VSSItem("$/App/Form1.frm");
     const auto other = root / "scratch" / "F.frm";
     form->Checkout("x", Win(other));
     EXPECT_TRUE(IsWritable(other));
     WriteNative(other, "form v2\r\n");
-    form->Checkin("v2");  // back from where it was checked out to
+    form->Checkin("v2"); // back from where it was checked out to
     EXPECT_EQ(form->VersionNumber(), 2);
     EXPECT_FALSE(IsWritable(other));
     EXPECT_FALSE(std::filesystem::exists(AnnaFile("Form1.frm")));
@@ -145,8 +138,7 @@ TEST_F(CheckOut, ToAnExplicitLocalPath)
 
 using Versions = TestDatabase;
 
-TEST_F(Versions, CheckinStoresChangesAsNewVersions)
-{
+TEST_F(Versions, CheckinStoresChangesAsNewVersions) {
     auto anna = Anna();
     auto ben = Ben();
     auto form = anna->VSSItem("$/App/Form1.frm");
@@ -178,8 +170,7 @@ TEST_F(Versions, CheckinStoresChangesAsNewVersions)
     EXPECT_EQ(history[1].user, "Admin");
 }
 
-TEST_F(Versions, KeepFlagChecksInAndKeepsTheCheckout)
-{
+TEST_F(Versions, KeepFlagChecksInAndKeepsTheCheckout) {
     auto anna = Anna();
     auto form = anna->VSSItem("$/App/Form1.frm");
     form->Checkout("x");
@@ -190,8 +181,7 @@ TEST_F(Versions, KeepFlagChecksInAndKeepsTheCheckout)
     EXPECT_TRUE(IsWritable(AnnaFile("Form1.frm")));
 }
 
-TEST_F(Versions, CheckinOfAVanishedLocalCopyFailsAndKeepsTheCheckout)
-{
+TEST_F(Versions, CheckinOfAVanishedLocalCopyFailsAndKeepsTheCheckout) {
     auto anna = Anna();
     auto form = anna->VSSItem("$/App/Form1.frm");
     form->Checkout("x");
@@ -201,8 +191,7 @@ TEST_F(Versions, CheckinOfAVanishedLocalCopyFailsAndKeepsTheCheckout)
     EXPECT_EQ(form->VersionNumber(), 1);
 }
 
-TEST_F(Versions, BinaryContentSurvivesExactly)
-{
+TEST_F(Versions, BinaryContentSurvivesExactly) {
     auto anna = Anna();
     auto form = anna->VSSItem("$/App/Form1.frm");
     form->Checkout("x");
@@ -217,8 +206,7 @@ TEST_F(Versions, BinaryContentSurvivesExactly)
 
 using GetLatest = TestDatabase;
 
-TEST_F(GetLatest, FetchesAProjectReadOnlyRecursivelyOnlyWhenAsked)
-{
+TEST_F(GetLatest, FetchesAProjectReadOnlyRecursivelyOnlyWhenAsked) {
     auto anna = Anna();
     auto app = anna->VSSItem("$/App");
     app->Get(app->LocalSpec(), 0);
@@ -231,16 +219,14 @@ TEST_F(GetLatest, FetchesAProjectReadOnlyRecursivelyOnlyWhenAsked)
     EXPECT_FALSE(IsWritable(AnnaFile("Lib/Util.bas")));
 }
 
-TEST_F(GetLatest, ToAnExplicitFolder)
-{
+TEST_F(GetLatest, ToAnExplicitFolder) {
     auto anna = Anna();
     anna->VSSItem("$/App")->Get(Win(root / "export"), kBuilderGetFlags);
     EXPECT_EQ(ReadNative(root / "export" / "Lib" / "Util.bas"), "util v1\r\n");
     EXPECT_FALSE(std::filesystem::exists(AnnaFile("Form1.frm")));
 }
 
-TEST_F(GetLatest, LeavesTheUsersCheckedOutCopyAlone)
-{
+TEST_F(GetLatest, LeavesTheUsersCheckedOutCopyAlone) {
     auto anna = Anna();
     auto ben = Ben();
     auto form = anna->VSSItem("$/App/Form1.frm");
@@ -262,8 +248,7 @@ TEST_F(GetLatest, LeavesTheUsersCheckedOutCopyAlone)
     EXPECT_EQ(ReadNative(AnnaFile("Form1.frm")), "work in progress");
 }
 
-TEST_F(GetLatest, AWritableCopyIsKeptAndReportedAfterTheRest)
-{
+TEST_F(GetLatest, AWritableCopyIsKeptAndReportedAfterTheRest) {
     auto anna = Anna();
     WriteNative(AnnaFile("Form1.frm"), "not checked out but edited");
     auto app = anna->VSSItem("$/App");
@@ -277,8 +262,7 @@ TEST_F(GetLatest, AWritableCopyIsKeptAndReportedAfterTheRest)
     EXPECT_FALSE(IsWritable(AnnaFile("Form1.frm")));
 }
 
-TEST_F(GetLatest, AWritableCopyEqualToTheStoredVersionIsMadeReadOnly)
-{
+TEST_F(GetLatest, AWritableCopyEqualToTheStoredVersionIsMadeReadOnly) {
     auto anna = Anna();
     WriteNative(AnnaFile("Form1.frm"), "form v1\r\n");
     auto form = anna->VSSItem("$/App/Form1.frm");
@@ -288,11 +272,10 @@ TEST_F(GetLatest, AWritableCopyEqualToTheStoredVersionIsMadeReadOnly)
 
 using Differences = TestDatabase;
 
-TEST_F(Differences, ComparesTheLocalCopyWithTheLatestVersion)
-{
+TEST_F(Differences, ComparesTheLocalCopyWithTheLatestVersion) {
     auto anna = Anna();
     auto form = anna->VSSItem("$/App/Form1.frm");
-    EXPECT_TRUE(form->IsDifferent());  // no local copy yet
+    EXPECT_TRUE(form->IsDifferent()); // no local copy yet
     form->Get();
     EXPECT_FALSE(form->IsDifferent());
     form->Checkout("x");
@@ -303,8 +286,7 @@ TEST_F(Differences, ComparesTheLocalCopyWithTheLatestVersion)
     EXPECT_FALSE(form->IsDifferent(Win(root / "copy.frm")));
 }
 
-TEST_F(Differences, AProjectDiffersWhenAnyFileBelowDiffers)
-{
+TEST_F(Differences, AProjectDiffersWhenAnyFileBelowDiffers) {
     auto anna = Anna();
     auto app = anna->VSSItem("$/App");
     app->Get(app->LocalSpec(), kBuilderGetFlags);
@@ -324,8 +306,7 @@ TEST_F(Differences, AProjectDiffersWhenAnyFileBelowDiffers)
 
 using Labels = TestDatabase;
 
-TEST_F(Labels, AProjectLabelReachesEverythingBelow)
-{
+TEST_F(Labels, AProjectLabelReachesEverythingBelow) {
     auto anna = Anna();
     anna->VSSItem("$/App")->Label("Release 1", "first release");
     Store store(root / "vss" / "srcsafe.db");
@@ -339,8 +320,7 @@ TEST_F(Labels, AProjectLabelReachesEverythingBelow)
     EXPECT_TRUE(store.Labels(store.Find("$/")->id).empty());
 }
 
-TEST_F(Labels, LabelTextRules)
-{
+TEST_F(Labels, LabelTextRules) {
     auto anna = Anna();
     auto form = anna->VSSItem("$/App/Form1.frm");
     struct Case {
@@ -359,8 +339,7 @@ TEST_F(Labels, LabelTextRules)
         EXPECT_EQ(ErrorOf([&] { form->Label(c.label, "c"); }), c.error) << c.label;
 }
 
-TEST_F(Labels, RelabellingMovesTheLabelToTheLatestVersion)
-{
+TEST_F(Labels, RelabellingMovesTheLabelToTheLatestVersion) {
     auto anna = Anna();
     auto form = anna->VSSItem("$/App/Form1.frm");
     form->Label("R1", "one");
@@ -377,8 +356,7 @@ TEST_F(Labels, RelabellingMovesTheLabelToTheLatestVersion)
 
 using Handles = TestDatabase;
 
-TEST_F(Handles, ItemsReadTheDatabaseAtEveryCall)
-{
+TEST_F(Handles, ItemsReadTheDatabaseAtEveryCall) {
     auto anna = Anna();
     auto form = anna->VSSItem("$/App/Form1.frm");
     {
@@ -394,8 +372,7 @@ TEST_F(Handles, ItemsReadTheDatabaseAtEveryCall)
     EXPECT_EQ(form->Name(), "Form1.frm");
 }
 
-TEST_F(Handles, ATamperedNameNeverLeavesTheWorkingFolder)
-{
+TEST_F(Handles, ATamperedNameNeverLeavesTheWorkingFolder) {
     {
         sql::Connection raw(root / "vss" / "srcsafe.db", false);
         raw.Execute("UPDATE items SET name = '..' WHERE name = 'Lib'");

@@ -10,8 +10,12 @@ CommonDialog::CommonDialog(Host* host, std::string name, int index)
     SetHasPosition(false);
 }
 
-void CommonDialog::ShowOpen() { Run(false); }
-void CommonDialog::ShowSave() { Run(true); }
+void CommonDialog::ShowOpen() {
+    Run(false);
+}
+void CommonDialog::ShowSave() {
+    Run(true);
+}
 
 void CommonDialog::Run(bool save) {
     Touch();
@@ -37,27 +41,75 @@ void CommonDialog::Run(bool save) {
     m_fileName = *chosen;
 }
 
-const std::string& CommonDialog::FileName() const { Touch(); return m_fileName; }
-void CommonDialog::SetFileName(std::string value) { Touch(); m_fileName = std::move(value); }
+const std::string& CommonDialog::FileName() const {
+    Touch();
+    return m_fileName;
+}
+void CommonDialog::SetFileName(std::string value) {
+    Touch();
+    m_fileName = std::move(value);
+}
 std::string CommonDialog::FileTitle() const {
     Touch();
     const auto slash = m_fileName.find_last_of("\\/");
     return slash == std::string::npos ? m_fileName : m_fileName.substr(slash + 1);
 }
-const std::string& CommonDialog::Filter() const { Touch(); return m_filter; }
-void CommonDialog::SetFilter(std::string value) { Touch(); m_filter = std::move(value); }
-int CommonDialog::FilterIndex() const { Touch(); return m_filterIndex; }
-void CommonDialog::SetFilterIndex(int value) { Touch(); m_filterIndex = value; }
-const std::string& CommonDialog::DefaultExt() const { Touch(); return m_defaultExt; }
-void CommonDialog::SetDefaultExt(std::string value) { Touch(); m_defaultExt = std::move(value); }
-const std::string& CommonDialog::DialogTitle() const { Touch(); return m_dialogTitle; }
-void CommonDialog::SetDialogTitle(std::string value) { Touch(); m_dialogTitle = std::move(value); }
-long CommonDialog::Flags() const { Touch(); return m_flags; }
-void CommonDialog::SetFlags(long value) { Touch(); m_flags = value; }
-bool CommonDialog::CancelError() const { Touch(); return m_cancelError; }
-void CommonDialog::SetCancelError(bool value) { Touch(); m_cancelError = value; }
-const std::string& CommonDialog::InitDir() const { Touch(); return m_initDir; }
-void CommonDialog::SetInitDir(std::string value) { Touch(); m_initDir = std::move(value); }
+const std::string& CommonDialog::Filter() const {
+    Touch();
+    return m_filter;
+}
+void CommonDialog::SetFilter(std::string value) {
+    Touch();
+    m_filter = std::move(value);
+}
+int CommonDialog::FilterIndex() const {
+    Touch();
+    return m_filterIndex;
+}
+void CommonDialog::SetFilterIndex(int value) {
+    Touch();
+    m_filterIndex = value;
+}
+const std::string& CommonDialog::DefaultExt() const {
+    Touch();
+    return m_defaultExt;
+}
+void CommonDialog::SetDefaultExt(std::string value) {
+    Touch();
+    m_defaultExt = std::move(value);
+}
+const std::string& CommonDialog::DialogTitle() const {
+    Touch();
+    return m_dialogTitle;
+}
+void CommonDialog::SetDialogTitle(std::string value) {
+    Touch();
+    m_dialogTitle = std::move(value);
+}
+long CommonDialog::Flags() const {
+    Touch();
+    return m_flags;
+}
+void CommonDialog::SetFlags(long value) {
+    Touch();
+    m_flags = value;
+}
+bool CommonDialog::CancelError() const {
+    Touch();
+    return m_cancelError;
+}
+void CommonDialog::SetCancelError(bool value) {
+    Touch();
+    m_cancelError = value;
+}
+const std::string& CommonDialog::InitDir() const {
+    Touch();
+    return m_initDir;
+}
+void CommonDialog::SetInitDir(std::string value) {
+    Touch();
+    m_initDir = std::move(value);
+}
 
 void CommonDialog::Describe(PropertyList& list) const {
     Control::Describe(list);

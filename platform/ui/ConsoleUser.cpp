@@ -28,7 +28,8 @@ std::string Trimmed(const std::string& text) {
 
 } // namespace
 
-ConsoleUser::ConsoleUser(Mode mode, std::istream& in, std::ostream& out) : m_mode(mode), m_in(in), m_out(out) {}
+ConsoleUser::ConsoleUser(Mode mode, std::istream& in, std::ostream& out)
+    : m_mode(mode), m_in(in), m_out(out) {}
 
 ConsoleUser ConsoleUser::ForTerminal() {
     return ConsoleUser(isatty(STDIN_FILENO) ? Mode::Interactive : Mode::Defaults, std::cin, std::cout);
@@ -67,7 +68,8 @@ int ConsoleUser::MessageBox(const MessageRequest& request) {
 }
 
 std::optional<std::string> ConsoleUser::InputBox(const InputRequest& request) {
-    m_out << "[" << request.Title << "] " << request.Prompt << "\n  [" << request.Default << "] " << std::flush;
+    m_out << "[" << request.Title << "] " << request.Prompt << "\n  [" << request.Default << "] "
+          << std::flush;
     if (m_mode != Mode::Interactive) {
         m_out << request.Default << "\n";
         return request.Default;

@@ -96,9 +96,13 @@ void Control::Touch() const {
         m_host->EnsureLoaded();
 }
 
-bool Control::Live() const { return !m_host || m_host->EventsLive(); }
+bool Control::Live() const {
+    return !m_host || m_host->EventsLive();
+}
 
-void Control::NotSupported() const { vb::Raise(vb::err::ObjectDoesntSupport, m_name); }
+void Control::NotSupported() const {
+    vb::Raise(vb::err::ObjectDoesntSupport, m_name);
+}
 
 int Control::Index() const {
     Touch();
@@ -112,32 +116,74 @@ void Control::SetContainer(Control* container) {
     m_container = container;
 }
 
-const std::string& Control::Tag() const { Touch(); return m_tag; }
-void Control::SetTag(std::string tag) { Touch(); m_tag = std::move(tag); }
-bool Control::Visible() const { Touch(); return m_visible; }
+const std::string& Control::Tag() const {
+    Touch();
+    return m_tag;
+}
+void Control::SetTag(std::string tag) {
+    Touch();
+    m_tag = std::move(tag);
+}
+bool Control::Visible() const {
+    Touch();
+    return m_visible;
+}
 void Control::SetVisible(bool visible) {
     Touch();
     m_visible = visible;
     if (!visible && HasFocus())
         m_host->ParentForm()->SetActive(nullptr);
 }
-bool Control::Enabled() const { Touch(); return m_enabled; }
+bool Control::Enabled() const {
+    Touch();
+    return m_enabled;
+}
 void Control::SetEnabled(bool enabled) {
     Touch();
     m_enabled = enabled;
     if (!enabled && HasFocus())
         m_host->ParentForm()->SetActive(nullptr);
 }
-int Control::TabIndex() const { Touch(); return m_tabIndex; }
-void Control::SetTabIndex(int index) { Touch(); m_tabIndex = index; }
-bool Control::TabStop() const { Touch(); return m_tabStop; }
-void Control::SetTabStop(bool tabStop) { Touch(); m_tabStop = tabStop; }
-const std::string& Control::ToolTipText() const { Touch(); return m_toolTipText; }
-void Control::SetToolTipText(std::string text) { Touch(); m_toolTipText = std::move(text); }
-int Control::MousePointer() const { Touch(); return m_mousePointer; }
-void Control::SetMousePointer(int pointer) { Touch(); m_mousePointer = pointer; }
-Font Control::GetFont() const { Touch(); return m_font; }
-void Control::SetFont(Font font) { Touch(); m_font = std::move(font); }
+int Control::TabIndex() const {
+    Touch();
+    return m_tabIndex;
+}
+void Control::SetTabIndex(int index) {
+    Touch();
+    m_tabIndex = index;
+}
+bool Control::TabStop() const {
+    Touch();
+    return m_tabStop;
+}
+void Control::SetTabStop(bool tabStop) {
+    Touch();
+    m_tabStop = tabStop;
+}
+const std::string& Control::ToolTipText() const {
+    Touch();
+    return m_toolTipText;
+}
+void Control::SetToolTipText(std::string text) {
+    Touch();
+    m_toolTipText = std::move(text);
+}
+int Control::MousePointer() const {
+    Touch();
+    return m_mousePointer;
+}
+void Control::SetMousePointer(int pointer) {
+    Touch();
+    m_mousePointer = pointer;
+}
+Font Control::GetFont() const {
+    Touch();
+    return m_font;
+}
+void Control::SetFont(Font font) {
+    Touch();
+    m_font = std::move(font);
+}
 
 double Control::Left() const {
     Touch();
@@ -198,7 +244,8 @@ void Control::SetHeight(double value) {
         SizeChanged();
 }
 
-void Control::Move(double left, std::optional<double> top, std::optional<double> width, std::optional<double> height) {
+void Control::Move(double left, std::optional<double> top, std::optional<double> width,
+                   std::optional<double> height) {
     SetLeft(left);
     if (top)
         SetTop(*top);
@@ -208,16 +255,36 @@ void Control::Move(double left, std::optional<double> top, std::optional<double>
         SetHeight(*height);
 }
 
-double Control::X1() const { NotSupported(); }
-double Control::Y1() const { NotSupported(); }
-double Control::X2() const { NotSupported(); }
-double Control::Y2() const { NotSupported(); }
-void Control::SetX1(double) { NotSupported(); }
-void Control::SetY1(double) { NotSupported(); }
-void Control::SetX2(double) { NotSupported(); }
-void Control::SetY2(double) { NotSupported(); }
-bool Control::IntegralHeight() const { NotSupported(); }
-void Control::SetIntegralHeight(bool) { NotSupported(); }
+double Control::X1() const {
+    NotSupported();
+}
+double Control::Y1() const {
+    NotSupported();
+}
+double Control::X2() const {
+    NotSupported();
+}
+double Control::Y2() const {
+    NotSupported();
+}
+void Control::SetX1(double) {
+    NotSupported();
+}
+void Control::SetY1(double) {
+    NotSupported();
+}
+void Control::SetX2(double) {
+    NotSupported();
+}
+void Control::SetY2(double) {
+    NotSupported();
+}
+bool Control::IntegralHeight() const {
+    NotSupported();
+}
+void Control::SetIntegralHeight(bool) {
+    NotSupported();
+}
 
 bool Control::HasFocus() const {
     Form* form = m_host ? m_host->ParentForm() : nullptr;

@@ -172,7 +172,7 @@ public:
     Event<> LostFocus;
     Event<int&, int> KeyDown; // KeyCode, Shift
     Event<int&, int> KeyUp;
-    Event<int&> KeyPress;     // KeyAscii
+    Event<int&> KeyPress;                      // KeyAscii
     Event<int, int, double, double> MouseDown; // Button, Shift, X, Y
     Event<int, int, double, double> MouseUp;
 

@@ -10,7 +10,8 @@
 // Handlers: OnEach(wire) runs wire on every element, now and for every element loaded later, so that an
 // array's events reach one handler with the element's Index, as in VB:
 //
-//     optInertDest.OnEach([this](ui::OptionButton& o) { o.Click.Handle([this, &o] { optInertDest_Click(o.Index()); }); });
+//     optInertDest.OnEach([this](ui::OptionButton& o) { o.Click.Handle([this, &o] {
+//     optInertDest_Click(o.Index()); }); });
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,7 +60,9 @@ public:
     // Extra arguments are passed to every element's constructor after the index (a Menu's parent).
     template <typename... Extra>
     ControlArray(Host* host, std::string name, Extra... extra) : ControlArrayBase(host, std::move(name)) {
-        m_make = [host, this, extra...](int index) { return std::make_unique<T>(host, m_name, index, extra...); };
+        m_make = [host, this, extra...](int index) {
+            return std::make_unique<T>(host, m_name, index, extra...);
+        };
     }
 
     // A design element.
@@ -94,9 +97,18 @@ public:
     T& operator()(int index) { return Element(index); }
     const T& operator()(int index) const { return const_cast<ControlArray*>(this)->Element(index); }
     bool Exists(int index) const { return m_elements.count(index) != 0; }
-    int Count() const { TouchHost(); return static_cast<int>(m_elements.size()); }
-    int LBound() const { TouchHost(); return m_elements.empty() ? 0 : m_elements.begin()->first; }
-    int UBound() const { TouchHost(); return m_elements.empty() ? -1 : m_elements.rbegin()->first; }
+    int Count() const {
+        TouchHost();
+        return static_cast<int>(m_elements.size());
+    }
+    int LBound() const {
+        TouchHost();
+        return m_elements.empty() ? 0 : m_elements.begin()->first;
+    }
+    int UBound() const {
+        TouchHost();
+        return m_elements.empty() ? -1 : m_elements.rbegin()->first;
+    }
 
     // The elements in index order.
     std::vector<T*> Elements() const {

@@ -3,50 +3,82 @@
 #include <algorithm>
 
 #include "platform/ui/Form.h"
-#include "platform/win/Timers.h"
 #include "platform/vb/Error.h"
+#include "platform/win/Timers.h"
 
 namespace ui {
 
 namespace {
-[[noreturn]] void BadValue(const std::string& name) { vb::Raise(vb::err::InvalidPropertyValue, name); }
+[[noreturn]] void BadValue(const std::string& name) {
+    vb::Raise(vb::err::InvalidPropertyValue, name);
+}
 } // namespace
 
 // ---- Label ----
 
 Label::Label(Host* host, std::string name, int index) : Control(host, std::move(name), "Label", index) {}
 
-const std::string& Label::Caption() const { Touch(); return m_caption; }
+const std::string& Label::Caption() const {
+    Touch();
+    return m_caption;
+}
 void Label::SetCaption(std::string caption) {
     Touch();
     m_caption = std::move(caption);
     Fit();
 }
-bool Label::AutoSize() const { Touch(); return m_autoSize; }
+bool Label::AutoSize() const {
+    Touch();
+    return m_autoSize;
+}
 void Label::SetAutoSize(bool value) {
     Touch();
     m_autoSize = value;
     Fit();
 }
-int Label::Alignment() const { Touch(); return m_alignment; }
+int Label::Alignment() const {
+    Touch();
+    return m_alignment;
+}
 void Label::SetAlignment(int value) {
     Touch();
     if (value < 0 || value > 2)
         BadValue(Name());
     m_alignment = value;
 }
-bool Label::WordWrap() const { Touch(); return m_wordWrap; }
-void Label::SetWordWrap(bool value) { Touch(); m_wordWrap = value; }
-int Label::BackStyle() const { Touch(); return m_backStyle; }
-void Label::SetBackStyle(int value) { Touch(); m_backStyle = value; }
-long Label::ForeColor() const { Touch(); return m_foreColor; }
-void Label::SetForeColor(long value) { Touch(); m_foreColor = value; }
+bool Label::WordWrap() const {
+    Touch();
+    return m_wordWrap;
+}
+void Label::SetWordWrap(bool value) {
+    Touch();
+    m_wordWrap = value;
+}
+int Label::BackStyle() const {
+    Touch();
+    return m_backStyle;
+}
+void Label::SetBackStyle(int value) {
+    Touch();
+    m_backStyle = value;
+}
+long Label::ForeColor() const {
+    Touch();
+    return m_foreColor;
+}
+void Label::SetForeColor(long value) {
+    Touch();
+    m_foreColor = value;
+}
 void Label::SetFont(Font font) {
     Control::SetFont(std::move(font));
     Fit();
 }
 
-bool Label::UseMnemonic() const { Touch(); return m_useMnemonic; }
+bool Label::UseMnemonic() const {
+    Touch();
+    return m_useMnemonic;
+}
 void Label::SetUseMnemonic(bool value) {
     Touch();
     m_useMnemonic = value;
@@ -85,25 +117,64 @@ Line::Line(Host* host, std::string name, int index) : Control(host, std::move(na
     SetHasPosition(false);
 }
 
-double Line::X1() const { Touch(); return m_x1; }
-double Line::Y1() const { Touch(); return m_y1; }
-double Line::X2() const { Touch(); return m_x2; }
-double Line::Y2() const { Touch(); return m_y2; }
-void Line::SetX1(double value) { Touch(); m_x1 = value; }
-void Line::SetY1(double value) { Touch(); m_y1 = value; }
-void Line::SetX2(double value) { Touch(); m_x2 = value; }
-void Line::SetY2(double value) { Touch(); m_y2 = value; }
-long Line::BorderColor() const { Touch(); return m_borderColor; }
-void Line::SetBorderColor(long value) { Touch(); m_borderColor = value; }
-int Line::BorderWidth() const { Touch(); return m_borderWidth; }
+double Line::X1() const {
+    Touch();
+    return m_x1;
+}
+double Line::Y1() const {
+    Touch();
+    return m_y1;
+}
+double Line::X2() const {
+    Touch();
+    return m_x2;
+}
+double Line::Y2() const {
+    Touch();
+    return m_y2;
+}
+void Line::SetX1(double value) {
+    Touch();
+    m_x1 = value;
+}
+void Line::SetY1(double value) {
+    Touch();
+    m_y1 = value;
+}
+void Line::SetX2(double value) {
+    Touch();
+    m_x2 = value;
+}
+void Line::SetY2(double value) {
+    Touch();
+    m_y2 = value;
+}
+long Line::BorderColor() const {
+    Touch();
+    return m_borderColor;
+}
+void Line::SetBorderColor(long value) {
+    Touch();
+    m_borderColor = value;
+}
+int Line::BorderWidth() const {
+    Touch();
+    return m_borderWidth;
+}
 void Line::SetBorderWidth(int value) {
     Touch();
     if (value < 1)
         BadValue(Name());
     m_borderWidth = value;
 }
-int Line::BorderStyle() const { Touch(); return m_borderStyle; }
-void Line::SetBorderStyle(int value) { Touch(); m_borderStyle = value; }
+int Line::BorderStyle() const {
+    Touch();
+    return m_borderStyle;
+}
+void Line::SetBorderStyle(int value) {
+    Touch();
+    m_borderStyle = value;
+}
 
 void Line::Describe(PropertyList& list) const {
     Control::Describe(list);
@@ -118,9 +189,13 @@ void Line::Describe(PropertyList& list) const {
 
 // ---- TextBox ----
 
-TextBox::TextBox(Host* host, std::string name, int index) : Control(host, std::move(name), "TextBox", index) {}
+TextBox::TextBox(Host* host, std::string name, int index)
+    : Control(host, std::move(name), "TextBox", index) {}
 
-const std::string& TextBox::Text() const { Touch(); return m_text; }
+const std::string& TextBox::Text() const {
+    Touch();
+    return m_text;
+}
 void TextBox::SetText(std::string text) {
     Touch();
     const bool changed = text != m_text;
@@ -130,25 +205,52 @@ void TextBox::SetText(std::string text) {
     if (changed && Live())
         Change.Raise();
 }
-long TextBox::MaxLength() const { Touch(); return m_maxLength; }
+long TextBox::MaxLength() const {
+    Touch();
+    return m_maxLength;
+}
 void TextBox::SetMaxLength(long value) {
     Touch();
     if (value < 0)
         BadValue(Name());
     m_maxLength = value;
 }
-const std::string& TextBox::PasswordChar() const { Touch(); return m_passwordChar; }
+const std::string& TextBox::PasswordChar() const {
+    Touch();
+    return m_passwordChar;
+}
 void TextBox::SetPasswordChar(std::string value) {
     Touch();
     m_passwordChar = value.substr(0, 1);
 }
-bool TextBox::MultiLine() const { Touch(); return m_multiLine; }
-void TextBox::SetMultiLine(bool value) { Touch(); m_multiLine = value; }
-bool TextBox::Locked() const { Touch(); return m_locked; }
-void TextBox::SetLocked(bool value) { Touch(); m_locked = value; }
-int TextBox::ScrollBars() const { Touch(); return m_scrollBars; }
-void TextBox::SetScrollBars(int value) { Touch(); m_scrollBars = value; }
-long TextBox::SelStart() const { Touch(); return m_selStart; }
+bool TextBox::MultiLine() const {
+    Touch();
+    return m_multiLine;
+}
+void TextBox::SetMultiLine(bool value) {
+    Touch();
+    m_multiLine = value;
+}
+bool TextBox::Locked() const {
+    Touch();
+    return m_locked;
+}
+void TextBox::SetLocked(bool value) {
+    Touch();
+    m_locked = value;
+}
+int TextBox::ScrollBars() const {
+    Touch();
+    return m_scrollBars;
+}
+void TextBox::SetScrollBars(int value) {
+    Touch();
+    m_scrollBars = value;
+}
+long TextBox::SelStart() const {
+    Touch();
+    return m_selStart;
+}
 void TextBox::SetSelStart(long value) {
     Touch();
     if (value < 0)
@@ -156,7 +258,10 @@ void TextBox::SetSelStart(long value) {
     m_selStart = std::min<long>(value, static_cast<long>(m_text.size()));
     m_selLength = 0;
 }
-long TextBox::SelLength() const { Touch(); return m_selLength; }
+long TextBox::SelLength() const {
+    Touch();
+    return m_selLength;
+}
 void TextBox::SetSelLength(long value) {
     Touch();
     if (value < 0)
@@ -238,11 +343,21 @@ void TextBox::Describe(PropertyList& list) const {
 
 // ---- CheckBox ----
 
-CheckBox::CheckBox(Host* host, std::string name, int index) : Control(host, std::move(name), "CheckBox", index) {}
+CheckBox::CheckBox(Host* host, std::string name, int index)
+    : Control(host, std::move(name), "CheckBox", index) {}
 
-const std::string& CheckBox::Caption() const { Touch(); return m_caption; }
-void CheckBox::SetCaption(std::string caption) { Touch(); m_caption = std::move(caption); }
-int CheckBox::Value() const { Touch(); return m_value; }
+const std::string& CheckBox::Caption() const {
+    Touch();
+    return m_caption;
+}
+void CheckBox::SetCaption(std::string caption) {
+    Touch();
+    m_caption = std::move(caption);
+}
+int CheckBox::Value() const {
+    Touch();
+    return m_value;
+}
 void CheckBox::SetValue(int value) {
     Touch();
     if (value < 0 || value > 2)
@@ -279,9 +394,18 @@ void CheckBox::Describe(PropertyList& list) const {
 OptionButton::OptionButton(Host* host, std::string name, int index)
     : Control(host, std::move(name), "OptionButton", index) {}
 
-const std::string& OptionButton::Caption() const { Touch(); return m_caption; }
-void OptionButton::SetCaption(std::string caption) { Touch(); m_caption = std::move(caption); }
-bool OptionButton::Value() const { Touch(); return m_value; }
+const std::string& OptionButton::Caption() const {
+    Touch();
+    return m_caption;
+}
+void OptionButton::SetCaption(std::string caption) {
+    Touch();
+    m_caption = std::move(caption);
+}
+bool OptionButton::Value() const {
+    Touch();
+    return m_value;
+}
 
 void OptionButton::SetValue(bool value) {
     Touch();
@@ -326,9 +450,18 @@ void OptionButton::Describe(PropertyList& list) const {
 CommandButton::CommandButton(Host* host, std::string name, int index)
     : Control(host, std::move(name), "CommandButton", index) {}
 
-const std::string& CommandButton::Caption() const { Touch(); return m_caption; }
-void CommandButton::SetCaption(std::string caption) { Touch(); m_caption = std::move(caption); }
-bool CommandButton::Default() const { Touch(); return m_default; }
+const std::string& CommandButton::Caption() const {
+    Touch();
+    return m_caption;
+}
+void CommandButton::SetCaption(std::string caption) {
+    Touch();
+    m_caption = std::move(caption);
+}
+bool CommandButton::Default() const {
+    Touch();
+    return m_default;
+}
 void CommandButton::SetDefault(bool value) {
     Touch();
     if (value)
@@ -336,7 +469,10 @@ void CommandButton::SetDefault(bool value) {
             form->ClearDefault(this);
     m_default = value;
 }
-bool CommandButton::Cancel() const { Touch(); return m_cancel; }
+bool CommandButton::Cancel() const {
+    Touch();
+    return m_cancel;
+}
 void CommandButton::SetCancel(bool value) {
     Touch();
     if (value)
@@ -366,8 +502,14 @@ void CommandButton::Describe(PropertyList& list) const {
 // ---- Frame ----
 
 Frame::Frame(Host* host, std::string name, int index) : Control(host, std::move(name), "Frame", index) {}
-const std::string& Frame::Caption() const { Touch(); return m_caption; }
-void Frame::SetCaption(std::string caption) { Touch(); m_caption = std::move(caption); }
+const std::string& Frame::Caption() const {
+    Touch();
+    return m_caption;
+}
+void Frame::SetCaption(std::string caption) {
+    Touch();
+    m_caption = std::move(caption);
+}
 void Frame::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Font", &Frame::GetFont, &Frame::SetFont, Font{});
@@ -378,19 +520,40 @@ void Frame::Describe(PropertyList& list) const {
 
 PictureBox::PictureBox(Host* host, std::string name, int index)
     : Control(host, std::move(name), "PictureBox", index) {}
-const Picture& PictureBox::GetPicture() const { Touch(); return m_picture; }
-void PictureBox::SetPicture(Picture picture) { Touch(); m_picture = std::move(picture); }
-bool PictureBox::AutoRedraw() const { Touch(); return m_autoRedraw; }
-void PictureBox::SetAutoRedraw(bool value) { Touch(); m_autoRedraw = value; }
-int PictureBox::BorderStyle() const { Touch(); return m_borderStyle; }
+const Picture& PictureBox::GetPicture() const {
+    Touch();
+    return m_picture;
+}
+void PictureBox::SetPicture(Picture picture) {
+    Touch();
+    m_picture = std::move(picture);
+}
+bool PictureBox::AutoRedraw() const {
+    Touch();
+    return m_autoRedraw;
+}
+void PictureBox::SetAutoRedraw(bool value) {
+    Touch();
+    m_autoRedraw = value;
+}
+int PictureBox::BorderStyle() const {
+    Touch();
+    return m_borderStyle;
+}
 void PictureBox::SetBorderStyle(int value) {
     Touch();
     if (value < 0 || value > 1)
         BadValue(Name());
     m_borderStyle = value;
 }
-long PictureBox::BackColor() const { Touch(); return m_backColor; }
-void PictureBox::SetBackColor(long value) { Touch(); m_backColor = value; }
+long PictureBox::BackColor() const {
+    Touch();
+    return m_backColor;
+}
+void PictureBox::SetBackColor(long value) {
+    Touch();
+    m_backColor = value;
+}
 double PictureBox::ScaleWidth() const {
     return std::max(0.0, Width() - (m_borderStyle == 1 ? 4 * TwipsPerPixel : 0));
 }
@@ -408,10 +571,22 @@ void PictureBox::Describe(PropertyList& list) const {
 // ---- Image ----
 
 Image::Image(Host* host, std::string name, int index) : Control(host, std::move(name), "Image", index) {}
-const Picture& Image::GetPicture() const { Touch(); return m_picture; }
-void Image::SetPicture(Picture picture) { Touch(); m_picture = std::move(picture); }
-bool Image::Stretch() const { Touch(); return m_stretch; }
-void Image::SetStretch(bool value) { Touch(); m_stretch = value; }
+const Picture& Image::GetPicture() const {
+    Touch();
+    return m_picture;
+}
+void Image::SetPicture(Picture picture) {
+    Touch();
+    m_picture = std::move(picture);
+}
+bool Image::Stretch() const {
+    Touch();
+    return m_stretch;
+}
+void Image::SetStretch(bool value) {
+    Touch();
+    m_stretch = value;
+}
 void Image::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Stretch", &Image::Stretch, &Image::SetStretch, false);
@@ -422,8 +597,13 @@ void Image::Describe(PropertyList& list) const {
 Timer::Timer(Host* host, std::string name, int index) : Control(host, std::move(name), "Timer", index) {
     SetHasPosition(false);
 }
-Timer::~Timer() { Disarm(); }
-long Timer::Interval() const { Touch(); return m_interval; }
+Timer::~Timer() {
+    Disarm();
+}
+long Timer::Interval() const {
+    Touch();
+    return m_interval;
+}
 void Timer::SetInterval(long value) {
     Touch();
     if (value < 0 || value > 65535)
@@ -440,7 +620,8 @@ void Timer::SetEnabled(bool enabled) {
 void Timer::Arm() {
     if (m_timerId || !Running() || !Live())
         return;
-    m_timerId = win::SetTimer(0, 0, m_interval, [this](win::HWND, win::UINT, win::UINT_PTR, std::uint32_t) { Tick(); });
+    m_timerId = win::SetTimer(0, 0, m_interval,
+                              [this](win::HWND, win::UINT, win::UINT_PTR, std::uint32_t) { Tick(); });
 }
 void Timer::Disarm() {
     if (!m_timerId)
@@ -448,7 +629,9 @@ void Timer::Disarm() {
     win::KillTimer(0, m_timerId);
     m_timerId = 0;
 }
-bool Timer::Running() const { return EnabledRaw() && m_interval > 0; }
+bool Timer::Running() const {
+    return EnabledRaw() && m_interval > 0;
+}
 void Timer::Tick() {
     if (Running() && Live())
         TimerEvent.Raise();
@@ -462,7 +645,10 @@ void Timer::Describe(PropertyList& list) const {
 
 ProgressBar::ProgressBar(Host* host, std::string name, int index)
     : Control(host, std::move(name), "ProgressBar", index) {}
-double ProgressBar::Min() const { Touch(); return m_min; }
+double ProgressBar::Min() const {
+    Touch();
+    return m_min;
+}
 void ProgressBar::SetMin(double value) {
     Touch();
     if (value >= m_max)
@@ -470,7 +656,10 @@ void ProgressBar::SetMin(double value) {
     m_min = value;
     m_value = std::max(m_value, m_min);
 }
-double ProgressBar::Max() const { Touch(); return m_max; }
+double ProgressBar::Max() const {
+    Touch();
+    return m_max;
+}
 void ProgressBar::SetMax(double value) {
     Touch();
     if (value <= m_min)
@@ -478,7 +667,10 @@ void ProgressBar::SetMax(double value) {
     m_max = value;
     m_value = std::min(m_value, m_max);
 }
-double ProgressBar::Value() const { Touch(); return m_value; }
+double ProgressBar::Value() const {
+    Touch();
+    return m_value;
+}
 void ProgressBar::SetValue(double value) {
     Touch();
     if (value < m_min || value > m_max)

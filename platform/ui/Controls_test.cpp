@@ -66,17 +66,52 @@ TEST_F(ControlsTest, ValuesSetFromCodeRunClickOnlyWhenTheyChange) {
     };
     const Case cases[] = {
         {"check box set", [](frmControls& f) { f.chkAutoSave.SetValue(1); }, "chkAutoSave", 1},
-        {"check box set twice", [](frmControls& f) { f.chkAutoSave.SetValue(1); f.chkAutoSave.SetValue(1); }, "chkAutoSave", 1},
+        {"check box set twice",
+         [](frmControls& f) {
+             f.chkAutoSave.SetValue(1);
+             f.chkAutoSave.SetValue(1);
+         },
+         "chkAutoSave", 1},
         {"check box to its value", [](frmControls& f) { f.chkAutoSave.SetValue(0); }, "chkAutoSave", 0},
-        {"check box greyed then cleared", [](frmControls& f) { f.chkAutoSave.SetValue(2); f.chkAutoSave.SetValue(0); }, "chkAutoSave", 2},
+        {"check box greyed then cleared",
+         [](frmControls& f) {
+             f.chkAutoSave.SetValue(2);
+             f.chkAutoSave.SetValue(0);
+         },
+         "chkAutoSave", 2},
         {"user clicks check box", [](frmControls& f) { f.chkAutoSave.UserClick(); }, "chkAutoSave", 1},
-        {"list index", [](frmControls& f) { f.lbStatus.AddItem("a"); f.lbStatus.SetListIndex(0); }, "lbStatus", 1},
-        {"list index unchanged", [](frmControls& f) { f.lbStatus.AddItem("a"); f.lbStatus.SetListIndex(-1); }, "lbStatus", 0},
-        {"combo index", [](frmControls& f) { f.cboDelimiter.SetListIndex(1); f.cboDelimiter.SetListIndex(1); }, "cboDelimiter", 1},
+        {"list index",
+         [](frmControls& f) {
+             f.lbStatus.AddItem("a");
+             f.lbStatus.SetListIndex(0);
+         },
+         "lbStatus", 1},
+        {"list index unchanged",
+         [](frmControls& f) {
+             f.lbStatus.AddItem("a");
+             f.lbStatus.SetListIndex(-1);
+         },
+         "lbStatus", 0},
+        {"combo index",
+         [](frmControls& f) {
+             f.cboDelimiter.SetListIndex(1);
+             f.cboDelimiter.SetListIndex(1);
+         },
+         "cboDelimiter", 1},
         {"combo text selects", [](frmControls& f) { f.cboDelimiter.SetText("<TAB>"); }, "cboDelimiter", 1},
-        {"option set", [](frmControls& f) { f.optA.SetValue(true); f.optA.SetValue(true); }, "optA", 1},
+        {"option set",
+         [](frmControls& f) {
+             f.optA.SetValue(true);
+             f.optA.SetValue(true);
+         },
+         "optA", 1},
         {"button value", [](frmControls& f) { f.cmdApply.SetValue(true); }, "cmdApply", 1},
-        {"disabled button not clicked by user", [](frmControls& f) { f.cmdApply.SetEnabled(false); f.cmdApply.UserClick(); }, "cmdApply", 0},
+        {"disabled button not clicked by user",
+         [](frmControls& f) {
+             f.cmdApply.SetEnabled(false);
+             f.cmdApply.UserClick();
+         },
+         "cmdApply", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -465,7 +500,10 @@ public:
     const std::string& Caption() const { return m_caption; }
 
 protected:
-    void UserControl_InitProperties() override { log.push_back("InitProperties"); m_caption = Name(); }
+    void UserControl_InitProperties() override {
+        log.push_back("InitProperties");
+        m_caption = Name();
+    }
     void UserControl_ReadProperties(ui::PropertyBag& PropBag) override {
         log.push_back("ReadProperties");
         m_caption = PropBag.ReadProperty<std::string>("Caption", Name());
@@ -473,7 +511,9 @@ protected:
     void UserControl_WriteProperties(ui::PropertyBag& PropBag) override {
         PropBag.WriteProperty<std::string>("Caption", m_caption, Name());
     }
-    void UserControl_Resize() override { log.push_back("Resize " + std::to_string(static_cast<int>(ScaleWidth()))); }
+    void UserControl_Resize() override {
+        log.push_back("Resize " + std::to_string(static_cast<int>(ScaleWidth())));
+    }
 
 private:
     std::string m_caption;

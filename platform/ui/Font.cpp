@@ -10,16 +10,21 @@ namespace ui {
 namespace {
 
 bool IsFixedPitch(const std::string& name) {
-    static constexpr std::array<std::string_view, 5> fixed{"courier", "courier new", "lucida console", "fixedsys",
-                                                           "terminal"};
+    static constexpr std::array<std::string_view, 5> fixed{"courier", "courier new", "lucida console",
+                                                           "fixedsys", "terminal"};
     std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return std::find(fixed.begin(), fixed.end(), lower) != fixed.end();
 }
 
-double PixelSize(const Font& font) { return font.Size * 96.0 / 72.0; }
+double PixelSize(const Font& font) {
+    return font.Size * 96.0 / 72.0;
+}
 
-double LinePixels(const Font& font) { return std::round(PixelSize(font) * 1.2); }
+double LinePixels(const Font& font) {
+    return std::round(PixelSize(font) * 1.2);
+}
 
 double CharPixels(const Font& font) {
     const double ratio = IsFixedPitch(font.Name) ? 0.6 : 0.5;

@@ -29,7 +29,9 @@ int NextZOrder() {
 
 } // namespace
 
-const std::vector<Form*>& Forms() { return LoadedForms(); }
+const std::vector<Form*>& Forms() {
+    return LoadedForms();
+}
 
 ScreenObject& Screen() {
     static ScreenObject screen;
@@ -51,7 +53,9 @@ std::map<std::type_index, std::unique_ptr<Form>>& Slots() {
     return slots;
 }
 } // namespace
-std::unique_ptr<Form>& DefaultSlot(std::type_index type) { return Slots()[type]; }
+std::unique_ptr<Form>& DefaultSlot(std::type_index type) {
+    return Slots()[type];
+}
 } // namespace detail
 
 void ReleaseDefaultForms() {
@@ -64,7 +68,9 @@ Form::Form(std::string name, Font font) : m_name(std::move(name)), m_hwnd(NextHa
     m_window.font = std::move(font);
 }
 
-Form::~Form() { std::erase(LoadedForms(), this); }
+Form::~Form() {
+    std::erase(LoadedForms(), this);
+}
 
 void Form::EndDesign() {
     if (m_state == State::Design)
@@ -95,7 +101,9 @@ void Form::Load() {
         m_state = State::Loaded;
 }
 
-void Form::Unload() { Unload(vbFormCode); }
+void Form::Unload() {
+    Unload(vbFormCode);
+}
 
 bool Form::Unload(int unloadMode) {
     if (!IsLoaded())
@@ -147,8 +155,14 @@ void Form::Hide() {
     SetVisible(false);
 }
 
-const std::string& Form::Caption() const { const_cast<Form*>(this)->Touch(); return m_window.caption; }
-void Form::SetCaption(std::string caption) { Touch(); m_window.caption = std::move(caption); }
+const std::string& Form::Caption() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.caption;
+}
+void Form::SetCaption(std::string caption) {
+    Touch();
+    m_window.caption = std::move(caption);
+}
 
 bool Form::Visible() const {
     const_cast<Form*>(this)->Touch(); // reading a property of a form loads it, as in VB
@@ -172,15 +186,39 @@ void Form::SetVisible(bool visible) {
     Form_Activate();
 }
 
-bool Form::Enabled() const { const_cast<Form*>(this)->Touch(); return m_window.enabled; }
-void Form::SetEnabled(bool enabled) { Touch(); m_window.enabled = enabled; }
+bool Form::Enabled() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.enabled;
+}
+void Form::SetEnabled(bool enabled) {
+    Touch();
+    m_window.enabled = enabled;
+}
 
-double Form::Left() const { const_cast<Form*>(this)->Touch(); return m_window.left; }
-double Form::Top() const { const_cast<Form*>(this)->Touch(); return m_window.top; }
-double Form::Width() const { const_cast<Form*>(this)->Touch(); return m_window.width; }
-double Form::Height() const { const_cast<Form*>(this)->Touch(); return m_window.height; }
-void Form::SetLeft(double value) { Touch(); m_window.left = value; }
-void Form::SetTop(double value) { Touch(); m_window.top = value; }
+double Form::Left() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.left;
+}
+double Form::Top() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.top;
+}
+double Form::Width() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.width;
+}
+double Form::Height() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.height;
+}
+void Form::SetLeft(double value) {
+    Touch();
+    m_window.left = value;
+}
+void Form::SetTop(double value) {
+    Touch();
+    m_window.top = value;
+}
 
 void Form::SetWidth(double value) {
     Touch();
@@ -207,7 +245,8 @@ void Form::SizeChanged() {
         Form_Resize();
 }
 
-void Form::Move(double left, std::optional<double> top, std::optional<double> width, std::optional<double> height) {
+void Form::Move(double left, std::optional<double> top, std::optional<double> width,
+                std::optional<double> height) {
     SetLeft(left);
     if (top)
         SetTop(*top);
@@ -228,17 +267,21 @@ void Form::UserResize(double width, double height) {
 
 double Form::NonClientWidth() const {
     switch (m_window.borderStyle) {
-    case vbBSNone: return 0;
+    case vbBSNone:
+        return 0;
     case vbSizable:
-    case vbSizableToolWindow: return 2 * 4 * TwipsPerPixel;
-    default: return 2 * 3 * TwipsPerPixel;
+    case vbSizableToolWindow:
+        return 2 * 4 * TwipsPerPixel;
+    default:
+        return 2 * 3 * TwipsPerPixel;
     }
 }
 
 double Form::NonClientHeight() const {
     if (m_window.borderStyle == vbBSNone)
         return HasMenuBar() ? 20 * TwipsPerPixel : 0;
-    const bool tool = m_window.borderStyle == vbFixedToolWindow || m_window.borderStyle == vbSizableToolWindow;
+    const bool tool =
+        m_window.borderStyle == vbFixedToolWindow || m_window.borderStyle == vbSizableToolWindow;
     double height = NonClientWidth() + (tool ? 16 : 20) * TwipsPerPixel;
     if (HasMenuBar())
         height += 20 * TwipsPerPixel;
@@ -272,7 +315,10 @@ double Form::ScaleHeight() const {
     return m_window.scaleMode == vbPixels ? twips / TwipsPerPixel : twips;
 }
 
-int Form::ScaleMode() const { const_cast<Form*>(this)->Touch(); return m_window.scaleMode; }
+int Form::ScaleMode() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.scaleMode;
+}
 void Form::SetScaleMode(int mode) {
     Touch();
     if (mode != vbTwips && mode != vbPixels)
@@ -280,7 +326,10 @@ void Form::SetScaleMode(int mode) {
     m_window.scaleMode = mode;
 }
 
-int Form::WindowState() const { const_cast<Form*>(this)->Touch(); return m_window.windowState; }
+int Form::WindowState() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.windowState;
+}
 void Form::SetWindowState(int state) {
     Touch();
     if (state < vbNormal || state > vbMaximized)
@@ -291,7 +340,10 @@ void Form::SetWindowState(int state) {
     SizeChanged();
 }
 
-int Form::BorderStyle() const { const_cast<Form*>(this)->Touch(); return m_window.borderStyle; }
+int Form::BorderStyle() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.borderStyle;
+}
 void Form::SetBorderStyle(int style) {
     if (m_state != State::Design && m_state != State::Unloaded)
         vb::Raise(vb::err::PropertyIsReadOnly, m_name, "'BorderStyle' property is read-only");
@@ -299,18 +351,53 @@ void Form::SetBorderStyle(int style) {
         vb::Raise(vb::err::InvalidPropertyValue, m_name);
     m_window.borderStyle = style;
 }
-bool Form::KeyPreview() const { const_cast<Form*>(this)->Touch(); return m_window.keyPreview; }
-void Form::SetKeyPreview(bool value) { Touch(); m_window.keyPreview = value; }
-int Form::MousePointer() const { const_cast<Form*>(this)->Touch(); return m_window.mousePointer; }
-void Form::SetMousePointer(int pointer) { Touch(); m_window.mousePointer = pointer; }
-bool Form::TopMost() const { const_cast<Form*>(this)->Touch(); return m_window.topMost; }
-void Form::SetTopMost(bool value) { Touch(); m_window.topMost = value; }
-bool Form::ControlBox() const { const_cast<Form*>(this)->Touch(); return m_window.controlBox; }
-void Form::SetControlBox(bool value) { m_window.controlBox = value; }
-const std::string& Form::Tag() const { const_cast<Form*>(this)->Touch(); return m_window.tag; }
-void Form::SetTag(std::string tag) { Touch(); m_window.tag = std::move(tag); }
-Font Form::GetFont() const { const_cast<Form*>(this)->Touch(); return m_window.font; }
-void Form::SetFont(Font font) { Touch(); m_window.font = std::move(font); }
+bool Form::KeyPreview() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.keyPreview;
+}
+void Form::SetKeyPreview(bool value) {
+    Touch();
+    m_window.keyPreview = value;
+}
+int Form::MousePointer() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.mousePointer;
+}
+void Form::SetMousePointer(int pointer) {
+    Touch();
+    m_window.mousePointer = pointer;
+}
+bool Form::TopMost() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.topMost;
+}
+void Form::SetTopMost(bool value) {
+    Touch();
+    m_window.topMost = value;
+}
+bool Form::ControlBox() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.controlBox;
+}
+void Form::SetControlBox(bool value) {
+    m_window.controlBox = value;
+}
+const std::string& Form::Tag() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.tag;
+}
+void Form::SetTag(std::string tag) {
+    Touch();
+    m_window.tag = std::move(tag);
+}
+Font Form::GetFont() const {
+    const_cast<Form*>(this)->Touch();
+    return m_window.font;
+}
+void Form::SetFont(Font font) {
+    Touch();
+    m_window.font = std::move(font);
+}
 
 double Form::TextWidth(const std::string& text) const {
     const double twips = ui::TextWidth(GetFont(), text);
@@ -327,7 +414,9 @@ void Form::ZOrder(int position) {
     m_zorder = position == 0 ? NextZOrder() : -NextZOrder();
 }
 
-Control* Form::ActiveControl() const { return m_active; }
+Control* Form::ActiveControl() const {
+    return m_active;
+}
 
 void Form::SetActive(Control* control) {
     if (control == m_active)
@@ -380,9 +469,7 @@ void Form::PressKey(int keyCode, int shift) {
         if (keyCode == 0)
             return;
     }
-    auto pressable = [](Control* button) {
-        return button && button->m_visible && button->m_enabled;
-    };
+    auto pressable = [](Control* button) { return button && button->m_visible && button->m_enabled; };
     auto* focusedButton = dynamic_cast<CommandButton*>(m_active);
     auto* focusedText = dynamic_cast<TextBox*>(m_active);
     if (keyCode == vbKeyReturn && !focusedButton && !(focusedText && focusedText->MultiLine())) {
@@ -415,7 +502,8 @@ void Form::MoveFocus(bool backwards) {
             stops.push_back(control);
     if (stops.empty())
         return;
-    std::stable_sort(stops.begin(), stops.end(), [](Control* a, Control* b) { return a->m_tabIndex < b->m_tabIndex; });
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](Control* a, Control* b) { return a->m_tabIndex < b->m_tabIndex; });
     auto at = std::find(stops.begin(), stops.end(), m_active);
     std::size_t next = 0;
     if (at != stops.end()) {

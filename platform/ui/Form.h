@@ -138,7 +138,10 @@ public:
     bool IsLoaded() const noexcept { return m_state == State::Loaded || m_state == State::Loading; }
     bool IsModal() const noexcept { return m_modal; }
     Form* Owner() const noexcept { return m_owner; }
-    void Refresh() { Touch(); ++m_refreshCount; }
+    void Refresh() {
+        Touch();
+        ++m_refreshCount;
+    }
     int RefreshCount() const noexcept { return m_refreshCount; }
     // Ends the design phase (ui::Default and ui::New do this).
     void EndDesign();
@@ -306,7 +309,9 @@ template <typename T> T& Default() {
     return static_cast<T&>(*slot);
 }
 // VB's "Set frmX = Nothing" on the default instance: unloads (without asking) and destroys it.
-template <typename T> void Release() { detail::DefaultSlot(typeid(T)).reset(); }
+template <typename T> void Release() {
+    detail::DefaultSlot(typeid(T)).reset();
+}
 // Destroys every default instance (tests start each case from fresh forms).
 void ReleaseDefaultForms();
 

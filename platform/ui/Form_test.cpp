@@ -44,7 +44,8 @@ public:
 
         cmdGo.Click.Handle(this, &frmInsertOptions::cmdGo_Click);
         cmdClose.Click.Handle(this, &frmInsertOptions::cmdClose_Click);
-        optInertDest.OnEach([this](ui::OptionButton& o) { o.Click.Handle([this, &o] { optInertDest_Click(o.Index()); }); });
+        optInertDest.OnEach(
+            [this](ui::OptionButton& o) { o.Click.Handle([this, &o] { optInertDest_Click(o.Index()); }); });
     }
 
     bool Cancelled() const { return mbCancelled; }
@@ -134,8 +135,8 @@ TEST_F(FormTest, EnterAndEscPressTheDefaultAndCancelButtonsOnlyWhileEnabled) {
         {ui::vbKeySpace, true, true, true, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "key " << c.key << " go " << c.goEnabled << " close " << c.closeEnabled
-                                        << " visible " << c.goVisible);
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " go " << c.goEnabled << " close "
+                                        << c.closeEnabled << " visible " << c.goVisible);
         auto& form = ui::Default<frmInsertOptions>();
         form.Show();
         form.cmdGo.SetEnabled(c.goEnabled);
@@ -258,8 +259,8 @@ TEST_F(FormTest, LostFocusRunsBeforeTheNextControlsClick) {
     form.Show();
     form.txtName.SetFocus();
     form.cmdApply.UserClick();
-    EXPECT_EQ(form.log, (std::vector<std::string>{"txtName_GotFocus", "txtName_LostFocus", "cmdApply_GotFocus",
-                                                   "cmdApply_Click"}));
+    EXPECT_EQ(form.log, (std::vector<std::string>{"txtName_GotFocus", "txtName_LostFocus",
+                                                  "cmdApply_GotFocus", "cmdApply_Click"}));
     EXPECT_EQ(form.ActiveControl(), &form.cmdApply);
 }
 
@@ -304,9 +305,17 @@ TEST_F(FormTest, SetFocusWhereFocusCannotGoIsError5) {
     };
     const Case cases[] = {
         {"hidden form", [](frmFocus& f) { f.Load(); }, [](frmFocus& f) { f.txtName.SetFocus(); }},
-        {"disabled control", [](frmFocus& f) { f.Show(); f.txtName.SetEnabled(false); },
+        {"disabled control",
+         [](frmFocus& f) {
+             f.Show();
+             f.txtName.SetEnabled(false);
+         },
          [](frmFocus& f) { f.txtName.SetFocus(); }},
-        {"invisible control", [](frmFocus& f) { f.Show(); f.txtName.SetVisible(false); },
+        {"invisible control",
+         [](frmFocus& f) {
+             f.Show();
+             f.txtName.SetVisible(false);
+         },
          [](frmFocus& f) { f.txtName.SetFocus(); }},
         {"label", [](frmFocus& f) { f.Show(); }, [](frmFocus& f) { f.lblInfo.SetFocus(); }},
     };
@@ -357,7 +366,8 @@ public:
         mru.SetVisible(false);
         lblHeading.Add(0).SetCaption("Project Name :");
         lblHeading.Add(1).SetCaption("Filename :");
-        mnuFileMRU.OnEach([this](ui::Menu& m) { m.Click.Handle([this, &m] { clicks.push_back(m.Index()); }); });
+        mnuFileMRU.OnEach(
+            [this](ui::Menu& m) { m.Click.Handle([this, &m] { clicks.push_back(m.Index()); }); });
     }
 };
 

@@ -8,9 +8,15 @@
 namespace ui {
 
 namespace {
-[[noreturn]] void OutOfBounds() { vb::Raise(35600, "ListView", "Index out of bounds"); }
-[[noreturn]] void NotFound() { vb::Raise(35601, "ListView", "Element not found"); }
-[[noreturn]] void NotUnique() { vb::Raise(35602, "ListView", "Key is not unique in collection"); }
+[[noreturn]] void OutOfBounds() {
+    vb::Raise(35600, "ListView", "Index out of bounds");
+}
+[[noreturn]] void NotFound() {
+    vb::Raise(35601, "ListView", "Element not found");
+}
+[[noreturn]] void NotUnique() {
+    vb::Raise(35602, "ListView", "Key is not unique in collection");
+}
 } // namespace
 
 // ---- ListItem ----
@@ -21,7 +27,9 @@ void ListItem::SetText(std::string text) {
         m_owner->Sort();
 }
 
-int ListItem::Index() const { return m_owner->m_items.IndexOf(this); }
+int ListItem::Index() const {
+    return m_owner->m_items.IndexOf(this);
+}
 
 std::string ListItem::SubItems(int index) const {
     if (index < 1 || index >= m_owner->m_columns.Count())
@@ -61,8 +69,9 @@ ColumnHeader& ColumnHeaders::Add(std::optional<int> index, std::string key, std:
             OutOfBounds();
         at = static_cast<std::size_t>(*index - 1);
     }
-    auto& column = *m_columns.insert(m_columns.begin() + static_cast<long>(at),
-                                     std::make_unique<ColumnHeader>(std::move(key), std::move(text), width, alignment));
+    auto& column =
+        *m_columns.insert(m_columns.begin() + static_cast<long>(at),
+                          std::make_unique<ColumnHeader>(std::move(key), std::move(text), width, alignment));
     Renumber();
     return *column;
 }
@@ -80,7 +89,9 @@ ColumnHeader& ColumnHeaders::Item(const std::string& key) {
     NotFound();
 }
 
-int ColumnHeaders::Count() const { return static_cast<int>(m_columns.size()); }
+int ColumnHeaders::Count() const {
+    return static_cast<int>(m_columns.size());
+}
 
 void ColumnHeaders::Remove(int index) {
     Item(index);
@@ -88,7 +99,9 @@ void ColumnHeaders::Remove(int index) {
     Renumber();
 }
 
-void ColumnHeaders::Clear() { m_columns.clear(); }
+void ColumnHeaders::Clear() {
+    m_columns.clear();
+}
 
 void ColumnHeaders::Renumber() {
     int i = 0;
@@ -139,16 +152,22 @@ bool ListItems::Exists(const std::string& key) const {
            std::any_of(m_items.begin(), m_items.end(), [&](const auto& item) { return item->Key() == key; });
 }
 
-int ListItems::Count() const { return static_cast<int>(m_items.size()); }
+int ListItems::Count() const {
+    return static_cast<int>(m_items.size());
+}
 
 void ListItems::Remove(int index) {
     Item(index);
     m_items.erase(m_items.begin() + (index - 1));
 }
 
-void ListItems::Remove(const std::string& key) { Remove(Item(key).Index()); }
+void ListItems::Remove(const std::string& key) {
+    Remove(Item(key).Index());
+}
 
-void ListItems::Clear() { m_items.clear(); }
+void ListItems::Clear() {
+    m_items.clear();
+}
 
 std::vector<ListItem*> ListItems::Items() const {
     std::vector<ListItem*> all;
@@ -166,35 +185,81 @@ int ListItems::IndexOf(const ListItem* item) const {
 
 // ---- ListView ----
 
-ListView::ListView(Host* host, std::string name, int index) : Control(host, std::move(name), "ListView", index) {}
+ListView::ListView(Host* host, std::string name, int index)
+    : Control(host, std::move(name), "ListView", index) {}
 
-int ListView::View() const { Touch(); return m_view; }
+int ListView::View() const {
+    Touch();
+    return m_view;
+}
 void ListView::SetView(int view) {
     Touch();
     if (view < 0 || view > 3)
         vb::Raise(vb::err::InvalidPropertyValue, Name());
     m_view = view;
 }
-bool ListView::Checkboxes() const { Touch(); return m_checkboxes; }
-void ListView::SetCheckboxes(bool value) { Touch(); m_checkboxes = value; }
-bool ListView::FullRowSelect() const { Touch(); return m_fullRowSelect; }
-void ListView::SetFullRowSelect(bool value) { Touch(); m_fullRowSelect = value; }
-bool ListView::GridLines() const { Touch(); return m_gridLines; }
-void ListView::SetGridLines(bool value) { Touch(); m_gridLines = value; }
-bool ListView::HideSelection() const { Touch(); return m_hideSelection; }
-void ListView::SetHideSelection(bool value) { Touch(); m_hideSelection = value; }
-int ListView::LabelEdit() const { Touch(); return m_labelEdit; }
-void ListView::SetLabelEdit(int value) { Touch(); m_labelEdit = value; }
-bool ListView::MultiSelect() const { Touch(); return m_multiSelect; }
-void ListView::SetMultiSelect(bool value) { Touch(); m_multiSelect = value; }
-bool ListView::Sorted() const { Touch(); return m_sorted; }
+bool ListView::Checkboxes() const {
+    Touch();
+    return m_checkboxes;
+}
+void ListView::SetCheckboxes(bool value) {
+    Touch();
+    m_checkboxes = value;
+}
+bool ListView::FullRowSelect() const {
+    Touch();
+    return m_fullRowSelect;
+}
+void ListView::SetFullRowSelect(bool value) {
+    Touch();
+    m_fullRowSelect = value;
+}
+bool ListView::GridLines() const {
+    Touch();
+    return m_gridLines;
+}
+void ListView::SetGridLines(bool value) {
+    Touch();
+    m_gridLines = value;
+}
+bool ListView::HideSelection() const {
+    Touch();
+    return m_hideSelection;
+}
+void ListView::SetHideSelection(bool value) {
+    Touch();
+    m_hideSelection = value;
+}
+int ListView::LabelEdit() const {
+    Touch();
+    return m_labelEdit;
+}
+void ListView::SetLabelEdit(int value) {
+    Touch();
+    m_labelEdit = value;
+}
+bool ListView::MultiSelect() const {
+    Touch();
+    return m_multiSelect;
+}
+void ListView::SetMultiSelect(bool value) {
+    Touch();
+    m_multiSelect = value;
+}
+bool ListView::Sorted() const {
+    Touch();
+    return m_sorted;
+}
 void ListView::SetSorted(bool value) {
     Touch();
     m_sorted = value;
     if (value)
         Sort();
 }
-int ListView::SortKey() const { Touch(); return m_sortKey; }
+int ListView::SortKey() const {
+    Touch();
+    return m_sortKey;
+}
 void ListView::SetSortKey(int value) {
     Touch();
     if (value < 0)
@@ -203,7 +268,10 @@ void ListView::SetSortKey(int value) {
     if (m_sorted)
         Sort();
 }
-int ListView::SortOrder() const { Touch(); return m_sortOrder; }
+int ListView::SortOrder() const {
+    Touch();
+    return m_sortOrder;
+}
 void ListView::SetSortOrder(int value) {
     Touch();
     if (value < 0 || value > 1)
@@ -212,8 +280,14 @@ void ListView::SetSortOrder(int value) {
     if (m_sorted)
         Sort();
 }
-const std::string& ListView::SmallIcons() const { Touch(); return m_smallIcons; }
-void ListView::SetSmallIcons(std::string imageList) { Touch(); m_smallIcons = std::move(imageList); }
+const std::string& ListView::SmallIcons() const {
+    Touch();
+    return m_smallIcons;
+}
+void ListView::SetSmallIcons(std::string imageList) {
+    Touch();
+    m_smallIcons = std::move(imageList);
+}
 
 ListItem* ListView::SelectedItem() const {
     Touch();

@@ -111,8 +111,8 @@ private:
 class ListItems {
 public:
     explicit ListItems(ListView* owner) : m_owner(owner) {}
-    ListItem& Add(std::optional<int> index = {}, std::string key = {}, std::string text = {}, std::string icon = {},
-                  std::string smallIcon = {});
+    ListItem& Add(std::optional<int> index = {}, std::string key = {}, std::string text = {},
+                  std::string icon = {}, std::string smallIcon = {});
     ListItem& Item(int index);
     ListItem& Item(const std::string& key);
     ListItem& operator()(int index) { return Item(index); }
@@ -137,10 +137,22 @@ class ListView : public Control {
 public:
     ListView(Host* host, std::string name, int index = -1);
 
-    ListItems& GetListItems() { Touch(); return m_items; }
-    ColumnHeaders& GetColumnHeaders() { Touch(); return m_columns; }
-    const ListItems& GetListItems() const { Touch(); return m_items; }
-    const ColumnHeaders& GetColumnHeaders() const { Touch(); return m_columns; }
+    ListItems& GetListItems() {
+        Touch();
+        return m_items;
+    }
+    ColumnHeaders& GetColumnHeaders() {
+        Touch();
+        return m_columns;
+    }
+    const ListItems& GetListItems() const {
+        Touch();
+        return m_items;
+    }
+    const ColumnHeaders& GetColumnHeaders() const {
+        Touch();
+        return m_columns;
+    }
 
     int View() const;
     void SetView(int view); // 0 icon, 1 small icon, 2 list, 3 report

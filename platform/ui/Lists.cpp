@@ -8,7 +8,9 @@
 namespace ui {
 
 namespace {
-bool LessNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+bool LessNoCase(const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) < 0;
+}
 } // namespace
 
 ListControl::ListControl(Host* host, std::string name, std::string typeName, int index)
@@ -50,7 +52,10 @@ void ListControl::Clear() {
     m_listIndex = -1;
 }
 
-int ListControl::ListCount() const { Touch(); return static_cast<int>(m_entries.size()); }
+int ListControl::ListCount() const {
+    Touch();
+    return static_cast<int>(m_entries.size());
+}
 
 std::string ListControl::List(int index) const {
     Touch();
@@ -80,7 +85,10 @@ void ListControl::SetItemData(int index, long value) {
     m_entries[static_cast<std::size_t>(index)].data = value;
 }
 
-int ListControl::ListIndex() const { Touch(); return m_listIndex; }
+int ListControl::ListIndex() const {
+    Touch();
+    return m_listIndex;
+}
 
 void ListControl::SetListIndex(int index) {
     Touch();
@@ -94,8 +102,14 @@ void ListControl::SetListIndex(int index) {
         Click.Raise();
 }
 
-int ListControl::NewIndex() const { Touch(); return m_newIndex; }
-bool ListControl::Sorted() const { Touch(); return m_sorted; }
+int ListControl::NewIndex() const {
+    Touch();
+    return m_newIndex;
+}
+bool ListControl::Sorted() const {
+    Touch();
+    return m_sorted;
+}
 void ListControl::SetSorted(bool value) {
     Touch();
     m_sorted = value;
@@ -103,8 +117,14 @@ void ListControl::SetSorted(bool value) {
         std::stable_sort(m_entries.begin(), m_entries.end(),
                          [](const Entry& a, const Entry& b) { return LessNoCase(a.text, b.text); });
 }
-bool ListControl::IntegralHeight() const { Touch(); return m_integralHeight; }
-void ListControl::SetIntegralHeight(bool value) { Touch(); m_integralHeight = value; }
+bool ListControl::IntegralHeight() const {
+    Touch();
+    return m_integralHeight;
+}
+void ListControl::SetIntegralHeight(bool value) {
+    Touch();
+    m_integralHeight = value;
+}
 
 int ListControl::FindEntry(const std::string& text) const {
     for (std::size_t i = 0; i < m_entries.size(); ++i)
@@ -146,23 +166,32 @@ void ListControl::Describe(PropertyList& list) const {
     list.AddRunTime("ListIndex", &ListControl::ListIndex, &ListControl::SetListIndex);
 }
 
-ListBox::ListBox(Host* host, std::string name, int index) : ListControl(host, std::move(name), "ListBox", index) {}
+ListBox::ListBox(Host* host, std::string name, int index)
+    : ListControl(host, std::move(name), "ListBox", index) {}
 
-std::string ListBox::Text() const { return List(ListIndex()); }
+std::string ListBox::Text() const {
+    return List(ListIndex());
+}
 
 ComboBox::ComboBox(Host* host, std::string name, int index)
     : ListControl(host, std::move(name), "ComboBox", index) {
     Control::SetHeight(315); // the height of the edit field in the default font
 }
 
-int ComboBox::Style() const { Touch(); return m_style; }
+int ComboBox::Style() const {
+    Touch();
+    return m_style;
+}
 void ComboBox::SetStyle(int style) {
     if (style < 0 || style > 2)
         vb::Raise(vb::err::InvalidPropertyValue, Name());
     m_style = style;
 }
 
-const std::string& ComboBox::Text() const { Touch(); return m_text; }
+const std::string& ComboBox::Text() const {
+    Touch();
+    return m_text;
+}
 
 void ComboBox::SetText(std::string text) {
     Touch();

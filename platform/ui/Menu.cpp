@@ -25,7 +25,8 @@ Menu::Menu(Host* host, std::string name, int index, Menu* parent)
         return;
     // An element of a menu array goes after the last element of its array.
     auto& siblings = m_parent->m_entries;
-    auto after = std::find_if(siblings.rbegin(), siblings.rend(), [&](Menu* m) { return m->Name() == Name(); });
+    auto after =
+        std::find_if(siblings.rbegin(), siblings.rend(), [&](Menu* m) { return m->Name() == Name(); });
     siblings.insert(after == siblings.rend() ? siblings.end() : after.base(), this);
 }
 
@@ -36,12 +37,30 @@ Menu::~Menu() {
         entry->m_parent = nullptr;
 }
 
-const std::string& Menu::Caption() const { Touch(); return m_caption; }
-void Menu::SetCaption(std::string caption) { Touch(); m_caption = std::move(caption); }
-bool Menu::Checked() const { Touch(); return m_checked; }
-void Menu::SetChecked(bool value) { Touch(); m_checked = value; }
-const std::string& Menu::Shortcut() const { Touch(); return m_shortcut; }
-void Menu::SetShortcut(std::string value) { Touch(); m_shortcut = std::move(value); }
+const std::string& Menu::Caption() const {
+    Touch();
+    return m_caption;
+}
+void Menu::SetCaption(std::string caption) {
+    Touch();
+    m_caption = std::move(caption);
+}
+bool Menu::Checked() const {
+    Touch();
+    return m_checked;
+}
+void Menu::SetChecked(bool value) {
+    Touch();
+    m_checked = value;
+}
+const std::string& Menu::Shortcut() const {
+    Touch();
+    return m_shortcut;
+}
+void Menu::SetShortcut(std::string value) {
+    Touch();
+    m_shortcut = std::move(value);
+}
 
 Menu* Menu::FindEntry(const std::string& caption) const {
     for (Menu* entry : m_entries)

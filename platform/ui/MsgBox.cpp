@@ -7,7 +7,9 @@
 
 namespace ui {
 
-std::string ApplicationTitle() { return vb::App().Title(); }
+std::string ApplicationTitle() {
+    return vb::App().Title();
+}
 
 int MsgBox(const std::string& prompt, int style, const std::string& title) {
     const auto buttons = MessageButtons(style); // validates the style before anyone sees the box

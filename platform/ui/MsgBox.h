@@ -14,7 +14,8 @@ namespace ui {
 int MsgBox(const std::string& prompt, int style = 0, const std::string& title = {});
 
 // Shows an input box and answers the text typed; an empty text when the user cancels, as in VB.
-std::string InputBox(const std::string& prompt, const std::string& title = {}, const std::string& defaultText = {});
+std::string InputBox(const std::string& prompt, const std::string& title = {},
+                     const std::string& defaultText = {});
 
 // The system's folder browser with the given instruction text: the chosen folder, or "" when cancelled.
 std::string BrowseForFolder(const std::string& title);

@@ -29,8 +29,7 @@ TEST_P(MessageStyles, OfferTheirButtonsAndDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageStyles,
-    ::testing::Values(StyleCase{0, {ui::vbOK}, ui::vbOK},
-                      StyleCase{1, {ui::vbOK, ui::vbCancel}, ui::vbOK},
+    ::testing::Values(StyleCase{0, {ui::vbOK}, ui::vbOK}, StyleCase{1, {ui::vbOK, ui::vbCancel}, ui::vbOK},
                       StyleCase{50, {ui::vbAbort, ui::vbRetry, ui::vbIgnore}, ui::vbAbort},
                       StyleCase{35, {ui::vbYes, ui::vbNo, ui::vbCancel}, ui::vbYes},
                       StyleCase{36, {ui::vbYes, ui::vbNo}, ui::vbYes},
@@ -135,7 +134,8 @@ TEST(ScriptedUser, ReportsMisfitsAndAnswersSafely) {
          [] { ui::MsgBox("Hello"); }, "the script expects an input box containing \"Name\""},
         {"answer not offered", [](ui::ScriptedUser& u) { u.ExpectMessage("Hello").Answer(ui::vbYes); },
          [] { EXPECT_EQ(ui::MsgBox("Hello"), ui::vbOK); }, "answers Yes to message box \"Hello\""},
-        {"style differs", [](ui::ScriptedUser& u) { u.ExpectMessage("Sure?").WithStyle(36).Answer(ui::vbYes); },
+        {"style differs",
+         [](ui::ScriptedUser& u) { u.ExpectMessage("Sure?").WithStyle(36).Answer(ui::vbYes); },
          [] { ui::MsgBox("Sure?", 4); }, "was expected with style 36"},
         {"forgotten dialog names it", [](ui::ScriptedUser&) {},
          [] {
@@ -199,7 +199,8 @@ TEST_P(ConsoleAnswers, TakesNamesPrefixesNumbersOrTheDefault) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ConsoleAnswers,
                          ::testing::Values(ConsoleCase{"y\n", 4, ui::vbYes}, ConsoleCase{"NO\n", 4, ui::vbNo},
-                                           ConsoleCase{"\n", 4 + 256, ui::vbNo}, ConsoleCase{"", 3, ui::vbYes},
+                                           ConsoleCase{"\n", 4 + 256, ui::vbNo},
+                                           ConsoleCase{"", 3, ui::vbYes},
                                            ConsoleCase{"maybe\nn\n", 4, ui::vbNo},
                                            ConsoleCase{"4\n", 2, ui::vbRetry},
                                            ConsoleCase{"  ignore \n", 2, ui::vbIgnore}));
@@ -235,8 +236,14 @@ public:
         SetCaption("Ask");
         cmdOK.SetDefault(true);
         cmdCancel.SetCancel(true);
-        cmdOK.Click.Handle([this] { result = "OK"; Hide(); });
-        cmdCancel.Click.Handle([this] { result = "Cancel"; Hide(); });
+        cmdOK.Click.Handle([this] {
+            result = "OK";
+            Hide();
+        });
+        cmdCancel.Click.Handle([this] {
+            result = "Cancel";
+            Hide();
+        });
     }
 };
 
@@ -251,7 +258,8 @@ TEST(ConsoleUser, AnswersModalFormsWithTheirDefaultOrCancelButton) {
     };
     const Case cases[] = {
         {"defaults: the default button", ui::ConsoleUser::Mode::Defaults, "", true, "OK", 0},
-        {"defaults: cancel when the default is disabled", ui::ConsoleUser::Mode::Defaults, "", false, "Cancel", 0},
+        {"defaults: cancel when the default is disabled", ui::ConsoleUser::Mode::Defaults, "", false,
+         "Cancel", 0},
         {"enter", ui::ConsoleUser::Mode::Interactive, "\n", true, "OK", 0},
         {"esc", ui::ConsoleUser::Mode::Interactive, "esc\n", true, "Cancel", 0},
         {"a control by name, then enter", ui::ConsoleUser::Mode::Interactive, "chkAgain\n\n", true, "OK", 1},

@@ -22,30 +22,55 @@ bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
     return strcasecmp(a.c_str(), b.c_str()) < 0;
 }
 
-template <> PropertyValue ToPropertyValue<std::string>(const std::string& value) { return vb::Variant(value); }
-template <> PropertyValue ToPropertyValue<bool>(const bool& value) { return vb::Variant(value); }
-template <> PropertyValue ToPropertyValue<int>(const int& value) { return vb::Variant(value); }
-template <> PropertyValue ToPropertyValue<long>(const long& value) { return vb::Variant(value); }
-template <> PropertyValue ToPropertyValue<double>(const double& value) { return vb::Variant(value); }
-template <> PropertyValue ToPropertyValue<Font>(const Font& value) { return value; }
-template <> PropertyValue ToPropertyValue<vb::Variant>(const vb::Variant& value) { return value; }
+template <> PropertyValue ToPropertyValue<std::string>(const std::string& value) {
+    return vb::Variant(value);
+}
+template <> PropertyValue ToPropertyValue<bool>(const bool& value) {
+    return vb::Variant(value);
+}
+template <> PropertyValue ToPropertyValue<int>(const int& value) {
+    return vb::Variant(value);
+}
+template <> PropertyValue ToPropertyValue<long>(const long& value) {
+    return vb::Variant(value);
+}
+template <> PropertyValue ToPropertyValue<double>(const double& value) {
+    return vb::Variant(value);
+}
+template <> PropertyValue ToPropertyValue<Font>(const Font& value) {
+    return value;
+}
+template <> PropertyValue ToPropertyValue<vb::Variant>(const vb::Variant& value) {
+    return value;
+}
 
 template <> std::string FromPropertyValue<std::string>(const PropertyValue& value) {
     return vb::CStr(AsVariant(value));
 }
-template <> bool FromPropertyValue<bool>(const PropertyValue& value) { return vb::CBool(AsVariant(value)); }
-template <> int FromPropertyValue<int>(const PropertyValue& value) { return vb::CInt(AsVariant(value)); }
-template <> long FromPropertyValue<long>(const PropertyValue& value) { return vb::CLng(AsVariant(value)); }
-template <> double FromPropertyValue<double>(const PropertyValue& value) { return vb::CDbl(AsVariant(value)); }
+template <> bool FromPropertyValue<bool>(const PropertyValue& value) {
+    return vb::CBool(AsVariant(value));
+}
+template <> int FromPropertyValue<int>(const PropertyValue& value) {
+    return vb::CInt(AsVariant(value));
+}
+template <> long FromPropertyValue<long>(const PropertyValue& value) {
+    return vb::CLng(AsVariant(value));
+}
+template <> double FromPropertyValue<double>(const PropertyValue& value) {
+    return vb::CDbl(AsVariant(value));
+}
 template <> Font FromPropertyValue<Font>(const PropertyValue& value) {
     const auto* font = std::get_if<Font>(&value);
     if (!font)
         vb::Raise(vb::err::TypeMismatch);
     return *font;
 }
-template <> vb::Variant FromPropertyValue<vb::Variant>(const PropertyValue& value) { return AsVariant(value); }
+template <> vb::Variant FromPropertyValue<vb::Variant>(const PropertyValue& value) {
+    return AsVariant(value);
+}
 
-void PropertyBag::WriteValue(const std::string& name, const PropertyValue& value, const PropertyValue& defaultValue) {
+void PropertyBag::WriteValue(const std::string& name, const PropertyValue& value,
+                             const PropertyValue& defaultValue) {
     if (value == defaultValue) {
         m_values.erase(name);
         return;

@@ -29,8 +29,8 @@ using PropertyValue = std::variant<vb::Variant, Font>;
 template <typename T> PropertyValue ToPropertyValue(const T& value);
 template <typename T> T FromPropertyValue(const PropertyValue& value);
 
-#define TAMSIK_UI_PROPERTY_TYPE(T) \
-    template <> PropertyValue ToPropertyValue<T>(const T& value); \
+#define TAMSIK_UI_PROPERTY_TYPE(T)                                                                           \
+    template <> PropertyValue ToPropertyValue<T>(const T& value);                                            \
     template <> T FromPropertyValue<T>(const PropertyValue& value);
 TAMSIK_UI_PROPERTY_TYPE(std::string)
 TAMSIK_UI_PROPERTY_TYPE(bool)
@@ -82,10 +82,13 @@ public:
     template <typename G, typename C, typename R, typename A>
     void Add(std::string name, R (G::*get)() const, void (C::*set)(A), std::decay_t<R> defaultValue) {
         using T = std::decay_t<R>;
-        m_list.push_back({std::move(name),
-                          [get](const Control& c) { return ToPropertyValue<T>((static_cast<const C&>(c).*get)()); },
-                          [set](Control& c, const PropertyValue& v) { (static_cast<C&>(c).*set)(FromPropertyValue<T>(v)); },
-                          ToPropertyValue<T>(defaultValue), true});
+        m_list.push_back(
+            {std::move(name),
+             [get](const Control& c) { return ToPropertyValue<T>((static_cast<const C&>(c).*get)()); },
+             [set](Control& c, const PropertyValue& v) {
+                 (static_cast<C&>(c).*set)(FromPropertyValue<T>(v));
+             },
+             ToPropertyValue<T>(defaultValue), true});
     }
     // A property that is set at run time only, and neither saved nor restored.
     template <typename G, typename C, typename R, typename A>
@@ -96,9 +99,12 @@ public:
     }
     template <typename C, typename R> void AddReadOnly(std::string name, R (C::*get)() const) {
         using T = std::decay_t<R>;
-        m_list.push_back({std::move(name),
-                          [get](const Control& c) { return ToPropertyValue<T>((static_cast<const C&>(c).*get)()); },
-                          {}, ToPropertyValue<T>(T{}), false});
+        m_list.push_back(
+            {std::move(name),
+             [get](const Control& c) { return ToPropertyValue<T>((static_cast<const C&>(c).*get)()); },
+             {},
+             ToPropertyValue<T>(T{}),
+             false});
     }
 
     const PropertyInfo* Find(const std::string& name) const;

@@ -10,17 +10,23 @@ namespace ui {
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 std::string Describe(const MessageRequest& r) {
-    return "message box " + Quoted(r.Prompt) + " (style " + std::to_string(r.Style) + ", title " + Quoted(r.Title) + ")";
+    return "message box " + Quoted(r.Prompt) + " (style " + std::to_string(r.Style) + ", title " +
+           Quoted(r.Title) + ")";
 }
 
 std::string KindName(FileDialogKind kind) {
     switch (kind) {
-    case FileDialogKind::Open: return "open";
-    case FileDialogKind::Save: return "save";
-    case FileDialogKind::Folder: return "folder";
+    case FileDialogKind::Open:
+        return "open";
+    case FileDialogKind::Save:
+        return "save";
+    case FileDialogKind::Folder:
+        return "folder";
     }
     return "file";
 }
@@ -29,11 +35,23 @@ std::string KindName(FileDialogKind kind) {
 
 // ---- Step ----
 
-ScriptedUser::Step& ScriptedUser::Step::WithStyle(int style) { m_style = style; return *this; }
-ScriptedUser::Step& ScriptedUser::Step::Titled(std::string title) { m_title = std::move(title); return *this; }
-void ScriptedUser::Step::Answer(int answer) { m_answer = answer; }
-void ScriptedUser::Step::Answer(std::string text) { m_text = std::move(text); }
-void ScriptedUser::Step::Cancel() { m_text.reset(); }
+ScriptedUser::Step& ScriptedUser::Step::WithStyle(int style) {
+    m_style = style;
+    return *this;
+}
+ScriptedUser::Step& ScriptedUser::Step::Titled(std::string title) {
+    m_title = std::move(title);
+    return *this;
+}
+void ScriptedUser::Step::Answer(int answer) {
+    m_answer = answer;
+}
+void ScriptedUser::Step::Answer(std::string text) {
+    m_text = std::move(text);
+}
+void ScriptedUser::Step::Cancel() {
+    m_text.reset();
+}
 
 ScriptedUser::Step& ScriptedUser::Step::Do(std::function<void(Form&)> action) {
     m_actions.push_back(std::move(action));
@@ -67,11 +85,16 @@ void ScriptedUser::Step::Choose(std::string entry, std::optional<int> index) {
 
 std::string ScriptedUser::Step::Describe() const {
     switch (m_kind) {
-    case Kind::Message: return "a message box containing " + Quoted(m_what);
-    case Kind::Input: return "an input box containing " + Quoted(m_what);
-    case Kind::File: return "a file dialog";
-    case Kind::Dialog: return "the dialog " + m_what;
-    case Kind::Popup: return "the pop-up menu " + m_what;
+    case Kind::Message:
+        return "a message box containing " + Quoted(m_what);
+    case Kind::Input:
+        return "an input box containing " + Quoted(m_what);
+    case Kind::File:
+        return "a file dialog";
+    case Kind::Dialog:
+        return "the dialog " + m_what;
+    case Kind::Popup:
+        return "the pop-up menu " + m_what;
     }
     return m_what;
 }
@@ -92,7 +115,9 @@ ScriptedUser::Step& ScriptedUser::ExpectMessage(std::string promptContains) {
 ScriptedUser::Step& ScriptedUser::ExpectInput(std::string promptContains) {
     return Add(Step::Kind::Input, std::move(promptContains));
 }
-ScriptedUser::Step& ScriptedUser::ExpectFile() { return Add(Step::Kind::File, {}); }
+ScriptedUser::Step& ScriptedUser::ExpectFile() {
+    return Add(Step::Kind::File, {});
+}
 ScriptedUser::Step& ScriptedUser::ExpectDialog(std::string formName) {
     return Add(Step::Kind::Dialog, std::move(formName));
 }
@@ -187,8 +212,8 @@ void ScriptedUser::ShowModal(Form& form) {
         try {
             action(form);
         } catch (const vb::Error& e) {
-            Fail("run-time error " + std::to_string(e.Number()) + " (" + e.Description() + ") in the dialog " +
-                 form.Name());
+            Fail("run-time error " + std::to_string(e.Number()) + " (" + e.Description() +
+                 ") in the dialog " + form.Name());
             return;
         }
     }
@@ -210,8 +235,9 @@ Menu* ScriptedUser::PopupMenu(Form& form, Menu& menu) {
     if (!expected.m_entry)
         return nullptr;
     for (Menu* entry : menu.Entries()) {
-        const bool byName = entry->Name() == *expected.m_entry &&
-                            (!expected.m_entryIndex || (entry->IsArrayElement() && entry->Index() == *expected.m_entryIndex));
+        const bool byName =
+            entry->Name() == *expected.m_entry &&
+            (!expected.m_entryIndex || (entry->IsArrayElement() && entry->Index() == *expected.m_entryIndex));
         if (byName)
             return entry;
     }

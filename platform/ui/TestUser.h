@@ -18,8 +18,9 @@ namespace ui {
 
 class TestUser : public ScriptedUser {
 public:
-    TestUser() : ScriptedUser([](const std::string& message) { ADD_FAILURE() << "scripted user: " << message; }),
-                 m_scope(*this) {}
+    TestUser()
+        : ScriptedUser([](const std::string& message) { ADD_FAILURE() << "scripted user: " << message; }),
+          m_scope(*this) {}
     ~TestUser() override { Verify(); }
 
 private:

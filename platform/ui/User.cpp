@@ -18,7 +18,9 @@ User& QuietUser() {
 
 } // namespace
 
-User& CurrentUser() { return g_user ? *g_user : QuietUser(); }
+User& CurrentUser() {
+    return g_user ? *g_user : QuietUser();
+}
 
 User* SetCurrentUser(User* user) {
     User* previous = g_user;
@@ -28,13 +30,20 @@ User* SetCurrentUser(User* user) {
 
 std::vector<int> MessageButtons(int style) {
     switch (style & 7) {
-    case vbOKOnly: return {vbOK};
-    case vbOKCancel: return {vbOK, vbCancel};
-    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
-    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
-    case vbYesNo: return {vbYes, vbNo};
-    case vbRetryCancel: return {vbRetry, vbCancel};
-    default: vb::Raise(vb::err::InvalidProcedureCall, "MsgBox");
+    case vbOKOnly:
+        return {vbOK};
+    case vbOKCancel:
+        return {vbOK, vbCancel};
+    case vbAbortRetryIgnore:
+        return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel:
+        return {vbYes, vbNo, vbCancel};
+    case vbYesNo:
+        return {vbYes, vbNo};
+    case vbRetryCancel:
+        return {vbRetry, vbCancel};
+    default:
+        vb::Raise(vb::err::InvalidProcedureCall, "MsgBox");
     }
 }
 
@@ -46,14 +55,22 @@ int DefaultAnswer(int style) {
 
 std::string AnswerName(int answer) {
     switch (answer) {
-    case vbOK: return "OK";
-    case vbCancel: return "Cancel";
-    case vbAbort: return "Abort";
-    case vbRetry: return "Retry";
-    case vbIgnore: return "Ignore";
-    case vbYes: return "Yes";
-    case vbNo: return "No";
-    default: return "answer " + std::to_string(answer);
+    case vbOK:
+        return "OK";
+    case vbCancel:
+        return "Cancel";
+    case vbAbort:
+        return "Abort";
+    case vbRetry:
+        return "Retry";
+    case vbIgnore:
+        return "Ignore";
+    case vbYes:
+        return "Yes";
+    case vbNo:
+        return "No";
+    default:
+        return "answer " + std::to_string(answer);
     }
 }
 

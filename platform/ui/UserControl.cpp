@@ -16,11 +16,17 @@ void UserControl::ReadFrom(const PropertyBag& bag) {
     UserControl_Resize();
 }
 
-void UserControl::WriteTo(PropertyBag& bag) { UserControl_WriteProperties(bag); }
+void UserControl::WriteTo(PropertyBag& bag) {
+    UserControl_WriteProperties(bag);
+}
 
-AmbientProperties UserControl::Ambient() const { return {HostFont(), true, Name()}; }
+AmbientProperties UserControl::Ambient() const {
+    return {HostFont(), true, Name()};
+}
 
-void UserControl::SizeChanged() { UserControl_Resize(); }
+void UserControl::SizeChanged() {
+    UserControl_Resize();
+}
 
 void UserControl::SaveProperties(PropertyBag& bag) const {
     Control::SaveProperties(bag);

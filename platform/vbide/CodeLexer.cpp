@@ -9,26 +9,30 @@ namespace vbide {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-bool IsLetter(char c)
-{
+bool IsLetter(char c) {
     const auto u = static_cast<unsigned char>(c);
     return std::isalpha(u) != 0 || u >= 0x80;
 }
 
-char LowerChar(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char LowerChar(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 // Words that end a block or stand alone; followed by ":" they are statements, never labels.
-bool IsReservedStatementWord(std::string_view word)
-{
+bool IsReservedStatementWord(std::string_view word) {
     // Also the argument-less statements that code writes alone before a ":" ("DoEvents: x = 1").
     static constexpr std::array<std::string_view, 22> words{
-        "else", "end", "next", "loop", "wend", "do", "resume", "return", "stop", "exit", "then",
-        "case", "rem", "endif", "doevents", "beep", "randomize", "print", "cls", "refresh", "hide",
-        "show"};
+        "else",      "end",   "next", "loop",    "wend", "do",    "resume",   "return",
+        "stop",      "exit",  "then", "case",    "rem",  "endif", "doevents", "beep",
+        "randomize", "print", "cls",  "refresh", "hide", "show"};
     const std::string lower = LowerAscii(word);
     return std::find(words.begin(), words.end(), lower) != words.end();
 }
@@ -37,8 +41,7 @@ class Tokenizer {
 public:
     explicit Tokenizer(std::string_view text) : m_text(text) {}
 
-    LineParts Run()
-    {
+    LineParts Run() {
         LineParts parts;
         Statement current;
         while (SkipBlanks()) {
@@ -65,20 +68,17 @@ public:
     }
 
 private:
-    bool SkipBlanks()
-    {
+    bool SkipBlanks() {
         while (m_pos < m_text.size() && IsBlank(m_text[m_pos]))
             ++m_pos;
         return m_pos < m_text.size();
     }
 
-    Token Make(TokenKind kind, std::size_t start)
-    {
+    Token Make(TokenKind kind, std::size_t start) {
         return Token{kind, m_text.substr(start, m_pos - start), start};
     }
 
-    bool Next(Token& token, const Statement& current, LineParts& parts)
-    {
+    bool Next(Token& token, const Statement& current, LineParts& parts) {
         const std::size_t start = m_pos;
         const char c = m_text[m_pos];
         if (c == '"') {
@@ -115,8 +115,7 @@ private:
         return true;
     }
 
-    Token ReadString(LineParts& parts)
-    {
+    Token ReadString(LineParts& parts) {
         const std::size_t start = m_pos++;
         for (;;) {
             const auto quote = m_text.find('"', m_pos);
@@ -137,16 +136,14 @@ private:
 
     // "#" opens a date literal only where a value may stand (not after "Print", "Get" or a
     // closing parenthesis, where it is a file number).
-    static bool DateAllowed(const Statement& current)
-    {
+    static bool DateAllowed(const Statement& current) {
         if (current.empty())
             return false;
         const Token& last = current.back();
         return last.kind == TokenKind::Punct && last.text != ")";
     }
 
-    bool ReadDate(Token& token)
-    {
+    bool ReadDate(Token& token) {
         const auto close = m_text.find('#', m_pos + 1);
         if (close == std::string_view::npos)
             return false;
@@ -163,8 +160,7 @@ private:
         return true;
     }
 
-    Token ReadWord()
-    {
+    Token ReadWord() {
         const std::size_t start = m_pos;
         while (m_pos < m_text.size() && IsWordChar(m_text[m_pos]))
             ++m_pos;
@@ -178,13 +174,12 @@ private:
         return Make(TokenKind::Word, start);
     }
 
-    Token ReadNumber()
-    {
+    Token ReadNumber() {
         const std::size_t start = m_pos;
         while (m_pos < m_text.size() && (IsDigit(m_text[m_pos]) || m_text[m_pos] == '.'))
             ++m_pos;
-        if (m_pos < m_text.size() && (m_text[m_pos] == 'E' || m_text[m_pos] == 'e' ||
-                                      m_text[m_pos] == 'D' || m_text[m_pos] == 'd')) {
+        if (m_pos < m_text.size() &&
+            (m_text[m_pos] == 'E' || m_text[m_pos] == 'e' || m_text[m_pos] == 'D' || m_text[m_pos] == 'd')) {
             std::size_t p = m_pos + 1;
             if (p < m_text.size() && (m_text[p] == '+' || m_text[p] == '-'))
                 ++p;
@@ -194,14 +189,12 @@ private:
                     ++m_pos;
             }
         }
-        if (m_pos < m_text.size() && std::strchr("%&!#@", m_text[m_pos]) != nullptr &&
-            m_text[m_pos] != '\0')
+        if (m_pos < m_text.size() && std::strchr("%&!#@", m_text[m_pos]) != nullptr && m_text[m_pos] != '\0')
             ++m_pos;
         return Make(TokenKind::Number, start);
     }
 
-    Token ReadPunct()
-    {
+    Token ReadPunct() {
         const std::size_t start = m_pos;
         static constexpr std::array<std::string_view, 4> pairs{":=", "<=", ">=", "<>"};
         for (const auto pair : pairs) {
@@ -214,8 +207,7 @@ private:
         return Make(TokenKind::Punct, start);
     }
 
-    void Flush(LineParts& parts, Statement& current)
-    {
+    void Flush(LineParts& parts, Statement& current) {
         if (current.empty())
             return;
         if (parts.statements.empty() && parts.label.empty() && !m_labelChecked)
@@ -227,8 +219,7 @@ private:
     }
 
     // A leading line number, or a single word closed by ":" at the start of the line.
-    void TakeLabel(LineParts& parts, Statement& current)
-    {
+    void TakeLabel(LineParts& parts, Statement& current) {
         const Token& first = current.front();
         if (first.kind == TokenKind::Number && std::all_of(first.text.begin(), first.text.end(), IsDigit)) {
             parts.label = std::string(first.text);
@@ -245,8 +236,7 @@ private:
     }
 
     // True when the statement being flushed was ended by a ":" (as opposed to the line's end).
-    bool EndedByColon() const
-    {
+    bool EndedByColon() const {
         if (m_pos == 0 || m_pos > m_text.size())
             return false;
         std::size_t p = m_pos;
@@ -262,8 +252,7 @@ private:
 
 } // namespace
 
-std::string_view TrimView(std::string_view text)
-{
+std::string_view TrimView(std::string_view text) {
     while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back()))
@@ -271,16 +260,14 @@ std::string_view TrimView(std::string_view text)
     return text;
 }
 
-std::string LowerAscii(std::string_view text)
-{
+std::string LowerAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         c = LowerChar(c);
     return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
+bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -290,18 +277,18 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
+bool IsWordChar(char c) {
+    return IsLetter(c) || IsDigit(c) || c == '_';
+}
 
-bool EndsWithContinuation(std::string_view line)
-{
+bool EndsWithContinuation(std::string_view line) {
     line = TrimView(line);
     if (line.empty() || line.back() != '_')
         return false;
     return line.size() == 1 || IsBlank(line[line.size() - 2]);
 }
 
-std::string JoinLogical(const std::vector<std::string_view>& physical)
-{
+std::string JoinLogical(const std::vector<std::string_view>& physical) {
     std::string out;
     for (std::size_t i = 0; i < physical.size(); ++i) {
         std::string_view part = physical[i];
@@ -316,18 +303,18 @@ std::string JoinLogical(const std::vector<std::string_view>& physical)
     return out;
 }
 
-bool IsAttributeLine(std::string_view line)
-{
+bool IsAttributeLine(std::string_view line) {
     constexpr std::string_view word = "attribute";
     if (line.size() <= word.size() || !EqualsNoCase(line.substr(0, word.size()), word))
         return false;
     return IsBlank(line[word.size()]);
 }
 
-LineParts SplitLine(std::string_view logical) { return Tokenizer(logical).Run(); }
+LineParts SplitLine(std::string_view logical) {
+    return Tokenizer(logical).Run();
+}
 
-std::optional<ProcHeader> ParseProcHeader(const Statement& statement)
-{
+std::optional<ProcHeader> ParseProcHeader(const Statement& statement) {
     ProcHeader header;
     std::size_t i = 0;
     bool sawScope = false;
@@ -381,16 +368,14 @@ std::optional<ProcHeader> ParseProcHeader(const Statement& statement)
     return header;
 }
 
-std::optional<ProcHeader> ParseProcHeaderLine(std::string_view logical)
-{
+std::optional<ProcHeader> ParseProcHeaderLine(std::string_view logical) {
     const LineParts parts = SplitLine(logical);
     if (parts.statements.empty() || !parts.label.empty())
         return std::nullopt;
     return ParseProcHeader(parts.statements.front());
 }
 
-std::optional<std::string> ParseProcEndLine(std::string_view logical)
-{
+std::optional<std::string> ParseProcEndLine(std::string_view logical) {
     const LineParts parts = SplitLine(logical);
     if (parts.statements.empty())
         return std::nullopt;

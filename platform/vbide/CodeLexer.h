@@ -45,7 +45,7 @@ using Statement = std::vector<Token>;
 // One logical line, split for analysis. The tokens refer into the text given to SplitLine,
 // which must outlive the result.
 struct LineParts {
-    std::string label;            // a line number or a label ("10", "ErrHandler"); empty when none
+    std::string label; // a line number or a label ("10", "ErrHandler"); empty when none
     bool labelIsNumber{false};
     std::vector<Statement> statements; // split at ":" outside strings; empty statements dropped
     bool hasComment{false};
@@ -60,9 +60,9 @@ LineParts SplitLine(std::string_view logical);
 // The parts of a Sub, Function or Property statement.
 struct ProcHeader {
     std::string name;
-    long kind{0};      // 0 Sub or Function, 1 Property Let, 2 Property Set, 3 Property Get
-    std::string word;  // "Sub", "Function" or "Property"
-    long scope{2};     // 1 Private, 2 Public, 3 Friend
+    long kind{0};     // 0 Sub or Function, 1 Property Let, 2 Property Set, 3 Property Get
+    std::string word; // "Sub", "Function" or "Property"
+    long scope{2};    // 1 Private, 2 Public, 3 Friend
     bool isStatic{false};
 };
 

@@ -15,8 +15,7 @@ struct SplitCase {
     bool comment;
 };
 
-std::vector<std::string> Render(const LineParts& parts)
-{
+std::vector<std::string> Render(const LineParts& parts) {
     std::vector<std::string> out;
     for (const auto& s : parts.statements) {
         std::string joined;
@@ -27,8 +26,7 @@ std::vector<std::string> Render(const LineParts& parts)
     return out;
 }
 
-TEST(SplitLine, StatementsLabelsStringsAndComments)
-{
+TEST(SplitLine, StatementsLabelsStringsAndComments) {
     const std::vector<SplitCase> cases = {
         {"x = 1: y = 2", "", {"x|=|1", "y|=|2"}, false},
         {"s = \"a: 'b\"\"c\" ' note: x", "", {"s|=|\"a: 'b\"\"c\""}, true},
@@ -53,8 +51,7 @@ TEST(SplitLine, StatementsLabelsStringsAndComments)
     }
 }
 
-TEST(ProcHeaders, DeclarationsAndLookAlikes)
-{
+TEST(ProcHeaders, DeclarationsAndLookAlikes) {
     struct Case {
         const char* line;
         bool isHeader;
@@ -90,8 +87,7 @@ TEST(ProcHeaders, DeclarationsAndLookAlikes)
     }
 }
 
-TEST(Continuations, OnlyAStandaloneUnderscoreContinues)
-{
+TEST(Continuations, OnlyAStandaloneUnderscoreContinues) {
     EXPECT_TRUE(EndsWithContinuation("x = a + _"));
     EXPECT_TRUE(EndsWithContinuation("x = a +\t_  "));
     EXPECT_TRUE(EndsWithContinuation("_"));
@@ -102,8 +98,7 @@ TEST(Continuations, OnlyAStandaloneUnderscoreContinues)
 
 // Arbitrary text (unterminated strings and brackets, stray "#", ":" and "_") must be read without
 // going past the line; the sanitizer build turns any overrun into a failure.
-TEST(SplitLine, ArbitraryTextIsReadSafely)
-{
+TEST(SplitLine, ArbitraryTextIsReadSafely) {
     const std::string alphabet = "ab1 \t\"'#:_[]().,&H!$%E+-=<>\xE9";
     unsigned seed = 77;
     auto next = [&](unsigned bound) {

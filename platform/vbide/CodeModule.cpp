@@ -16,9 +16,15 @@ namespace {
 
 constexpr const char* kSource = "VBIDE.CodeModule";
 
-[[noreturn]] void RaiseOutside() { vb::Raise(vb::err::SubscriptOutOfRange, kSource); }
-[[noreturn]] void RaiseInvalid() { vb::Raise(vb::err::InvalidProcedureCall, kSource); }
-[[noreturn]] void RaiseNoProc() { vb::Raise(vb::err::SubOrFunctionNotDefined, kSource); }
+[[noreturn]] void RaiseOutside() {
+    vb::Raise(vb::err::SubscriptOutOfRange, kSource);
+}
+[[noreturn]] void RaiseInvalid() {
+    vb::Raise(vb::err::InvalidProcedureCall, kSource);
+}
+[[noreturn]] void RaiseNoProc() {
+    vb::Raise(vb::err::SubOrFunctionNotDefined, kSource);
+}
 
 struct VisibleLine {
     std::string text;
@@ -33,8 +39,7 @@ struct ProcEntry {
     long kind{0};
 };
 
-std::vector<std::string> SplitText(std::string_view code)
-{
+std::vector<std::string> SplitText(std::string_view code) {
     std::vector<std::string> out;
     std::size_t start = 0;
     for (std::size_t i = 0; i < code.size(); ++i) {
@@ -49,8 +54,7 @@ std::vector<std::string> SplitText(std::string_view code)
     return out;
 }
 
-bool IsCommentLine(std::string_view line)
-{
+bool IsCommentLine(std::string_view line) {
     line = TrimView(line);
     if (line.empty())
         return false;
@@ -60,8 +64,7 @@ bool IsCommentLine(std::string_view line)
            (line.size() == 3 || line[3] == ' ' || line[3] == '\t');
 }
 
-bool ContainsNoCase(std::string_view text, std::string_view word)
-{
+bool ContainsNoCase(std::string_view text, std::string_view word) {
     if (word.size() > text.size())
         return false;
     for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
@@ -72,8 +75,7 @@ bool ContainsNoCase(std::string_view text, std::string_view word)
 }
 
 // Cheap test before the full parse: can this line start a declaration or hold an End statement?
-bool MayBeHeaderOrEnd(std::string_view line)
-{
+bool MayBeHeaderOrEnd(std::string_view line) {
     line = TrimView(line);
     std::size_t n = 0;
     while (n < line.size() && IsWordChar(line[n]))
@@ -85,8 +87,8 @@ bool MayBeHeaderOrEnd(std::string_view line)
         const std::string_view rest = line.substr(n);
         return !rest.empty() && !(rest.front() >= '0' && rest.front() <= '9') && MayBeHeaderOrEnd(rest);
     }
-    static constexpr std::string_view words[] = {"public", "private", "friend", "global", "static",
-                                                 "sub", "function", "property", "end"};
+    static constexpr std::string_view words[] = {"public", "private",  "friend",   "global", "static",
+                                                 "sub",    "function", "property", "end"};
     for (const auto candidate : words) {
         if (EqualsNoCase(word, candidate))
             return true;
@@ -96,16 +98,14 @@ bool MayBeHeaderOrEnd(std::string_view line)
            ContainsNoCase(line, "end property");
 }
 
-std::string MakeKey(std::string_view name, long kind)
-{
+std::string MakeKey(std::string_view name, long kind) {
     std::string key = LowerAscii(name);
     key += '\x01';
     key += static_cast<char>('0' + kind);
     return key;
 }
 
-std::string ReadDescription(std::string_view hidden, std::string& member)
-{
+std::string ReadDescription(std::string_view hidden, std::string& member) {
     // Attribute Name.VB_Description = "text"
     auto parts = SplitLine(hidden);
     if (parts.statements.empty())
@@ -152,24 +152,21 @@ struct CodeModule::Impl {
     // The End line, 0 when the procedure has none.
     long End(std::size_t i) const { return procs[i].hasEnd ? procs[i].end + Offset(i) : 0; }
 
-    void Materialize(std::size_t from, std::size_t to)
-    {
+    void Materialize(std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             procs[i].header += shiftDelta;
             procs[i].end += shiftDelta;
         }
     }
 
-    void Normalize()
-    {
+    void Normalize() {
         Materialize(shiftFrom, procs.size());
         shiftFrom = procs.size();
         shiftDelta = 0;
     }
 
     // Moves the entries from index k on by d lines.
-    void AddShift(std::size_t k, long d)
-    {
+    void AddShift(std::size_t k, long d) {
         if (d == 0)
             return;
         if (shiftDelta == 0) {
@@ -189,8 +186,7 @@ struct CodeModule::Impl {
     }
 
     // First entry whose declaration is at or after the line.
-    std::size_t FirstHeaderAtOrAfter(long line) const
-    {
+    std::size_t FirstHeaderAtOrAfter(long line) const {
         std::size_t lo = 0;
         std::size_t hi = procs.size();
         while (lo < hi) {
@@ -205,8 +201,7 @@ struct CodeModule::Impl {
 
     bool IsContinuationLine(long line) const { return line > 1 && EndsWithContinuation(Text(line - 1)); }
 
-    std::string Logical(long line) const
-    {
+    std::string Logical(long line) const {
         std::vector<std::string_view> parts{Text(line)};
         for (long l = line; l < Count() && EndsWithContinuation(Text(l)); ++l)
             parts.push_back(Text(l + 1));
@@ -220,8 +215,7 @@ struct CodeModule::Impl {
         bool hasEnd{false};
     };
 
-    static LineShape Shape(std::string_view logical)
-    {
+    static LineShape Shape(std::string_view logical) {
         LineShape shape;
         const LineParts parts = SplitLine(logical);
         if (parts.statements.empty())
@@ -229,15 +223,15 @@ struct CodeModule::Impl {
         if (parts.label.empty())
             shape.header = ParseProcHeader(parts.statements.front());
         for (const Statement& s : parts.statements) {
-            if (s.size() >= 2 && s[0].Is("End") && (s[1].Is("Sub") || s[1].Is("Function") || s[1].Is("Property")))
+            if (s.size() >= 2 && s[0].Is("End") &&
+                (s[1].Is("Sub") || s[1].Is("Function") || s[1].Is("Property")))
                 shape.hasEnd = true;
         }
         return shape;
     }
 
     // Whether editing this line can change the procedure index beyond a shift.
-    static bool IsStructural(std::string_view text)
-    {
+    static bool IsStructural(std::string_view text) {
         if (EndsWithContinuation(text))
             return true;
         if (!MayBeHeaderOrEnd(text))
@@ -248,9 +242,7 @@ struct CodeModule::Impl {
 
     // Reads the procedures from line `from` (a line that starts a statement) on. Stops before a
     // declaration at which `resync` answers true and returns the entries read.
-    template <typename Resync>
-    std::vector<ProcEntry> Scan(long from, Resync resync) const
-    {
+    template <typename Resync> std::vector<ProcEntry> Scan(long from, Resync resync) const {
         std::vector<ProcEntry> found;
         for (long line = from; line <= Count(); ++line) {
             if (line > from && IsContinuationLine(line))
@@ -274,8 +266,7 @@ struct CodeModule::Impl {
         return found;
     }
 
-    void Rescan()
-    {
+    void Rescan() {
         procs = Scan(1, [](long) { return false; });
         shiftFrom = procs.size();
         shiftDelta = 0;
@@ -283,8 +274,7 @@ struct CodeModule::Impl {
     }
 
     // Replaces `removeCount` lines at `at` by `added`, and brings the procedure index up to date.
-    void Edit(long at, long removeCount, std::vector<VisibleLine> added)
-    {
+    void Edit(long at, long removeCount, std::vector<VisibleLine> added) {
         bool structural = IsContinuationLine(at);
         for (long l = at; l < at + removeCount && !structural; ++l)
             structural = IsStructural(Text(l));
@@ -346,8 +336,7 @@ struct CodeModule::Impl {
 
     // Overwrites entries from `from` with re-read ones (given in real line numbers), keeping the
     // pending shift of the entries that owe one.
-    void ReplaceInPlace(std::size_t from, std::vector<ProcEntry> fresh)
-    {
+    void ReplaceInPlace(std::size_t from, std::vector<ProcEntry> fresh) {
         for (std::size_t n = 0; n < fresh.size(); ++n) {
             ProcEntry& entry = procs[from + n];
             const long offset = Offset(from + n);
@@ -361,15 +350,13 @@ struct CodeModule::Impl {
         }
     }
 
-    void Changed()
-    {
+    void Changed() {
         ++revision;
         if (onChange)
             onChange();
     }
 
-    long DeclarationLines() const
-    {
+    long DeclarationLines() const {
         if (procs.empty())
             return Count();
         long line = Header(0) - 1;
@@ -389,8 +376,7 @@ struct CodeModule::Impl {
         return 0;
     }
 
-    long StartOf(std::size_t i) const
-    {
+    long StartOf(std::size_t i) const {
         if (i == 0)
             return DeclarationLines() + 1;
         const long previousEnd = End(i - 1);
@@ -408,8 +394,7 @@ struct CodeModule::Impl {
 
     long LastLineOf(std::size_t i) const { return i + 1 < procs.size() ? StartOf(i + 1) - 1 : Count(); }
 
-    std::size_t Lookup(std::string_view name, long kind) const
-    {
+    std::size_t Lookup(std::string_view name, long kind) const {
         if (kind < 0 || kind > 3)
             RaiseNoProc();
         if (!byKeyValid) {
@@ -424,16 +409,14 @@ struct CodeModule::Impl {
         return found->second;
     }
 
-    void CheckLine(long line) const
-    {
+    void CheckLine(long line) const {
         if (line < 1 || line > Count())
             RaiseOutside();
     }
 };
 
 CodeModule::CodeModule(std::string name, std::vector<std::string> fileLines)
-    : m_impl(std::make_unique<Impl>()), m_pane(std::make_unique<vbide::CodePane>(*this))
-{
+    : m_impl(std::make_unique<Impl>()), m_pane(std::make_unique<vbide::CodePane>(*this)) {
     m_impl->name = std::move(name);
     Load(std::move(fileLines));
 }
@@ -441,14 +424,12 @@ CodeModule::CodeModule(std::string name, std::vector<std::string> fileLines)
 CodeModule::~CodeModule() = default;
 
 CodeModule::CodeModule(CodeModule&& other) noexcept
-    : m_impl(std::move(other.m_impl)), m_pane(std::move(other.m_pane))
-{
+    : m_impl(std::move(other.m_impl)), m_pane(std::move(other.m_pane)) {
     if (m_pane)
         m_pane->Rebind(*this);
 }
 
-CodeModule& CodeModule::operator=(CodeModule&& other) noexcept
-{
+CodeModule& CodeModule::operator=(CodeModule&& other) noexcept {
     m_impl = std::move(other.m_impl);
     m_pane = std::move(other.m_pane);
     if (m_pane)
@@ -456,15 +437,26 @@ CodeModule& CodeModule::operator=(CodeModule&& other) noexcept
     return *this;
 }
 
-const std::string& CodeModule::Name() const { return m_impl->name; }
-void CodeModule::SetName(std::string name) { m_impl->name = std::move(name); }
-VBComponent* CodeModule::Parent() const { return m_impl->parent; }
-void CodeModule::SetParent(VBComponent* parent) { m_impl->parent = parent; }
-vbide::CodePane& CodeModule::CodePane() { return *m_pane; }
-const vbide::CodePane& CodeModule::CodePane() const { return *m_pane; }
+const std::string& CodeModule::Name() const {
+    return m_impl->name;
+}
+void CodeModule::SetName(std::string name) {
+    m_impl->name = std::move(name);
+}
+VBComponent* CodeModule::Parent() const {
+    return m_impl->parent;
+}
+void CodeModule::SetParent(VBComponent* parent) {
+    m_impl->parent = parent;
+}
+vbide::CodePane& CodeModule::CodePane() {
+    return *m_pane;
+}
+const vbide::CodePane& CodeModule::CodePane() const {
+    return *m_pane;
+}
 
-void CodeModule::Load(std::vector<std::string> fileLines)
-{
+void CodeModule::Load(std::vector<std::string> fileLines) {
     Impl& m = *m_impl;
     m.leadingHidden.clear();
     m.lines.Clear();
@@ -484,8 +476,7 @@ void CodeModule::Load(std::vector<std::string> fileLines)
     m.Rescan();
 }
 
-std::vector<std::string> CodeModule::AllLinesForSave() const
-{
+std::vector<std::string> CodeModule::AllLinesForSave() const {
     const Impl& m = *m_impl;
     std::vector<std::string> out(m.leadingHidden);
     for (std::size_t i = 0; i < m.lines.size(); ++i) {
@@ -495,17 +486,19 @@ std::vector<std::string> CodeModule::AllLinesForSave() const
     return out;
 }
 
-unsigned long CodeModule::Revision() const { return m_impl->revision; }
-void CodeModule::SetChangeHandler(std::function<void()> handler) { m_impl->onChange = std::move(handler); }
+unsigned long CodeModule::Revision() const {
+    return m_impl->revision;
+}
+void CodeModule::SetChangeHandler(std::function<void()> handler) {
+    m_impl->onChange = std::move(handler);
+}
 
-const std::string& CodeModule::Line(long line) const
-{
+const std::string& CodeModule::Line(long line) const {
     m_impl->CheckLine(line);
     return m_impl->Text(line);
 }
 
-std::string CodeModule::Lines(long startLine, long count) const
-{
+std::string CodeModule::Lines(long startLine, long count) const {
     const Impl& m = *m_impl;
     if (count < 0)
         RaiseInvalid();
@@ -520,11 +513,14 @@ std::string CodeModule::Lines(long startLine, long count) const
     return out;
 }
 
-long CodeModule::CountOfLines() const { return m_impl->Count(); }
-long CodeModule::CountOfDeclarationLines() const { return m_impl->DeclarationLines(); }
+long CodeModule::CountOfLines() const {
+    return m_impl->Count();
+}
+long CodeModule::CountOfDeclarationLines() const {
+    return m_impl->DeclarationLines();
+}
 
-void CodeModule::InsertLines(long line, std::string_view code)
-{
+void CodeModule::InsertLines(long line, std::string_view code) {
     Impl& m = *m_impl;
     if (line < 1 || line > m.Count() + 1)
         RaiseOutside();
@@ -535,8 +531,7 @@ void CodeModule::InsertLines(long line, std::string_view code)
     m.Changed();
 }
 
-void CodeModule::DeleteLines(long startLine, long count)
-{
+void CodeModule::DeleteLines(long startLine, long count) {
     Impl& m = *m_impl;
     if (count < 0)
         RaiseInvalid();
@@ -549,8 +544,7 @@ void CodeModule::DeleteLines(long startLine, long count)
     m.Changed();
 }
 
-void CodeModule::ReplaceLine(long line, std::string_view code)
-{
+void CodeModule::ReplaceLine(long line, std::string_view code) {
     Impl& m = *m_impl;
     m.CheckLine(line);
     std::vector<VisibleLine> added;
@@ -561,14 +555,12 @@ void CodeModule::ReplaceLine(long line, std::string_view code)
     m.Changed();
 }
 
-void CodeModule::AddFromString(std::string_view code)
-{
+void CodeModule::AddFromString(std::string_view code) {
     const long at = m_impl->procs.empty() ? CountOfLines() + 1 : CountOfDeclarationLines() + 1;
     InsertLines(at, code);
 }
 
-std::string CodeModule::ProcOfLine(long line, long& procKind) const
-{
+std::string CodeModule::ProcOfLine(long line, long& procKind) const {
     const Impl& m = *m_impl;
     m.CheckLine(line);
     procKind = 0;
@@ -589,18 +581,15 @@ std::string CodeModule::ProcOfLine(long line, long& procKind) const
     return m.procs[index].name;
 }
 
-long CodeModule::ProcStartLine(std::string_view procName, long procKind) const
-{
+long CodeModule::ProcStartLine(std::string_view procName, long procKind) const {
     return m_impl->StartOf(m_impl->Lookup(procName, procKind));
 }
 
-long CodeModule::ProcBodyLine(std::string_view procName, long procKind) const
-{
+long CodeModule::ProcBodyLine(std::string_view procName, long procKind) const {
     return m_impl->Header(m_impl->Lookup(procName, procKind));
 }
 
-long CodeModule::ProcCountLines(std::string_view procName, long procKind) const
-{
+long CodeModule::ProcCountLines(std::string_view procName, long procKind) const {
     const std::size_t i = m_impl->Lookup(procName, procKind);
     return m_impl->LastLineOf(i) - m_impl->StartOf(i) + 1;
 }
@@ -611,12 +600,9 @@ namespace {
 class MemberList {
 public:
     explicit MemberList(std::unordered_map<std::string, std::string> descriptions)
-        : m_descriptions(std::move(descriptions))
-    {
-    }
+        : m_descriptions(std::move(descriptions)) {}
 
-    void Add(std::string_view name, long type, long scope, long line, bool isStatic)
-    {
+    void Add(std::string_view name, long type, long scope, long line, bool isStatic) {
         std::string clean(name);
         while (!clean.empty() && std::string_view("$%&!#@").find(clean.back()) != std::string_view::npos)
             clean.pop_back();
@@ -627,8 +613,7 @@ public:
     }
 
     // One statement of the declarations section; Type and Enum blocks are skipped.
-    void Declaration(const Statement& s, long line)
-    {
+    void Declaration(const Statement& s, long line) {
         if (m_inBlock) {
             if (s.size() >= 2 && s[0].Is("End") && (s[1].Is("Type") || s[1].Is("Enum")))
                 m_inBlock = false;
@@ -666,8 +651,7 @@ public:
         Names(s, i, isConst ? vbext_mt_Const : vbext_mt_Variable, scope == 0 ? vbext_Private : scope, line);
     }
 
-    void Procedure(const ProcHeader& header, long line)
-    {
+    void Procedure(const ProcHeader& header, long line) {
         if (header.word != "Property") {
             Add(header.name, vbext_mt_Method, header.scope, line, header.isStatic);
             return;
@@ -683,8 +667,7 @@ public:
 
 private:
     // "a As Long, b(1 To 3) As String" or "A = 1, B As Long = 2": the first word of each item.
-    void Names(const Statement& s, std::size_t i, long type, long scope, long line)
-    {
+    void Names(const Statement& s, std::size_t i, long type, long scope, long line) {
         int depth = 0;
         bool expectName = true;
         for (; i < s.size(); ++i) {
@@ -710,8 +693,7 @@ private:
 
 } // namespace
 
-vbide::Members CodeModule::Members() const
-{
+vbide::Members CodeModule::Members() const {
     const Impl& m = *m_impl;
     std::unordered_map<std::string, std::string> descriptions;
     auto collect = [&](const std::vector<std::string>& hidden) {
@@ -743,9 +725,8 @@ vbide::Members CodeModule::Members() const
     return list.Take();
 }
 
-bool CodeModule::Find(std::string_view target, long& startLine, long& startColumn, long& endLine, long& endColumn,
-                      bool wholeWord, bool matchCase, bool patternSearch) const
-{
+bool CodeModule::Find(std::string_view target, long& startLine, long& startColumn, long& endLine,
+                      long& endColumn, bool wholeWord, bool matchCase, bool patternSearch) const {
     const Impl& m = *m_impl;
     if (matchCase && patternSearch)
         RaiseInvalid();
@@ -758,7 +739,8 @@ bool CodeModule::Find(std::string_view target, long& startLine, long& startColum
     const SearchOptions options{wholeWord, matchCase, patternSearch};
     for (long line = startLine; line <= lastLine; ++line) {
         const std::string& text = m.Text(line);
-        const std::size_t from = line == startLine ? static_cast<std::size_t>(std::max(1L, startColumn) - 1) : 0;
+        const std::size_t from =
+            line == startLine ? static_cast<std::size_t>(std::max(1L, startColumn) - 1) : 0;
         std::size_t limit = text.size();
         const bool onEndLine = line == endLine || (endLine == -1 && line == lastLine);
         if (onEndLine && endColumn != -1)

@@ -9,8 +9,7 @@
 
 namespace {
 
-std::vector<std::string> MakeModule(int procedures)
-{
+std::vector<std::string> MakeModule(int procedures) {
     std::vector<std::string> lines{"Option Explicit", ""};
     for (int p = 0; p < procedures; ++p) {
         lines.push_back("' Procedure " + std::to_string(p));
@@ -25,8 +24,7 @@ std::vector<std::string> MakeModule(int procedures)
 
 // header: the line inserted below each declaration; a continued one makes every insertion re-read
 // the procedure around it.
-void Walk(benchmark::State& state, bool continuedHeader)
-{
+void Walk(benchmark::State& state, bool continuedHeader) {
     const auto source = MakeModule(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
@@ -40,7 +38,8 @@ void Walk(benchmark::State& state, bool continuedHeader)
             const long body = module.ProcBodyLine(name, kind);
             const long count = module.ProcCountLines(name, kind);
             if (continuedHeader)
-                module.InsertLines(body + 1, "    On Error GoTo " + name + "_Err\r\n    Trace \"" + name + "\", _\r\n        1");
+                module.InsertLines(body + 1, "    On Error GoTo " + name + "_Err\r\n    Trace \"" + name +
+                                                 "\", _\r\n        1");
             else
                 module.InsertLines(body + 1, "    On Error GoTo " + name + "_Err");
             const long endLine = start + count; // the End line moved down by the inserted lines
@@ -51,14 +50,17 @@ void Walk(benchmark::State& state, bool continuedHeader)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-void WalkAndInsert(benchmark::State& state) { Walk(state, false); }
-void WalkAndInsertContinued(benchmark::State& state) { Walk(state, true); }
+void WalkAndInsert(benchmark::State& state) {
+    Walk(state, false);
+}
+void WalkAndInsertContinued(benchmark::State& state) {
+    Walk(state, true);
+}
 BENCHMARK(WalkAndInsert)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WalkAndInsertContinued)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 // Numbers every line of every procedure, as line numbering does: many replacements, no new lines.
-void NumberEveryLine(benchmark::State& state)
-{
+void NumberEveryLine(benchmark::State& state) {
     const auto source = MakeModule(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();

@@ -12,8 +12,7 @@
 namespace vbide {
 namespace {
 
-long ErrorOf(const std::function<void()>& action)
-{
+long ErrorOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const vb::Error& e) {
@@ -41,8 +40,7 @@ struct ModuleCase {
 
 class ProcedureGeometry : public testing::TestWithParam<ModuleCase> {};
 
-TEST_P(ProcedureGeometry, MatchesTheEnvironmentsRules)
-{
+TEST_P(ProcedureGeometry, MatchesTheEnvironmentsRules) {
     const ModuleCase& c = GetParam();
     CodeModule module("Module1", c.lines);
     EXPECT_EQ(module.CountOfLines(), static_cast<long>(c.lines.size()));
@@ -93,8 +91,8 @@ const std::vector<ModuleCase> kModules = {
      {{"A", 0, 1, 1, 2}, {"B", 0, 3, 4, 5}},
      {"A", "A", "B", "B", "B", "B", "B"}},
     {"property accessors are separate procedures",
-     {"Private m_n As String", "", "Public Property Get Name() As String", "    Name = m_n",
-      "End Property", "", "Public Property Let Name(ByVal v As String)", "    m_n = v", "End Property",
+     {"Private m_n As String", "", "Public Property Get Name() As String", "    Name = m_n", "End Property",
+      "", "Public Property Let Name(ByVal v As String)", "    m_n = v", "End Property",
       "Public Property Set Font(ByVal f As Object)", "End Property"},
      1,
      {{"Name", 3, 2, 3, 4}, {"Name", 1, 6, 7, 4}, {"Font", 2, 10, 10, 2}},
@@ -118,11 +116,7 @@ const std::vector<ModuleCase> kModules = {
      8,
      {{"Paint", 0, 9, 10, 3}},
      {"", "", "", "", "", "", "", "", "Paint", "Paint", "Paint"}},
-    {"a comment-only module is all declarations",
-     {"' nothing here yet", ""},
-     2,
-     {},
-     {"", ""}},
+    {"a comment-only module is all declarations", {"' nothing here yet", ""}, 2, {}, {"", ""}},
     {"procedure without End ends above the next declaration",
      {"Sub A()", "    x = 1", "Sub B()", "End Sub"},
      0,
@@ -148,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Modules, ProcedureGeometry, testing::ValuesIn(kModules)
                              return name;
                          });
 
-TEST(CodeModuleErrors, OutsideTheModuleAndMissingProcedures)
-{
+TEST(CodeModuleErrors, OutsideTheModuleAndMissingProcedures) {
     CodeModule module("M", {"Sub A()", "End Sub"});
     EXPECT_EQ(ErrorOf([&] { module.Lines(0, 1); }), 9);
     EXPECT_EQ(ErrorOf([&] { module.Lines(2, 2); }), 9);
@@ -168,8 +161,7 @@ TEST(CodeModuleErrors, OutsideTheModuleAndMissingProcedures)
     EXPECT_EQ(module.Lines(1, 2), "Sub A()\r\nEnd Sub");
 }
 
-TEST(CodeModuleEditing, InsertSplitsAtLineBreaksAndAppends)
-{
+TEST(CodeModuleEditing, InsertSplitsAtLineBreaksAndAppends) {
     CodeModule module("M", {"Sub A()", "End Sub"});
     module.InsertLines(2, "    On Error GoTo A_Err\r\n    x = 1");
     module.InsertLines(5, "");
@@ -179,8 +171,7 @@ TEST(CodeModuleEditing, InsertSplitsAtLineBreaksAndAppends)
     EXPECT_EQ(module.ProcCountLines("A", 0), 7);
 }
 
-TEST(CodeModuleEditing, ProceduresFollowEveryEdit)
-{
+TEST(CodeModuleEditing, ProceduresFollowEveryEdit) {
     CodeModule module("M", {"Option Explicit", "", "Sub A()", "End Sub", "", "Sub B()", "End Sub"});
     module.InsertLines(4, "    x = 1\r\n    y = 2"); // inside A: B moves down
     EXPECT_EQ(module.ProcBodyLine("B", 0), 8);
@@ -210,12 +201,26 @@ TEST(CodeModuleEditing, ProceduresFollowEveryEdit)
 // The index kept up to date edit by edit must always equal the one read from scratch.
 class IncrementalIndex : public testing::TestWithParam<unsigned> {};
 
-TEST_P(IncrementalIndex, EqualsAFreshReadAfterEveryEdit)
-{
-    const std::vector<std::string> pool = {
-        "Sub A()", "End Sub", "Private Function B() As Long", "End Function", "Public Property Get P()",
-        "Property Let P(v)", "End Property", "' note", "", "    x = 1", "    y = 2 _", "        + 3",
-        "Sub _", "C()", "Static Sub D(): End Sub", "Dim z As Long", "10 End Sub", "Rem End Sub", "' c _"};
+TEST_P(IncrementalIndex, EqualsAFreshReadAfterEveryEdit) {
+    const std::vector<std::string> pool = {"Sub A()",
+                                           "End Sub",
+                                           "Private Function B() As Long",
+                                           "End Function",
+                                           "Public Property Get P()",
+                                           "Property Let P(v)",
+                                           "End Property",
+                                           "' note",
+                                           "",
+                                           "    x = 1",
+                                           "    y = 2 _",
+                                           "        + 3",
+                                           "Sub _",
+                                           "C()",
+                                           "Static Sub D(): End Sub",
+                                           "Dim z As Long",
+                                           "10 End Sub",
+                                           "Rem End Sub",
+                                           "' c _"};
     CodeModule module("M", {"Option Explicit", "Sub A()", "End Sub"});
     unsigned seed = GetParam();
     auto next = [&](unsigned bound) {
@@ -261,8 +266,7 @@ TEST_P(IncrementalIndex, EqualsAFreshReadAfterEveryEdit)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, IncrementalIndex, testing::Values(12345u, 7u, 99991u, 2026u, 31337u, 4242u));
 
-TEST(CodeModuleEditing, ContinuationEditsReReadTheHeader)
-{
+TEST(CodeModuleEditing, ContinuationEditsReReadTheHeader) {
     CodeModule module("M", {"Sub A()", "End Sub", "Sub B(x As Long)", "End Sub"});
     module.ReplaceLine(2, "End Sub _"); // makes line 3 a continuation
     module.ReplaceLine(2, "End Sub");
@@ -276,8 +280,7 @@ TEST(CodeModuleEditing, ContinuationEditsReReadTheHeader)
     EXPECT_EQ(module.ProcBodyLine("Renamed", 0), 1);
 }
 
-TEST(CodeModuleHiddenLines, AttributesAreHiddenAndSavedInPlace)
-{
+TEST(CodeModuleHiddenLines, AttributesAreHiddenAndSavedInPlace) {
     const std::vector<std::string> file = {
         "Attribute VB_Name = \"Class1\"",
         "Attribute VB_Exposed = False",
@@ -311,8 +314,7 @@ TEST(CodeModuleHiddenLines, AttributesAreHiddenAndSavedInPlace)
         EXPECT_EQ(line.find("Btn.VB_VarHelpID"), std::string::npos);
 }
 
-TEST(CodeModuleHiddenLines, AModuleOfOnlyHiddenLinesIsEmptyAndGrowsBelowThem)
-{
+TEST(CodeModuleHiddenLines, AModuleOfOnlyHiddenLinesIsEmptyAndGrowsBelowThem) {
     CodeModule module("Module1", {"Attribute VB_Name = \"Module1\""});
     EXPECT_EQ(module.CountOfLines(), 0);
     EXPECT_EQ(module.CountOfDeclarationLines(), 0);
@@ -321,11 +323,11 @@ TEST(CodeModuleHiddenLines, AModuleOfOnlyHiddenLinesIsEmptyAndGrowsBelowThem)
     EXPECT_EQ(ErrorOf([&] { module.ProcOfLine(1, kind); }), 9);
     module.CodePane().SetSelection(1, 1, 1, 1);
     module.InsertLines(1, "Option Explicit");
-    EXPECT_EQ(module.AllLinesForSave(), (std::vector<std::string>{"Attribute VB_Name = \"Module1\"", "Option Explicit"}));
+    EXPECT_EQ(module.AllLinesForSave(),
+              (std::vector<std::string>{"Attribute VB_Name = \"Module1\"", "Option Explicit"}));
 }
 
-TEST(CodeModuleChanges, EditsCountAndNotifyLoadDoesNot)
-{
+TEST(CodeModuleChanges, EditsCountAndNotifyLoadDoesNot) {
     CodeModule module("M", {"x"});
     int calls = 0;
     module.SetChangeHandler([&] { ++calls; });
@@ -339,8 +341,7 @@ TEST(CodeModuleChanges, EditsCountAndNotifyLoadDoesNot)
     EXPECT_EQ(calls, 3);
 }
 
-TEST(CodeModuleChanges, AddFromStringGoesBeforeTheFirstProcedure)
-{
+TEST(CodeModuleChanges, AddFromStringGoesBeforeTheFirstProcedure) {
     CodeModule withProcs("M", {"Option Explicit", "' about A", "Sub A()", "End Sub"});
     withProcs.AddFromString("Private m_x As Long");
     EXPECT_EQ(withProcs.Lines(1, 3), "Option Explicit\r\nPrivate m_x As Long\r\n' about A");
@@ -362,9 +363,9 @@ struct FindCase {
 
 class CodeModuleFind : public testing::TestWithParam<FindCase> {};
 
-TEST_P(CodeModuleFind, FindsAsTheEditorDoes)
-{
-    CodeModule module("M", {"Sub Main()", "    Dim total As Long", "    total = Total + 1 ' total", "End Sub"});
+TEST_P(CodeModuleFind, FindsAsTheEditorDoes) {
+    CodeModule module("M",
+                      {"Sub Main()", "    Dim total As Long", "    total = Total + 1 ' total", "End Sub"});
     const FindCase& c = GetParam();
     long sl = c.sl, sc = c.sc, el = c.el, ec = c.ec;
     EXPECT_EQ(module.Find(c.target, sl, sc, el, ec, c.wholeWord, c.matchCase, c.pattern), c.found);
@@ -398,8 +399,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodeModuleFind, testing::ValuesIn(kFinds),
                              return name;
                          });
 
-TEST(CodeModuleFindErrors, BadArguments)
-{
+TEST(CodeModuleFindErrors, BadArguments) {
     CodeModule module("M", {"x = 1"});
     long sl = 1, sc = 1, el = -1, ec = -1;
     EXPECT_EQ(ErrorOf([&] { module.Find("x", sl, sc, el, ec, false, true, true); }), 5);
@@ -411,30 +411,29 @@ TEST(CodeModuleFindErrors, BadArguments)
     EXPECT_FALSE(module.Find("", sl, sc, el, ec));
 }
 
-TEST(CodeModuleMembers, ListsDeclarationsAndProcedures)
-{
+TEST(CodeModuleMembers, ListsDeclarationsAndProcedures) {
     CodeModule module("Class1", {
-        "Attribute VB_Name = \"Class1\"",
-        "Option Explicit",
-        "Private m_a As Long, m_b(1 To 3) As String",
-        "Public WithEvents Btn As CommandButton",
-        "Const MAX_ITEMS = 10, MIN_ITEMS As Long = 1",
-        "Public Event Changed(ByVal What As String)",
-        "Private Declare Function GetTickCount Lib \"kernel32\" () As Long",
-        "Private Type Pair",
-        "    Left As Long",
-        "End Type",
-        "",
-        "Public Property Get Count() As Long",
-        "Attribute Count.VB_Description = \"Number of items\"",
-        "End Property",
-        "Public Property Let Count(ByVal v As Long)",
-        "End Property",
-        "Friend Static Function Next_() As Long",
-        "End Function",
-        "Sub Reset()",
-        "End Sub",
-    });
+                                    "Attribute VB_Name = \"Class1\"",
+                                    "Option Explicit",
+                                    "Private m_a As Long, m_b(1 To 3) As String",
+                                    "Public WithEvents Btn As CommandButton",
+                                    "Const MAX_ITEMS = 10, MIN_ITEMS As Long = 1",
+                                    "Public Event Changed(ByVal What As String)",
+                                    "Private Declare Function GetTickCount Lib \"kernel32\" () As Long",
+                                    "Private Type Pair",
+                                    "    Left As Long",
+                                    "End Type",
+                                    "",
+                                    "Public Property Get Count() As Long",
+                                    "Attribute Count.VB_Description = \"Number of items\"",
+                                    "End Property",
+                                    "Public Property Let Count(ByVal v As Long)",
+                                    "End Property",
+                                    "Friend Static Function Next_() As Long",
+                                    "End Function",
+                                    "Sub Reset()",
+                                    "End Sub",
+                                });
     const Members members = module.Members();
     struct Expected {
         const char* name;
@@ -470,8 +469,7 @@ TEST(CodeModuleMembers, ListsDeclarationsAndProcedures)
     EXPECT_EQ(ErrorOf([&] { members.Item(0L); }), 9);
 }
 
-TEST(CodePaneSelection, KeepsAndValidatesTheSelection)
-{
+TEST(CodePaneSelection, KeepsAndValidatesTheSelection) {
     CodeModule module("M", {"a", "b", "c"});
     CodePane& pane = module.CodePane();
     EXPECT_EQ(&pane.CodeModule(), &module);

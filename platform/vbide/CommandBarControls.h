@@ -28,8 +28,9 @@ public:
 
     // Adds a button (1) or a popup (10); other types raise error 5. before: the 1-based position the
     // new control takes, 0 for the end. A temporary control is not kept between runs.
-    std::shared_ptr<CommandBarControl> Add(long type = msoControlButton, long id = 1, std::string parameter = {},
-                                           long before = 0, bool temporary = false);
+    std::shared_ptr<CommandBarControl> Add(long type = msoControlButton, long id = 1,
+                                           std::string parameter = {}, long before = 0,
+                                           bool temporary = false);
     // Adds a control of the environment's own (kept between runs, BuiltIn True).
     std::shared_ptr<CommandBarControl> AddBuiltIn(MsoControlType type, long id, std::string caption);
 

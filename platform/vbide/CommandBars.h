@@ -41,8 +41,8 @@ public:
 
     // A new bar. An empty name gives "Custom <n>"; a name already taken raises error 5, as does a
     // position other than 0 to 4 (or 5 for a context menu, which is what position 5 makes).
-    std::shared_ptr<CommandBar> Add(std::string name = {}, long position = msoBarFloating, bool menuBar = false,
-                                    bool temporary = false);
+    std::shared_ptr<CommandBar> Add(std::string name = {}, long position = msoBarFloating,
+                                    bool menuBar = false, bool temporary = false);
 
     // recursive: also inside popups (the default), else only the bars' own entries.
     std::shared_ptr<CommandBarControl> FindControl(std::optional<long> type = {}, std::optional<long> id = {},

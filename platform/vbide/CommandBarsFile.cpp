@@ -26,11 +26,20 @@ std::string Escape(std::string_view text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -49,11 +58,14 @@ std::string Unescape(std::string_view text) {
     return out;
 }
 
-std::string Flag(bool value) { return value ? "1" : "0"; }
+std::string Flag(bool value) {
+    return value ? "1" : "0";
+}
 
 void WriteControls(std::ostream& out, const CommandBarControls& controls, int depth) {
     for (const auto& control : controls) {
-        if (control->Temporary()) continue;
+        if (control->Temporary())
+            continue;
         const bool button = control->Type() == msoControlButton;
         out << "control\tdepth=" << depth << "\ttype=" << control->Type() << "\tid=" << control->Id()
             << "\tbuiltin=" << Flag(control->BuiltIn()) << "\tcaption=" << Escape(control->Caption())
@@ -61,9 +73,11 @@ void WriteControls(std::ostream& out, const CommandBarControls& controls, int de
             << "\tparameter=" << Escape(control->Parameter()) << "\tgroup=" << Flag(control->BeginGroup())
             << "\thelp=" << control->HelpContextId() << "\tenabled=" << Flag(control->Enabled())
             << "\tvisible=" << Flag(control->Visible());
-        if (button) out << "\tface=" << control->FaceId() << "\tstyle=" << control->Style();
+        if (button)
+            out << "\tface=" << control->FaceId() << "\tstyle=" << control->Style();
         out << '\n';
-        if (!button) WriteControls(out, *control->Controls(), depth + 1);
+        if (!button)
+            WriteControls(out, *control->Controls(), depth + 1);
     }
 }
 
@@ -93,7 +107,8 @@ public:
     // A whole number; throws std::invalid_argument naming the key when it is not one.
     long Number(const std::string& key, long fallback) const {
         const auto it = m_fields.find(key);
-        if (it == m_fields.end()) return fallback;
+        if (it == m_fields.end())
+            return fallback;
         long value = 0;
         const auto& text = it->second;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -117,7 +132,8 @@ void ApplyControl(CommandBarControl& control, const Record& record) {
     control.SetHelpContextId(record.Number("help", 0));
     control.SetEnabled(record.Boolean("enabled", true));
     control.SetVisible(record.Boolean("visible", true));
-    if (control.Type() != msoControlButton) return;
+    if (control.Type() != msoControlButton)
+        return;
     control.SetFaceId(record.Number("face", 0));
     control.SetStyle(record.Number("style", msoButtonAutomatic));
 }
@@ -128,16 +144,19 @@ void CommandBars::Save(const std::filesystem::path& file) const {
     std::ostringstream out;
     out << kHeader << '\n';
     for (const auto& bar : m_bars) {
-        if (bar->Temporary()) continue;
-        out << "bar\tname=" << Escape(bar->Name()) << "\tbuiltin=" << Flag(bar->BuiltIn()) << "\ttype=" << bar->Type()
-            << "\tposition=" << bar->Position() << "\tleft=" << bar->Left() << "\ttop=" << bar->Top()
-            << "\tvisible=" << Flag(bar->Visible()) << "\tenabled=" << Flag(bar->Enabled()) << '\n';
+        if (bar->Temporary())
+            continue;
+        out << "bar\tname=" << Escape(bar->Name()) << "\tbuiltin=" << Flag(bar->BuiltIn())
+            << "\ttype=" << bar->Type() << "\tposition=" << bar->Position() << "\tleft=" << bar->Left()
+            << "\ttop=" << bar->Top() << "\tvisible=" << Flag(bar->Visible())
+            << "\tenabled=" << Flag(bar->Enabled()) << '\n';
         WriteControls(out, *bar->Controls(), 1);
     }
 
     // A temporary file beside the target, renamed over it once complete.
     std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), ec);
     auto temporary = file;
     temporary += ".tmp" + std::to_string(::getpid());
     {
@@ -160,7 +179,8 @@ std::vector<std::string> CommandBars::Load(const std::filesystem::path& file) {
     Reset();
     std::vector<std::string> problems;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return problems;
+    if (!in)
+        return problems;
 
     const auto report = [&](long line, const std::string& message) {
         problems.push_back(file.string() + ":" + std::to_string(line) + ": " + message);
@@ -175,24 +195,29 @@ std::vector<std::string> CommandBars::Load(const std::filesystem::path& file) {
     std::vector<std::shared_ptr<CommandBarControls>> levels;
     bool skippingBar = false; // the controls of a bar that could not be read are dropped quietly
     for (long number = 2; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
         const Record record(line);
         try {
             if (record.Kind() == "bar") {
                 levels.clear();
                 skippingBar = true;
                 const std::string name = record.Text("name");
-                if (name.empty()) throw std::invalid_argument("a bar without a name");
+                if (name.empty())
+                    throw std::invalid_argument("a bar without a name");
                 auto bar = Find(name);
-                if (bar && !bar->BuiltIn()) throw std::invalid_argument("the bar \"" + name + "\" appears twice");
+                if (bar && !bar->BuiltIn())
+                    throw std::invalid_argument("the bar \"" + name + "\" appears twice");
                 if (!bar && record.Boolean("builtin", false))
                     throw std::invalid_argument("no built-in bar \"" + name + "\"");
                 const long storedType = record.Number("type", msoBarTypeNormal);
                 const auto type = storedType == msoBarTypePopup || storedType == msoBarTypeMenuBar
                                       ? static_cast<MsoBarType>(storedType)
                                       : msoBarTypeNormal;
-                const long position = record.Number("position", type == msoBarTypePopup ? msoBarPopup : msoBarFloating);
+                const long position =
+                    record.Number("position", type == msoBarTypePopup ? msoBarPopup : msoBarFloating);
                 const long left = record.Number("left", 0);
                 const long top = record.Number("top", 0);
                 const bool visible = record.Boolean("visible", bar ? bar->Visible() : false);
@@ -200,8 +225,10 @@ std::vector<std::string> CommandBars::Load(const std::filesystem::path& file) {
                 const bool popup = bar ? bar->Type() == msoBarTypePopup : type == msoBarTypePopup;
                 if (!popup && (position < msoBarLeft || position > msoBarFloating))
                     throw std::invalid_argument("bad position " + std::to_string(position));
-                if (!bar) bar = AddBar(name, type, popup ? long{msoBarPopup} : position, false, false);
-                if (bar->Type() != msoBarTypePopup) bar->SetPosition(position);
+                if (!bar)
+                    bar = AddBar(name, type, popup ? long{msoBarPopup} : position, false, false);
+                if (bar->Type() != msoBarTypePopup)
+                    bar->SetPosition(position);
                 bar->Controls()->Clear();
                 bar->SetLeft(left);
                 bar->SetTop(top);
@@ -210,23 +237,28 @@ std::vector<std::string> CommandBars::Load(const std::filesystem::path& file) {
                 levels.push_back(bar->Controls());
                 skippingBar = false;
             } else if (record.Kind() == "control") {
-                if (skippingBar) continue;
-                if (levels.empty()) throw std::invalid_argument("a control outside a bar");
+                if (skippingBar)
+                    continue;
+                if (levels.empty())
+                    throw std::invalid_argument("a control outside a bar");
                 const long depth = record.Number("depth", 1);
                 if (depth < 1 || depth > static_cast<long>(levels.size()))
-                    throw std::invalid_argument("a control at depth " + std::to_string(depth) + " without its popup");
+                    throw std::invalid_argument("a control at depth " + std::to_string(depth) +
+                                                " without its popup");
                 levels.resize(static_cast<std::size_t>(depth));
                 const long type = record.Number("type", msoControlButton);
                 if (type != msoControlButton && type != msoControlPopup)
                     throw std::invalid_argument("unknown control type " + std::to_string(type));
-                for (const char* key : {"group", "help", "enabled", "visible", "face", "style"}) record.Number(key, 0);
+                for (const char* key : {"group", "help", "enabled", "visible", "face", "style"})
+                    record.Number(key, 0);
                 auto& controls = *levels.back();
                 const long id = record.Number("id", 1);
                 auto control = record.Boolean("builtin", false)
                                    ? controls.AddBuiltIn(static_cast<MsoControlType>(type), id, {})
                                    : controls.Add(type, id);
                 ApplyControl(*control, record);
-                if (type == msoControlPopup) levels.push_back(control->Controls());
+                if (type == msoControlPopup)
+                    levels.push_back(control->Controls());
             } else {
                 throw std::invalid_argument("unknown line \"" + record.Kind() + "\"");
             }

@@ -38,10 +38,11 @@ private:
 TEST(CommandBars, BuiltInBarsAreFoundByNameWithoutRegardToCase) {
     const auto bars = CommandBars::Create();
     for (const char* name :
-         {"Menu Bar", "Standard", "Edit", "Debug", "Form Editor", "Code Window", "Code Window (Break)", "Project Window",
-          "Project Window (Break)", "Project Window Insert", "Project Window Project", "Project Window Form Folder",
-          "Project Window Module/Class Folder", "Project Window Related Documents Folder", "Object Browser", "Toolbox",
-          "Controls", "code window", "PROJECT WINDOW MODULE/CLASS FOLDER"}) {
+         {"Menu Bar", "Standard", "Edit", "Debug", "Form Editor", "Code Window", "Code Window (Break)",
+          "Project Window", "Project Window (Break)", "Project Window Insert", "Project Window Project",
+          "Project Window Form Folder", "Project Window Module/Class Folder",
+          "Project Window Related Documents Folder", "Object Browser", "Toolbox", "Controls", "code window",
+          "PROJECT WINDOW MODULE/CLASS FOLDER"}) {
         const auto bar = bars->Item(name);
         ASSERT_TRUE(bar) << name;
         EXPECT_TRUE(bar->BuiltIn()) << name;
@@ -71,7 +72,8 @@ TEST(CommandBars, MissingItemsRaiseInvalidProcedureCall) {
         {"add a name taken", [&] { bars->Add("standard"); }},
         {"button style 4", [&] { code->Controls()->Add(1)->SetStyle(4); }},
     };
-    for (const auto& [what, action] : cases) EXPECT_EQ(ErrorNumberOf(action), vb::err::InvalidProcedureCall) << what;
+    for (const auto& [what, action] : cases)
+        EXPECT_EQ(ErrorNumberOf(action), vb::err::InvalidProcedureCall) << what;
     EXPECT_EQ(bars->Find("Pilvex"), nullptr);
 }
 
@@ -126,12 +128,14 @@ TEST(CommandBarControls, AddAppendsOrInsertsBefore) {
 TEST(CommandBarControls, ItemByCaptionIgnoresCaseAndAccelerators) {
     const auto bars = CommandBars::Create();
     const auto controls = bars->Add("Mine")->Controls();
-    for (const char* caption : {"Pilvex insert", "&Close Windows", "Save && Close", "&Edit"}) controls->Add()->SetCaption(caption);
+    for (const char* caption : {"Pilvex insert", "&Close Windows", "Save && Close", "&Edit"})
+        controls->Add()->SetCaption(caption);
     const std::vector<std::pair<const char*, long>> cases{
         {"Pilvex Insert", 1}, {"PILVEX INSERT", 1}, {"Close Windows", 2}, {"&close windows", 2},
         {"Save & Close", 3},  {"save && close", 3}, {"edit", 4},          {"E&dit", 4},
     };
-    for (const auto& [key, index] : cases) EXPECT_EQ(controls->Item(key)->Index(), index) << key;
+    for (const auto& [key, index] : cases)
+        EXPECT_EQ(controls->Item(key)->Index(), index) << key;
     EXPECT_EQ(controls->Find("Pilvex"), nullptr);
     EXPECT_EQ(StripAccelerators("&File && &Print&"), "File & Print");
 }
@@ -193,17 +197,21 @@ TEST(CommandBars, FindControlSearchesEveryBarAndNestedPopups) {
         {"popup of a button tag", msoControlPopup, {}, "Pilvex_Options", nullptr},
         {"built-in menu by id", {}, 30038L, {}, bars->Item("Menu Bar")->Controls()->Item("Add-Ins")},
     };
-    for (const auto& c : cases) EXPECT_EQ(bars->FindControl(c.type, c.id, c.tag), c.expected) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(bars->FindControl(c.type, c.id, c.tag), c.expected) << c.what;
 
     const auto bar = bars->Item("Code Window");
-    EXPECT_EQ(bar->FindControl(msoControlButton, {}, std::string("Pilvex_Insert")), nullptr) << "not recursive";
-    EXPECT_EQ(bar->FindControl(msoControlButton, {}, std::string("Pilvex_Insert"), false, true), menus.intoModule);
+    EXPECT_EQ(bar->FindControl(msoControlButton, {}, std::string("Pilvex_Insert")), nullptr)
+        << "not recursive";
+    EXPECT_EQ(bar->FindControl(msoControlButton, {}, std::string("Pilvex_Insert"), false, true),
+              menus.intoModule);
 
     menus.defaultTemplate->SetVisible(false);
     EXPECT_EQ(bars->FindControl(msoControlButton, {}, std::string("Pilvex_Insert"), true), nullptr);
     EXPECT_EQ(bars->FindControl(msoControlButton, {}, std::string("Pilvex_Insert"), false), menus.intoModule);
     EXPECT_EQ(bars->FindControl(msoControlButton, {}, std::string("Pilvex_Insert"), false, false), nullptr);
-    EXPECT_EQ(bars->FindControl(msoControlPopup, {}, std::string("Pilvex_Insert"), false, false), menus.insert);
+    EXPECT_EQ(bars->FindControl(msoControlPopup, {}, std::string("Pilvex_Insert"), false, false),
+              menus.insert);
 }
 
 TEST(CommandBars, DeletingByTagUntilNoneLeftRemovesPopupsWithTheirContent) {
@@ -212,7 +220,8 @@ TEST(CommandBars, DeletingByTagUntilNoneLeftRemovesPopupsWithTheirContent) {
     const long builtIns = bars->Item("Code Window")->Controls()->Count() - 2;
     for (const char* tag : {"Pilvex_Insert", "Pilvex_Options", "Pilvex_Number"}) {
         for (long type : {msoControlButton, msoControlPopup}) {
-            while (auto control = bars->FindControl(type, {}, std::string(tag))) control->Delete();
+            while (auto control = bars->FindControl(type, {}, std::string(tag)))
+                control->Delete();
         }
     }
     EXPECT_EQ(bars->Item("Code Window")->Controls()->Count(), builtIns);
@@ -301,14 +310,19 @@ TEST(CommandBars, LateBoundCallsReachTheSameMembers) {
     const auto found = bars->FindControl(msoControlButton, {}, std::string("Pilvex_Toolbar"));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->FaceId(), 231);
-    EXPECT_EQ(CallByName(barsObject, "FindControl", com::vbMethod, {1L, vb::Variant(), "Pilvex_Toolbar"}).Object(), found);
+    EXPECT_EQ(
+        CallByName(barsObject, "FindControl", com::vbMethod, {1L, vb::Variant(), "Pilvex_Toolbar"}).Object(),
+        found);
     EXPECT_EQ(CallByName(controls, "Item", com::vbGet, {1L}).Object(), found);
     EXPECT_EQ(CallByName(barsObject, "Item", com::vbGet, {"pilvex"}).Object(), bar);
 
     const auto popup = CallByName(controls, "Add", com::vbMethod, {10L}).Object();
-    EXPECT_EQ(ErrorNumberOf([&] { CallByName(popup, "FaceId", com::vbLet, {1L}); }), vb::err::ObjectDoesntSupport);
-    EXPECT_EQ(ErrorNumberOf([&] { CallByName(bar, "Position", com::vbLet, {9L}); }), vb::err::InvalidProcedureCall);
-    EXPECT_EQ(ErrorNumberOf([&] { CallByName(button, "Id", com::vbLet, {2L}); }), vb::err::PropertyIsReadOnly);
+    EXPECT_EQ(ErrorNumberOf([&] { CallByName(popup, "FaceId", com::vbLet, {1L}); }),
+              vb::err::ObjectDoesntSupport);
+    EXPECT_EQ(ErrorNumberOf([&] { CallByName(bar, "Position", com::vbLet, {9L}); }),
+              vb::err::InvalidProcedureCall);
+    EXPECT_EQ(ErrorNumberOf([&] { CallByName(button, "Id", com::vbLet, {2L}); }),
+              vb::err::PropertyIsReadOnly);
     CallByName(button, "Delete", com::vbMethod);
     EXPECT_EQ(bars->FindControl({}, {}, std::string("Pilvex_Toolbar")), nullptr);
 }
@@ -335,7 +349,8 @@ TEST(CommandBarsFile, BarsAndControlsSurviveSaveAndLoad) {
         menus.bars->Item("Standard")->SetPosition(msoBarBottom);
         menus.bars->Save(file);
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1) << "no temporary left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1)
+        << "no temporary left";
 
     const auto bars = CommandBars::Create();
     EXPECT_TRUE(bars->Load(file).empty());
@@ -347,8 +362,16 @@ TEST(CommandBarsFile, BarsAndControlsSurviveSaveAndLoad) {
     EXPECT_EQ(into->TooltipText(), "Tab\there\nnewline \\ back");
     EXPECT_EQ(into->FaceId(), 231);
     EXPECT_FALSE(into->Enabled());
-    EXPECT_EQ(bars->Item("Code Window")->Controls()->Item("Pilvex Insert")->Controls()->Item("Default Template")->Controls()->Count(), 1);
-    EXPECT_EQ(bars->FindControl({}, {}, std::string("Pilvex_Number"))->Caption(), "Insert Line-Numbers into Class/Module");
+    EXPECT_EQ(bars->Item("Code Window")
+                  ->Controls()
+                  ->Item("Pilvex Insert")
+                  ->Controls()
+                  ->Item("Default Template")
+                  ->Controls()
+                  ->Count(),
+              1);
+    EXPECT_EQ(bars->FindControl({}, {}, std::string("Pilvex_Number"))->Caption(),
+              "Insert Line-Numbers into Class/Module");
 
     const auto bar = bars->Item("Pilvex");
     EXPECT_FALSE(bar->BuiltIn());
@@ -413,7 +436,8 @@ TEST(CommandBarsFile, BadLinesAreReportedWithTheirLineAndSkipped) {
     EXPECT_EQ(good->Controls()->Item("Menu")->Controls()->Item(1L)->FaceId(), 12);
     EXPECT_EQ(bars->Find("Broken"), nullptr);
     EXPECT_EQ(bars->FindControl({}, {}, std::string("T"))->Caption(), "Mine");
-    EXPECT_EQ(bars->Item("Code Window")->Controls()->Count(), 1) << "the file's controls replace the built-in ones";
+    EXPECT_EQ(bars->Item("Code Window")->Controls()->Count(), 1)
+        << "the file's controls replace the built-in ones";
     EXPECT_EQ(bars->Item("Code Window")->Position(), msoBarPopup);
 }
 

@@ -10,15 +10,13 @@ namespace vbide {
 
 namespace {
 
-std::string LeadingBlanks(std::string_view text)
-{
+std::string LeadingBlanks(std::string_view text) {
     auto end = text.find_first_not_of(" \t");
     return std::string(text.substr(0, end == std::string_view::npos ? text.size() : end));
 }
 
 // The first word of a trimmed line, and what follows it (trimmed).
-std::pair<std::string, std::string> FirstWord(std::string_view text)
-{
+std::pair<std::string, std::string> FirstWord(std::string_view text) {
     auto trimmed = Trimmed(text);
     auto space = trimmed.find_first_of(" \t");
     if (space == std::string::npos)
@@ -26,21 +24,18 @@ std::pair<std::string, std::string> FirstWord(std::string_view text)
     return {trimmed.substr(0, space), Trimmed(std::string_view(trimmed).substr(space + 1))};
 }
 
-std::string LowerText(std::string_view text)
-{
+std::string LowerText(std::string_view text) {
     std::string out(text);
     for (auto& c : out)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
-[[noreturn]] void BadFormat(std::string_view fileName, std::size_t index, std::string_view message)
-{
+[[noreturn]] void BadFormat(std::string_view fileName, std::size_t index, std::string_view message) {
     vb::Raise(321, {}, std::string(fileName) + ":" + std::to_string(index + 1) + ": " + std::string(message));
 }
 
-DesignerItem ParseLineItem(const SourceLine& line)
-{
+DesignerItem ParseLineItem(const SourceLine& line) {
     DesignerItem item;
     item.line = line;
     auto equals = line.text.find('=');
@@ -56,9 +51,9 @@ DesignerItem ParseLineItem(const SourceLine& line)
 }
 
 // Parses the items of a block or group up to its closing line; returns the closing line's index.
-std::size_t ParseItems(const std::vector<SourceLine>& lines, std::size_t index, std::vector<DesignerItem>& items,
-                       const std::shared_ptr<DesignerNode>& owner, bool inGroup, std::string_view fileName)
-{
+std::size_t ParseItems(const std::vector<SourceLine>& lines, std::size_t index,
+                       std::vector<DesignerItem>& items, const std::shared_ptr<DesignerNode>& owner,
+                       bool inGroup, std::string_view fileName) {
     while (index < lines.size()) {
         auto [word, rest] = FirstWord(lines[index].text);
         if (SameText(word, "End")) {
@@ -100,10 +95,10 @@ std::size_t ParseItems(const std::vector<SourceLine>& lines, std::size_t index, 
               inGroup ? "\"BeginProperty\" without \"EndProperty\"" : "\"Begin\" without \"End\"");
 }
 
-void AppendItems(const std::vector<DesignerItem>& items, std::string_view indent, std::vector<SourceLine>& out);
+void AppendItems(const std::vector<DesignerItem>& items, std::string_view indent,
+                 std::vector<SourceLine>& out);
 
-void AppendNode(const DesignerNode& node, std::vector<SourceLine>& out)
-{
+void AppendNode(const DesignerNode& node, std::vector<SourceLine>& out) {
     if (node.renamed)
         out.push_back({node.indent + "Begin " + node.progId + " " + node.name + " ", node.beginLine.eol});
     else
@@ -112,14 +107,16 @@ void AppendNode(const DesignerNode& node, std::vector<SourceLine>& out)
     out.push_back(node.endLine);
 }
 
-void AppendItems(const std::vector<DesignerItem>& items, std::string_view indent, std::vector<SourceLine>& out)
-{
+void AppendItems(const std::vector<DesignerItem>& items, std::string_view indent,
+                 std::vector<SourceLine>& out) {
     for (const auto& item : items) {
         switch (item.kind) {
         case DesignerItem::Kind::Property:
             if (item.changed) {
-                auto lineIndent = item.line.text.empty() ? std::string(indent) : LeadingBlanks(item.line.text);
-                out.push_back({FormatPropertyLine(lineIndent, item.name, item.value, item.comment), item.line.eol});
+                auto lineIndent =
+                    item.line.text.empty() ? std::string(indent) : LeadingBlanks(item.line.text);
+                out.push_back(
+                    {FormatPropertyLine(lineIndent, item.name, item.value, item.comment), item.line.eol});
             } else {
                 out.push_back(item.line);
             }
@@ -141,8 +138,7 @@ void AppendItems(const std::vector<DesignerItem>& items, std::string_view indent
 
 } // namespace
 
-void SplitValueComment(std::string_view text, std::string& value, std::string& comment)
-{
+void SplitValueComment(std::string_view text, std::string& value, std::string& comment) {
     bool quoted = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '"')
@@ -158,8 +154,7 @@ void SplitValueComment(std::string_view text, std::string& value, std::string& c
 }
 
 std::string FormatPropertyLine(std::string_view indent, std::string_view name, std::string_view value,
-                               std::string_view comment)
-{
+                               std::string_view comment) {
     std::string line(indent);
     line += name;
     line.append(name.size() < 16 ? 16 - name.size() : 1, ' ');
@@ -174,8 +169,7 @@ std::string FormatPropertyLine(std::string_view indent, std::string_view name, s
 }
 
 std::shared_ptr<DesignerNode> ParseDesigner(const std::vector<SourceLine>& lines, std::size_t first,
-                                            std::size_t& next, std::string_view fileName)
-{
+                                            std::size_t& next, std::string_view fileName) {
     if (first >= lines.size())
         BadFormat(fileName, first, "designer block expected");
     auto [word, rest] = FirstWord(lines[first].text);
@@ -193,38 +187,34 @@ std::shared_ptr<DesignerNode> ParseDesigner(const std::vector<SourceLine>& lines
     return node;
 }
 
-std::vector<SourceLine> SerializeDesigner(const DesignerNode& root)
-{
+std::vector<SourceLine> SerializeDesigner(const DesignerNode& root) {
     std::vector<SourceLine> out;
     AppendNode(root, out);
     return out;
 }
 
-DesignerItem* DesignerNode::FindProperty(std::string_view propertyName)
-{
+DesignerItem* DesignerNode::FindProperty(std::string_view propertyName) {
     for (auto& item : items)
         if (item.kind == DesignerItem::Kind::Property && SameText(item.name, propertyName))
             return &item;
     return nullptr;
 }
 
-const DesignerItem* DesignerNode::FindProperty(std::string_view propertyName) const
-{
+const DesignerItem* DesignerNode::FindProperty(std::string_view propertyName) const {
     return const_cast<DesignerNode*>(this)->FindProperty(propertyName);
 }
 
-DesignerItem* DesignerNode::FindGroup(std::string_view groupName)
-{
+DesignerItem* DesignerNode::FindGroup(std::string_view groupName) {
     for (auto& item : items)
         if (item.kind == DesignerItem::Kind::Group && SameText(item.name, groupName))
             return &item;
     return nullptr;
 }
 
-void DesignerNode::SetProperty(std::string_view propertyName, std::string value, std::string comment)
-{
+void DesignerNode::SetProperty(std::string_view propertyName, std::string value, std::string comment) {
     if (auto* existing = FindProperty(propertyName)) {
-        if (existing->value == value && (existing->comment == comment || Trimmed(existing->comment) == Trimmed(comment)))
+        if (existing->value == value &&
+            (existing->comment == comment || Trimmed(existing->comment) == Trimmed(comment)))
             return;
         existing->value = std::move(value);
         existing->comment = std::move(comment);
@@ -246,7 +236,8 @@ void DesignerNode::SetProperty(std::string_view propertyName, std::string value,
             at = it;
             break;
         }
-        if ((it->kind == DesignerItem::Kind::Property || it->kind == DesignerItem::Kind::Group) && LowerText(it->name) > lower) {
+        if ((it->kind == DesignerItem::Kind::Property || it->kind == DesignerItem::Kind::Group) &&
+            LowerText(it->name) > lower) {
             at = it;
             break;
         }
@@ -256,8 +247,7 @@ void DesignerNode::SetProperty(std::string_view propertyName, std::string value,
     items.insert(at, std::move(item));
 }
 
-std::vector<std::shared_ptr<DesignerNode>> DesignerNode::Children() const
-{
+std::vector<std::shared_ptr<DesignerNode>> DesignerNode::Children() const {
     std::vector<std::shared_ptr<DesignerNode>> children;
     for (const auto& item : items)
         if (item.kind == DesignerItem::Kind::Control)
@@ -265,16 +255,14 @@ std::vector<std::shared_ptr<DesignerNode>> DesignerNode::Children() const
     return children;
 }
 
-void DesignerNode::AddChild(const std::shared_ptr<DesignerNode>& child)
-{
+void DesignerNode::AddChild(const std::shared_ptr<DesignerNode>& child) {
     DesignerItem item;
     item.kind = DesignerItem::Kind::Control;
     item.control = child;
     items.push_back(std::move(item));
 }
 
-bool DesignerNode::RemoveChild(const DesignerNode* child)
-{
+bool DesignerNode::RemoveChild(const DesignerNode* child) {
     auto it = std::find_if(items.begin(), items.end(), [&](const DesignerItem& item) {
         return item.kind == DesignerItem::Kind::Control && item.control.get() == child;
     });
@@ -284,9 +272,9 @@ bool DesignerNode::RemoveChild(const DesignerNode* child)
     return true;
 }
 
-std::shared_ptr<DesignerNode> NewDesignerNode(std::string progId, std::string name, std::string indent,
-                                              const std::vector<std::pair<std::string, std::string>>& properties)
-{
+std::shared_ptr<DesignerNode>
+NewDesignerNode(std::string progId, std::string name, std::string indent,
+                const std::vector<std::pair<std::string, std::string>>& properties) {
     auto node = std::make_shared<DesignerNode>();
     node->progId = std::move(progId);
     node->name = std::move(name);

@@ -42,11 +42,11 @@ struct DesignerItem {
 };
 
 struct DesignerNode {
-    std::string progId;     // "VB.CommandButton", "MSComctlLib.ListView", "{AC0714F6-...}"
+    std::string progId; // "VB.CommandButton", "MSComctlLib.ListView", "{AC0714F6-...}"
     std::string name;
-    std::string indent;     // leading white space of the Begin line
+    std::string indent; // leading white space of the Begin line
     SourceLine beginLine;
-    bool renamed{false};    // write the Begin line anew
+    bool renamed{false}; // write the Begin line anew
     std::vector<DesignerItem> items;
     SourceLine endLine;
     std::weak_ptr<DesignerNode> parent;
@@ -74,8 +74,9 @@ std::shared_ptr<DesignerNode> ParseDesigner(const std::vector<SourceLine>& lines
 std::vector<SourceLine> SerializeDesigner(const DesignerNode& root);
 
 // A new control block at the given indent with the given properties (name, value as written).
-std::shared_ptr<DesignerNode> NewDesignerNode(std::string progId, std::string name, std::string indent,
-                                              const std::vector<std::pair<std::string, std::string>>& properties);
+std::shared_ptr<DesignerNode>
+NewDesignerNode(std::string progId, std::string name, std::string indent,
+                const std::vector<std::pair<std::string, std::string>>& properties);
 
 // VB's layout of a property line.
 std::string FormatPropertyLine(std::string_view indent, std::string_view name, std::string_view value,

@@ -16,8 +16,7 @@ using vbide::test::TestExamples;
 
 namespace {
 
-long ErrorOf(const std::function<void()>& action)
-{
+long ErrorOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const vb::Error& error) {
@@ -28,8 +27,7 @@ long ErrorOf(const std::function<void()>& action)
 
 class MainForm : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         vbe = VBE::Create();
         vbe->VBProjects()->AddFromFile(examples.Group());
         project = vbe->ActiveVBProject();
@@ -39,8 +37,7 @@ protected:
     }
 
     // Saves the form and answers the lines that differ from the original: (removed, added).
-    std::pair<std::vector<std::string>, std::vector<std::string>> SavedDifference()
-    {
+    std::pair<std::vector<std::string>, std::vector<std::string>> SavedDifference() {
         component->SaveAs(component->FileNames(1));
         auto before = SplitCrLf(examples.Original("DemoApp/frmMain.frm"));
         auto after = SplitCrLf(examples.Saved("DemoApp/frmMain.frm"));
@@ -52,7 +49,8 @@ protected:
         while (tail < before.size() - head && tail < after.size() - head &&
                before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
             ++tail;
-        return {std::vector(before.begin() + head, before.end() - tail), std::vector(after.begin() + head, after.end() - tail)};
+        return {std::vector(before.begin() + head, before.end() - tail),
+                std::vector(after.begin() + head, after.end() - tail)};
     }
 
     TestExamples examples;
@@ -63,8 +61,7 @@ protected:
     std::shared_ptr<VBControls> controls;
 };
 
-TEST_F(MainForm, ControlsComeInFileOrderWithNestedOnesAfterTheirContainer)
-{
+TEST_F(MainForm, ControlsComeInFileOrderWithNestedOnesAfterTheirContainer) {
     struct Expected {
         const char* name;
         const char* className;
@@ -98,7 +95,8 @@ TEST_F(MainForm, ControlsComeInFileOrderWithNestedOnesAfterTheirContainer)
         EXPECT_EQ(control->ProgID(), want.progId);
         EXPECT_EQ(control->Index(), want.index) << want.name;
         auto container = control->Container();
-        EXPECT_EQ(container ? container->ControlObject()->Name() : std::string(), want.container) << want.name;
+        EXPECT_EQ(container ? container->ControlObject()->Name() : std::string(), want.container)
+            << want.name;
         EXPECT_EQ(control->Parent(), form);
     }
     EXPECT_EQ(controls->Item("TXTCUSTOMER"), controls->Item(7));
@@ -106,8 +104,7 @@ TEST_F(MainForm, ControlsComeInFileOrderWithNestedOnesAfterTheirContainer)
     EXPECT_EQ(project->VBComponents()->Item(*form), component);
 }
 
-TEST_F(MainForm, PropertyValuesAreTypedFromTheFileOrTheClassDefault)
-{
+TEST_F(MainForm, PropertyValuesAreTypedFromTheFileOrTheClassDefault) {
     struct Case {
         const char* control;
         const char* property;
@@ -115,8 +112,8 @@ TEST_F(MainForm, PropertyValuesAreTypedFromTheFileOrTheClassDefault)
     };
     const Case cases[] = {
         {"txtCustomer", "MaxLength", vb::Variant(40)},
-        {"txtCustomer", "Text", vb::Variant("")},          // not in the file: the default
-        {"txtCustomer", "Enabled", vb::Variant(true)},     // default
+        {"txtCustomer", "Text", vb::Variant("")},      // not in the file: the default
+        {"txtCustomer", "Enabled", vb::Variant(true)}, // default
         {"txtCustomer", "Left", vb::Variant(1320.0)},
         {"cmdAction", "Caption", vb::Variant("&Add")},
         {"cmdAction", "Default", vb::Variant(true)},
@@ -124,7 +121,7 @@ TEST_F(MainForm, PropertyValuesAreTypedFromTheFileOrTheClassDefault)
         {"chkOpenOnly", "Value", vb::Variant(std::int16_t{1})},
         {"tmrClock", "Interval", vb::Variant(1000)},
         {"lblCustomer", "Caption", vb::Variant("&Customer:")},
-        {"lvwOrders", "_ExtentX", vb::Variant(11880)},     // an ActiveX control's own property
+        {"lvwOrders", "_ExtentX", vb::Variant(11880)}, // an ActiveX control's own property
         {"lvwOrders", "FullRowSelect", vb::Variant(-1)},
     };
     for (const auto& c : cases)
@@ -148,8 +145,7 @@ TEST_F(MainForm, PropertyValuesAreTypedFromTheFileOrTheClassDefault)
         EXPECT_EQ(properties->Item(properties->Item(i)->Name())->Name(), properties->Item(i)->Name());
 }
 
-TEST_F(MainForm, PropertyErrorsUseVBsNumbers)
-{
+TEST_F(MainForm, PropertyErrorsUseVBsNumbers) {
     auto text = controls->Item("txtCustomer");
     auto check = controls->Item("chkOpenOnly");
     struct Case {
@@ -159,34 +155,46 @@ TEST_F(MainForm, PropertyErrorsUseVBsNumbers)
     };
     const Case cases[] = {
         {"missing property", [&] { text->Properties()->Item("Caption"); }, vb::err::InvalidProcedureCall},
-        {"a menu has no position", [&] { controls->Item("mnuFile")->Properties()->Item("Top"); }, vb::err::InvalidProcedureCall},
+        {"a menu has no position", [&] { controls->Item("mnuFile")->Properties()->Item("Top"); },
+         vb::err::InvalidProcedureCall},
         {"position 0", [&] { text->Properties()->Item(0L); }, vb::err::SubscriptOutOfRange},
-        {"position past the end", [&] { text->Properties()->Item(text->Properties()->Count() + 1); }, vb::err::SubscriptOutOfRange},
+        {"position past the end", [&] { text->Properties()->Item(text->Properties()->Count() + 1); },
+         vb::err::SubscriptOutOfRange},
         {"read-only", [&] { text->Properties()->Item("hWnd")->SetValue(5); }, vb::err::PropertyIsReadOnly},
-        {"text for a number", [&] { text->Properties()->Item("MaxLength")->SetValue("many"); }, vb::err::TypeMismatch},
-        {"text for a Boolean", [&] { text->Properties()->Item("Locked")->SetValue("perhaps"); }, vb::err::TypeMismatch},
-        {"enum out of range", [&] { check->Properties()->Item("Value")->SetValue(5); }, vb::err::InvalidPropertyValue},
-        {"Integer overflow", [&] { text->Properties()->Item("TabIndex")->SetValue(40000); }, vb::err::InvalidPropertyValue},
-        {"Index of a single control", [&] { text->Properties()->Item("Index")->Value(); }, vb::err::NotAControlArray},
+        {"text for a number", [&] { text->Properties()->Item("MaxLength")->SetValue("many"); },
+         vb::err::TypeMismatch},
+        {"text for a Boolean", [&] { text->Properties()->Item("Locked")->SetValue("perhaps"); },
+         vb::err::TypeMismatch},
+        {"enum out of range", [&] { check->Properties()->Item("Value")->SetValue(5); },
+         vb::err::InvalidPropertyValue},
+        {"Integer overflow", [&] { text->Properties()->Item("TabIndex")->SetValue(40000); },
+         vb::err::InvalidPropertyValue},
+        {"Index of a single control", [&] { text->Properties()->Item("Index")->Value(); },
+         vb::err::NotAControlArray},
         {"name taken", [&] { text->ControlObject()->SetName("lblCustomer"); }, vb::err::InvalidPropertyValue},
-        {"name of the form", [&] { text->ControlObject()->SetName("frmMain"); }, vb::err::InvalidPropertyValue},
-        {"name not an identifier", [&] { text->ControlObject()->SetName("txt Customer"); }, vb::err::InvalidPropertyValue},
-        {"array element onto a used index", [&] { controls->Item(9)->ControlObject()->SetName("optSort"); }, vb::err::InvalidPropertyValue},
+        {"name of the form", [&] { text->ControlObject()->SetName("frmMain"); },
+         vb::err::InvalidPropertyValue},
+        {"name not an identifier", [&] { text->ControlObject()->SetName("txt Customer"); },
+         vb::err::InvalidPropertyValue},
+        {"array element onto a used index", [&] { controls->Item(9)->ControlObject()->SetName("optSort"); },
+         vb::err::InvalidPropertyValue},
         {"control item 0", [&] { controls->Item(0L); }, vb::err::SubscriptOutOfRange},
         {"unknown control", [&] { controls->Item("cmdNone"); }, vb::err::SubscriptOutOfRange},
-        {"selection item past the end", [&] { form->SelectedVBControls()->Item(0); }, vb::err::SubscriptOutOfRange},
+        {"selection item past the end", [&] { form->SelectedVBControls()->Item(0); },
+         vb::err::SubscriptOutOfRange},
         {"list of a text box", [&] { text->ControlObject()->ListCount(); }, vb::err::ObjectDoesntSupport},
         {"add without a class", [&] { controls->Add(""); }, vb::err::InvalidProcedureCall},
-        {"add into a text box", [&] { controls->Add("VB.Label", "lblX", text); }, vb::err::InvalidProcedureCall},
+        {"add into a text box", [&] { controls->Add("VB.Label", "lblX", text); },
+         vb::err::InvalidProcedureCall},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf(c.action), c.error) << c.what;
     component->SaveAs(component->FileNames(1));
-    EXPECT_EQ(examples.Saved("DemoApp/frmMain.frm"), examples.Original("DemoApp/frmMain.frm")) << "failed edits change nothing";
+    EXPECT_EQ(examples.Saved("DemoApp/frmMain.frm"), examples.Original("DemoApp/frmMain.frm"))
+        << "failed edits change nothing";
 }
 
-TEST_F(MainForm, RenamingAndAddingAControlChangeOnlyTheirLines)
-{
+TEST_F(MainForm, RenamingAndAddingAControlChangeOnlyTheirLines) {
     controls->Item("txtCustomer")->ControlObject()->SetName("txtClient");
     auto frame = controls->Item("fraFilter");
     auto added = controls->Add("VB.CommandButton", "cmdReset", frame);
@@ -201,14 +209,11 @@ TEST_F(MainForm, RenamingAndAddingAControlChangeOnlyTheirLines)
     // The new button closes the frame's block; the frame's End is the first "   End" after its Begin.
     auto frameBegin = std::find(expected.begin(), expected.end(), "   Begin VB.Frame fraFilter ");
     auto frameEnd = std::find(frameBegin, expected.end(), "   End");
-    expected.insert(frameEnd, {"      Begin VB.CommandButton cmdReset ",
-                               "         Caption         =   \"cmdReset\"",
-                               "         Height          =   495",
-                               "         Left            =   120",
-                               "         TabIndex        =   10",
-                               "         Top             =   120",
-                               "         Width           =   1215",
-                               "      End"});
+    expected.insert(frameEnd,
+                    {"      Begin VB.CommandButton cmdReset ", "         Caption         =   \"cmdReset\"",
+                     "         Height          =   495", "         Left            =   120",
+                     "         TabIndex        =   10", "         Top             =   120",
+                     "         Width           =   1215", "      End"});
     EXPECT_EQ(SplitCrLf(examples.Saved("DemoApp/frmMain.frm")), expected);
 
     // The saved form reads back with the same controls.
@@ -220,8 +225,7 @@ TEST_F(MainForm, RenamingAndAddingAControlChangeOnlyTheirLines)
     EXPECT_EQ(reread->Item("txtClient")->Properties()->Item("MaxLength")->Value(), vb::Variant(40));
 }
 
-TEST_F(MainForm, SettingAPropertyRewritesOnlyItsLineInVBsLayout)
-{
+TEST_F(MainForm, SettingAPropertyRewritesOnlyItsLineInVBsLayout) {
     struct Case {
         const char* control;
         const char* property;
@@ -230,10 +234,21 @@ TEST_F(MainForm, SettingAPropertyRewritesOnlyItsLineInVBsLayout)
         std::vector<std::string> added;
     };
     const Case cases[] = {
-        {"lblCustomer", "Caption", "Client \"A\"", {"      Caption         =   \"&Customer:\""},
+        {"lblCustomer",
+         "Caption",
+         "Client \"A\"",
+         {"      Caption         =   \"&Customer:\""},
          {"      Caption         =   \"Client \"\"A\"\"\""}},
-        {"tmrClock", "Interval", "250", {"      Interval        =   1000"}, {"      Interval        =   250"}},
-        {"cmdAction", "Default", false, {"      Default         =   -1  'True"}, {"      Default         =   0   'False"}},
+        {"tmrClock",
+         "Interval",
+         "250",
+         {"      Interval        =   1000"},
+         {"      Interval        =   250"}},
+        {"cmdAction",
+         "Default",
+         false,
+         {"      Default         =   -1  'True"},
+         {"      Default         =   0   'False"}},
         // Not in the file yet: added in alphabetical place among the control's properties.
         {"txtCustomer", "Locked", true, {}, {"      Locked          =   -1  'True"}},
         {"txtCustomer", "ToolTipText", "Who orders", {}, {"      ToolTipText     =   \"Who orders\""}},
@@ -258,8 +273,7 @@ TEST_F(MainForm, SettingAPropertyRewritesOnlyItsLineInVBsLayout)
     EXPECT_EQ(*(tip + 1), "      Top             =   120");
 }
 
-TEST_F(MainForm, RemovingAControlDropsItsBlockOnly)
-{
+TEST_F(MainForm, RemovingAControlDropsItsBlockOnly) {
     auto control = controls->Item("chkOpenOnly");
     form->SetSelection({control, controls->Item("lblCustomer")});
     controls->Remove(control);
@@ -272,8 +286,7 @@ TEST_F(MainForm, RemovingAControlDropsItsBlockOnly)
     EXPECT_EQ(removed.back(), "      End");
 }
 
-TEST_F(MainForm, NewControlsGetVBsDefaultNamesAndTheFormsScale)
-{
+TEST_F(MainForm, NewControlsGetVBsDefaultNamesAndTheFormsScale) {
     auto first = controls->Add("CommandButton");
     auto second = controls->Add("VB.CommandButton");
     auto text = controls->Add("VB.TextBox");
@@ -296,8 +309,7 @@ TEST_F(MainForm, NewControlsGetVBsDefaultNamesAndTheFormsScale)
     EXPECT_EQ(pixel->Properties()->Item("Height")->Value(), vb::Variant(33.0));
 }
 
-TEST_F(MainForm, ChangingTheScaleModeConvertsThePositionsOfItsControls)
-{
+TEST_F(MainForm, ChangingTheScaleModeConvertsThePositionsOfItsControls) {
     auto text = controls->Item("txtCustomer");
     auto inFrame = controls->Item("chkOpenOnly");
     form->Properties()->Item("ScaleMode")->SetValue("3");
@@ -307,22 +319,23 @@ TEST_F(MainForm, ChangingTheScaleModeConvertsThePositionsOfItsControls)
         double pixels;
     };
     const Case cases[] = {
-        {text, "Left", 88}, {text, "Top", 8}, {text, "Width", 145}, {text, "Height", 19},
-        {inFrame, "Left", 8}, {inFrame, "Width", 193},
+        {text, "Left", 88},   {text, "Top", 8},     {text, "Width", 145},
+        {text, "Height", 19}, {inFrame, "Left", 8}, {inFrame, "Width", 193},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.control->Properties()->Item(c.property)->Value(), vb::Variant(c.pixels)) << c.property;
     EXPECT_EQ(form->Properties()->Item("ScaleWidth")->Value(), vb::Variant(465.0));
-    EXPECT_EQ(form->Properties()->Item("ClientWidth")->Value(), vb::Variant(6975.0)) << "client size stays in twips";
-    auto saved = (component->SaveAs(component->FileNames(1)), SplitCrLf(examples.Saved("DemoApp/frmMain.frm")));
+    EXPECT_EQ(form->Properties()->Item("ClientWidth")->Value(), vb::Variant(6975.0))
+        << "client size stays in twips";
+    auto saved =
+        (component->SaveAs(component->FileNames(1)), SplitCrLf(examples.Saved("DemoApp/frmMain.frm")));
     EXPECT_NE(std::find(saved.begin(), saved.end(), "   ScaleMode       =   3  'Pixel"), saved.end());
 
     form->Properties()->Item("ScaleMode")->SetValue(1);
     EXPECT_EQ(text->Properties()->Item("Left")->Value(), vb::Variant(1320.0));
 }
 
-TEST_F(MainForm, RenamingRaisesNoErrorForAnArrayElementWithItsOwnIndex)
-{
+TEST_F(MainForm, RenamingRaisesNoErrorForAnArrayElementWithItsOwnIndex) {
     // cmdAction(2) becomes optSort(2): a new element of the optSort array.
     auto close = controls->Item(10);
     close->ControlObject()->SetName("optSort");
@@ -331,8 +344,7 @@ TEST_F(MainForm, RenamingRaisesNoErrorForAnArrayElementWithItsOwnIndex)
     EXPECT_EQ(close->ControlObject()->Name(), "cmdClose");
 }
 
-TEST_F(MainForm, TheControlObjectAnswersLateBoundCallsByName)
-{
+TEST_F(MainForm, TheControlObjectAnswersLateBoundCallsByName) {
     auto object = controls->Item("txtCustomer")->ControlObject();
     EXPECT_EQ(object->Get("name"), vb::Variant("txtCustomer"));
     EXPECT_EQ(object->Get("MaxLength"), vb::Variant(40));
@@ -345,8 +357,7 @@ TEST_F(MainForm, TheControlObjectAnswersLateBoundCallsByName)
     EXPECT_EQ(ErrorOf([&] { object->Let("hWnd", vb::Variant(1)); }), vb::err::PropertyIsReadOnly);
 }
 
-TEST_F(MainForm, SelectionIsSetByTheHost)
-{
+TEST_F(MainForm, SelectionIsSetByTheHost) {
     auto a = controls->Item("txtCustomer");
     auto b = controls->Item("lblCustomer");
     form->SetSelection({a, b});
@@ -358,22 +369,22 @@ TEST_F(MainForm, SelectionIsSetByTheHost)
     EXPECT_EQ(ErrorOf([&] { form->SetSelection({other}); }), vb::err::InvalidProcedureCall);
 }
 
-std::string Hex(std::size_t offset)
-{
+std::string Hex(std::size_t offset) {
     char text[8];
     std::snprintf(text, sizeof text, "%04zX", offset);
     return text;
 }
 
-TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx)
-{
+TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx) {
     win::TestMachine machine;
     std::string frx;
     // A list record at 0: two items.
-    frx += std::string("\x02\x00", 2) + std::string("\x03\x00", 2) + "one" + std::string("\x03\x00", 2) + "two";
+    frx +=
+        std::string("\x02\x00", 2) + std::string("\x03\x00", 2) + "one" + std::string("\x03\x00", 2) + "two";
     auto pictureAt = frx.size();
     // A picture record: its size, "lt\0\0", its size again, then the bytes.
-    frx += std::string("\x04\x00\x00\x00", 4) + std::string("lt\0\0", 4) + std::string("\x04\x00\x00\x00", 4) + "GIF8";
+    frx += std::string("\x04\x00\x00\x00", 4) + std::string("lt\0\0", 4) +
+           std::string("\x04\x00\x00\x00", 4) + "GIF8";
     auto textAt = frx.size();
     frx += std::string("\x05", 1) + "a\r\nbc";
     auto longAt = frx.size();
@@ -381,16 +392,18 @@ TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx)
     char offset[8];
     std::snprintf(offset, sizeof offset, "%04zX", pictureAt);
     vbide::test::WriteBytes(win::DriveC() / "F" / "frmList.frx", frx);
-    vbide::test::WriteBytes(win::DriveC() / "F" / "frmList.frm",
-                            "VERSION 5.00\r\nBegin VB.Form frmList \r\n   Caption         =   \"Lists\"\r\n"
-                            "   Begin VB.ListBox lstItems \r\n      Height          =   600\r\n"
-                            "      List            =   \"frmList.frx\":0000\r\n   End\r\n"
-                            "   Begin VB.PictureBox picLogo \r\n      Picture         =   \"frmList.frx\":" +
-                                std::string(offset) + "\r\n   End\r\n   Begin VB.ListBox lstEmpty \r\n   End\r\n" +
-                                "   Begin VB.TextBox txtNote \r\n      Text            =   $\"frmList.frx\":" + Hex(textAt) +
-                                "\r\n   End\r\n   Begin VB.Label lblLong \r\n      Caption         =   $\"frmList.frx\":" +
-                                Hex(longAt) + "\r\n   End\r\nEnd\r\n"
-                                                      "Attribute VB_Name = \"frmList\"\r\n");
+    vbide::test::WriteBytes(
+        win::DriveC() / "F" / "frmList.frm",
+        "VERSION 5.00\r\nBegin VB.Form frmList \r\n   Caption         =   \"Lists\"\r\n"
+        "   Begin VB.ListBox lstItems \r\n      Height          =   600\r\n"
+        "      List            =   \"frmList.frx\":0000\r\n   End\r\n"
+        "   Begin VB.PictureBox picLogo \r\n      Picture         =   \"frmList.frx\":" +
+            std::string(offset) + "\r\n   End\r\n   Begin VB.ListBox lstEmpty \r\n   End\r\n" +
+            "   Begin VB.TextBox txtNote \r\n      Text            =   $\"frmList.frx\":" + Hex(textAt) +
+            "\r\n   End\r\n   Begin VB.Label lblLong \r\n      Caption         =   $\"frmList.frx\":" +
+            Hex(longAt) +
+            "\r\n   End\r\nEnd\r\n"
+            "Attribute VB_Name = \"frmList\"\r\n");
     vbide::test::WriteBytes(win::DriveC() / "F" / "F.vbp", "Type=Exe\r\nForm=frmList.frm\r\nName=\"F\"\r\n");
     auto vbe = VBE::Create();
     vbe->VBProjects()->AddFromFile("C:\\F\\F.vbp");
@@ -406,7 +419,8 @@ TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx)
     EXPECT_EQ(list->Get("ListCount"), vb::Variant(2));
     EXPECT_EQ(list->Get("List", {vb::Variant(1)}), vb::Variant("two"));
     EXPECT_EQ(controls->Item("lstEmpty")->ControlObject()->ListCount(), 0);
-    auto picture = std::dynamic_pointer_cast<StdPicture>(controls->Item("picLogo")->Properties()->Item("Picture")->Value().Object());
+    auto picture = std::dynamic_pointer_cast<StdPicture>(
+        controls->Item("picLogo")->Properties()->Item("Picture")->Value().Object());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Data(), "GIF8");
     EXPECT_EQ(picture->Reference(), "\"frmList.frx\":" + std::string(offset));
@@ -414,7 +428,8 @@ TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx)
     EXPECT_EQ(none, vb::Variant(""));
     EXPECT_EQ(component->Designer()->Properties()->Item("Picture")->Value(), vb::Variant(vb::ObjectRef()));
     EXPECT_EQ(controls->Item("txtNote")->Properties()->Item("Text")->Value(), vb::Variant("a\r\nbc"));
-    EXPECT_EQ(controls->Item("lblLong")->Properties()->Item("Caption")->Value(), vb::Variant(std::string(300, 'x')));
+    EXPECT_EQ(controls->Item("lblLong")->Properties()->Item("Caption")->Value(),
+              vb::Variant(std::string(300, 'x')));
 
     // Saved under another name, the form takes its .frx along.
     component->SaveAs("C:\\F\\frmCopy.frm");
@@ -422,12 +437,12 @@ TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx)
     EXPECT_EQ(component->FileNames(2), "C:\\F\\frmCopy.frx");
     auto copy = vbide::test::ReadBytes(win::DriveC() / "F" / "frmCopy.frm");
     EXPECT_NE(copy.find("      List            =   \"frmCopy.frx\":0000\r\n"), std::string::npos) << copy;
-    EXPECT_NE(copy.find("      Picture         =   \"frmCopy.frx\":" + std::string(offset) + "\r\n"), std::string::npos);
+    EXPECT_NE(copy.find("      Picture         =   \"frmCopy.frx\":" + std::string(offset) + "\r\n"),
+              std::string::npos);
     EXPECT_EQ(copy.find("frmList.frx"), std::string::npos);
 }
 
-TEST(DesignerFiles, EveryDesignerKindLoadsWithItsType)
-{
+TEST(DesignerFiles, EveryDesignerKindLoadsWithItsType) {
     win::TestMachine machine;
     auto folder = win::DriveC() / "K";
     auto designer = [](const std::string& begin, const std::string& name) {
@@ -439,7 +454,8 @@ TEST(DesignerFiles, EveryDesignerKindLoadsWithItsType)
     vbide::test::WriteBytes(folder / "ucBox.ctx", "binary");
     vbide::test::WriteBytes(folder / "ppgBox.pag", designer("VB.PropertyPage", "ppgBox"));
     vbide::test::WriteBytes(folder / "docMain.dob", designer("VB.UserDocument", "docMain"));
-    vbide::test::WriteBytes(folder / "Connect.Dsr", designer("{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}", "Connect"));
+    vbide::test::WriteBytes(folder / "Connect.Dsr",
+                            designer("{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}", "Connect"));
     vbide::test::WriteBytes(folder / "K.vbp", "Type=Control\r\nForm=mdiMain.frm\r\nUserControl=ucBox.ctl\r\n"
                                               "PropertyPage=ppgBox.pag\r\nUserDocument=docMain.dob\r\n"
                                               "Designer=Connect.Dsr\r\nName=\"K\"\r\n");
@@ -486,8 +502,7 @@ TEST(DesignerFiles, EveryDesignerKindLoadsWithItsType)
               designer("{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}", "Connect"));
 }
 
-TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine)
-{
+TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine) {
     win::TestMachine machine;
     struct Case {
         const char* text;
@@ -495,7 +510,8 @@ TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine)
     };
     const Case cases[] = {
         {"VERSION 5.00\r\nBegin VB.Form frmBad \r\n   Begin VB.Label l \r\n   End\r\n", "frmBad.frm:4:"},
-        {"VERSION 5.00\r\nBegin VB.Form frmBad \r\n   BeginProperty Font \r\n   End\r\nEnd\r\n", "frmBad.frm:4:"},
+        {"VERSION 5.00\r\nBegin VB.Form frmBad \r\n   BeginProperty Font \r\n   End\r\nEnd\r\n",
+         "frmBad.frm:4:"},
         {"VERSION 5.00\r\nBegin VB.Form frmBad \r\n   EndProperty\r\nEnd\r\n", "frmBad.frm:3:"},
         {"VERSION 5.00\r\nAttribute VB_Name = \"frmBad\"\r\n", "no designer block"},
     };
@@ -517,13 +533,13 @@ TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine)
 
 namespace {
 
-TEST(PropertyCatalogTest, EveryClassListsEachPropertyOnceWithAValidDefault)
-{
-    const char* classes[] = {"VB.CommandButton", "VB.TextBox", "VB.Label", "VB.CheckBox", "VB.OptionButton",
-                             "VB.Frame", "VB.ListBox", "VB.ComboBox", "VB.PictureBox", "VB.Image", "VB.Timer",
-                             "VB.Line", "VB.Shape", "VB.HScrollBar", "VB.VScrollBar", "VB.DriveListBox",
-                             "VB.DirListBox", "VB.FileListBox", "VB.Menu", "VB.Form", "VB.MDIForm",
-                             "VB.UserControl", "VB.PropertyPage", "VB.UserDocument", "MSComctlLib.ListView"};
+TEST(PropertyCatalogTest, EveryClassListsEachPropertyOnceWithAValidDefault) {
+    const char* classes[] = {
+        "VB.CommandButton", "VB.TextBox",     "VB.Label",        "VB.CheckBox",     "VB.OptionButton",
+        "VB.Frame",         "VB.ListBox",     "VB.ComboBox",     "VB.PictureBox",   "VB.Image",
+        "VB.Timer",         "VB.Line",        "VB.Shape",        "VB.HScrollBar",   "VB.VScrollBar",
+        "VB.DriveListBox",  "VB.DirListBox",  "VB.FileListBox",  "VB.Menu",         "VB.Form",
+        "VB.MDIForm",       "VB.UserControl", "VB.PropertyPage", "VB.UserDocument", "MSComctlLib.ListView"};
     for (const char* progId : classes) {
         const auto& list = PropertiesOfClass(progId);
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -531,14 +547,16 @@ TEST(PropertyCatalogTest, EveryClassListsEachPropertyOnceWithAValidDefault)
                 EXPECT_NE(list[i].name, list[j].name) << progId;
             const auto& info = list[i];
             if (info.type == PropertyType::Enum) {
-                EXPECT_TRUE(std::stoi(info.defaultValue) >= info.minimum && std::stoi(info.defaultValue) <= info.maximum)
+                EXPECT_TRUE(std::stoi(info.defaultValue) >= info.minimum &&
+                            std::stoi(info.defaultValue) <= info.maximum)
                     << progId << "." << info.name;
             }
         }
         EXPECT_TRUE(FindPropertyInfo(progId, "Name").has_value()) << progId;
     }
     EXPECT_EQ(ClassNameOf("VB.CommandButton"), "CommandButton");
-    EXPECT_EQ(ClassNameOf("{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}"), "{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}");
+    EXPECT_EQ(ClassNameOf("{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}"),
+              "{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}");
     EXPECT_TRUE(IsKnownClass("TextBox"));
     EXPECT_FALSE(IsKnownClass("MSComctlLib.TreeView"));
 }

@@ -79,7 +79,8 @@ private:
 
 class VBControlsEvents : public vb::Object {
 public:
-    VBControlsEvents(std::weak_ptr<VBProject> project, bool allProjects, std::weak_ptr<VBForm> designer, bool allDesigners)
+    VBControlsEvents(std::weak_ptr<VBProject> project, bool allProjects, std::weak_ptr<VBForm> designer,
+                     bool allDesigners)
         : m_project(std::move(project)), m_allProjects(allProjects), m_designer(std::move(designer)),
           m_allDesigners(allDesigners) {}
     bool Covers(const VBProject* project, const VBForm* designer) const;
@@ -104,9 +105,11 @@ public:
 
     std::function<void(const VBProjectRef&, vbext_FileType, const std::string& fileName)> AfterAddFile;
     std::function<void(const VBProjectRef&, vbext_FileType, const std::string& fileName)> AfterRemoveFile;
-    std::function<void(const VBProjectRef&, vbext_FileType, const std::string& newName, const std::string& oldName)>
+    std::function<void(const VBProjectRef&, vbext_FileType, const std::string& newName,
+                       const std::string& oldName)>
         AfterChangeFileName;
-    std::function<void(const VBProjectRef&, vbext_FileType, const std::string& fileName, vbextFileWriteResult)>
+    std::function<void(const VBProjectRef&, vbext_FileType, const std::string& fileName,
+                       vbextFileWriteResult)>
         AfterWriteFile;
     // Raised before every file the environment writes; setting cancel stops that write.
     std::function<void(const VBProjectRef&, const std::string& fileName, bool& cancel)> RequestWriteFile;
@@ -126,11 +129,13 @@ public:
     std::shared_ptr<vbide::VBControlsEvents> VBControlsEvents(const VBProjectRef& project,
                                                               const std::shared_ptr<VBForm>& designer);
     std::shared_ptr<vbide::FileControlEvents> FileControlEvents(const VBProjectRef& project);
-    std::shared_ptr<vbide::CommandBarEvents> CommandBarEvents(const std::shared_ptr<CommandBarControl>& control);
+    std::shared_ptr<vbide::CommandBarEvents>
+    CommandBarEvents(const std::shared_ptr<CommandBarControl>& control);
 
     // Delivery, used by the model. Each calls `deliver` for every source still held.
     void ForProjects(const std::function<void(vbide::VBProjectsEvents&)>& deliver);
-    void ForComponents(const VBProject* project, const std::function<void(vbide::VBComponentsEvents&)>& deliver);
+    void ForComponents(const VBProject* project,
+                       const std::function<void(vbide::VBComponentsEvents&)>& deliver);
     void ForControls(const VBProject* project, const VBForm* designer,
                      const std::function<void(vbide::VBControlsEvents&)>& deliver);
     void ForFiles(const VBProject* project, const std::function<void(vbide::FileControlEvents&)>& deliver);

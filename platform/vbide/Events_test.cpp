@@ -17,13 +17,16 @@ namespace {
 
 class GroupEvents : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         vbe = VBE::Create();
         projects = vbe->Events()->VBProjectsEvents();
         projects->ItemAdded = [this](const VBProjectRef& p) { log.push_back("project added " + p->Name()); };
-        projects->ItemActivated = [this](const VBProjectRef& p) { log.push_back("project activated " + p->Name()); };
-        projects->ItemRemoved = [this](const VBProjectRef& p) { log.push_back("project removed " + p->Name()); };
+        projects->ItemActivated = [this](const VBProjectRef& p) {
+            log.push_back("project activated " + p->Name());
+        };
+        projects->ItemRemoved = [this](const VBProjectRef& p) {
+            log.push_back("project removed " + p->Name());
+        };
         projects->ItemRenamed = [this](const VBProjectRef& p, const std::string& old) {
             log.push_back("project renamed " + old + " to " + p->Name());
         };
@@ -32,11 +35,11 @@ protected:
         lib = vbe->VBProjects()->Item("DemoLib");
     }
 
-    void HookComponents(const VBProjectRef& project)
-    {
+    void HookComponents(const VBProjectRef& project) {
         components = vbe->Events()->VBComponentsEvents(project);
         auto record = [this](const char* what) {
-            return [this, what](const VBComponentRef& c) { log.push_back(std::string(what) + " " + c->Name()); };
+            return
+                [this, what](const VBComponentRef& c) { log.push_back(std::string(what) + " " + c->Name()); };
         };
         components->ItemAdded = record("added");
         components->ItemRemoved = record("removed");
@@ -57,19 +60,17 @@ protected:
     std::vector<std::string> log;
 };
 
-TEST_F(GroupEvents, ProjectEventsFollowTheProjects)
-{
+TEST_F(GroupEvents, ProjectEventsFollowTheProjects) {
     app->SetName("Orders");
     vbe->SetActiveVBProject(lib);
     vbe->VBProjects()->Remove(lib);
-    EXPECT_EQ(log, (std::vector<std::string>{"project added DemoApp", "project added DemoLib", "project activated DemoApp",
-                                              "project renamed DemoApp to Orders", "project activated DemoLib",
-                                              "project removed DemoLib"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"project added DemoApp", "project added DemoLib",
+                                             "project activated DemoApp", "project renamed DemoApp to Orders",
+                                             "project activated DemoLib", "project removed DemoLib"}));
     EXPECT_EQ(vbe->ActiveVBProject(), app);
 }
 
-TEST_F(GroupEvents, ADroppedOrReplacedSourceDeliversNothing)
-{
+TEST_F(GroupEvents, ADroppedOrReplacedSourceDeliversNothing) {
     log.clear();
     auto replaced = projects;
     projects = vbe->Events()->VBProjectsEvents(); // a new source in the same member
@@ -85,8 +86,7 @@ TEST_F(GroupEvents, ADroppedOrReplacedSourceDeliversNothing)
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(GroupEvents, ASourceDroppedByAnEarlierHandlerGetsNothingMore)
-{
+TEST_F(GroupEvents, ASourceDroppedByAnEarlierHandlerGetsNothingMore) {
     log.clear();
     auto first = vbe->Events()->VBProjectsEvents();
     auto second = vbe->Events()->VBProjectsEvents();
@@ -100,8 +100,7 @@ TEST_F(GroupEvents, ASourceDroppedByAnEarlierHandlerGetsNothingMore)
     EXPECT_EQ(log, std::vector<std::string>{"first"});
 }
 
-TEST_F(GroupEvents, ComponentEventsComeOnlyFromTheHookedProject)
-{
+TEST_F(GroupEvents, ComponentEventsComeOnlyFromTheHookedProject) {
     HookComponents(app);
     log.clear();
     examples.Write("DemoApp/modExtra.bas", "Attribute VB_Name = \"modExtra\"\r\n");
@@ -116,7 +115,8 @@ TEST_F(GroupEvents, ComponentEventsComeOnlyFromTheHookedProject)
     vbe->SetSelectedVBComponent(lib->VBComponents()->Item("COrder"));
     lib->VBComponents()->Item("COrder")->Activate();
     EXPECT_EQ(log, (std::vector<std::string>{"added modExtra", "selected modUtil", "activated frmMain",
-                                              "reloaded modMain", "renamed modExtra to modMore", "removed modMore"}));
+                                             "reloaded modMain", "renamed modExtra to modMore",
+                                             "removed modMore"}));
     EXPECT_EQ(vbe->SelectedVBComponent(), lib->VBComponents()->Item("COrder"));
 
     // A source for no project hears them all.
@@ -128,15 +128,17 @@ TEST_F(GroupEvents, ComponentEventsComeOnlyFromTheHookedProject)
     EXPECT_EQ(heard, (std::vector<std::string>{"COrderLine", "CCustomer"}));
 }
 
-TEST_F(GroupEvents, ControlEventsComeFromTheHookedDesigner)
-{
+TEST_F(GroupEvents, ControlEventsComeFromTheHookedDesigner) {
     auto main = app->VBComponents()->Item("frmMain")->Designer();
     auto options = app->VBComponents()->Item("frmOptions")->Designer();
     auto sink = vbe->Events()->VBControlsEvents(app, main);
     sink->ItemAdded = [this](const VBControlRef& c) { log.push_back("added " + c->ControlObject()->Name()); };
-    sink->ItemRemoved = [this](const VBControlRef& c) { log.push_back("removed " + c->ControlObject()->Name()); };
+    sink->ItemRemoved = [this](const VBControlRef& c) {
+        log.push_back("removed " + c->ControlObject()->Name());
+    };
     sink->ItemRenamed = [this](const VBControlRef& c, const std::string& old, int oldIndex) {
-        log.push_back("renamed " + old + "(" + std::to_string(oldIndex) + ") to " + c->ControlObject()->Name());
+        log.push_back("renamed " + old + "(" + std::to_string(oldIndex) + ") to " +
+                      c->ControlObject()->Name());
     };
     log.clear();
     auto button = main->VBControls()->Add("VB.CommandButton", "cmdNew");
@@ -145,8 +147,8 @@ TEST_F(GroupEvents, ControlEventsComeFromTheHookedDesigner)
     main->VBControls()->Remove(button);
     options->VBControls()->Add("VB.Label", "lblOther");
     options->VBControls()->Item("cmdOK")->ControlObject()->SetName("cmdAccept");
-    EXPECT_EQ(log, (std::vector<std::string>{"added cmdNew", "renamed cmdNew(-1) to cmdFresh", "renamed cmdAction(0) to cmdDo",
-                                              "removed cmdFresh"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"added cmdNew", "renamed cmdNew(-1) to cmdFresh",
+                                             "renamed cmdAction(0) to cmdDo", "removed cmdFresh"}));
 
     // Without a designer the source hears every designer of the project, and no other project's.
     auto every = vbe->Events()->VBControlsEvents(app, nullptr);
@@ -159,8 +161,7 @@ TEST_F(GroupEvents, ControlEventsComeFromTheHookedDesigner)
     EXPECT_EQ(heard, (std::vector<std::string>{"lblOne", "lblTwo"}));
 }
 
-TEST_F(GroupEvents, AHandlerMayRenameTheControlItWasToldAbout)
-{
+TEST_F(GroupEvents, AHandlerMayRenameTheControlItWasToldAbout) {
     // As an add-in gives every new control the prefix of its class.
     auto main = app->VBComponents()->Item("frmMain");
     auto sink = vbe->Events()->VBControlsEvents(app, main->Designer());
@@ -176,12 +177,12 @@ TEST_F(GroupEvents, AHandlerMayRenameTheControlItWasToldAbout)
     EXPECT_EQ(text->ControlObject()->Name(), "txtText1");
     EXPECT_EQ(log, std::vector<std::string>{"Text1 -> txtText1"});
     main->SaveAs(main->FileNames(1));
-    EXPECT_NE(examples.Saved("DemoApp/frmMain.frm").find("   Begin VB.TextBox txtText1 \r\n      Height          =   495\r\n"),
+    EXPECT_NE(examples.Saved("DemoApp/frmMain.frm")
+                  .find("   Begin VB.TextBox txtText1 \r\n      Height          =   495\r\n"),
               std::string::npos);
 }
 
-TEST_F(GroupEvents, RequestWriteFileComesBeforeEveryWriteAndCanCancelIt)
-{
+TEST_F(GroupEvents, RequestWriteFileComesBeforeEveryWriteAndCanCancelIt) {
     auto files = vbe->Events()->FileControlEvents(app);
     std::vector<std::string> requested;
     std::vector<std::pair<std::string, vbextFileWriteResult>> written;
@@ -190,9 +191,8 @@ TEST_F(GroupEvents, RequestWriteFileComesBeforeEveryWriteAndCanCancelIt)
         requested.push_back(file);
         cancel = file.ends_with("modUtil.bas") || file.ends_with(".exe");
     };
-    files->AfterWriteFile = [&](const VBProjectRef&, vbext_FileType, const std::string& file, vbextFileWriteResult result) {
-        written.emplace_back(file, result);
-    };
+    files->AfterWriteFile = [&](const VBProjectRef&, vbext_FileType, const std::string& file,
+                                vbextFileWriteResult result) { written.emplace_back(file, result); };
     auto util = app->VBComponents()->Item("modUtil");
     auto main = app->VBComponents()->Item("modMain");
     util->CodeModule()->InsertLines(1, "' changed");
@@ -203,8 +203,9 @@ TEST_F(GroupEvents, RequestWriteFileComesBeforeEveryWriteAndCanCancelIt)
     std::filesystem::create_directories(examples.Native("bin"));
     app->MakeCompiledFile();
 
-    EXPECT_EQ(requested, (std::vector<std::string>{"C:\\Demo\\DemoApp\\modMain.bas", "C:\\Demo\\DemoApp\\modUtil.bas",
-                                                    "C:\\Demo\\DemoApp\\DemoApp.vbp", "C:\\Demo\\bin\\DemoApp.exe"}));
+    EXPECT_EQ(requested,
+              (std::vector<std::string>{"C:\\Demo\\DemoApp\\modMain.bas", "C:\\Demo\\DemoApp\\modUtil.bas",
+                                        "C:\\Demo\\DemoApp\\DemoApp.vbp", "C:\\Demo\\bin\\DemoApp.exe"}));
     EXPECT_EQ(written, (std::vector<std::pair<std::string, vbextFileWriteResult>>{
                            {"C:\\Demo\\DemoApp\\modMain.bas", vbext_fwr_Success},
                            {"C:\\Demo\\DemoApp\\modUtil.bas", vbext_fwr_Cancelled},
@@ -220,8 +221,7 @@ TEST_F(GroupEvents, RequestWriteFileComesBeforeEveryWriteAndCanCancelIt)
     EXPECT_TRUE(std::filesystem::exists(examples.Native("bin/DemoApp.exe"))) << "no source, no cancel";
 }
 
-TEST_F(GroupEvents, FileEventsReportAddedRemovedAndRenamedFiles)
-{
+TEST_F(GroupEvents, FileEventsReportAddedRemovedAndRenamedFiles) {
     auto files = vbe->Events()->FileControlEvents(app);
     files->AfterAddFile = [this](const VBProjectRef&, vbext_FileType type, const std::string& file) {
         log.push_back("add " + std::to_string(type) + " " + file);
@@ -229,7 +229,8 @@ TEST_F(GroupEvents, FileEventsReportAddedRemovedAndRenamedFiles)
     files->AfterRemoveFile = [this](const VBProjectRef&, vbext_FileType type, const std::string& file) {
         log.push_back("remove " + std::to_string(type) + " " + file);
     };
-    files->AfterChangeFileName = [this](const VBProjectRef&, vbext_FileType, const std::string& now, const std::string& old) {
+    files->AfterChangeFileName = [this](const VBProjectRef&, vbext_FileType, const std::string& now,
+                                        const std::string& old) {
         log.push_back("move " + old + " -> " + now);
     };
     log.clear();
@@ -239,13 +240,13 @@ TEST_F(GroupEvents, FileEventsReportAddedRemovedAndRenamedFiles)
     EXPECT_EQ(extra->CodeModule()->Lines(1, 1), "Option Explicit");
     extra->SaveAs("CMore.cls");
     app->VBComponents()->Remove(extra);
-    EXPECT_EQ(log, (std::vector<std::string>{"add 2 C:\\Demo\\DemoApp\\CExtra.cls",
-                                              "move C:\\Demo\\DemoApp\\CExtra.cls -> C:\\Demo\\DemoApp\\CMore.cls",
-                                              "remove 2 C:\\Demo\\DemoApp\\CMore.cls"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"add 2 C:\\Demo\\DemoApp\\CExtra.cls",
+                                        "move C:\\Demo\\DemoApp\\CExtra.cls -> C:\\Demo\\DemoApp\\CMore.cls",
+                                        "remove 2 C:\\Demo\\DemoApp\\CMore.cls"}));
 }
 
-TEST_F(GroupEvents, CommandBarClicksArriveThroughTheirSource)
-{
+TEST_F(GroupEvents, CommandBarClicksArriveThroughTheirSource) {
     auto bar = vbe->CommandBars()->Item("Code Window");
     auto button = bar->Controls()->Add(1);
     button->SetCaption("Insert Header");

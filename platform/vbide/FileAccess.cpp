@@ -14,26 +14,25 @@ namespace vbide::files {
 
 namespace {
 
-std::string Lower(std::string_view text)
-{
+std::string Lower(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return out;
 }
 
-bool IsSep(char c) { return c == '\\' || c == '/'; }
+bool IsSep(char c) {
+    return c == '\\' || c == '/';
+}
 
 // "Z:" style drive prefix, or "" when the path has none.
-std::string_view DriveOf(std::string_view path)
-{
+std::string_view DriveOf(std::string_view path) {
     if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
         return path.substr(0, 2);
     return {};
 }
 
-std::vector<std::string> SplitComponents(std::string_view path)
-{
+std::vector<std::string> SplitComponents(std::string_view path) {
     std::vector<std::string> parts;
     std::string current;
     for (char c : path) {
@@ -48,19 +47,21 @@ std::vector<std::string> SplitComponents(std::string_view path)
     return parts;
 }
 
-fs::path Native(std::string_view windowsPath) { return win::ToNative(windowsPath); }
+fs::path Native(std::string_view windowsPath) {
+    return win::ToNative(windowsPath);
+}
 
 } // namespace
 
-bool Exists(std::string_view windowsPath) { return win::FileExists(windowsPath) && !win::FolderExists(windowsPath); }
+bool Exists(std::string_view windowsPath) {
+    return win::FileExists(windowsPath) && !win::FolderExists(windowsPath);
+}
 
-bool IsReadOnly(std::string_view windowsPath)
-{
+bool IsReadOnly(std::string_view windowsPath) {
     return Exists(windowsPath) && (win::GetAttr(windowsPath) & win::vbReadOnly) != 0;
 }
 
-std::string Read(std::string_view windowsPath)
-{
+std::string Read(std::string_view windowsPath) {
     auto native = Native(windowsPath);
     std::error_code ec;
     if (!fs::is_directory(native.parent_path(), ec))
@@ -70,8 +71,7 @@ std::string Read(std::string_view windowsPath)
     return win::ReadFileBytes(native);
 }
 
-void WriteAtomic(std::string_view windowsPath, std::string_view bytes)
-{
+void WriteAtomic(std::string_view windowsPath, std::string_view bytes) {
     auto native = Native(windowsPath);
     std::error_code ec;
     if (!fs::is_directory(native.parent_path(), ec))
@@ -81,8 +81,7 @@ void WriteAtomic(std::string_view windowsPath, std::string_view bytes)
     win::WriteFileAtomic(native, bytes);
 }
 
-std::string FolderOf(std::string_view windowsPath)
-{
+std::string FolderOf(std::string_view windowsPath) {
     auto cut = windowsPath.find_last_of("\\/");
     if (cut == std::string_view::npos)
         return DriveOf(windowsPath).empty() ? std::string() : std::string(DriveOf(windowsPath));
@@ -91,33 +90,28 @@ std::string FolderOf(std::string_view windowsPath)
     return folder;
 }
 
-std::string FileNameOf(std::string_view windowsPath)
-{
+std::string FileNameOf(std::string_view windowsPath) {
     auto cut = windowsPath.find_last_of("\\/:");
     return std::string(cut == std::string_view::npos ? windowsPath : windowsPath.substr(cut + 1));
 }
 
-std::string BaseNameOf(std::string_view windowsPath)
-{
+std::string BaseNameOf(std::string_view windowsPath) {
     auto name = FileNameOf(windowsPath);
     auto dot = name.find_last_of('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::string ExtensionOf(std::string_view windowsPath)
-{
+std::string ExtensionOf(std::string_view windowsPath) {
     auto name = FileNameOf(windowsPath);
     auto dot = name.find_last_of('.');
     return dot == std::string::npos ? std::string() : Lower(name.substr(dot + 1));
 }
 
-bool IsAbsolute(std::string_view windowsPath)
-{
+bool IsAbsolute(std::string_view windowsPath) {
     return (!DriveOf(windowsPath).empty() && windowsPath.size() > 2 && IsSep(windowsPath[2]));
 }
 
-std::string Combine(std::string_view folder, std::string_view relative)
-{
+std::string Combine(std::string_view folder, std::string_view relative) {
     std::string joined;
     if (IsAbsolute(relative) || folder.empty()) {
         joined = std::string(relative);
@@ -155,8 +149,7 @@ std::string Combine(std::string_view folder, std::string_view relative)
     return out;
 }
 
-std::string RelativeTo(std::string_view folder, std::string_view target)
-{
+std::string RelativeTo(std::string_view folder, std::string_view target) {
     auto full = Combine(folder, target);
     if (Lower(DriveOf(folder)) != Lower(DriveOf(full)) || DriveOf(full).empty())
         return full;
@@ -181,13 +174,14 @@ std::string RelativeTo(std::string_view folder, std::string_view target)
     return out;
 }
 
-std::string FullWindowsPath(std::string_view path)
-{
+std::string FullWindowsPath(std::string_view path) {
     if (!DriveOf(path).empty() || (!path.empty() && path[0] == '\\'))
         return Combine("", path);
     return win::ToWindows(fs::absolute(fs::path(path)).lexically_normal());
 }
 
-bool SamePath(std::string_view a, std::string_view b) { return Lower(Combine("", a)) == Lower(Combine("", b)); }
+bool SamePath(std::string_view a, std::string_view b) {
+    return Lower(Combine("", a)) == Lower(Combine("", b));
+}
 
 } // namespace vbide::files

@@ -16,9 +16,9 @@ std::string Read(std::string_view windowsPath);
 void WriteAtomic(std::string_view windowsPath, std::string_view bytes);
 
 // Path arithmetic on Windows paths (both "\" and "/" separate; the result uses "\").
-std::string FolderOf(std::string_view windowsPath);   // "Z:\a\b.vbp" -> "Z:\a\" ; "" without a folder
-std::string FileNameOf(std::string_view windowsPath); // "Z:\a\b.vbp" -> "b.vbp"
-std::string BaseNameOf(std::string_view windowsPath); // "Z:\a\b.vbp" -> "b"
+std::string FolderOf(std::string_view windowsPath);    // "Z:\a\b.vbp" -> "Z:\a\" ; "" without a folder
+std::string FileNameOf(std::string_view windowsPath);  // "Z:\a\b.vbp" -> "b.vbp"
+std::string BaseNameOf(std::string_view windowsPath);  // "Z:\a\b.vbp" -> "b"
 std::string ExtensionOf(std::string_view windowsPath); // "Z:\a\b.vbp" -> "vbp" (lower case)
 bool IsAbsolute(std::string_view windowsPath);
 // `relative` taken against `folder` (absolute paths are kept), with "." and ".." resolved.

@@ -11,8 +11,7 @@
 
 namespace vbide {
 
-template <typename T>
-class GapBuffer {
+template <typename T> class GapBuffer {
 public:
     std::size_t size() const { return m_items.size() - (m_gapEnd - m_gapStart); }
     bool empty() const { return size() == 0; }
@@ -21,8 +20,7 @@ public:
     const T& operator[](std::size_t i) const { return m_items[Physical(i)]; }
 
     // Inserts the items before position `at` (0 <= at <= size()).
-    void Insert(std::size_t at, std::vector<T> items)
-    {
+    void Insert(std::size_t at, std::vector<T> items) {
         Reserve(items.size());
         MoveGap(at);
         for (auto& item : items)
@@ -30,16 +28,14 @@ public:
     }
 
     // Removes `count` items from position `at`.
-    void Erase(std::size_t at, std::size_t count)
-    {
+    void Erase(std::size_t at, std::size_t count) {
         MoveGap(at);
         for (std::size_t i = 0; i < count; ++i)
             m_items[m_gapEnd + i] = T{};
         m_gapEnd += count;
     }
 
-    void Clear()
-    {
+    void Clear() {
         m_items.clear();
         m_gapStart = m_gapEnd = 0;
     }
@@ -47,8 +43,7 @@ public:
 private:
     std::size_t Physical(std::size_t i) const { return i < m_gapStart ? i : i + (m_gapEnd - m_gapStart); }
 
-    void MoveGap(std::size_t at)
-    {
+    void MoveGap(std::size_t at) {
         if (m_gapStart == m_gapEnd) { // no hole: nothing to move (and no self-move of items)
             m_gapStart = m_gapEnd = at;
             return;
@@ -71,8 +66,7 @@ private:
     }
 
     // Makes the gap hold at least `extra` items, growing the storage geometrically.
-    void Reserve(std::size_t extra)
-    {
+    void Reserve(std::size_t extra) {
         if (m_gapEnd - m_gapStart >= extra)
             return;
         const std::size_t used = size();

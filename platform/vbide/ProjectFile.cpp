@@ -8,23 +8,21 @@ namespace vbide {
 
 namespace {
 
-bool IsSectionLine(std::string_view text)
-{
+bool IsSectionLine(std::string_view text) {
     auto trimmed = Trimmed(text);
     return trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']';
 }
 
-bool IsComponentKey(std::string_view key)
-{
-    static constexpr std::array keys{"Reference", "Object", "Module", "Class", "Form", "UserControl",
-                                     "UserDocument", "PropertyPage", "Designer", "RelatedDoc", "ResFile32"};
+bool IsComponentKey(std::string_view key) {
+    static constexpr std::array keys{"Reference", "Object",      "Module",       "Class",
+                                     "Form",      "UserControl", "UserDocument", "PropertyPage",
+                                     "Designer",  "RelatedDoc",  "ResFile32"};
     return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return SameText(key, k); });
 }
 
 } // namespace
 
-std::string Trimmed(std::string_view text)
-{
+std::string Trimmed(std::string_view text) {
     auto begin = text.find_first_not_of(" \t");
     if (begin == std::string_view::npos)
         return {};
@@ -32,38 +30,34 @@ std::string Trimmed(std::string_view text)
     return std::string(text.substr(begin, end - begin + 1));
 }
 
-bool SameText(std::string_view a, std::string_view b)
-{
+bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-std::string Unquote(std::string_view value)
-{
+std::string Unquote(std::string_view value) {
     auto trimmed = Trimmed(value);
     if (trimmed.size() >= 2 && trimmed.front() == '"' && trimmed.back() == '"')
         return trimmed.substr(1, trimmed.size() - 2);
     return trimmed;
 }
 
-ProjectFile ProjectFile::Parse(std::string_view bytes)
-{
+ProjectFile ProjectFile::Parse(std::string_view bytes) {
     ProjectFile file;
     file.m_text = SourceText::Parse(bytes);
     return file;
 }
 
-std::size_t ProjectFile::MainPartEnd() const
-{
+std::size_t ProjectFile::MainPartEnd() const {
     for (std::size_t i = 0; i < m_text.Count(); ++i)
         if (IsSectionLine(m_text[i].text))
             return i;
     return m_text.Count();
 }
 
-std::vector<ProjectEntry> ProjectFile::Entries() const
-{
+std::vector<ProjectEntry> ProjectFile::Entries() const {
     std::vector<ProjectEntry> entries;
     auto end = MainPartEnd();
     for (std::size_t i = 0; i < end; ++i) {
@@ -76,16 +70,14 @@ std::vector<ProjectEntry> ProjectFile::Entries() const
     return entries;
 }
 
-std::optional<std::string> ProjectFile::Value(std::string_view key) const
-{
+std::optional<std::string> ProjectFile::Value(std::string_view key) const {
     for (auto& entry : Entries())
         if (SameText(entry.key, key))
             return entry.value;
     return std::nullopt;
 }
 
-std::vector<std::string> ProjectFile::Values(std::string_view key) const
-{
+std::vector<std::string> ProjectFile::Values(std::string_view key) const {
     std::vector<std::string> values;
     for (auto& entry : Entries())
         if (SameText(entry.key, key))
@@ -93,8 +85,7 @@ std::vector<std::string> ProjectFile::Values(std::string_view key) const
     return values;
 }
 
-void ProjectFile::SetValue(std::string_view key, std::string_view value)
-{
+void ProjectFile::SetValue(std::string_view key, std::string_view value) {
     for (auto& entry : Entries()) {
         if (SameText(entry.key, key)) {
             ReplaceEntry(entry.line, value);
@@ -104,15 +95,13 @@ void ProjectFile::SetValue(std::string_view key, std::string_view value)
     AddEntry(key, value);
 }
 
-void ProjectFile::ReplaceEntry(std::size_t line, std::string_view value)
-{
+void ProjectFile::ReplaceEntry(std::size_t line, std::string_view value) {
     auto& text = m_text[line].text;
     auto equals = text.find('=');
     text = text.substr(0, equals == std::string::npos ? text.size() : equals) + "=" + std::string(value);
 }
 
-void ProjectFile::AddEntry(std::string_view key, std::string_view value)
-{
+void ProjectFile::AddEntry(std::string_view key, std::string_view value) {
     auto entries = Entries();
     std::optional<std::size_t> after;
     for (auto& entry : entries)
@@ -128,11 +117,14 @@ void ProjectFile::AddEntry(std::string_view key, std::string_view value)
                 after = entry.line;
     std::size_t at = after ? *after + 1 : MainPartEnd();
     // Keep sections apart from the main part by the blank line VB writes before them.
-    if (!after && at > 0 && at == MainPartEnd() && at < m_text.Count() && Trimmed(m_text[at - 1].text).empty())
+    if (!after && at > 0 && at == MainPartEnd() && at < m_text.Count() &&
+        Trimmed(m_text[at - 1].text).empty())
         --at;
     m_text.Insert(at, std::string(key) + "=" + std::string(value));
 }
 
-void ProjectFile::RemoveLine(std::size_t line) { m_text.Erase(line); }
+void ProjectFile::RemoveLine(std::size_t line) {
+    m_text.Erase(line);
+}
 
 } // namespace vbide

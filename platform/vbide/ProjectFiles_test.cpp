@@ -13,8 +13,7 @@ using namespace vbide;
 
 namespace {
 
-TEST(SourceTextTest, GivesBackExactlyTheBytesItParsed)
-{
+TEST(SourceTextTest, GivesBackExactlyTheBytesItParsed) {
     const char* cases[] = {
         "",
         "one",
@@ -30,8 +29,7 @@ TEST(SourceTextTest, GivesBackExactlyTheBytesItParsed)
         EXPECT_EQ(SourceText::Parse(bytes).Serialize(), bytes) << bytes;
 }
 
-TEST(SourceTextTest, SplitsAtEachKindOfLineEnd)
-{
+TEST(SourceTextTest, SplitsAtEachKindOfLineEnd) {
     auto text = SourceText::Parse("a\r\nb\nc\rd");
     ASSERT_EQ(text.Count(), 4u);
     EXPECT_EQ(text[0].eol, "\r\n");
@@ -42,19 +40,19 @@ TEST(SourceTextTest, SplitsAtEachKindOfLineEnd)
     EXPECT_EQ(text.Serialize(), "a\r\nb\nc\rd\r\ne\r\n") << "appending ends the last line first";
 }
 
-const char kProject[] = "Type=Exe\r\n"
-                        "Reference=*\\G{00020430-0000-0000-C000-000000000046}#2.0#0#stdole2.tlb#OLE Automation\r\n"
-                        "Form=frmMain.frm\r\n"
-                        "Module=modMain; modMain.bas\r\n"
-                        "Name=\"Demo\"\r\n"
-                        "ExeName32=\"Demo.exe\"\r\n"
-                        "Unknown Key=kept as is\r\n"
-                        "\r\n"
-                        "[MS Transaction Server]\r\n"
-                        "AutoRefresh=1\r\n";
+const char kProject[] =
+    "Type=Exe\r\n"
+    "Reference=*\\G{00020430-0000-0000-C000-000000000046}#2.0#0#stdole2.tlb#OLE Automation\r\n"
+    "Form=frmMain.frm\r\n"
+    "Module=modMain; modMain.bas\r\n"
+    "Name=\"Demo\"\r\n"
+    "ExeName32=\"Demo.exe\"\r\n"
+    "Unknown Key=kept as is\r\n"
+    "\r\n"
+    "[MS Transaction Server]\r\n"
+    "AutoRefresh=1\r\n";
 
-TEST(ProjectFileTest, ReadsKeysOfTheMainPartOnly)
-{
+TEST(ProjectFileTest, ReadsKeysOfTheMainPartOnly) {
     auto file = ProjectFile::Parse(kProject);
     EXPECT_EQ(file.Value("name"), "\"Demo\"");
     EXPECT_EQ(Unquote(*file.Value("Name")), "Demo");
@@ -64,8 +62,7 @@ TEST(ProjectFileTest, ReadsKeysOfTheMainPartOnly)
     EXPECT_EQ(file.Serialize(), kProject);
 }
 
-TEST(ProjectFileTest, EditsTouchOnlyTheirOwnLines)
-{
+TEST(ProjectFileTest, EditsTouchOnlyTheirOwnLines) {
     struct Case {
         const char* what;
         std::function<void(ProjectFile&)> edit;
@@ -81,7 +78,8 @@ TEST(ProjectFileTest, EditsTouchOnlyTheirOwnLines)
         {"replace a value", [](ProjectFile& f) { f.SetValue("ExeName32", "\"Other.exe\""); },
          replaced("ExeName32=\"Demo.exe\"", "ExeName32=\"Other.exe\"")},
         {"add after the same key", [](ProjectFile& f) { f.AddEntry("Module", "modTwo; modTwo.bas"); },
-         replaced("Module=modMain; modMain.bas\r\n", "Module=modMain; modMain.bas\r\nModule=modTwo; modTwo.bas\r\n")},
+         replaced("Module=modMain; modMain.bas\r\n",
+                  "Module=modMain; modMain.bas\r\nModule=modTwo; modTwo.bas\r\n")},
         {"add a component after the components", [](ProjectFile& f) { f.AddEntry("Class", "CA; CA.cls"); },
          replaced("Module=modMain; modMain.bas\r\n", "Module=modMain; modMain.bas\r\nClass=CA; CA.cls\r\n")},
         {"add a setting before the sections", [](ProjectFile& f) { f.SetValue("Path32", "\"bin\""); },
@@ -94,8 +92,7 @@ TEST(ProjectFileTest, EditsTouchOnlyTheirOwnLines)
     }
 }
 
-TEST(DesignerBlockTest, WritesBackExactlyWhatItRead)
-{
+TEST(DesignerBlockTest, WritesBackExactlyWhatItRead) {
     const char* block = "Begin VB.Form frmA \r\n"
                         "   Caption         =   \"A 'quoted' \"\"text\"\"\"   'with a comment\r\n"
                         "   BeginProperty Font {0BE35203-8F91-11CE-9DE3-00AA004BB851} \r\n"
@@ -112,7 +109,8 @@ TEST(DesignerBlockTest, WritesBackExactlyWhatItRead)
     std::size_t next = 0;
     auto root = ParseDesigner(lines, 0, next, "frmA.frm");
     EXPECT_EQ(next, 11u);
-    EXPECT_EQ(JoinLines(SerializeDesigner(*root)), std::string(block).substr(0, std::string(block).find("Attribute")));
+    EXPECT_EQ(JoinLines(SerializeDesigner(*root)),
+              std::string(block).substr(0, std::string(block).find("Attribute")));
     ASSERT_NE(root->FindProperty("Caption"), nullptr);
     EXPECT_EQ(root->FindProperty("caption")->value, "\"A 'quoted' \"\"text\"\"\"");
     EXPECT_EQ(root->FindProperty("Caption")->comment, "with a comment");
@@ -124,8 +122,7 @@ TEST(DesignerBlockTest, WritesBackExactlyWhatItRead)
     EXPECT_EQ(children[0]->Children().at(0)->parent.lock(), children[0]);
 }
 
-TEST(DesignerBlockTest, PropertyLinesFollowVBsLayout)
-{
+TEST(DesignerBlockTest, PropertyLinesFollowVBsLayout) {
     struct Case {
         const char* name;
         const char* value;
@@ -143,8 +140,7 @@ TEST(DesignerBlockTest, PropertyLinesFollowVBsLayout)
         EXPECT_EQ(FormatPropertyLine("   ", c.name, c.value, c.comment), c.line);
 }
 
-TEST(FilePathsTest, CombineAndRelativeWorkOnWindowsPaths)
-{
+TEST(FilePathsTest, CombineAndRelativeWorkOnWindowsPaths) {
     struct Case {
         const char* folder;
         const char* path;

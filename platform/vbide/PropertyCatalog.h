@@ -5,9 +5,10 @@
 // Frame, ListBox, ComboBox, PictureBox, Image, Timer, Line, Shape, HScrollBar, VScrollBar,
 // DriveListBox, DirListBox, FileListBox, Menu) and the designers' own (Form, MDIForm, UserControl,
 // PropertyPage, UserDocument). A designer control's Properties collection lists its class's
-// properties in this order, followed by any further property its file holds. A property missing from the file has its default value.
-// Controls of other classes (ActiveX controls) get the container's extender properties (Name, Index,
-// Left, Top, Width, Height, Tag, Visible, TabIndex, TabStop, ToolTipText, ...) and their file's.
+// properties in this order, followed by any further property its file holds. A property missing from the file
+// has its default value. Controls of other classes (ActiveX controls) get the container's extender properties
+// (Name, Index, Left, Top, Width, Height, Tag, Visible, TabIndex, TabStop, ToolTipText, ...) and their
+// file's.
 //
 // Types and the checks applied when a value is set:
 //   String   any value converted to text

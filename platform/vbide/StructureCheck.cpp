@@ -18,15 +18,20 @@ constexpr const char* kOnlyComments = "Only comments may appear after End Sub, E
 
 enum class Block { If, Select, For, Do, While, With };
 
-const char* UnclosedText(Block kind)
-{
+const char* UnclosedText(Block kind) {
     switch (kind) {
-    case Block::If: return "Block If without End If";
-    case Block::Select: return "Select Case without End Select";
-    case Block::For: return "For without Next";
-    case Block::Do: return "Do without Loop";
-    case Block::While: return "While without Wend";
-    case Block::With: return "Expected End With";
+    case Block::If:
+        return "Block If without End If";
+    case Block::Select:
+        return "Select Case without End Select";
+    case Block::For:
+        return "For without Next";
+    case Block::Do:
+        return "Do without Loop";
+    case Block::While:
+        return "While without Wend";
+    case Block::With:
+        return "Expected End With";
     }
     return "";
 }
@@ -56,25 +61,24 @@ struct Conditional {
 
 using Tokens = std::span<const Token>;
 
-std::string NormaliseLabel(std::string_view label)
-{
-    const bool numeric = !label.empty() && std::all_of(label.begin(), label.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
+std::string NormaliseLabel(std::string_view label) {
+    const bool numeric = !label.empty() &&
+                         std::all_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!numeric)
         return LowerAscii(label);
     std::size_t first = label.find_first_not_of('0');
     return first == std::string_view::npos ? "0" : std::string(label.substr(first));
 }
 
-bool IsNumber(const Token& t) { return t.kind == TokenKind::Number; }
+bool IsNumber(const Token& t) {
+    return t.kind == TokenKind::Number;
+}
 
 // Statements that can only stand inside a procedure.
-bool IsExecutableStart(const Token& t)
-{
-    static constexpr std::string_view words[] = {"If", "ElseIf", "Else", "Select", "Case", "For", "Next",
-                                                 "Do", "Loop", "While", "Wend", "With", "GoTo", "GoSub",
-                                                 "Exit", "Resume", "On", "Call", "Return", "ReDim"};
+bool IsExecutableStart(const Token& t) {
+    static constexpr std::string_view words[] = {
+        "If",   "ElseIf", "Else", "Select", "Case", "For",    "Next", "Do",   "Loop",   "While",
+        "Wend", "With",   "GoTo", "GoSub",  "Exit", "Resume", "On",   "Call", "Return", "ReDim"};
     return std::any_of(std::begin(words), std::end(words), [&](std::string_view w) { return t.Is(w); });
 }
 
@@ -82,16 +86,13 @@ bool IsExecutableStart(const Token& t)
 class ConditionEvaluator {
 public:
     ConditionEvaluator(Tokens tokens, const std::unordered_map<std::string, long>& constants)
-        : m_tokens(tokens), m_constants(constants)
-    {
-    }
+        : m_tokens(tokens), m_constants(constants) {}
 
     long Evaluate() { return Or(); }
 
 private:
     const Token* Peek() const { return m_pos < m_tokens.size() ? &m_tokens[m_pos] : nullptr; }
-    bool Accept(std::string_view word)
-    {
+    bool Accept(std::string_view word) {
         const Token* t = Peek();
         if (t && (t->Is(word) || t->IsPunct(word))) {
             ++m_pos;
@@ -100,8 +101,7 @@ private:
         return false;
     }
 
-    long Or()
-    {
+    long Or() {
         long value = And();
         for (;;) {
             if (Accept("Or"))
@@ -112,21 +112,18 @@ private:
                 return value;
         }
     }
-    long And()
-    {
+    long And() {
         long value = Not();
         while (Accept("And"))
             value &= Not();
         return value;
     }
-    long Not()
-    {
+    long Not() {
         if (Accept("Not"))
             return ~Not();
         return Compare();
     }
-    long Compare()
-    {
+    long Compare() {
         const long left = Add();
         auto truth = [](bool b) { return b ? -1L : 0L; };
         if (Accept("="))
@@ -143,8 +140,7 @@ private:
             return truth(left > Add());
         return left;
     }
-    long Add()
-    {
+    long Add() {
         long value = Unary();
         for (;;) {
             if (Accept("+"))
@@ -155,14 +151,12 @@ private:
                 return value;
         }
     }
-    long Unary()
-    {
+    long Unary() {
         if (Accept("-"))
             return -Unary();
         return Primary();
     }
-    long Primary()
-    {
+    long Primary() {
         const Token* t = Peek();
         if (!t)
             return 0;
@@ -190,9 +184,9 @@ private:
 
 class Checker {
 public:
-    Checker(const std::vector<std::string_view>& lines, std::string_view file, const ConditionalConstants& constants)
-        : m_lines(lines), m_file(file)
-    {
+    Checker(const std::vector<std::string_view>& lines, std::string_view file,
+            const ConditionalConstants& constants)
+        : m_lines(lines), m_file(file) {
         // The compiler's own constants; the project's may override them.
         m_constants["win32"] = -1;
         m_constants["win16"] = 0;
@@ -200,8 +194,7 @@ public:
             m_constants[LowerAscii(name)] = value;
     }
 
-    std::vector<StructureFault> Run()
-    {
+    std::vector<StructureFault> Run() {
         const long count = static_cast<long>(m_lines.size());
         for (long first = 1; first <= count;) {
             long last = first;
@@ -226,12 +219,13 @@ public:
 private:
     std::string_view Text(long line) const { return m_lines[static_cast<std::size_t>(line - 1)]; }
 
-    void Fault(long line, std::string text) { m_faults.push_back(StructureFault{m_file, line, std::move(text)}); }
+    void Fault(long line, std::string text) {
+        m_faults.push_back(StructureFault{m_file, line, std::move(text)});
+    }
 
     bool Active() const { return m_conditionals.empty() || m_conditionals.back().active; }
 
-    void CheckPhysicalLines(long first, long last)
-    {
+    void CheckPhysicalLines(long first, long last) {
         for (long l = first; l <= last; ++l) {
             if (Text(l).size() > kMaxLineLength)
                 Fault(l, "Line too long");
@@ -245,8 +239,7 @@ private:
     }
 
     // A number, a blank, then a word that cannot carry on an expression ("10 x = 1", not "10 To 20").
-    static bool StartsWithLineNumber(std::string_view text)
-    {
+    static bool StartsWithLineNumber(std::string_view text) {
         text = TrimView(text);
         std::size_t n = 0;
         while (n < text.size() && text[n] >= '0' && text[n] <= '9')
@@ -259,15 +252,14 @@ private:
             ++w;
         if (w == 0 || (rest[0] >= '0' && rest[0] <= '9'))
             return false;
-        static constexpr std::string_view carryOn[] = {"and", "or", "xor", "mod", "eqv", "imp", "is", "like",
-                                                       "to", "step", "then", "as", "else"};
+        static constexpr std::string_view carryOn[] = {"and",  "or", "xor",  "mod",  "eqv", "imp", "is",
+                                                       "like", "to", "step", "then", "as",  "else"};
         const std::string word = LowerAscii(rest.substr(0, w));
         return std::find(std::begin(carryOn), std::end(carryOn), word) == std::end(carryOn);
     }
 
     // Conditional compilation lines; true when the line was one.
-    bool Directive(const LineParts& parts, long line)
-    {
+    bool Directive(const LineParts& parts, long line) {
         if (parts.statements.empty() || !parts.label.empty())
             return false;
         const Statement& s = parts.statements.front();
@@ -303,15 +295,13 @@ private:
         return true;
     }
 
-    long Evaluate(Tokens tokens) const
-    {
+    long Evaluate(Tokens tokens) const {
         if (!tokens.empty() && tokens.back().Is("Then"))
             tokens = tokens.first(tokens.size() - 1);
         return ConditionEvaluator(tokens, m_constants).Evaluate();
     }
 
-    void LogicalLine(long line, const LineParts& parts)
-    {
+    void LogicalLine(long line, const LineParts& parts) {
         if (!parts.label.empty())
             Label(line, parts.label);
         for (std::size_t k = 0; k < parts.statements.size(); ++k) {
@@ -326,8 +316,7 @@ private:
         }
     }
 
-    void Label(long line, const std::string& label)
-    {
+    void Label(long line, const std::string& label) {
         if (m_awaitingCase) {
             Fault(line, "Statements and labels invalid between Select Case and first Case");
             m_awaitingCase = false;
@@ -340,8 +329,7 @@ private:
             Fault(line, "Duplicate label");
     }
 
-    static bool IsSingleLineIf(const Statement& s, bool lastOnLine)
-    {
+    static bool IsSingleLineIf(const Statement& s, bool lastOnLine) {
         if (!s[0].Is("If"))
             return false;
         const auto then = std::find_if(s.begin(), s.end(), [](const Token& t) { return t.Is("Then"); });
@@ -350,8 +338,7 @@ private:
         return then + 1 != s.end() || !lastOnLine;
     }
 
-    void CloseAwaitingCase(long line, const Statement& s)
-    {
+    void CloseAwaitingCase(long line, const Statement& s) {
         if (m_awaitingCase && s[0].Is("Case")) {
             m_awaitingCase = false;
             return;
@@ -364,12 +351,12 @@ private:
 
     // The statements of a single-line If, from its "If" to the end of the line: only jumps and exits
     // are checked; nothing opens or closes a block.
-    void SingleLineIf(long line, const std::vector<Statement>& statements, std::size_t first)
-    {
+    void SingleLineIf(long line, const std::vector<Statement>& statements, std::size_t first) {
         for (std::size_t k = first; k < statements.size(); ++k) {
             Tokens tokens(statements[k]);
             if (k == first) {
-                const auto then = std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.Is("Then"); });
+                const auto then =
+                    std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.Is("Then"); });
                 if (then == tokens.end()) {
                     Jumps(line, tokens);
                     continue;
@@ -387,8 +374,7 @@ private:
         }
     }
 
-    void SimpleStatement(long line, Tokens tokens)
-    {
+    void SimpleStatement(long line, Tokens tokens) {
         if (tokens.empty())
             return;
         if (IsNumber(tokens[0]) && tokens.size() == 1) {
@@ -400,8 +386,7 @@ private:
         Jumps(line, tokens);
     }
 
-    void OneStatement(long line, const Statement& s)
-    {
+    void OneStatement(long line, const Statement& s) {
         CloseAwaitingCase(line, s);
         if (m_typeBlock) {
             TypeMember(s);
@@ -426,8 +411,7 @@ private:
         Executable(line, s);
     }
 
-    void TypeMember(const Statement& s)
-    {
+    void TypeMember(const Statement& s) {
         if (s.size() < 2 || !s[0].Is("End"))
             return;
         const std::string& open = m_typeBlock->word;
@@ -441,8 +425,7 @@ private:
         }
     }
 
-    void ModuleLevel(long line, const Statement& s)
-    {
+    void ModuleLevel(long line, const Statement& s) {
         std::size_t i = 0;
         if (s[0].Is("Public") || s[0].Is("Private") || s[0].Is("Global") || s[0].Is("Friend"))
             ++i;
@@ -460,14 +443,13 @@ private:
             Fault(line, "End " + word + " without " + word);
             return;
         }
-        const bool endsBlock = s.size() >= 2 && s[0].Is("End") &&
-                               (s[1].Is("If") || s[1].Is("Select") || s[1].Is("With"));
+        const bool endsBlock =
+            s.size() >= 2 && s[0].Is("End") && (s[1].Is("If") || s[1].Is("Select") || s[1].Is("With"));
         if (IsExecutableStart(s[0]) || endsBlock)
             Fault(line, "Invalid outside procedure");
     }
 
-    void OpenProcedure(long line, const ProcHeader& header)
-    {
+    void OpenProcedure(long line, const ProcHeader& header) {
         if (m_proc) {
             Fault(line, "Expected End " + m_proc->word);
             FinishProcedure();
@@ -475,8 +457,7 @@ private:
         m_proc = OpenProc{header.word, line};
     }
 
-    void CloseProcedure(long line, const std::string& word)
-    {
+    void CloseProcedure(long line, const std::string& word) {
         if (!m_proc) {
             Fault(line, "End " + word + " without " + word);
             return;
@@ -486,8 +467,7 @@ private:
         FinishProcedure();
     }
 
-    void FinishProcedure()
-    {
+    void FinishProcedure() {
         for (auto it = m_blocks.rbegin(); it != m_blocks.rend(); ++it)
             Fault(it->line, UnclosedText(it->kind));
         m_blocks.clear();
@@ -502,8 +482,7 @@ private:
         m_afterProcedure = true;
     }
 
-    void Finish()
-    {
+    void Finish() {
         if (m_proc) {
             Fault(m_proc->line, "Expected End " + m_proc->word);
             FinishProcedure();
@@ -517,8 +496,7 @@ private:
     void Push(Block kind, long line) { m_blocks.push_back(OpenBlock{kind, line}); }
 
     // Closes the innermost block of that kind; blocks left open above it are reported.
-    void Close(Block kind, long line, const char* withoutOpener)
-    {
+    void Close(Block kind, long line, const char* withoutOpener) {
         const auto found = std::find_if(m_blocks.rbegin(), m_blocks.rend(),
                                         [&](const OpenBlock& b) { return b.kind == kind; });
         if (found == m_blocks.rend()) {
@@ -531,13 +509,12 @@ private:
         m_blocks.resize(index);
     }
 
-    bool Inside(Block kind) const
-    {
-        return std::any_of(m_blocks.begin(), m_blocks.end(), [&](const OpenBlock& b) { return b.kind == kind; });
+    bool Inside(Block kind) const {
+        return std::any_of(m_blocks.begin(), m_blocks.end(),
+                           [&](const OpenBlock& b) { return b.kind == kind; });
     }
 
-    void Executable(long line, const Statement& s)
-    {
+    void Executable(long line, const Statement& s) {
         const Token& w = s[0];
         const bool two = s.size() >= 2;
         if (w.Is("If")) {
@@ -566,7 +543,8 @@ private:
         } else if (w.Is("For")) {
             Push(Block::For, line);
         } else if (w.Is("Next")) {
-            const auto commas = std::count_if(s.begin(), s.end(), [](const Token& t) { return t.IsPunct(","); });
+            const auto commas =
+                std::count_if(s.begin(), s.end(), [](const Token& t) { return t.IsPunct(","); });
             for (long i = 0; i <= commas; ++i)
                 Close(Block::For, line, "Next without For");
         } else if (w.Is("Do")) {
@@ -587,8 +565,7 @@ private:
         Jumps(line, s);
     }
 
-    void Exit(long line, Tokens s)
-    {
+    void Exit(long line, Tokens s) {
         if (s.size() < 2)
             return;
         const Token& what = s[1];
@@ -614,8 +591,7 @@ private:
     }
 
     // GoTo, GoSub, On ... GoTo/GoSub lists, On Error GoTo and Resume targets of one statement.
-    void Jumps(long line, Tokens s)
-    {
+    void Jumps(long line, Tokens s) {
         if (s.empty())
             return;
         if (s[0].Is("Resume") && s.size() >= 2) {
@@ -644,7 +620,9 @@ private:
         }
     }
 
-    void AddJump(long line, const Token& target) { m_jumps.push_back(Jump{NormaliseLabel(target.text), line}); }
+    void AddJump(long line, const Token& target) {
+        m_jumps.push_back(Jump{NormaliseLabel(target.text), line});
+    }
 
     const std::vector<std::string_view>& m_lines;
     std::string m_file;
@@ -663,15 +641,13 @@ private:
 } // namespace
 
 std::vector<StructureFault> CheckStructure(const std::vector<std::string>& lines, std::string_view fileName,
-                                           const ConditionalConstants& constants)
-{
+                                           const ConditionalConstants& constants) {
     std::vector<std::string_view> views(lines.begin(), lines.end());
     return Checker(views, fileName, constants).Run();
 }
 
 std::vector<StructureFault> CheckStructure(const CodeModule& module, std::string_view fileName,
-                                           const ConditionalConstants& constants)
-{
+                                           const ConditionalConstants& constants) {
     std::vector<std::string_view> views;
     views.reserve(static_cast<std::size_t>(module.CountOfLines()));
     for (long line = 1; line <= module.CountOfLines(); ++line)
@@ -679,8 +655,7 @@ std::vector<StructureFault> CheckStructure(const CodeModule& module, std::string
     return Checker(views, fileName, constants).Run();
 }
 
-std::string DescribeFault(const StructureFault& fault)
-{
+std::string DescribeFault(const StructureFault& fault) {
     return fault.file + ":" + std::to_string(fault.line) + ": " + fault.text;
 }
 

@@ -58,7 +58,8 @@ struct StructureFault {
 // Constant names compare without regard to case (store them in any case).
 using ConditionalConstants = std::map<std::string, long>;
 
-std::vector<StructureFault> CheckStructure(const std::vector<std::string>& lines, std::string_view fileName = {},
+std::vector<StructureFault> CheckStructure(const std::vector<std::string>& lines,
+                                           std::string_view fileName = {},
                                            const ConditionalConstants& constants = {});
 std::vector<StructureFault> CheckStructure(const CodeModule& module, std::string_view fileName = {},
                                            const ConditionalConstants& constants = {});

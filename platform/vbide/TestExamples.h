@@ -21,24 +21,21 @@
 
 namespace vbide::test {
 
-inline std::string ReadBytes(const std::filesystem::path& file)
-{
+inline std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return std::move(bytes).str();
 }
 
-inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes)
-{
+inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
 // Splits at CR LF (keeping other bytes as they are), for line-by-line comparisons.
-inline std::vector<std::string> SplitCrLf(const std::string& bytes)
-{
+inline std::vector<std::string> SplitCrLf(const std::string& bytes) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (;;) {
@@ -55,17 +52,16 @@ inline std::vector<std::string> SplitCrLf(const std::string& bytes)
 
 class TestExamples {
 public:
-    TestExamples()
-    {
-        std::filesystem::copy(Source(), Folder(), std::filesystem::copy_options::recursive);
-    }
+    TestExamples() { std::filesystem::copy(Source(), Folder(), std::filesystem::copy_options::recursive); }
 
     static std::filesystem::path Source() { return TAMSIK_EXAMPLES_DIR; }
     std::filesystem::path Folder() const { return win::DriveC() / "Demo"; }
     std::string Group() const { return "C:\\Demo\\Demo.vbg"; }
     std::string Original(const std::string& relative) const { return ReadBytes(Source() / relative); }
     std::string Saved(const std::string& relative) const { return ReadBytes(Folder() / relative); }
-    void Write(const std::string& relative, const std::string& bytes) const { WriteBytes(Folder() / relative, bytes); }
+    void Write(const std::string& relative, const std::string& bytes) const {
+        WriteBytes(Folder() / relative, bytes);
+    }
     std::filesystem::path Native(const std::string& relative) const { return Folder() / relative; }
 
 private:

@@ -9,23 +9,20 @@ namespace vbide {
 
 namespace {
 
-bool SameChar(char a, char b, bool matchCase)
-{
+bool SameChar(char a, char b, bool matchCase) {
     if (matchCase)
         return a == b;
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
 }
 
-bool WordBoundaries(std::string_view text, std::size_t start, std::size_t end)
-{
+bool WordBoundaries(std::string_view text, std::size_t start, std::size_t end) {
     const bool before = start > 0 && IsWordChar(text[start - 1]);
     const bool after = end < text.size() && IsWordChar(text[end]);
     return !before && !after;
 }
 
 // Adds pattern position p and every position reachable from it through "*" to the state set.
-void AddState(std::vector<char>& states, std::string_view pattern, std::size_t p)
-{
+void AddState(std::vector<char>& states, std::string_view pattern, std::size_t p) {
     while (p <= pattern.size() && !states[p]) {
         states[p] = 1;
         if (p < pattern.size() && pattern[p] == '*')
@@ -38,13 +35,11 @@ void AddState(std::vector<char>& states, std::string_view pattern, std::size_t p
 // The shortest match of the pattern starting at `start` that ends at or before `limit` and meets
 // the word rule; returns its end.
 std::optional<std::size_t> MatchPatternAt(std::string_view text, std::size_t start, std::size_t limit,
-                                          std::string_view pattern, const SearchOptions& options)
-{
+                                          std::string_view pattern, const SearchOptions& options) {
     std::vector<char> states(pattern.size() + 1, 0);
     AddState(states, pattern, 0);
     for (std::size_t pos = start;; ++pos) {
-        if (states[pattern.size()] && pos > start &&
-            (!options.wholeWord || WordBoundaries(text, start, pos)))
+        if (states[pattern.size()] && pos > start && (!options.wholeWord || WordBoundaries(text, start, pos)))
             return pos;
         if (pos >= limit)
             return std::nullopt;
@@ -71,9 +66,8 @@ std::optional<std::size_t> MatchPatternAt(std::string_view text, std::size_t sta
 } // namespace
 
 std::optional<std::pair<std::size_t, std::size_t>> FindInLine(std::string_view text, std::size_t from,
-                                                               std::size_t limit, std::string_view target,
-                                                               const SearchOptions& options)
-{
+                                                              std::size_t limit, std::string_view target,
+                                                              const SearchOptions& options) {
     if (target.empty())
         return std::nullopt;
     if (limit > text.size())

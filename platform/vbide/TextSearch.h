@@ -15,7 +15,7 @@ struct SearchOptions {
 
 // The first match of `target` in text[from, limit): its start and its length.
 std::optional<std::pair<std::size_t, std::size_t>> FindInLine(std::string_view text, std::size_t from,
-                                                               std::size_t limit, std::string_view target,
-                                                               const SearchOptions& options);
+                                                              std::size_t limit, std::string_view target,
+                                                              const SearchOptions& options);
 
 } // namespace vbide

@@ -14,16 +14,14 @@ namespace vbide {
 
 namespace {
 
-bool StartsWithWord(std::string_view text, std::string_view word)
-{
+bool StartsWithWord(std::string_view text, std::string_view word) {
     auto trimmed = Trimmed(text);
     if (trimmed.size() < word.size() || !SameText(std::string_view(trimmed).substr(0, word.size()), word))
         return false;
     return trimmed.size() == word.size() || trimmed[word.size()] == ' ' || trimmed[word.size()] == '\t';
 }
 
-bool HasDesignerBlock(vbext_ComponentType type)
-{
+bool HasDesignerBlock(vbext_ComponentType type) {
     switch (type) {
     case vbext_ct_MSForm:
     case vbext_ct_VBForm:
@@ -39,46 +37,49 @@ bool HasDesignerBlock(vbext_ComponentType type)
 }
 
 // The name in 'Attribute VB_Name = "x"', or "" when the line is not that attribute.
-std::string AttributeName(std::string_view line)
-{
+std::string AttributeName(std::string_view line) {
     auto trimmed = Trimmed(line);
     if (!StartsWithWord(trimmed, "Attribute"))
         return {};
     auto rest = Trimmed(std::string_view(trimmed).substr(9));
     auto equals = rest.find('=');
-    if (equals == std::string::npos || !SameText(Trimmed(std::string_view(rest).substr(0, equals)), "VB_Name"))
+    if (equals == std::string::npos ||
+        !SameText(Trimmed(std::string_view(rest).substr(0, equals)), "VB_Name"))
         return {};
     return Unquote(std::string_view(rest).substr(equals + 1));
 }
 
-bool IsIdentifier(std::string_view name)
-{
+bool IsIdentifier(std::string_view name) {
     if (name.empty() || name.size() > 40 || !std::isalpha(static_cast<unsigned char>(name[0])))
         return false;
     return std::all_of(name.begin(), name.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-std::string NewFileText(vbext_ComponentType type, const std::string& name)
-{
+std::string NewFileText(vbext_ComponentType type, const std::string& name) {
     const std::string attributes = "Attribute VB_Name = \"" + name + "\"\r\n";
-    const std::string objectAttributes = "Attribute VB_GlobalNameSpace = False\r\nAttribute VB_Creatable = False\r\n"
-                                         "Attribute VB_PredeclaredId = True\r\nAttribute VB_Exposed = False\r\n";
+    const std::string objectAttributes =
+        "Attribute VB_GlobalNameSpace = False\r\nAttribute VB_Creatable = False\r\n"
+        "Attribute VB_PredeclaredId = True\r\nAttribute VB_Exposed = False\r\n";
     auto designer = [&](const std::string& progId) {
         return "VERSION 5.00\r\nBegin " + progId + " " + name + " \r\n   Caption         =   \"" + name +
-               "\"\r\n   ClientHeight    =   3195\r\n   ClientLeft      =   60\r\n   ClientTop       =   345\r\n"
-               "   ClientWidth     =   4680\r\n   ScaleHeight     =   3195\r\n   ScaleWidth      =   4680\r\nEnd\r\n" +
+               "\"\r\n   ClientHeight    =   3195\r\n   ClientLeft      =   60\r\n   ClientTop       =   "
+               "345\r\n"
+               "   ClientWidth     =   4680\r\n   ScaleHeight     =   3195\r\n   ScaleWidth      =   "
+               "4680\r\nEnd\r\n" +
                attributes + objectAttributes + "Option Explicit\r\n";
     };
     switch (type) {
     case vbext_ct_StdModule:
         return attributes + "Option Explicit\r\n";
     case vbext_ct_ClassModule:
-        return "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\n  Persistable = 0  'NotPersistable\r\n"
+        return "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\n  Persistable = 0  "
+               "'NotPersistable\r\n"
                "  DataBindingBehavior = 0  'vbNone\r\n  DataSourceBehavior  = 0  'vbNone\r\n"
                "  MTSTransactionMode  = 0  'NotAnMTSObject\r\nEND\r\n" +
-               attributes + "Attribute VB_GlobalNameSpace = False\r\nAttribute VB_Creatable = True\r\n"
-                            "Attribute VB_PredeclaredId = False\r\nAttribute VB_Exposed = False\r\nOption Explicit\r\n";
+               attributes +
+               "Attribute VB_GlobalNameSpace = False\r\nAttribute VB_Creatable = True\r\n"
+               "Attribute VB_PredeclaredId = False\r\nAttribute VB_Exposed = False\r\nOption Explicit\r\n";
     case vbext_ct_VBMDIForm:
         return designer("VB.MDIForm");
     case vbext_ct_UserControl:
@@ -96,8 +97,7 @@ std::string NewFileText(vbext_ComponentType type, const std::string& name)
 
 // The binary file beside a designer's source: ".frx" for a form, ".ctx" for a user control,
 // ".pgx" for a property page, ".dox" for a user document, ".dca" for an ActiveX designer.
-std::string CompanionExtension(std::string_view fileName)
-{
+std::string CompanionExtension(std::string_view fileName) {
     auto extension = files::ExtensionOf(fileName);
     if (extension == "ctl")
         return ".ctx";
@@ -112,9 +112,8 @@ std::string CompanionExtension(std::string_view fileName)
 
 } // namespace
 
-std::shared_ptr<VBComponent> VBComponent::Load(const std::shared_ptr<VBProject>& project, vbext_ComponentType type,
-                                               const std::string& fileName)
-{
+std::shared_ptr<VBComponent> VBComponent::Load(const std::shared_ptr<VBProject>& project,
+                                               vbext_ComponentType type, const std::string& fileName) {
     std::shared_ptr<VBComponent> component(new VBComponent(project, type));
     auto bytes = files::Read(fileName);
     component->m_fileName = fileName;
@@ -123,9 +122,8 @@ std::shared_ptr<VBComponent> VBComponent::Load(const std::shared_ptr<VBProject>&
     return component;
 }
 
-std::shared_ptr<VBComponent> VBComponent::CreateNew(const std::shared_ptr<VBProject>& project, vbext_ComponentType type,
-                                                    const std::string& name)
-{
+std::shared_ptr<VBComponent> VBComponent::CreateNew(const std::shared_ptr<VBProject>& project,
+                                                    vbext_ComponentType type, const std::string& name) {
     if (type == vbext_ct_ResFile || type == vbext_ct_RelatedDocument || type == vbext_ct_MSForm ||
         type == vbext_ct_ActiveXDesigner)
         vb::Raise(vb::err::InvalidProcedureCall, {}, "A component of this type cannot be created empty");
@@ -134,8 +132,7 @@ std::shared_ptr<VBComponent> VBComponent::CreateNew(const std::shared_ptr<VBProj
     return component;
 }
 
-void VBComponent::Parse(std::string_view bytes, const std::string& fileName)
-{
+void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
     m_prelude.clear();
     m_designerRoot.reset();
     m_codeLines.clear();
@@ -194,7 +191,8 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName)
     m_frxBytes.clear();
     m_frxLoaded = false;
     if (m_designerRoot && !m_fileName.empty()) {
-        auto frx = files::FolderOf(m_fileName) + files::BaseNameOf(m_fileName) + CompanionExtension(m_fileName);
+        auto frx =
+            files::FolderOf(m_fileName) + files::BaseNameOf(m_fileName) + CompanionExtension(m_fileName);
         if (files::Exists(frx)) {
             m_frxFileName = frx;
             m_frxBytes = files::Read(frx);
@@ -203,8 +201,7 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName)
     }
 }
 
-std::string VBComponent::Serialize() const
-{
+std::string VBComponent::Serialize() const {
     if (IsBinary())
         return m_binary;
     std::vector<SourceLine> out = m_prelude;
@@ -216,7 +213,8 @@ std::string VBComponent::Serialize() const
     bool sameShape = lines.size() == m_codeLines.size();
     std::string finalEol = m_codeEols.empty() ? std::string("\r\n") : m_codeEols.back();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string eol = sameShape ? m_codeEols[i] : (i + 1 == lines.size() ? finalEol : std::string("\r\n"));
+        std::string eol =
+            sameShape ? m_codeEols[i] : (i + 1 == lines.size() ? finalEol : std::string("\r\n"));
         if (eol.empty() && i + 1 < lines.size())
             eol = "\r\n";
         out.push_back({lines[i], eol});
@@ -224,8 +222,7 @@ std::string VBComponent::Serialize() const
     return JoinLines(out);
 }
 
-vbext_FileType VBComponent::FileType() const
-{
+vbext_FileType VBComponent::FileType() const {
     switch (m_type) {
     case vbext_ct_StdModule:
         return vbext_ft_Module;
@@ -251,17 +248,18 @@ vbext_FileType VBComponent::FileType() const
     return vbext_ft_Binary;
 }
 
-void VBComponent::SetName(const std::string& name)
-{
+void VBComponent::SetName(const std::string& name) {
     if (name == m_name)
         return;
     if (!IsIdentifier(name))
-        vb::Raise(vb::err::InvalidPropertyValue, {}, "Invalid property value: '" + name + "' is not a valid name");
+        vb::Raise(vb::err::InvalidPropertyValue, {},
+                  "Invalid property value: '" + name + "' is not a valid name");
     auto project = Project();
     if (project) {
         for (const auto& other : *project->VBComponents())
             if (other.get() != this && SameText(other->Name(), name))
-                vb::Raise(kErrNameConflict, {}, "Name conflicts with existing module, project, or object library");
+                vb::Raise(kErrNameConflict, {},
+                          "Name conflicts with existing module, project, or object library");
     }
     auto oldName = m_name;
     m_name = name;
@@ -276,8 +274,7 @@ void VBComponent::SetName(const std::string& name)
         project->ComponentRenamed(*this, oldName);
 }
 
-void VBComponent::SetAttributeName(const std::string& name)
-{
+void VBComponent::SetAttributeName(const std::string& name) {
     if (!m_code)
         return;
     auto lines = m_code->AllLinesForSave();
@@ -291,8 +288,7 @@ void VBComponent::SetAttributeName(const std::string& name)
     }
 }
 
-std::string VBComponent::FileNames(short index) const
-{
+std::string VBComponent::FileNames(short index) const {
     if (index == 1)
         return m_fileName;
     if (index == 2 && !m_frxFileName.empty())
@@ -300,17 +296,17 @@ std::string VBComponent::FileNames(short index) const
     vb::Raise(vb::err::SubscriptOutOfRange);
 }
 
-short VBComponent::FileCount() const noexcept
-{
+short VBComponent::FileCount() const noexcept {
     if (m_fileName.empty())
         return 0;
     return m_frxFileName.empty() ? 1 : 2;
 }
 
-bool VBComponent::IsDirty() const { return m_fileName.empty() || Serialize() != m_savedBytes; }
+bool VBComponent::IsDirty() const {
+    return m_fileName.empty() || Serialize() != m_savedBytes;
+}
 
-bool VBComponent::WriteFile(const std::string& fileName, const std::string& bytes, vbext_FileType type)
-{
+bool VBComponent::WriteFile(const std::string& fileName, const std::string& bytes, vbext_FileType type) {
     auto project = Project();
     if (!project) {
         files::WriteAtomic(fileName, bytes);
@@ -323,8 +319,8 @@ namespace {
 
 // Points the designer's ".frx" references at the file of the new name ("frmOld.frx":0010 becomes
 // "frmNew.frx":0010), as VB does when a form is saved under another name.
-void RenameFrxReferences(std::vector<DesignerItem>& items, const std::string& oldFrx, const std::string& newFrx)
-{
+void RenameFrxReferences(std::vector<DesignerItem>& items, const std::string& oldFrx,
+                         const std::string& newFrx) {
     for (auto& item : items) {
         if (item.kind == DesignerItem::Kind::Group)
             RenameFrxReferences(item.items, oldFrx, newFrx);
@@ -345,8 +341,7 @@ void RenameFrxReferences(std::vector<DesignerItem>& items, const std::string& ol
 
 } // namespace
 
-void VBComponent::SaveAs(const std::string& fileName)
-{
+void VBComponent::SaveAs(const std::string& fileName) {
     auto project = Project();
     std::string full = project ? files::Combine(project->Folder(), fileName) : files::Combine("", fileName);
     if (full.empty())
@@ -374,8 +369,7 @@ void VBComponent::SaveAs(const std::string& fileName)
         project->ComponentFileChanged(*this, oldFileName);
 }
 
-void VBComponent::Reload()
-{
+void VBComponent::Reload() {
     if (m_fileName.empty())
         return;
     auto bytes = files::Read(m_fileName);
@@ -392,17 +386,17 @@ void VBComponent::Reload()
     });
 }
 
-vbide::CodeModule* VBComponent::CodeModule()
-{
+vbide::CodeModule* VBComponent::CodeModule() {
     if (IsBinary() || !m_code)
         return nullptr;
     return &*m_code;
 }
 
-bool VBComponent::HasOpenDesigner() const { return m_designerRoot && m_designerOpen; }
+bool VBComponent::HasOpenDesigner() const {
+    return m_designerRoot && m_designerOpen;
+}
 
-std::shared_ptr<VBForm> VBComponent::Designer()
-{
+std::shared_ptr<VBForm> VBComponent::Designer() {
     if (!m_designerRoot)
         return nullptr;
     if (!m_designer)
@@ -410,8 +404,7 @@ std::shared_ptr<VBForm> VBComponent::Designer()
     return m_designer;
 }
 
-std::shared_ptr<Window> VBComponent::DesignerWindow()
-{
+std::shared_ptr<Window> VBComponent::DesignerWindow() {
     if (!m_designerRoot)
         return nullptr;
     auto project = Project();
@@ -423,8 +416,7 @@ std::shared_ptr<Window> VBComponent::DesignerWindow()
     return window;
 }
 
-void VBComponent::Activate()
-{
+void VBComponent::Activate() {
     auto project = Project();
     auto vbe = project ? project->VBE() : nullptr;
     if (m_designerRoot)
@@ -440,18 +432,20 @@ void VBComponent::Activate()
     });
 }
 
-std::shared_ptr<vbide::Properties> VBComponent::Properties()
-{
+std::shared_ptr<vbide::Properties> VBComponent::Properties() {
     auto designer = Designer();
     return designer ? designer->Properties() : nullptr;
 }
 
-void VBComponent::CloseDesigner() { m_designerOpen = false; }
+void VBComponent::CloseDesigner() {
+    m_designerOpen = false;
+}
 
-std::string VBComponent::FrxFileName() const { return m_frxFileName; }
+std::string VBComponent::FrxFileName() const {
+    return m_frxFileName;
+}
 
-std::shared_ptr<vbide::VBComponents> VBComponent::Collection() const
-{
+std::shared_ptr<vbide::VBComponents> VBComponent::Collection() const {
     auto project = Project();
     return project ? project->VBComponents() : nullptr;
 }

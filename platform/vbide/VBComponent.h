@@ -62,11 +62,11 @@ public:
     // Reads the component from its file (a full Windows path). The type of a form file is taken
     // from its designer block (VB.MDIForm gives 6) and that of a .dsr from its designer's class.
     // Raises 53/76 for a missing file and 321 for a file whose structure cannot be read.
-    static std::shared_ptr<VBComponent> Load(const std::shared_ptr<VBProject>& project, vbext_ComponentType type,
-                                             const std::string& fileName);
+    static std::shared_ptr<VBComponent> Load(const std::shared_ptr<VBProject>& project,
+                                             vbext_ComponentType type, const std::string& fileName);
     // A new component that has never been saved (FileNames(1) is "").
-    static std::shared_ptr<VBComponent> CreateNew(const std::shared_ptr<VBProject>& project, vbext_ComponentType type,
-                                                  const std::string& name);
+    static std::shared_ptr<VBComponent> CreateNew(const std::shared_ptr<VBProject>& project,
+                                                  vbext_ComponentType type, const std::string& name);
 
     vbext_ComponentType Type() const noexcept { return m_type; }
     const std::string& Name() const noexcept { return m_name; }
@@ -105,16 +105,19 @@ public:
     // Model side.
     std::string Serialize() const;
     vbext_FileType FileType() const;
-    void CloseDesigner(); // used by the designer window's Close
+    void CloseDesigner();            // used by the designer window's Close
     std::string FrxFileName() const; // full path of the form's .frx ("" when none)
     const std::string& FrxBytes() const noexcept { return m_frxBytes; }
 
 private:
-    VBComponent(std::weak_ptr<VBProject> project, vbext_ComponentType type) : m_project(std::move(project)), m_type(type) {}
+    VBComponent(std::weak_ptr<VBProject> project, vbext_ComponentType type)
+        : m_project(std::move(project)), m_type(type) {}
     void Parse(std::string_view bytes, const std::string& fileName);
     // Raises RequestWriteFile, writes, raises AfterWriteFile; false when the write was cancelled.
     bool WriteFile(const std::string& fileName, const std::string& bytes, vbext_FileType type);
-    bool IsBinary() const noexcept { return m_type == vbext_ct_ResFile || m_type == vbext_ct_RelatedDocument; }
+    bool IsBinary() const noexcept {
+        return m_type == vbext_ct_ResFile || m_type == vbext_ct_RelatedDocument;
+    }
     void SetAttributeName(const std::string& name);
 
     std::weak_ptr<VBProject> m_project;
@@ -124,11 +127,11 @@ private:
     std::string m_savedBytes;          // what the file held when last read or written
     std::vector<SourceLine> m_prelude; // lines before the code or the designer block
     std::shared_ptr<DesignerNode> m_designerRoot;
-    std::vector<std::string> m_codeEols;   // line ends of the code lines as read
-    std::vector<std::string> m_codeLines;  // code lines as read
+    std::vector<std::string> m_codeEols;  // line ends of the code lines as read
+    std::vector<std::string> m_codeLines; // code lines as read
     std::optional<vbide::CodeModule> m_code;
-    std::string m_binary;              // resource files and related documents
-    std::string m_frxFileName;         // as read, a full path; "" when the form has none
+    std::string m_binary;      // resource files and related documents
+    std::string m_frxFileName; // as read, a full path; "" when the form has none
     std::string m_frxBytes;
     bool m_frxLoaded{false};
     std::shared_ptr<VBForm> m_designer;

@@ -12,8 +12,7 @@ namespace vbide {
 
 namespace {
 
-std::string DesignerKind(vbext_ComponentType type)
-{
+std::string DesignerKind(vbext_ComponentType type) {
     switch (type) {
     case vbext_ct_VBForm:
         return "Form";
@@ -34,8 +33,7 @@ std::string DesignerKind(vbext_ComponentType type)
 
 // Window
 
-std::string Window::Caption() const
-{
+std::string Window::Caption() const {
     auto vbe = m_vbe.lock();
     if (m_type == vbext_wt_MainWindow) {
         auto project = vbe ? vbe->ActiveVBProject() : nullptr;
@@ -56,8 +54,7 @@ std::string Window::Caption() const
     return prefix + component->Name() + " (" + DesignerKind(component->Type()) + ")";
 }
 
-void Window::Close()
-{
+void Window::Close() {
     if (m_type != vbext_wt_CodeWindow && m_type != vbext_wt_Designer) {
         m_visible = false;
         return;
@@ -68,43 +65,37 @@ void Window::Close()
 
 // Windows
 
-std::shared_ptr<Window> Windows::Item(long index) const
-{
+std::shared_ptr<Window> Windows::Item(long index) const {
     if (index < 1 || index > Count())
         vb::Raise(vb::err::SubscriptOutOfRange);
     return m_items[static_cast<std::size_t>(index - 1)];
 }
 
-std::shared_ptr<Window> Windows::Find(const VBComponent& component, vbext_WindowType type) const
-{
+std::shared_ptr<Window> Windows::Find(const VBComponent& component, vbext_WindowType type) const {
     for (const auto& window : m_items)
         if (window->Type() == type && window->Component().get() == &component)
             return window;
     return nullptr;
 }
 
-void Windows::Remove(const Window* window)
-{
+void Windows::Remove(const Window* window) {
     std::erase_if(m_items, [&](const auto& item) { return item.get() == window; });
 }
 
 // VBProjects
 
-long VBProjects::Count() const
-{
+long VBProjects::Count() const {
     auto vbe = VBE();
     return vbe ? static_cast<long>(vbe->Projects().size()) : 0;
 }
 
-std::shared_ptr<VBProject> VBProjects::Item(long index) const
-{
+std::shared_ptr<VBProject> VBProjects::Item(long index) const {
     if (index < 1 || index > Count())
         vb::Raise(vb::err::SubscriptOutOfRange);
     return VBE()->Projects()[static_cast<std::size_t>(index - 1)];
 }
 
-std::shared_ptr<VBProject> VBProjects::Item(std::string_view name) const
-{
+std::shared_ptr<VBProject> VBProjects::Item(std::string_view name) const {
     if (auto vbe = VBE())
         for (const auto& project : vbe->Projects())
             if (SameText(project->Name(), name))
@@ -118,28 +109,24 @@ const std::vector<std::shared_ptr<VBProject>> kNoProjects;
 
 } // namespace
 
-std::vector<std::shared_ptr<VBProject>>::const_iterator VBProjects::begin() const
-{
+std::vector<std::shared_ptr<VBProject>>::const_iterator VBProjects::begin() const {
     auto vbe = VBE();
     return vbe ? vbe->Projects().begin() : kNoProjects.begin();
 }
 
-std::vector<std::shared_ptr<VBProject>>::const_iterator VBProjects::end() const
-{
+std::vector<std::shared_ptr<VBProject>>::const_iterator VBProjects::end() const {
     auto vbe = VBE();
     return vbe ? vbe->Projects().end() : kNoProjects.end();
 }
 
-std::shared_ptr<vbide::VBE> VBProjects::Required() const
-{
+std::shared_ptr<vbide::VBE> VBProjects::Required() const {
     auto vbe = VBE();
     if (!vbe)
         vb::Raise(vb::err::ObjectVariableNotSet);
     return vbe;
 }
 
-std::shared_ptr<VBProject> VBProjects::AddProjectFile(const std::string& fileName)
-{
+std::shared_ptr<VBProject> VBProjects::AddProjectFile(const std::string& fileName) {
     auto vbe = Required();
     for (const auto& open : vbe->Projects())
         if (files::SamePath(open->FileName(), fileName))
@@ -153,8 +140,7 @@ std::shared_ptr<VBProject> VBProjects::AddProjectFile(const std::string& fileNam
     return project;
 }
 
-std::vector<std::shared_ptr<VBProject>> VBProjects::AddFromFile(const std::string& fileName)
-{
+std::vector<std::shared_ptr<VBProject>> VBProjects::AddFromFile(const std::string& fileName) {
     auto vbe = Required();
     auto full = files::FullWindowsPath(fileName);
     auto extension = files::ExtensionOf(full);
@@ -179,7 +165,8 @@ std::vector<std::shared_ptr<VBProject>> VBProjects::AddFromFile(const std::strin
         auto key = Trimmed(std::string_view(text).substr(0, equals));
         if (!SameText(key, "Project") && !SameText(key, "StartupProject"))
             continue;
-        auto project = AddProjectFile(files::Combine(files::FolderOf(full), Unquote(text.substr(equals + 1))));
+        auto project =
+            AddProjectFile(files::Combine(files::FolderOf(full), Unquote(text.substr(equals + 1))));
         added.push_back(project);
         if (SameText(key, "StartupProject"))
             startup = project;
@@ -192,8 +179,7 @@ std::vector<std::shared_ptr<VBProject>> VBProjects::AddFromFile(const std::strin
     return added;
 }
 
-std::shared_ptr<VBProject> VBProjects::Add(vbext_ProjectType type)
-{
+std::shared_ptr<VBProject> VBProjects::Add(vbext_ProjectType type) {
     auto vbe = Required();
     std::string name;
     for (int n = 1;; ++n) {
@@ -214,8 +200,7 @@ std::shared_ptr<VBProject> VBProjects::Add(vbext_ProjectType type)
     return project;
 }
 
-void VBProjects::Remove(const std::shared_ptr<VBProject>& project)
-{
+void VBProjects::Remove(const std::shared_ptr<VBProject>& project) {
     auto vbe = Required();
     auto& list = vbe->Projects();
     auto it = std::find(list.begin(), list.end(), project);
@@ -234,23 +219,24 @@ void VBProjects::Remove(const std::shared_ptr<VBProject>& project)
 
 // VBE
 
-std::shared_ptr<VBE> VBE::Create()
-{
+std::shared_ptr<VBE> VBE::Create() {
     std::shared_ptr<VBE> vbe(new VBE());
     vbe->m_projectsCollection = std::make_shared<vbide::VBProjects>(vbe);
     vbe->m_windows = std::make_shared<vbide::Windows>();
     vbe->m_events = std::make_shared<vbide::Events>();
     vbe->m_mainWindow = std::make_shared<Window>(vbe, vbext_wt_MainWindow, std::weak_ptr<VBComponent>(), "");
     vbe->m_windows->Add(vbe->m_mainWindow);
-    vbe->m_windows->Add(std::make_shared<Window>(vbe, vbext_wt_ProjectWindow, std::weak_ptr<VBComponent>(), "Project"));
-    vbe->m_windows->Add(std::make_shared<Window>(vbe, vbext_wt_PropertyWindow, std::weak_ptr<VBComponent>(), "Properties"));
-    vbe->m_windows->Add(std::make_shared<Window>(vbe, vbext_wt_Toolbox, std::weak_ptr<VBComponent>(), "General"));
+    vbe->m_windows->Add(
+        std::make_shared<Window>(vbe, vbext_wt_ProjectWindow, std::weak_ptr<VBComponent>(), "Project"));
+    vbe->m_windows->Add(
+        std::make_shared<Window>(vbe, vbext_wt_PropertyWindow, std::weak_ptr<VBComponent>(), "Properties"));
+    vbe->m_windows->Add(
+        std::make_shared<Window>(vbe, vbext_wt_Toolbox, std::weak_ptr<VBComponent>(), "General"));
     vbe->m_commandBars = vbide::CommandBars::Create();
     return vbe;
 }
 
-void VBE::SetActiveVBProject(const std::shared_ptr<VBProject>& project, bool raiseEvent)
-{
+void VBE::SetActiveVBProject(const std::shared_ptr<VBProject>& project, bool raiseEvent) {
     m_active = project;
     if (!project || !raiseEvent)
         return;
@@ -260,8 +246,7 @@ void VBE::SetActiveVBProject(const std::shared_ptr<VBProject>& project, bool rai
     });
 }
 
-void VBE::SetSelectedVBComponent(const std::shared_ptr<VBComponent>& component)
-{
+void VBE::SetSelectedVBComponent(const std::shared_ptr<VBComponent>& component) {
     m_selected = component;
     if (!component)
         return;
@@ -272,16 +257,14 @@ void VBE::SetSelectedVBComponent(const std::shared_ptr<VBComponent>& component)
     });
 }
 
-CodePane* VBE::ActiveCodePane() const
-{
+CodePane* VBE::ActiveCodePane() const {
     auto window = m_activeCodeWindow.lock();
     auto component = window ? window->Component() : nullptr;
     auto* code = component ? component->CodeModule() : nullptr;
     return code ? &code->CodePane() : nullptr;
 }
 
-void VBE::SetActiveCodePane(const std::shared_ptr<VBComponent>& component)
-{
+void VBE::SetActiveCodePane(const std::shared_ptr<VBComponent>& component) {
     if (!component || !component->CodeModule()) {
         m_activeCodeWindow.reset();
         return;
@@ -289,8 +272,8 @@ void VBE::SetActiveCodePane(const std::shared_ptr<VBComponent>& component)
     m_activeCodeWindow = OpenWindow(component, vbext_wt_CodeWindow);
 }
 
-std::shared_ptr<Window> VBE::OpenWindow(const std::shared_ptr<VBComponent>& component, vbext_WindowType type)
-{
+std::shared_ptr<Window> VBE::OpenWindow(const std::shared_ptr<VBComponent>& component,
+                                        vbext_WindowType type) {
     if (auto existing = m_windows->Find(*component, type))
         return existing;
     auto window = std::make_shared<Window>(weak_from_this(), type, component, component->Name());
@@ -298,8 +281,7 @@ std::shared_ptr<Window> VBE::OpenWindow(const std::shared_ptr<VBComponent>& comp
     return window;
 }
 
-void VBE::WindowClosed(const Window& window)
-{
+void VBE::WindowClosed(const Window& window) {
     if (window.Type() == vbext_wt_Designer)
         if (auto component = window.Component())
             component->CloseDesigner();
@@ -308,8 +290,7 @@ void VBE::WindowClosed(const Window& window)
     m_windows->Remove(&window);
 }
 
-void VBE::ComponentRemoved(const VBComponent& component)
-{
+void VBE::ComponentRemoved(const VBComponent& component) {
     for (auto type : {vbext_wt_CodeWindow, vbext_wt_Designer})
         if (auto window = m_windows->Find(component, type))
             WindowClosed(*window);

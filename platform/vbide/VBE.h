@@ -43,8 +43,10 @@ enum class VBEMode { Design, Run, Break };
 
 class Window : public vb::Object {
 public:
-    Window(std::weak_ptr<vbide::VBE> vbe, vbext_WindowType type, std::weak_ptr<VBComponent> component, std::string caption)
-        : m_vbe(std::move(vbe)), m_type(type), m_component(std::move(component)), m_caption(std::move(caption)) {}
+    Window(std::weak_ptr<vbide::VBE> vbe, vbext_WindowType type, std::weak_ptr<VBComponent> component,
+           std::string caption)
+        : m_vbe(std::move(vbe)), m_type(type), m_component(std::move(component)),
+          m_caption(std::move(caption)) {}
 
     std::string Caption() const;
     vbext_WindowType Type() const noexcept { return m_type; }
@@ -83,7 +85,7 @@ class VBProjects : public vb::Object {
 public:
     explicit VBProjects(std::weak_ptr<vbide::VBE> vbe) : m_vbe(std::move(vbe)) {}
     long Count() const;
-    std::shared_ptr<VBProject> Item(long index) const;          // from 1; error 9 outside
+    std::shared_ptr<VBProject> Item(long index) const;            // from 1; error 9 outside
     std::shared_ptr<VBProject> Item(std::string_view name) const; // error 9 when missing
     // Opens a project (.vbp) or a project group (.vbg; its StartupProject becomes the active
     // project) given as a Windows or native path; answers the projects added. Raises

@@ -17,13 +17,11 @@ namespace vbide {
 
 namespace {
 
-[[noreturn]] void InvalidValue(const std::string& detail)
-{
+[[noreturn]] void InvalidValue(const std::string& detail) {
     vb::Raise(vb::err::InvalidPropertyValue, {}, "Invalid property value: " + detail);
 }
 
-bool IsIdentifier(std::string_view name)
-{
+bool IsIdentifier(std::string_view name) {
     if (name.empty() || name.size() > 40 || !std::isalpha(static_cast<unsigned char>(name[0])))
         return false;
     return std::all_of(name.begin(), name.end(),
@@ -31,8 +29,7 @@ bool IsIdentifier(std::string_view name)
 }
 
 // A number written in a file or given as text: decimal, or "&H...&" hexadecimal.
-std::optional<double> ParseNumber(std::string_view text)
-{
+std::optional<double> ParseNumber(std::string_view text) {
     auto trimmed = Trimmed(text);
     if (trimmed.empty())
         return std::nullopt;
@@ -53,8 +50,7 @@ std::optional<double> ParseNumber(std::string_view text)
     return value;
 }
 
-std::string UnquoteVB(std::string_view raw)
-{
+std::string UnquoteVB(std::string_view raw) {
     auto text = Trimmed(raw);
     if (text.size() < 2 || text.front() != '"' || text.back() != '"')
         return text;
@@ -67,8 +63,7 @@ std::string UnquoteVB(std::string_view raw)
     return out;
 }
 
-std::string QuoteVB(std::string_view text)
-{
+std::string QuoteVB(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         out += c;
@@ -78,8 +73,7 @@ std::string QuoteVB(std::string_view text)
     return out + "\"";
 }
 
-std::string FormatNumber(double value)
-{
+std::string FormatNumber(double value) {
     if (value == std::floor(value) && std::fabs(value) < 1e15) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.0f", value);
@@ -90,8 +84,7 @@ std::string FormatNumber(double value)
     return buffer;
 }
 
-vb::Variant ParseStored(PropertyType type, std::string_view raw)
-{
+vb::Variant ParseStored(PropertyType type, std::string_view raw) {
     auto number = ParseNumber(raw);
     switch (type) {
     case PropertyType::String:
@@ -115,8 +108,7 @@ vb::Variant ParseStored(PropertyType type, std::string_view raw)
 }
 
 // A property the catalogue does not know: its type guessed from how the file writes it.
-PropertyType GuessType(std::string_view raw)
-{
+PropertyType GuessType(std::string_view raw) {
     auto text = Trimmed(raw);
     if (!text.empty() && (text[0] == '"' || text[0] == '$')) {
         for (const char* binary : {".frx\":", ".ctx\":", ".pgx\":", ".dox\":", ".dca\":"})
@@ -129,8 +121,7 @@ PropertyType GuessType(std::string_view raw)
     return PropertyType::String;
 }
 
-std::string TextOf(const vb::Variant& value)
-{
+std::string TextOf(const vb::Variant& value) {
     if (auto* text = value.String())
         return *text;
     if (auto* flag = value.Get<bool>())
@@ -148,8 +139,7 @@ std::string TextOf(const vb::Variant& value)
     vb::Raise(vb::err::TypeMismatch);
 }
 
-double NumberOf(const vb::Variant& value)
-{
+double NumberOf(const vb::Variant& value) {
     if (auto* flag = value.Get<bool>())
         return *flag ? -1 : 0;
     if (auto* number = value.Get<double>())
@@ -174,8 +164,7 @@ double NumberOf(const vb::Variant& value)
 }
 
 // The value as the file writes it, with its comment; checks type and range.
-std::pair<std::string, std::string> FormatStored(const PropertyInfo& info, const vb::Variant& value)
-{
+std::pair<std::string, std::string> FormatStored(const PropertyInfo& info, const vb::Variant& value) {
     switch (info.type) {
     case PropertyType::String:
         return {QuoteVB(TextOf(value)), {}};
@@ -215,8 +204,7 @@ std::pair<std::string, std::string> FormatStored(const PropertyInfo& info, const
 }
 
 // Twips per unit of a scale mode, across (horizontal) or down; 0 for the user-defined scale.
-double TwipsPerUnit(int mode, bool horizontal)
-{
+double TwipsPerUnit(int mode, bool horizontal) {
     switch (mode) {
     case 1:
         return 1;
@@ -237,26 +225,25 @@ double TwipsPerUnit(int mode, bool horizontal)
     }
 }
 
-bool HasScaleMode(const DesignerNode& node) { return FindPropertyInfo(node.progId, "ScaleMode").has_value(); }
+bool HasScaleMode(const DesignerNode& node) {
+    return FindPropertyInfo(node.progId, "ScaleMode").has_value();
+}
 
-int ScaleModeOf(const DesignerNode& node)
-{
+int ScaleModeOf(const DesignerNode& node) {
     if (const auto* item = node.FindProperty("ScaleMode"))
         return static_cast<int>(ParseNumber(item->value).value_or(1));
     return HasScaleMode(node) ? 1 : 0;
 }
 
 // The scale mode in which a node's own position is written: its nearest container with a ScaleMode.
-int ScaleModeAround(const DesignerNode& node)
-{
+int ScaleModeAround(const DesignerNode& node) {
     for (auto parent = node.parent.lock(); parent; parent = parent->parent.lock())
         if (HasScaleMode(*parent))
             return ScaleModeOf(*parent);
     return 1;
 }
 
-void Rescale(DesignerNode& node, const char* name, double factor)
-{
+void Rescale(DesignerNode& node, const char* name, double factor) {
     auto* item = node.FindProperty(name);
     if (!item)
         return;
@@ -267,8 +254,7 @@ void Rescale(DesignerNode& node, const char* name, double factor)
 }
 
 // Converts the positions held in a container's scale after its ScaleMode changed.
-void RescaleContents(DesignerNode& container, int from, int to)
-{
+void RescaleContents(DesignerNode& container, int from, int to) {
     double across = TwipsPerUnit(from, true) / TwipsPerUnit(to, true);
     double down = TwipsPerUnit(from, false) / TwipsPerUnit(to, false);
     for (const char* name : {"ScaleWidth", "ScaleLeft"})
@@ -288,8 +274,7 @@ void RescaleContents(DesignerNode& container, int from, int to)
     walk(container);
 }
 
-std::shared_ptr<StdFont> FontOf(DesignerNode& node)
-{
+std::shared_ptr<StdFont> FontOf(DesignerNode& node) {
     auto font = std::make_shared<StdFont>();
     auto* group = node.FindGroup("Font");
     if (!group)
@@ -316,8 +301,7 @@ std::shared_ptr<StdFont> FontOf(DesignerNode& node)
     return font;
 }
 
-void WriteFont(DesignerNode& node, const StdFont& font)
-{
+void WriteFont(DesignerNode& node, const StdFont& font) {
     std::vector<std::pair<std::string, std::string>> values{
         {"Name", QuoteVB(font.Name)},
         {"Size", FormatNumber(font.Size)},
@@ -336,8 +320,8 @@ void WriteFont(DesignerNode& node, const StdFont& font)
         auto at = std::find_if(node.items.begin(), node.items.end(), [](const DesignerItem& item) {
             return item.kind == DesignerItem::Kind::Control ||
                    ((item.kind == DesignerItem::Kind::Property || item.kind == DesignerItem::Kind::Group) &&
-                    std::lexicographical_compare(std::string("font").begin(), std::string("font").end(), item.name.begin(),
-                                                 item.name.end(), [](char a, char b) {
+                    std::lexicographical_compare(std::string("font").begin(), std::string("font").end(),
+                                                 item.name.begin(), item.name.end(), [](char a, char b) {
                                                      return std::tolower(static_cast<unsigned char>(a)) <
                                                             std::tolower(static_cast<unsigned char>(b));
                                                  }));
@@ -369,8 +353,7 @@ void WriteFont(DesignerNode& node, const StdFont& font)
     }
 }
 
-std::uint32_t ReadLittle(const std::string& bytes, std::size_t at, std::size_t size)
-{
+std::uint32_t ReadLittle(const std::string& bytes, std::size_t at, std::size_t size) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < size && at + i < bytes.size(); ++i)
         value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
@@ -378,8 +361,7 @@ std::uint32_t ReadLittle(const std::string& bytes, std::size_t at, std::size_t s
 }
 
 // The hex offset of a reference like "frmMain.frx":0152 or $"frmMain.frx":0000.
-std::optional<std::size_t> FrxOffset(std::string_view reference)
-{
+std::optional<std::size_t> FrxOffset(std::string_view reference) {
     auto colon = reference.rfind("\":");
     if (colon == std::string_view::npos)
         return std::nullopt;
@@ -395,8 +377,7 @@ std::optional<std::size_t> FrxOffset(std::string_view reference)
 
 // Property
 
-vb::Variant Property::Value() const
-{
+vb::Variant Property::Value() const {
     auto control = m_control.lock();
     if (!control)
         vb::Raise(vb::err::ObjectVariableNotSet);
@@ -410,7 +391,8 @@ vb::Variant Property::Value() const
         if (!item)
             return vb::ObjectRef();
         auto form = control->Parent();
-        return vb::ObjectRef(std::make_shared<StdPicture>(item->value, form ? form->FrxRecord(item->value) : std::string()));
+        return vb::ObjectRef(
+            std::make_shared<StdPicture>(item->value, form ? form->FrxRecord(item->value) : std::string()));
     }
     if (SameText(m_info.name, "Index") && !item)
         vb::Raise(vb::err::NotAControlArray, {}, "Object not an array");
@@ -421,8 +403,7 @@ vb::Variant Property::Value() const
     return ParseStored(m_info.type, item ? item->value : m_info.defaultValue);
 }
 
-void Property::SetValue(const vb::Variant& value)
-{
+void Property::SetValue(const vb::Variant& value) {
     auto control = m_control.lock();
     if (!control)
         vb::Raise(vb::err::ObjectVariableNotSet);
@@ -473,8 +454,7 @@ void Property::SetValue(const vb::Variant& value)
 
 // Properties
 
-std::vector<PropertyInfo> Properties::List() const
-{
+std::vector<PropertyInfo> Properties::List() const {
     auto control = m_control.lock();
     if (!control)
         vb::Raise(vb::err::ObjectVariableNotSet);
@@ -486,7 +466,8 @@ std::vector<PropertyInfo> Properties::List() const
     for (const auto& item : node.items) {
         if (item.kind != DesignerItem::Kind::Property && item.kind != DesignerItem::Kind::Group)
             continue;
-        bool known = std::any_of(list.begin(), list.end(), [&](const PropertyInfo& info) { return SameText(info.name, item.name); });
+        bool known = std::any_of(list.begin(), list.end(),
+                                 [&](const PropertyInfo& info) { return SameText(info.name, item.name); });
         if (known)
             continue;
         PropertyInfo info;
@@ -499,40 +480,43 @@ std::vector<PropertyInfo> Properties::List() const
     return list;
 }
 
-long Properties::Count() const { return static_cast<long>(List().size()); }
+long Properties::Count() const {
+    return static_cast<long>(List().size());
+}
 
-std::shared_ptr<Property> Properties::Item(long index) const
-{
+std::shared_ptr<Property> Properties::Item(long index) const {
     auto list = List();
     if (index < 1 || index > static_cast<long>(list.size()))
         vb::Raise(vb::err::SubscriptOutOfRange);
     return std::make_shared<Property>(m_control, list[static_cast<std::size_t>(index - 1)]);
 }
 
-std::shared_ptr<Property> Properties::Item(std::string_view name) const
-{
+std::shared_ptr<Property> Properties::Item(std::string_view name) const {
     for (auto& info : List())
         if (SameText(info.name, name))
             return std::make_shared<Property>(m_control, info);
-    vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: no property '" + std::string(name) + "'");
+    vb::Raise(vb::err::InvalidProcedureCall, {},
+              "Invalid procedure call or argument: no property '" + std::string(name) + "'");
 }
 
 // ControlObject
 
-std::shared_ptr<VBControl> ControlObject::Control() const
-{
+std::shared_ptr<VBControl> ControlObject::Control() const {
     auto control = m_control.lock();
     if (!control)
         vb::Raise(vb::err::ObjectVariableNotSet);
     return control;
 }
 
-std::string ControlObject::Name() const { return Control()->Node()->name; }
+std::string ControlObject::Name() const {
+    return Control()->Node()->name;
+}
 
-void ControlObject::SetName(const std::string& name) { Control()->Rename(name); }
+void ControlObject::SetName(const std::string& name) {
+    Control()->Rename(name);
+}
 
-long ControlObject::ListCount() const
-{
+long ControlObject::ListCount() const {
     auto control = Control();
     auto className = control->ClassName();
     if (!SameText(className, "ListBox") && !SameText(className, "ComboBox"))
@@ -544,16 +528,15 @@ long ControlObject::ListCount() const
     return static_cast<long>(form->FrxList(item->value).size());
 }
 
-std::string ControlObject::List(long index) const
-{
+std::string ControlObject::List(long index) const {
     auto control = Control();
     if (index < 0 || index >= ListCount())
         vb::Raise(381, {}, "Invalid property array index");
-    return control->Parent()->FrxList(control->Node()->FindProperty("List")->value)[static_cast<std::size_t>(index)];
+    return control->Parent()->FrxList(
+        control->Node()->FindProperty("List")->value)[static_cast<std::size_t>(index)];
 }
 
-vb::Variant ControlObject::Invoke(std::string_view name, com::CallType type, com::Args& args)
-{
+vb::Variant ControlObject::Invoke(std::string_view name, com::CallType type, com::Args& args) {
     bool assigning = type == com::vbLet || type == com::vbSet;
     if (SameText(name, "ListCount") && !assigning)
         return vb::Variant(ListCount());
@@ -581,32 +564,32 @@ vb::Variant ControlObject::Invoke(std::string_view name, com::CallType type, com
     return {};
 }
 
-vb::Variant ControlObject::GetProperty(std::string_view name) const { return Control()->Properties()->Item(name)->Value(); }
+vb::Variant ControlObject::GetProperty(std::string_view name) const {
+    return Control()->Properties()->Item(name)->Value();
+}
 
-void ControlObject::SetProperty(std::string_view name, const vb::Variant& value)
-{
+void ControlObject::SetProperty(std::string_view name, const vb::Variant& value) {
     Control()->Properties()->Item(name)->SetValue(value);
 }
 
 // VBControl
 
-std::shared_ptr<vbide::ControlObject> VBControl::ControlObject()
-{
+std::shared_ptr<vbide::ControlObject> VBControl::ControlObject() {
     if (!m_object)
         m_object = std::make_shared<vbide::ControlObject>(weak_from_this());
     return m_object;
 }
 
-std::shared_ptr<vbide::Properties> VBControl::Properties() { return std::make_shared<vbide::Properties>(weak_from_this()); }
+std::shared_ptr<vbide::Properties> VBControl::Properties() {
+    return std::make_shared<vbide::Properties>(weak_from_this());
+}
 
-bool VBControl::IsRoot() const
-{
+bool VBControl::IsRoot() const {
     auto form = m_form.lock();
     return form && form->Root() == m_node;
 }
 
-std::shared_ptr<VBControl> VBControl::Container() const
-{
+std::shared_ptr<VBControl> VBControl::Container() const {
     auto form = m_form.lock();
     auto parent = m_node->parent.lock();
     if (!form || !parent || parent == form->Root())
@@ -614,14 +597,12 @@ std::shared_ptr<VBControl> VBControl::Container() const
     return form->ControlFor(parent);
 }
 
-int VBControl::Index() const
-{
+int VBControl::Index() const {
     const auto* item = m_node->FindProperty("Index");
     return item ? static_cast<int>(ParseNumber(item->value).value_or(-1)) : -1;
 }
 
-void VBControl::Rename(const std::string& newName)
-{
+void VBControl::Rename(const std::string& newName) {
     if (newName == m_node->name)
         return;
     auto form = m_form.lock();
@@ -661,28 +642,24 @@ void VBControl::Rename(const std::string& newName)
 
 // VBControls
 
-long VBControls::Count() const
-{
+long VBControls::Count() const {
     auto form = m_form.lock();
     return form ? static_cast<long>(form->AllControls().size()) : 0;
 }
 
-std::vector<std::shared_ptr<VBControl>> VBControls::All() const
-{
+std::vector<std::shared_ptr<VBControl>> VBControls::All() const {
     auto form = m_form.lock();
     return form ? form->AllControls() : std::vector<std::shared_ptr<VBControl>>{};
 }
 
-std::shared_ptr<VBControl> VBControls::Item(long index) const
-{
+std::shared_ptr<VBControl> VBControls::Item(long index) const {
     auto all = All();
     if (index < 1 || index > static_cast<long>(all.size()))
         vb::Raise(vb::err::SubscriptOutOfRange);
     return all[static_cast<std::size_t>(index - 1)];
 }
 
-std::shared_ptr<VBControl> VBControls::Item(std::string_view name) const
-{
+std::shared_ptr<VBControl> VBControls::Item(std::string_view name) const {
     for (const auto& control : All())
         if (SameText(control->Node()->name, name))
             return control;
@@ -690,8 +667,7 @@ std::shared_ptr<VBControl> VBControls::Item(std::string_view name) const
 }
 
 std::shared_ptr<VBControl> VBControls::Add(std::string_view progId, std::string_view name,
-                                           const std::shared_ptr<VBControl>& container)
-{
+                                           const std::shared_ptr<VBControl>& container) {
     auto form = m_form.lock();
     if (!form)
         vb::Raise(vb::err::ObjectVariableNotSet);
@@ -700,18 +676,21 @@ std::shared_ptr<VBControl> VBControls::Add(std::string_view progId, std::string_
         vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: no class given");
     if (fullId.find('.') == std::string::npos && fullId.front() != '{') {
         if (!IsKnownClass("VB." + fullId))
-            vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: unknown class '" + fullId + "'");
+            vb::Raise(vb::err::InvalidProcedureCall, {},
+                      "Invalid procedure call or argument: unknown class '" + fullId + "'");
         fullId = "VB." + fullId;
     }
     auto holder = form->Root();
     if (container) {
         auto all = form->AllControls();
         if (std::find(all.begin(), all.end(), container) == all.end())
-            vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: the container is not on this form");
+            vb::Raise(vb::err::InvalidProcedureCall, {},
+                      "Invalid procedure call or argument: the container is not on this form");
         auto className = container->ClassName();
         if (!SameText(className, "Frame") && !SameText(className, "PictureBox"))
-            vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: '" + container->Node()->name +
-                                                             "' cannot hold controls");
+            vb::Raise(vb::err::InvalidProcedureCall, {},
+                      "Invalid procedure call or argument: '" + container->Node()->name +
+                          "' cannot hold controls");
         holder = container->Node();
     }
     std::string controlName(name);
@@ -719,7 +698,8 @@ std::shared_ptr<VBControl> VBControls::Add(std::string_view progId, std::string_
         if (SameText(form->Root()->name, candidate))
             return true;
         auto all = form->AllControls();
-        return std::any_of(all.begin(), all.end(), [&](const auto& c) { return SameText(c->Node()->name, candidate); });
+        return std::any_of(all.begin(), all.end(),
+                           [&](const auto& c) { return SameText(c->Node()->name, candidate); });
     };
     if (controlName.empty()) {
         auto base = DefaultNameBase(fullId);
@@ -733,10 +713,16 @@ std::shared_ptr<VBControl> VBControls::Add(std::string_view progId, std::string_
 
     // VB's defaults for a new control, in the scale of the container that positions it.
     int scale = HasScaleMode(*holder) ? ScaleModeOf(*holder) : ScaleModeAround(*holder);
-    auto across = [&](double twips) { return FormatNumber(scale ? std::round(twips / TwipsPerUnit(scale, true)) : twips); };
-    auto down = [&](double twips) { return FormatNumber(scale ? std::round(twips / TwipsPerUnit(scale, false)) : twips); };
+    auto across = [&](double twips) {
+        return FormatNumber(scale ? std::round(twips / TwipsPerUnit(scale, true)) : twips);
+    };
+    auto down = [&](double twips) {
+        return FormatNumber(scale ? std::round(twips / TwipsPerUnit(scale, false)) : twips);
+    };
     std::vector<std::pair<std::string, std::string>> properties;
-    auto has = [&](const char* property) { return FindPropertyInfo(fullId, property).has_value() || !IsKnownClass(fullId); };
+    auto has = [&](const char* property) {
+        return FindPropertyInfo(fullId, property).has_value() || !IsKnownClass(fullId);
+    };
     auto className = ClassNameOf(fullId);
     if (IsKnownClass(fullId) && FindPropertyInfo(fullId, "Caption"))
         properties.emplace_back("Caption", QuoteVB(controlName));
@@ -765,9 +751,11 @@ std::shared_ptr<VBControl> VBControls::Add(std::string_view progId, std::string_
         properties.emplace_back("TabIndex", std::to_string(next));
     }
     std::sort(properties.begin(), properties.end(), [](const auto& a, const auto& b) {
-        return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-        });
+        return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+                                            [](char x, char y) {
+                                                return std::tolower(static_cast<unsigned char>(x)) <
+                                                       std::tolower(static_cast<unsigned char>(y));
+                                            });
     });
     auto node = NewDesignerNode(fullId, controlName, holder->indent + "   ", properties);
     node->parent = holder;
@@ -783,14 +771,14 @@ std::shared_ptr<VBControl> VBControls::Add(std::string_view progId, std::string_
     return control;
 }
 
-void VBControls::Remove(const std::shared_ptr<VBControl>& control)
-{
+void VBControls::Remove(const std::shared_ptr<VBControl>& control) {
     auto form = m_form.lock();
     if (!form || !control)
         vb::Raise(vb::err::InvalidProcedureCall);
     auto all = form->AllControls();
     if (std::find(all.begin(), all.end(), control) == all.end())
-        vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: the control is not on this form");
+        vb::Raise(vb::err::InvalidProcedureCall, {},
+                  "Invalid procedure call or argument: the control is not on this form");
     auto parent = control->Node()->parent.lock();
     if (parent)
         parent->RemoveChild(control->Node().get());
@@ -806,8 +794,7 @@ void VBControls::Remove(const std::shared_ptr<VBControl>& control)
 
 // SelectedVBControls
 
-std::shared_ptr<VBControl> SelectedVBControls::Item(long index) const
-{
+std::shared_ptr<VBControl> SelectedVBControls::Item(long index) const {
     if (index < 0 || index >= Count())
         vb::Raise(vb::err::SubscriptOutOfRange);
     return m_items[static_cast<std::size_t>(index)];
@@ -815,10 +802,11 @@ std::shared_ptr<VBControl> SelectedVBControls::Item(long index) const
 
 // VBForm
 
-std::shared_ptr<vbide::VBControls> VBForm::VBControls() { return std::make_shared<vbide::VBControls>(weak_from_this()); }
+std::shared_ptr<vbide::VBControls> VBForm::VBControls() {
+    return std::make_shared<vbide::VBControls>(weak_from_this());
+}
 
-std::shared_ptr<vbide::SelectedVBControls> VBForm::SelectedVBControls() const
-{
+std::shared_ptr<vbide::SelectedVBControls> VBForm::SelectedVBControls() const {
     std::vector<std::shared_ptr<VBControl>> items;
     for (const auto& weak : m_selection)
         if (auto control = weak.lock())
@@ -827,21 +815,22 @@ std::shared_ptr<vbide::SelectedVBControls> VBForm::SelectedVBControls() const
     return std::make_shared<vbide::SelectedVBControls>(std::move(items));
 }
 
-std::shared_ptr<vbide::Properties> VBForm::Properties() { return RootControl()->Properties(); }
+std::shared_ptr<vbide::Properties> VBForm::Properties() {
+    return RootControl()->Properties();
+}
 
-void VBForm::SetSelection(std::vector<std::shared_ptr<VBControl>> controls)
-{
+void VBForm::SetSelection(std::vector<std::shared_ptr<VBControl>> controls) {
     auto all = AllControls();
     m_selection.clear();
     for (const auto& control : controls) {
         if (std::find(all.begin(), all.end(), control) == all.end())
-            vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: the control is not on this form");
+            vb::Raise(vb::err::InvalidProcedureCall, {},
+                      "Invalid procedure call or argument: the control is not on this form");
         m_selection.push_back(control);
     }
 }
 
-std::shared_ptr<VBControl> VBForm::ControlFor(const std::shared_ptr<DesignerNode>& node)
-{
+std::shared_ptr<VBControl> VBForm::ControlFor(const std::shared_ptr<DesignerNode>& node) {
     for (const auto& control : m_controls)
         if (control->Node() == node)
             return control;
@@ -850,10 +839,11 @@ std::shared_ptr<VBControl> VBForm::ControlFor(const std::shared_ptr<DesignerNode
     return control;
 }
 
-std::shared_ptr<VBControl> VBForm::RootControl() { return ControlFor(m_root); }
+std::shared_ptr<VBControl> VBForm::RootControl() {
+    return ControlFor(m_root);
+}
 
-std::vector<std::shared_ptr<VBControl>> VBForm::AllControls()
-{
+std::vector<std::shared_ptr<VBControl>> VBForm::AllControls() {
     std::vector<std::shared_ptr<VBControl>> all;
     std::function<void(const DesignerNode&)> walk = [&](const DesignerNode& parent) {
         for (const auto& child : parent.Children()) {
@@ -865,8 +855,7 @@ std::vector<std::shared_ptr<VBControl>> VBForm::AllControls()
     return all;
 }
 
-void VBForm::Forget(const DesignerNode* node)
-{
+void VBForm::Forget(const DesignerNode* node) {
     std::vector<const DesignerNode*> gone{node};
     std::function<void(const DesignerNode&)> walk = [&](const DesignerNode& parent) {
         for (const auto& child : parent.Children()) {
@@ -880,15 +869,13 @@ void VBForm::Forget(const DesignerNode* node)
     });
 }
 
-void VBForm::Reset(std::shared_ptr<DesignerNode> root)
-{
+void VBForm::Reset(std::shared_ptr<DesignerNode> root) {
     m_root = std::move(root);
     m_controls.clear();
     m_selection.clear();
 }
 
-std::string VBForm::FrxRecord(std::string_view reference) const
-{
+std::string VBForm::FrxRecord(std::string_view reference) const {
     auto component = m_component.lock();
     auto offset = FrxOffset(reference);
     if (!component || !offset)
@@ -906,8 +893,7 @@ std::string VBForm::FrxRecord(std::string_view reference) const
     return {};
 }
 
-std::string VBForm::FrxText(std::string_view reference) const
-{
+std::string VBForm::FrxText(std::string_view reference) const {
     auto component = m_component.lock();
     auto offset = FrxOffset(reference);
     if (!component || !offset)
@@ -925,8 +911,7 @@ std::string VBForm::FrxText(std::string_view reference) const
     return start + length <= bytes.size() ? bytes.substr(start, length) : std::string();
 }
 
-std::vector<std::string> VBForm::FrxList(std::string_view reference) const
-{
+std::vector<std::string> VBForm::FrxList(std::string_view reference) const {
     auto component = m_component.lock();
     auto offset = FrxOffset(reference);
     std::vector<std::string> items;

@@ -67,7 +67,8 @@ public:
 // A picture stored in the component's ".frx" file: the reference as written and its bytes.
 class StdPicture : public vb::Object {
 public:
-    StdPicture(std::string reference, std::string data) : m_reference(std::move(reference)), m_data(std::move(data)) {}
+    StdPicture(std::string reference, std::string data)
+        : m_reference(std::move(reference)), m_data(std::move(data)) {}
     const std::string& Reference() const noexcept { return m_reference; }
     // The picture's bytes as stored (no conversion); empty when the .frx could not be read.
     const std::string& Data() const noexcept { return m_data; }
@@ -79,7 +80,8 @@ private:
 
 class Property : public vb::Object {
 public:
-    Property(std::weak_ptr<VBControl> control, PropertyInfo info) : m_control(std::move(control)), m_info(std::move(info)) {}
+    Property(std::weak_ptr<VBControl> control, PropertyInfo info)
+        : m_control(std::move(control)), m_info(std::move(info)) {}
     const std::string& Name() const noexcept { return m_info.name; }
     vb::Variant Value() const;
     void SetValue(const vb::Variant& value);
@@ -124,7 +126,8 @@ private:
 
 class VBControl : public vb::Object, public std::enable_shared_from_this<VBControl> {
 public:
-    VBControl(std::weak_ptr<VBForm> form, std::shared_ptr<DesignerNode> node) : m_form(std::move(form)), m_node(std::move(node)) {}
+    VBControl(std::weak_ptr<VBForm> form, std::shared_ptr<DesignerNode> node)
+        : m_form(std::move(form)), m_node(std::move(node)) {}
 
     std::string ClassName() const { return vbide::ClassNameOf(m_node->progId); }
     const std::string& ProgID() const noexcept { return m_node->progId; }

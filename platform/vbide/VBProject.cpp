@@ -20,23 +20,24 @@ struct ComponentKey {
 };
 
 // The .vbp keys that name components, with the kind each names.
-constexpr std::array kComponentKeys{
-    ComponentKey{"Form", vbext_ct_VBForm},          ComponentKey{"Module", vbext_ct_StdModule},
-    ComponentKey{"Class", vbext_ct_ClassModule},    ComponentKey{"UserControl", vbext_ct_UserControl},
-    ComponentKey{"PropertyPage", vbext_ct_PropPage}, ComponentKey{"UserDocument", vbext_ct_DocObject},
-    ComponentKey{"Designer", vbext_ct_ActiveXDesigner}, ComponentKey{"RelatedDoc", vbext_ct_RelatedDocument},
-    ComponentKey{"ResFile32", vbext_ct_ResFile}};
+constexpr std::array kComponentKeys{ComponentKey{"Form", vbext_ct_VBForm},
+                                    ComponentKey{"Module", vbext_ct_StdModule},
+                                    ComponentKey{"Class", vbext_ct_ClassModule},
+                                    ComponentKey{"UserControl", vbext_ct_UserControl},
+                                    ComponentKey{"PropertyPage", vbext_ct_PropPage},
+                                    ComponentKey{"UserDocument", vbext_ct_DocObject},
+                                    ComponentKey{"Designer", vbext_ct_ActiveXDesigner},
+                                    ComponentKey{"RelatedDoc", vbext_ct_RelatedDocument},
+                                    ComponentKey{"ResFile32", vbext_ct_ResFile}};
 
-std::optional<vbext_ComponentType> TypeOfKey(std::string_view key)
-{
+std::optional<vbext_ComponentType> TypeOfKey(std::string_view key) {
     for (const auto& entry : kComponentKeys)
         if (SameText(entry.key, key))
             return entry.type;
     return std::nullopt;
 }
 
-const char* KeyOfType(vbext_ComponentType type)
-{
+const char* KeyOfType(vbext_ComponentType type) {
     switch (type) {
     case vbext_ct_StdModule:
         return "Module";
@@ -62,11 +63,12 @@ const char* KeyOfType(vbext_ComponentType type)
     return "RelatedDoc";
 }
 
-bool NamedEntry(vbext_ComponentType type) { return type == vbext_ct_StdModule || type == vbext_ct_ClassModule; }
+bool NamedEntry(vbext_ComponentType type) {
+    return type == vbext_ct_StdModule || type == vbext_ct_ClassModule;
+}
 
 // The path part of a component entry ("modMain; modMain.bas" -> "modMain.bas").
-std::string EntryPath(vbext_ComponentType type, std::string_view value)
-{
+std::string EntryPath(vbext_ComponentType type, std::string_view value) {
     if (NamedEntry(type)) {
         auto semicolon = value.find(';');
         return Trimmed(semicolon == std::string_view::npos ? value : value.substr(semicolon + 1));
@@ -74,8 +76,7 @@ std::string EntryPath(vbext_ComponentType type, std::string_view value)
     return Unquote(value);
 }
 
-std::string EntryValue(vbext_ComponentType type, const std::string& name, const std::string& path)
-{
+std::string EntryValue(vbext_ComponentType type, const std::string& name, const std::string& path) {
     if (NamedEntry(type))
         return name + "; " + path;
     if (type == vbext_ct_ResFile)
@@ -83,8 +84,7 @@ std::string EntryValue(vbext_ComponentType type, const std::string& name, const 
     return path;
 }
 
-std::optional<vbext_ComponentType> TypeOfExtension(const std::string& extension)
-{
+std::optional<vbext_ComponentType> TypeOfExtension(const std::string& extension) {
     static const std::array<std::pair<const char*, vbext_ComponentType>, 8> types{
         {{"bas", vbext_ct_StdModule},
          {"cls", vbext_ct_ClassModule},
@@ -100,8 +100,7 @@ std::optional<vbext_ComponentType> TypeOfExtension(const std::string& extension)
     return std::nullopt;
 }
 
-std::string NewComponentBase(vbext_ComponentType type)
-{
+std::string NewComponentBase(vbext_ComponentType type) {
     switch (type) {
     case vbext_ct_StdModule:
         return "Module";
@@ -121,8 +120,7 @@ std::string NewComponentBase(vbext_ComponentType type)
 }
 
 // The project's conditional-compilation constants: CondComp="A = 1 : B = 0".
-ConditionalConstants ConstantsOf(const ProjectFile& file)
-{
+ConditionalConstants ConstantsOf(const ProjectFile& file) {
     ConditionalConstants constants;
     auto text = Unquote(file.Value("CondComp").value_or(""));
     std::size_t start = 0;
@@ -147,8 +145,8 @@ ConditionalConstants ConstantsOf(const ProjectFile& file)
 
 } // namespace
 
-std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vbe, const std::string& fileName)
-{
+std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vbe,
+                                           const std::string& fileName) {
     std::shared_ptr<VBProject> project(new VBProject(vbe));
     project->m_collection = std::make_shared<vbide::VBComponents>(project);
     auto bytes = files::Read(fileName);
@@ -166,7 +164,8 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
             component = VBComponent::Load(project, *type, path);
         } catch (const vb::Error& error) {
             throw vb::Error(error.Number(),
-                            fileName + ":" + std::to_string(entry.line + 1) + ": " + error.Description(), error.Source());
+                            fileName + ":" + std::to_string(entry.line + 1) + ": " + error.Description(),
+                            error.Source());
         }
         (*type == vbext_ct_ResFile ? resources : project->m_components).push_back(component);
     }
@@ -174,34 +173,33 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
     return project;
 }
 
-std::shared_ptr<VBProject> VBProject::CreateNew(const std::shared_ptr<vbide::VBE>& vbe, vbext_ProjectType type,
-                                                const std::string& name)
-{
+std::shared_ptr<VBProject> VBProject::CreateNew(const std::shared_ptr<vbide::VBE>& vbe,
+                                                vbext_ProjectType type, const std::string& name) {
     std::shared_ptr<VBProject> project(new VBProject(vbe));
     project->m_collection = std::make_shared<vbide::VBComponents>(project);
     static constexpr std::array typeNames{"Exe", "OleExe", "OleDll", "Control"};
     std::string text = "Type=" + std::string(typeNames.at(static_cast<std::size_t>(type))) + "\r\n";
     text += "Startup=\"" + std::string(type == vbext_pt_StandardExe ? "Form1" : "(None)") + "\"\r\n";
-    text += "Command32=\"\"\r\nName=\"" + name + "\"\r\nHelpContextID=\"0\"\r\nCompatibleMode=\"0\"\r\n"
+    text += "Command32=\"\"\r\nName=\"" + name +
+            "\"\r\nHelpContextID=\"0\"\r\nCompatibleMode=\"0\"\r\n"
             "MajorVer=1\r\nMinorVer=0\r\nRevisionVer=0\r\nAutoIncrementVer=0\r\nServerSupportFiles=0\r\n"
             "CompilationType=0\r\nOptimizationType=0\r\n";
     project->m_file = ProjectFile::Parse(text);
     return project;
 }
 
-std::string VBProject::Name() const
-{
+std::string VBProject::Name() const {
     auto value = m_file.Value("Name");
     return value ? Unquote(*value) : std::string("Project1");
 }
 
-void VBProject::SetName(const std::string& name)
-{
+void VBProject::SetName(const std::string& name) {
     auto oldName = Name();
     if (oldName == name)
         return;
     if (name.empty() || name.find_first_of(" \"") != std::string::npos)
-        vb::Raise(vb::err::InvalidPropertyValue, {}, "Invalid property value: '" + name + "' is not a valid project name");
+        vb::Raise(vb::err::InvalidPropertyValue, {},
+                  "Invalid property value: '" + name + "' is not a valid project name");
     m_file.SetValue("Name", "\"" + name + "\"");
     if (auto vbe = VBE()) {
         auto self = shared_from_this();
@@ -212,8 +210,7 @@ void VBProject::SetName(const std::string& name)
     }
 }
 
-vbext_ProjectType VBProject::Type() const
-{
+vbext_ProjectType VBProject::Type() const {
     auto value = Unquote(m_file.Value("Type").value_or("Exe"));
     if (SameText(value, "OleExe"))
         return vbext_pt_ActiveXExe;
@@ -224,22 +221,21 @@ vbext_ProjectType VBProject::Type() const
     return vbext_pt_StandardExe;
 }
 
-bool VBProject::IsDirty() const
-{
+bool VBProject::IsDirty() const {
     if (m_fileName.empty() || m_file.Serialize() != m_savedBytes)
         return true;
     return std::any_of(m_components.begin(), m_components.end(), [](const auto& c) { return c->IsDirty(); });
 }
 
-std::string VBProject::Folder() const { return m_fileName.empty() ? std::string() : files::FolderOf(m_fileName); }
+std::string VBProject::Folder() const {
+    return m_fileName.empty() ? std::string() : files::FolderOf(m_fileName);
+}
 
-std::string VBProject::PathForProjectFile(const std::string& fullPath) const
-{
+std::string VBProject::PathForProjectFile(const std::string& fullPath) const {
     return m_fileName.empty() ? fullPath : files::RelativeTo(Folder(), fullPath);
 }
 
-bool VBProject::WriteWithEvents(const std::string& fileName, const std::string& bytes, vbext_FileType type)
-{
+bool VBProject::WriteWithEvents(const std::string& fileName, const std::string& bytes, vbext_FileType type) {
     auto vbe = VBE();
     auto self = shared_from_this();
     bool cancel = false;
@@ -269,8 +265,7 @@ bool VBProject::WriteWithEvents(const std::string& fileName, const std::string& 
     return true;
 }
 
-void VBProject::SaveAs(const std::string& fileName)
-{
+void VBProject::SaveAs(const std::string& fileName) {
     auto full = files::Combine(Folder(), fileName);
     if (full.empty())
         vb::Raise(vb::err::BadFileNameOrNumber, {}, "Bad file name or number");
@@ -295,8 +290,7 @@ void VBProject::SaveAs(const std::string& fileName)
     m_savedBytes = std::move(bytes);
 }
 
-void VBProject::Save()
-{
+void VBProject::Save() {
     for (const auto& component : m_components)
         if (!component->FileNames(1).empty() && component->IsDirty())
             component->SaveAs(component->FileNames(1));
@@ -304,10 +298,11 @@ void VBProject::Save()
         SaveAs(m_fileName);
 }
 
-std::shared_ptr<vbide::VBComponents> VBProject::VBComponents() { return m_collection; }
+std::shared_ptr<vbide::VBComponents> VBProject::VBComponents() {
+    return m_collection;
+}
 
-std::string VBProject::BuildFileName() const
-{
+std::string VBProject::BuildFileName() const {
     if (m_fileName.empty())
         return {};
     auto folder = files::Combine(Folder(), Unquote(m_file.Value("Path32").value_or("")));
@@ -319,8 +314,7 @@ std::string VBProject::BuildFileName() const
     return files::Combine(folder, exe);
 }
 
-void VBProject::SetBuildFileName(const std::string& fileName)
-{
+void VBProject::SetBuildFileName(const std::string& fileName) {
     auto full = files::Combine(Folder(), fileName);
     m_file.SetValue("ExeName32", "\"" + files::FileNameOf(full) + "\"");
     auto folder = files::FolderOf(full);
@@ -328,8 +322,7 @@ void VBProject::SetBuildFileName(const std::string& fileName)
     m_file.SetValue("Path32", "\"" + relative + "\"");
 }
 
-void VBProject::MakeCompiledFile()
-{
+void VBProject::MakeCompiledFile() {
     auto target = BuildFileName();
     if (target.empty())
         vb::Raise(vb::err::InvalidProcedureCall, {}, "The project has no build file name; save it first");
@@ -344,26 +337,27 @@ void VBProject::MakeCompiledFile()
             continue;
         const auto& fault = faults.front();
         throw vb::Error(kErrCompile,
-                        "Compile Error in File '" + file + "', Line " + std::to_string(fault.line) + " : " + fault.text,
+                        "Compile Error in File '" + file + "', Line " + std::to_string(fault.line) + " : " +
+                            fault.text,
                         {}, fault.line);
     }
-    std::string text = "Built by the development environment\r\nProject: " + Name() + "\r\nFile: " + m_fileName +
-                       "\r\nComponents: " + std::to_string(m_components.size()) + "\r\n";
+    std::string text = "Built by the development environment\r\nProject: " + Name() +
+                       "\r\nFile: " + m_fileName + "\r\nComponents: " + std::to_string(m_components.size()) +
+                       "\r\n";
     for (const auto& component : m_components)
         text += "  " + component->Name() + "\r\n";
     WriteWithEvents(target, text, vbext_ft_Exe);
 }
 
-std::shared_ptr<VBComponent> VBProject::FindByFile(std::string_view fullPath) const
-{
+std::shared_ptr<VBComponent> VBProject::FindByFile(std::string_view fullPath) const {
     for (const auto& component : m_components)
         if (!component->FileNames(1).empty() && files::SamePath(component->FileNames(1), fullPath))
             return component;
     return nullptr;
 }
 
-std::optional<std::size_t> VBProject::EntryLineOf(vbext_ComponentType type, const std::string& fullPath) const
-{
+std::optional<std::size_t> VBProject::EntryLineOf(vbext_ComponentType type,
+                                                  const std::string& fullPath) const {
     for (const auto& entry : m_file.Entries()) {
         auto entryType = TypeOfKey(entry.key);
         if (!entryType || !SameText(KeyOfType(*entryType), KeyOfType(type)))
@@ -374,11 +368,11 @@ std::optional<std::size_t> VBProject::EntryLineOf(vbext_ComponentType type, cons
     return std::nullopt;
 }
 
-void VBProject::ComponentRenamed(VBComponent& component, const std::string& oldName)
-{
+void VBProject::ComponentRenamed(VBComponent& component, const std::string& oldName) {
     if (NamedEntry(component.Type()) && !component.FileNames(1).empty())
         if (auto line = EntryLineOf(component.Type(), component.FileNames(1)))
-            m_file.ReplaceEntry(*line, EntryValue(component.Type(), component.Name(), PathForProjectFile(component.FileNames(1))));
+            m_file.ReplaceEntry(*line, EntryValue(component.Type(), component.Name(),
+                                                  PathForProjectFile(component.FileNames(1))));
     // The start-up form and the icon form are named in the project file.
     for (const char* key : {"Startup", "IconForm"}) {
         auto value = m_file.Value(key);
@@ -395,8 +389,7 @@ void VBProject::ComponentRenamed(VBComponent& component, const std::string& oldN
     });
 }
 
-void VBProject::ComponentFileChanged(VBComponent& component, const std::string& oldFileName)
-{
+void VBProject::ComponentFileChanged(VBComponent& component, const std::string& oldFileName) {
     auto value = EntryValue(component.Type(), component.Name(), PathForProjectFile(component.FileNames(1)));
     std::optional<std::size_t> line;
     if (!oldFileName.empty())
@@ -415,8 +408,7 @@ void VBProject::ComponentFileChanged(VBComponent& component, const std::string& 
     });
 }
 
-void VBProject::RemoveEntryOf(const VBComponent& component)
-{
+void VBProject::RemoveEntryOf(const VBComponent& component) {
     if (component.FileNames(1).empty())
         return;
     if (auto line = EntryLineOf(component.Type(), component.FileNames(1)))
@@ -425,22 +417,19 @@ void VBProject::RemoveEntryOf(const VBComponent& component)
 
 // VBComponents
 
-long VBComponents::Count() const
-{
+long VBComponents::Count() const {
     auto project = Parent();
     return project ? static_cast<long>(project->m_components.size()) : 0;
 }
 
-std::shared_ptr<VBComponent> VBComponents::Item(long index) const
-{
+std::shared_ptr<VBComponent> VBComponents::Item(long index) const {
     auto project = Parent();
     if (!project || index < 1 || index > static_cast<long>(project->m_components.size()))
         vb::Raise(vb::err::SubscriptOutOfRange);
     return project->m_components[static_cast<std::size_t>(index - 1)];
 }
 
-std::shared_ptr<VBComponent> VBComponents::Item(std::string_view name) const
-{
+std::shared_ptr<VBComponent> VBComponents::Item(std::string_view name) const {
     if (auto project = Parent())
         for (const auto& component : project->m_components)
             if (SameText(component->Name(), name))
@@ -448,8 +437,7 @@ std::shared_ptr<VBComponent> VBComponents::Item(std::string_view name) const
     vb::Raise(vb::err::SubscriptOutOfRange);
 }
 
-std::shared_ptr<VBComponent> VBComponents::Item(const VBForm& designer) const
-{
+std::shared_ptr<VBComponent> VBComponents::Item(const VBForm& designer) const {
     if (auto project = Parent())
         for (const auto& component : project->m_components)
             if (component->Designer().get() == &designer)
@@ -464,41 +452,39 @@ const std::vector<std::shared_ptr<VBComponent>> kNoComponents;
 
 } // namespace
 
-std::shared_ptr<VBProject> VBComponents::Required() const
-{
+std::shared_ptr<VBProject> VBComponents::Required() const {
     auto project = Parent();
     if (!project)
         vb::Raise(vb::err::ObjectVariableNotSet);
     return project;
 }
 
-std::vector<std::shared_ptr<VBComponent>>::const_iterator VBComponents::begin() const
-{
+std::vector<std::shared_ptr<VBComponent>>::const_iterator VBComponents::begin() const {
     auto project = Parent();
     return project ? project->m_components.begin() : kNoComponents.begin();
 }
 
-std::vector<std::shared_ptr<VBComponent>>::const_iterator VBComponents::end() const
-{
+std::vector<std::shared_ptr<VBComponent>>::const_iterator VBComponents::end() const {
     auto project = Parent();
     return project ? project->m_components.end() : kNoComponents.end();
 }
 
-std::shared_ptr<VBComponent> VBComponents::AddFile(const std::string& fileName, bool isRelatedDoc)
-{
+std::shared_ptr<VBComponent> VBComponents::AddFile(const std::string& fileName, bool isRelatedDoc) {
     auto project = Required();
     auto full = files::Combine(project->Folder(), fileName);
     if (project->FindByFile(full))
         vb::Raise(kErrFileAlreadyInProject, {}, "The file '" + full + "' is already part of the project");
     if (!files::Exists(full))
         vb::Raise(vb::err::FileNotFound, {}, "File not found: '" + full + "'");
-    auto type = isRelatedDoc ? std::optional(vbext_ct_RelatedDocument) : TypeOfExtension(files::ExtensionOf(full));
+    auto type =
+        isRelatedDoc ? std::optional(vbext_ct_RelatedDocument) : TypeOfExtension(files::ExtensionOf(full));
     if (!type)
         vb::Raise(vb::err::InvalidProcedureCall, {}, "'" + full + "' is not a Visual Basic source file");
     auto component = VBComponent::Load(project, *type, full);
-    bool conflict = !isRelatedDoc && (SameText(component->Name(), project->Name()) ||
-                                      std::any_of(project->m_components.begin(), project->m_components.end(),
-                                                  [&](const auto& c) { return SameText(c->Name(), component->Name()); }));
+    bool conflict =
+        !isRelatedDoc && (SameText(component->Name(), project->Name()) ||
+                          std::any_of(project->m_components.begin(), project->m_components.end(),
+                                      [&](const auto& c) { return SameText(c->Name(), component->Name()); }));
     if (conflict)
         vb::Raise(kErrNameConflict, {}, "Name conflicts with existing module, project, or object library");
     Insert(component);
@@ -512,8 +498,7 @@ std::shared_ptr<VBComponent> VBComponents::AddFile(const std::string& fileName, 
     return component;
 }
 
-std::shared_ptr<VBComponent> VBComponents::Add(vbext_ComponentType type)
-{
+std::shared_ptr<VBComponent> VBComponents::Add(vbext_ComponentType type) {
     auto project = Required();
     auto base = NewComponentBase(type);
     std::string name;
@@ -529,12 +514,12 @@ std::shared_ptr<VBComponent> VBComponents::Add(vbext_ComponentType type)
     return component;
 }
 
-void VBComponents::Insert(const std::shared_ptr<VBComponent>& component)
-{
+void VBComponents::Insert(const std::shared_ptr<VBComponent>& component) {
     auto project = Required();
     auto& list = project->m_components;
     // The resource file stays last, as VB lists it.
-    auto at = std::find_if(list.begin(), list.end(), [](const auto& c) { return c->Type() == vbext_ct_ResFile; });
+    auto at =
+        std::find_if(list.begin(), list.end(), [](const auto& c) { return c->Type() == vbext_ct_ResFile; });
     list.insert(component->Type() == vbext_ct_ResFile ? list.end() : at, component);
     if (auto vbe = project->VBE()) {
         vbe->Events()->ForComponents(project.get(), [&](VBComponentsEvents& source) {
@@ -544,8 +529,7 @@ void VBComponents::Insert(const std::shared_ptr<VBComponent>& component)
     }
 }
 
-void VBComponents::Remove(const std::shared_ptr<VBComponent>& component)
-{
+void VBComponents::Remove(const std::shared_ptr<VBComponent>& component) {
     auto project = Required();
     auto& list = project->m_components;
     auto it = std::find(list.begin(), list.end(), component);

@@ -47,10 +47,11 @@ inline constexpr long kErrCompile = 60065; // a module's structure check failed 
 class VBProject : public vb::Object, public std::enable_shared_from_this<VBProject> {
 public:
     // Reads the project (a full Windows path) and its components.
-    static std::shared_ptr<VBProject> Load(const std::shared_ptr<vbide::VBE>& vbe, const std::string& fileName);
+    static std::shared_ptr<VBProject> Load(const std::shared_ptr<vbide::VBE>& vbe,
+                                           const std::string& fileName);
     // A new project that has never been saved, named "Project<n>".
-    static std::shared_ptr<VBProject> CreateNew(const std::shared_ptr<vbide::VBE>& vbe, vbext_ProjectType type,
-                                                const std::string& name);
+    static std::shared_ptr<VBProject> CreateNew(const std::shared_ptr<vbide::VBE>& vbe,
+                                                vbext_ProjectType type, const std::string& name);
 
     std::string Name() const;
     // Sets the project's name ("Name=" of the .vbp); raises VBProjectsEvents.ItemRenamed.

@@ -21,16 +21,14 @@ namespace {
 
 class ExampleGroup : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         vbe = VBE::Create();
         vbe->VBProjects()->AddFromFile(examples.Group());
         app = vbe->VBProjects()->Item("DemoApp");
         lib = vbe->VBProjects()->Item("DemoLib");
     }
 
-    long ErrorOf(const std::function<void()>& action)
-    {
+    long ErrorOf(const std::function<void()>& action) {
         try {
             action();
         } catch (const vb::Error& error) {
@@ -47,8 +45,7 @@ protected:
     std::string lastError;
 };
 
-TEST_F(ExampleGroup, LoadsBothProjectsWithTheirComponentsInOrder)
-{
+TEST_F(ExampleGroup, LoadsBothProjectsWithTheirComponentsInOrder) {
     ASSERT_EQ(vbe->VBProjects()->Count(), 2);
     EXPECT_EQ(vbe->ActiveVBProject(), app);
     EXPECT_EQ(app->FileName(), "C:\\Demo\\DemoApp\\DemoApp.vbp");
@@ -87,8 +84,7 @@ TEST_F(ExampleGroup, LoadsBothProjectsWithTheirComponentsInOrder)
     EXPECT_EQ(lib->VBComponents()->Item(2)->Name(), "COrderLine");
 }
 
-TEST_F(ExampleGroup, CodeModulesShowTheCodeWithoutTheFileHeader)
-{
+TEST_F(ExampleGroup, CodeModulesShowTheCodeWithoutTheFileHeader) {
     struct Case {
         const char* component;
         const char* firstLine;
@@ -102,11 +98,10 @@ TEST_F(ExampleGroup, CodeModulesShowTheCodeWithoutTheFileHeader)
     }
 }
 
-TEST_F(ExampleGroup, SavingUnchangedFilesWritesIdenticalBytes)
-{
+TEST_F(ExampleGroup, SavingUnchangedFilesWritesIdenticalBytes) {
     const char* files[] = {"DemoApp/frmMain.frm", "DemoApp/frmOptions.frm", "DemoApp/modMain.bas",
-                           "DemoApp/modUtil.bas", "DemoApp/CCustomer.cls", "DemoApp/ReadMe.txt",
-                           "DemoApp/DemoApp.res", "DemoLib/COrder.cls", "DemoLib/COrderLine.cls"};
+                           "DemoApp/modUtil.bas", "DemoApp/CCustomer.cls",  "DemoApp/ReadMe.txt",
+                           "DemoApp/DemoApp.res", "DemoLib/COrder.cls",     "DemoLib/COrderLine.cls"};
     // Remove the copies first, so that what is compared was really written.
     for (auto* file : files)
         std::filesystem::remove(examples.Native(file));
@@ -123,8 +118,7 @@ TEST_F(ExampleGroup, SavingUnchangedFilesWritesIdenticalBytes)
     EXPECT_EQ(examples.Saved("DemoLib/DemoLib.vbp"), examples.Original("DemoLib/DemoLib.vbp"));
 }
 
-TEST_F(ExampleGroup, ACodeEditChangesExactlyThatLineInTheSavedFile)
-{
+TEST_F(ExampleGroup, ACodeEditChangesExactlyThatLineInTheSavedFile) {
     auto component = app->VBComponents()->Item("modUtil");
     auto* code = component->CodeModule();
     long line = 0, column = 1, endLine = -1, endColumn = -1;
@@ -154,8 +148,7 @@ TEST_F(ExampleGroup, ACodeEditChangesExactlyThatLineInTheSavedFile)
     EXPECT_EQ(examples.Saved("DemoApp/DemoApp.vbp"), examples.Original("DemoApp/DemoApp.vbp"));
 }
 
-TEST_F(ExampleGroup, ReloadReadsTheFileAgainAndDropsUnsavedEdits)
-{
+TEST_F(ExampleGroup, ReloadReadsTheFileAgainAndDropsUnsavedEdits) {
     auto component = app->VBComponents()->Item("modMain");
     component->CodeModule()->DeleteLines(1, 3);
     ASSERT_TRUE(component->IsDirty());
@@ -170,8 +163,7 @@ TEST_F(ExampleGroup, ReloadReadsTheFileAgainAndDropsUnsavedEdits)
     EXPECT_EQ(component->CodeModule()->Lines(1, 1), "' changed outside");
 }
 
-TEST_F(ExampleGroup, AddFileRefusesFilesAlreadyInTheProjectAndNameConflicts)
-{
+TEST_F(ExampleGroup, AddFileRefusesFilesAlreadyInTheProjectAndNameConflicts) {
     examples.Write("DemoApp/Copy.bas", examples.Original("DemoApp/modUtil.bas"));
     examples.Write("DemoApp/Notes.txt", "notes\r\n");
     struct Case {
@@ -195,8 +187,7 @@ TEST_F(ExampleGroup, AddFileRefusesFilesAlreadyInTheProjectAndNameConflicts)
     EXPECT_EQ(app->File().Serialize(), examples.Original("DemoApp/DemoApp.vbp"));
 }
 
-TEST_F(ExampleGroup, AddedAndRemovedFilesAreWrittenIntoTheProjectFile)
-{
+TEST_F(ExampleGroup, AddedAndRemovedFilesAreWrittenIntoTheProjectFile) {
     examples.Write("DemoApp/modExtra.bas", "Attribute VB_Name = \"modExtra\"\r\nOption Explicit\r\n");
     examples.Write("DemoApp/Notes.txt", "notes\r\n");
     auto components = app->VBComponents();
@@ -204,7 +195,8 @@ TEST_F(ExampleGroup, AddedAndRemovedFilesAreWrittenIntoTheProjectFile)
     auto notes = components->AddFile("C:\\Demo\\DemoApp\\Notes.txt", true);
     EXPECT_EQ(extra->Type(), vbext_ct_StdModule);
     EXPECT_EQ(notes->Type(), vbext_ct_RelatedDocument);
-    EXPECT_EQ(components->Item(components->Count())->Type(), vbext_ct_ResFile) << "the resource file stays last";
+    EXPECT_EQ(components->Item(components->Count())->Type(), vbext_ct_ResFile)
+        << "the resource file stays last";
     components->Remove(components->Item("modMain"));
     EXPECT_EQ(ErrorOf([&] { components->Item("modMain"); }), vb::err::SubscriptOutOfRange);
     app->Save();
@@ -226,8 +218,7 @@ TEST_F(ExampleGroup, AddedAndRemovedFilesAreWrittenIntoTheProjectFile)
     EXPECT_TRUE(std::filesystem::exists(examples.Native("DemoApp/modMain.bas")));
 }
 
-TEST_F(ExampleGroup, RenamingAComponentRewritesItsNameAttributeAndProjectEntry)
-{
+TEST_F(ExampleGroup, RenamingAComponentRewritesItsNameAttributeAndProjectEntry) {
     auto module = app->VBComponents()->Item("modUtil");
     module->SetName("modHelpers");
     EXPECT_EQ(module->CodeModule()->Name(), "modHelpers");
@@ -238,7 +229,8 @@ TEST_F(ExampleGroup, RenamingAComponentRewritesItsNameAttributeAndProjectEntry)
     EXPECT_EQ(saved[0], "Attribute VB_Name = \"modHelpers\"");
     auto original = SplitCrLf(examples.Original("DemoApp/modUtil.bas"));
     EXPECT_EQ(std::vector(saved.begin() + 1, saved.end()), std::vector(original.begin() + 1, original.end()));
-    EXPECT_NE(examples.Saved("DemoApp/DemoApp.vbp").find("Module=modHelpers; modUtil.bas\r\n"), std::string::npos);
+    EXPECT_NE(examples.Saved("DemoApp/DemoApp.vbp").find("Module=modHelpers; modUtil.bas\r\n"),
+              std::string::npos);
 
     auto main = app->VBComponents()->Item("frmMain");
     main->Designer()->Properties()->Item("Name")->SetValue("frmFront");
@@ -254,8 +246,7 @@ TEST_F(ExampleGroup, RenamingAComponentRewritesItsNameAttributeAndProjectEntry)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Attribute VB_Name = \"frmSettings\""), lines.end());
 }
 
-TEST_F(ExampleGroup, ProjectSaveAsElsewhereRewritesComponentPathsRelativeToTheNewFolder)
-{
+TEST_F(ExampleGroup, ProjectSaveAsElsewhereRewritesComponentPathsRelativeToTheNewFolder) {
     std::filesystem::create_directories(examples.Native("Other/Sub"));
     app->SaveAs("C:\\Demo\\Other\\Sub\\DemoApp.vbp");
     EXPECT_EQ(app->FileName(), "C:\\Demo\\Other\\Sub\\DemoApp.vbp");
@@ -271,19 +262,18 @@ TEST_F(ExampleGroup, ProjectSaveAsElsewhereRewritesComponentPathsRelativeToTheNe
     EXPECT_EQ(other->ActiveVBProject()->VBComponents()->Count(), 7);
 }
 
-TEST_F(ExampleGroup, ComponentSaveAsMovesTheComponentToTheNewFile)
-{
+TEST_F(ExampleGroup, ComponentSaveAsMovesTheComponentToTheNewFile) {
     auto module = app->VBComponents()->Item("modUtil");
     module->SaveAs("C:\\Demo\\DemoApp\\Helpers.bas");
     EXPECT_EQ(module->FileNames(1), "C:\\Demo\\DemoApp\\Helpers.bas");
     EXPECT_EQ(examples.Saved("DemoApp/Helpers.bas"), examples.Original("DemoApp/modUtil.bas"));
     EXPECT_TRUE(app->IsDirty());
     app->Save();
-    EXPECT_NE(examples.Saved("DemoApp/DemoApp.vbp").find("Module=modUtil; Helpers.bas\r\n"), std::string::npos);
+    EXPECT_NE(examples.Saved("DemoApp/DemoApp.vbp").find("Module=modUtil; Helpers.bas\r\n"),
+              std::string::npos);
 }
 
-TEST_F(ExampleGroup, BuildFileNameFollowsPathAndExeName)
-{
+TEST_F(ExampleGroup, BuildFileNameFollowsPathAndExeName) {
     EXPECT_EQ(app->BuildFileName(), "C:\\Demo\\bin\\DemoApp.exe");
     EXPECT_EQ(lib->BuildFileName(), "C:\\Demo\\bin\\DemoLib.dll");
     app->SetBuildFileName("C:\\Demo\\out\\Orders.exe");
@@ -296,8 +286,7 @@ TEST_F(ExampleGroup, BuildFileNameFollowsPathAndExeName)
     EXPECT_TRUE(fresh->IsDirty());
 }
 
-TEST_F(ExampleGroup, ReadOnlyFilesAreNotOverwritten)
-{
+TEST_F(ExampleGroup, ReadOnlyFilesAreNotOverwritten) {
     win::SetAttr("C:\\Demo\\DemoApp\\modUtil.bas", win::vbReadOnly);
     auto module = app->VBComponents()->Item("modUtil");
     module->CodeModule()->InsertLines(1, "' new");
@@ -307,8 +296,7 @@ TEST_F(ExampleGroup, ReadOnlyFilesAreNotOverwritten)
     win::SetAttr("C:\\Demo\\DemoApp\\modUtil.bas", win::vbNormal);
 }
 
-TEST_F(ExampleGroup, NewComponentsHaveNoFileUntilSaved)
-{
+TEST_F(ExampleGroup, NewComponentsHaveNoFileUntilSaved) {
     auto module = app->VBComponents()->Add(vbext_ct_StdModule);
     auto form = app->VBComponents()->Add(vbext_ct_VBForm);
     EXPECT_EQ(module->Name(), "Module1");
@@ -319,12 +307,12 @@ TEST_F(ExampleGroup, NewComponentsHaveNoFileUntilSaved)
     EXPECT_EQ(form->Designer()->VBControls()->Count(), 0);
     module->SaveAs("Module1.bas");
     EXPECT_EQ(module->FileNames(1), "C:\\Demo\\DemoApp\\Module1.bas");
-    EXPECT_EQ(examples.Saved("DemoApp/Module1.bas"), "Attribute VB_Name = \"Module1\"\r\nOption Explicit\r\n");
+    EXPECT_EQ(examples.Saved("DemoApp/Module1.bas"),
+              "Attribute VB_Name = \"Module1\"\r\nOption Explicit\r\n");
     EXPECT_NE(app->File().Serialize().find("Module=Module1; Module1.bas\r\n"), std::string::npos);
 }
 
-TEST_F(ExampleGroup, MakeCompiledFileWritesTheBuildFile)
-{
+TEST_F(ExampleGroup, MakeCompiledFileWritesTheBuildFile) {
     std::filesystem::create_directories(examples.Native("bin"));
     app->MakeCompiledFile();
     auto built = examples.Saved("bin/DemoApp.exe");
@@ -332,8 +320,7 @@ TEST_F(ExampleGroup, MakeCompiledFileWritesTheBuildFile)
     EXPECT_NE(built.find("frmMain"), std::string::npos);
 }
 
-TEST_F(ExampleGroup, MakeCompiledFileReportsTheFirstStructureFaultAndWritesNothing)
-{
+TEST_F(ExampleGroup, MakeCompiledFileReportsTheFirstStructureFaultAndWritesNothing) {
     std::filesystem::create_directories(examples.Native("bin"));
     struct Case {
         const char* component;
@@ -355,7 +342,8 @@ TEST_F(ExampleGroup, MakeCompiledFileReportsTheFirstStructureFaultAndWritesNothi
         } catch (const vb::Error& error) {
             EXPECT_EQ(error.Number(), kErrCompile);
             auto file = app->VBComponents()->Item(c.component)->FileNames(1);
-            EXPECT_EQ(error.Description().rfind("Compile Error in File '" + file + "', Line ", 0), 0u) << error.Description();
+            EXPECT_EQ(error.Description().rfind("Compile Error in File '" + file + "', Line ", 0), 0u)
+                << error.Description();
             EXPECT_NE(error.Description().find(c.fault), std::string::npos) << error.Description();
             EXPECT_GT(error.Line(), lines);
         }
@@ -366,20 +354,17 @@ TEST_F(ExampleGroup, MakeCompiledFileReportsTheFirstStructureFaultAndWritesNothi
     EXPECT_TRUE(std::filesystem::exists(examples.Native("bin/DemoApp.exe")));
 }
 
-TEST_F(ExampleGroup, TheLibraryCompilesToo)
-{
+TEST_F(ExampleGroup, TheLibraryCompilesToo) {
     std::filesystem::create_directories(examples.Native("bin"));
     lib->MakeCompiledFile();
     EXPECT_TRUE(std::filesystem::exists(examples.Native("bin/DemoLib.dll")));
 }
 
-TEST_F(ExampleGroup, MakeCompiledFileWithoutItsFolderRaisesPathNotFound)
-{
+TEST_F(ExampleGroup, MakeCompiledFileWithoutItsFolderRaisesPathNotFound) {
     EXPECT_EQ(ErrorOf([&] { app->MakeCompiledFile(); }), vb::err::PathNotFound);
 }
 
-TEST_F(ExampleGroup, MainWindowCaptionAndWindows)
-{
+TEST_F(ExampleGroup, MainWindowCaptionAndWindows) {
     EXPECT_EQ(vbe->MainWindow()->Caption(), "DemoApp - Visual Basic [design]");
     vbe->SetMode(VBEMode::Run);
     EXPECT_EQ(vbe->MainWindow()->Caption(), "DemoApp - Visual Basic [run]");
@@ -412,8 +397,7 @@ TEST_F(ExampleGroup, MainWindowCaptionAndWindows)
     EXPECT_EQ(vbe->Windows()->Count(), windowsBefore) << "the main window is only hidden";
 }
 
-TEST_F(ExampleGroup, ClosingAProjectMovesTheActiveProject)
-{
+TEST_F(ExampleGroup, ClosingAProjectMovesTheActiveProject) {
     vbe->VBProjects()->Remove(app);
     EXPECT_EQ(vbe->VBProjects()->Count(), 1);
     EXPECT_EQ(vbe->ActiveVBProject(), lib);
@@ -422,8 +406,7 @@ TEST_F(ExampleGroup, ClosingAProjectMovesTheActiveProject)
     EXPECT_EQ(vbe->MainWindow()->Caption(), "Visual Basic [design]");
 }
 
-TEST_F(ExampleGroup, CollectionsOutlivingTheirOwnerAreEmptyAndRaise91)
-{
+TEST_F(ExampleGroup, CollectionsOutlivingTheirOwnerAreEmptyAndRaise91) {
     auto components = lib->VBComponents();
     auto projects = vbe->VBProjects();
     vbe->VBProjects()->Remove(lib);
@@ -438,10 +421,10 @@ TEST_F(ExampleGroup, CollectionsOutlivingTheirOwnerAreEmptyAndRaise91)
     EXPECT_EQ(ErrorOf([&] { projects->AddFromFile(examples.Group()); }), vb::err::ObjectVariableNotSet);
 }
 
-TEST(ProjectLoading, ReportsAMissingComponentFileWithTheProjectLine)
-{
+TEST(ProjectLoading, ReportsAMissingComponentFileWithTheProjectLine) {
     win::TestMachine machine;
-    vbide::test::WriteBytes(win::DriveC() / "P" / "P.vbp", "Type=Exe\r\nModule=modGone; modGone.bas\r\nName=\"P\"\r\n");
+    vbide::test::WriteBytes(win::DriveC() / "P" / "P.vbp",
+                            "Type=Exe\r\nModule=modGone; modGone.bas\r\nName=\"P\"\r\n");
     auto vbe = VBE::Create();
     try {
         vbe->VBProjects()->AddFromFile("C:\\P\\P.vbp");
@@ -457,8 +440,7 @@ TEST(ProjectLoading, ReportsAMissingComponentFileWithTheProjectLine)
 
 namespace {
 
-TEST(ProjectFilesOnDisk, UnusualLineEndsSurviveASaveAndAnEdit)
-{
+TEST(ProjectFilesOnDisk, UnusualLineEndsSurviveASaveAndAnEdit) {
     win::TestMachine machine;
     auto folder = win::DriveC() / "U";
     struct Case {
@@ -467,9 +449,12 @@ TEST(ProjectFilesOnDisk, UnusualLineEndsSurviveASaveAndAnEdit)
         std::string bytes;
     };
     const Case cases[] = {
-        {"modLf.bas", "Module=modLf; ", "Attribute VB_Name = \"modLf\"\nOption Explicit\n\nSub A()\nEnd Sub\n"},
-        {"modNoEnd.bas", "Module=modNoEnd; ", "Attribute VB_Name = \"modNoEnd\"\r\nOption Explicit\r\nSub B()\r\nEnd Sub"},
-        {"modMixed.bas", "Module=modMixed; ", "Attribute VB_Name = \"modMixed\"\r\nOption Explicit\nDim x\r\n\r\n"},
+        {"modLf.bas", "Module=modLf; ",
+         "Attribute VB_Name = \"modLf\"\nOption Explicit\n\nSub A()\nEnd Sub\n"},
+        {"modNoEnd.bas", "Module=modNoEnd; ",
+         "Attribute VB_Name = \"modNoEnd\"\r\nOption Explicit\r\nSub B()\r\nEnd Sub"},
+        {"modMixed.bas", "Module=modMixed; ",
+         "Attribute VB_Name = \"modMixed\"\r\nOption Explicit\nDim x\r\n\r\n"},
         {"modEmpty.bas", "Module=modEmpty; ", ""},
         {"CPlain.cls", "Class=CPlain; ", "Attribute VB_Name = \"CPlain\"\r\nOption Explicit\r\n"},
     };
@@ -493,7 +478,8 @@ TEST(ProjectFilesOnDisk, UnusualLineEndsSurviveASaveAndAnEdit)
     auto* lf = components->Item("modLf")->CodeModule();
     lf->ReplaceLine(3, "Sub A2()");
     components->Item("modLf")->SaveAs("C:\\U\\modLf.bas");
-    EXPECT_EQ(vbide::test::ReadBytes(folder / "modLf.bas"), "Attribute VB_Name = \"modLf\"\nOption Explicit\n\nSub A2()\nEnd Sub\n");
+    EXPECT_EQ(vbide::test::ReadBytes(folder / "modLf.bas"),
+              "Attribute VB_Name = \"modLf\"\nOption Explicit\n\nSub A2()\nEnd Sub\n");
     auto* noEnd = components->Item("modNoEnd")->CodeModule();
     noEnd->InsertLines(noEnd->CountOfLines() + 1, "' last");
     components->Item("modNoEnd")->SaveAs("C:\\U\\modNoEnd.bas");

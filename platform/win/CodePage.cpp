@@ -12,15 +12,19 @@ constexpr char16_t High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0
                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char16_t ToUnicode(unsigned char c) {
-    if (c >= 0x80 && c <= 0x9F) return High[c - 0x80] ? High[c - 0x80] : c;
+    if (c >= 0x80 && c <= 0x9F)
+        return High[c - 0x80] ? High[c - 0x80] : c;
     return c;
 }
 
 char FromUnicode(char32_t u) {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return static_cast<char>(u);
     for (int i = 0; i < 32; ++i)
-        if (High[i] == u) return static_cast<char>(0x80 + i);
-    if (u >= 0x80 && u <= 0x9F) return static_cast<char>(u); // unassigned bytes map to themselves
+        if (High[i] == u)
+            return static_cast<char>(0x80 + i);
+    if (u >= 0x80 && u <= 0x9F)
+        return static_cast<char>(u); // unassigned bytes map to themselves
     return '?';
 }
 
@@ -42,7 +46,8 @@ void AppendUtf8(std::string& out, char32_t u) {
 std::u16string NarrowToUtf16(std::string_view narrow) {
     std::u16string out;
     out.reserve(narrow.size());
-    for (char c : narrow) out += ToUnicode(static_cast<unsigned char>(c));
+    for (char c : narrow)
+        out += ToUnicode(static_cast<unsigned char>(c));
     return out;
 }
 
@@ -62,7 +67,8 @@ std::string Utf16ToNarrow(std::u16string_view wide) {
 
 std::string NarrowToUtf8(std::string_view narrow) {
     std::string out;
-    for (char c : narrow) AppendUtf8(out, ToUnicode(static_cast<unsigned char>(c)));
+    for (char c : narrow)
+        AppendUtf8(out, ToUnicode(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -70,13 +76,18 @@ std::string Utf8ToNarrow(std::string_view utf8) {
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
         auto c = static_cast<unsigned char>(utf8[i]);
-        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = c < 0x80             ? 0
+                    : (c & 0xE0) == 0xC0 ? 1
+                    : (c & 0xF0) == 0xE0 ? 2
+                    : (c & 0xF8) == 0xF0 ? 3
+                                         : -1;
         if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size() + (extra == 0 ? 1u : 0u))
             return std::string(utf8); // not UTF-8 (or cut short): narrow text already
         char32_t u = extra == 0 ? c : c & (0x3F >> extra);
         for (int k = 1; k <= extra; ++k) {
             auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) return std::string(utf8);
+            if ((next & 0xC0) != 0x80)
+                return std::string(utf8);
             u = (u << 6) | (next & 0x3F);
         }
         out += FromUnicode(u);

@@ -24,7 +24,9 @@ namespace {
 
 constexpr long CantRenameWithDifferentDrive = 74;
 
-[[noreturn]] void Fail(long number) { throw vb::Error(number); }
+[[noreturn]] void Fail(long number) {
+    throw vb::Error(number);
+}
 
 bool Exists(const fs::path& p) {
     std::error_code ec;
@@ -53,9 +55,13 @@ bool Hidden(const fs::path& p) {
     return !name.empty() && name[0] == '.' && name != "." && name != "..";
 }
 
-bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcards(std::string_view s) {
+    return s.find_first_of("*?") != std::string_view::npos;
+}
 
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Fold(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool Match(std::string_view name, std::string_view pattern) {
     // Iterative wildcard match with one backtrack point for the last "*".
@@ -74,7 +80,8 @@ bool Match(std::string_view name, std::string_view pattern) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
     return p == pattern.size();
 }
 
@@ -92,11 +99,15 @@ std::pair<std::string, std::string> SplitFolder(std::string_view path) {
     return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
 }
 
-fs::path NativeFolder(const std::string& folder) { return folder.empty() ? fs::current_path() : ToNative(folder); }
+fs::path NativeFolder(const std::string& folder) {
+    return folder.empty() ? fs::current_path() : ToNative(folder);
+}
 
 bool Wanted(const fs::path& entry, int attributes) {
-    if (IsFolder(entry)) return (attributes & vbDirectory) != 0;
-    if (Hidden(entry) && !(attributes & vbHidden)) return false;
+    if (IsFolder(entry))
+        return (attributes & vbDirectory) != 0;
+    if (Hidden(entry) && !(attributes & vbHidden))
+        return false;
     return true;
 }
 
@@ -131,7 +142,8 @@ DirState& DirSearch() {
 } // namespace
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
-    if (pattern == "*.*" || pattern == "*") return true;
+    if (pattern == "*.*" || pattern == "*")
+        return true;
     return Match(name, pattern);
 }
 
@@ -153,34 +165,42 @@ bool FolderExists(std::string_view path) {
 
 int GetAttr(std::string_view path) {
     auto native = ToNative(path);
-    if (!Exists(native)) FailMissing(native);
+    if (!Exists(native))
+        FailMissing(native);
     int attributes = IsFolder(native) ? vbDirectory : vbArchive;
-    if (ReadOnly(native)) attributes |= vbReadOnly;
-    if (Hidden(native)) attributes |= vbHidden;
+    if (ReadOnly(native))
+        attributes |= vbReadOnly;
+    if (Hidden(native))
+        attributes |= vbHidden;
     return attributes;
 }
 
 void SetAttr(std::string_view path, int attributes) {
     auto native = ToNative(path);
-    if (!Exists(native)) FailMissing(native);
+    if (!Exists(native))
+        FailMissing(native);
     std::error_code ec;
     if (attributes & vbReadOnly)
         fs::permissions(native, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove, ec);
     else
         fs::permissions(native, fs::perms::owner_write, fs::perm_options::add, ec);
-    if (ec) Fail(vb::err::PathFileAccessError);
+    if (ec)
+        Fail(vb::err::PathFileAccessError);
 }
 
 void FileCopy(std::string_view source, std::string_view destination) {
     auto from = ToNative(source);
-    if (!Exists(from) || IsFolder(from)) FailMissing(from);
+    if (!Exists(from) || IsFolder(from))
+        FailMissing(from);
     auto to = ToNative(destination);
-    if (IsFolder(to)) Fail(vb::err::PathFileAccessError);
+    if (IsFolder(to))
+        Fail(vb::err::PathFileAccessError);
     WriteFileAtomic(to, ReadFileBytes(from));
     std::error_code ec;
     auto time = fs::last_write_time(from, ec);
-    if (!ec) fs::last_write_time(to, time, ec);
+    if (!ec)
+        fs::last_write_time(to, time, ec);
 }
 
 void Kill(std::string_view pattern) {
@@ -189,79 +209,103 @@ void Kill(std::string_view pattern) {
     std::vector<fs::path> victims;
     if (!HasWildcards(name)) {
         auto file = ToNative(pattern);
-        if (!Exists(file) || IsFolder(file)) FailMissing(file);
+        if (!Exists(file) || IsFolder(file))
+            FailMissing(file);
         victims.push_back(file);
     } else {
-        for (const auto& entry : ListDir(pattern, vbNormal)) victims.push_back(native / entry);
-        if (victims.empty()) Fail(vb::err::FileNotFound);
+        for (const auto& entry : ListDir(pattern, vbNormal))
+            victims.push_back(native / entry);
+        if (victims.empty())
+            Fail(vb::err::FileNotFound);
     }
     // Refuse before deleting anything, so a read-only file does not leave the job half done.
     for (const auto& victim : victims)
-        if (ReadOnly(victim)) Fail(vb::err::PathFileAccessError);
+        if (ReadOnly(victim))
+            Fail(vb::err::PathFileAccessError);
     for (const auto& victim : victims) {
         std::error_code ec;
-        if (!fs::remove(victim, ec) || ec) Fail(vb::err::PathFileAccessError);
+        if (!fs::remove(victim, ec) || ec)
+            Fail(vb::err::PathFileAccessError);
     }
 }
 
 void MkDir(std::string_view path) {
     auto native = ToNative(path);
-    if (Exists(native)) Fail(vb::err::PathFileAccessError);
-    if (!IsFolder(native.parent_path())) Fail(vb::err::PathNotFound);
+    if (Exists(native))
+        Fail(vb::err::PathFileAccessError);
+    if (!IsFolder(native.parent_path()))
+        Fail(vb::err::PathNotFound);
     std::error_code ec;
-    if (!fs::create_directory(native, ec) || ec) Fail(vb::err::PathFileAccessError);
+    if (!fs::create_directory(native, ec) || ec)
+        Fail(vb::err::PathFileAccessError);
 }
 
 void RmDir(std::string_view path) {
     auto native = ToNative(path);
-    if (!IsFolder(native)) Fail(vb::err::PathNotFound);
+    if (!IsFolder(native))
+        Fail(vb::err::PathNotFound);
     std::error_code ec;
-    if (!fs::is_empty(native, ec) || ec) Fail(vb::err::PathFileAccessError);
-    if (!fs::remove(native, ec) || ec) Fail(vb::err::PathFileAccessError);
+    if (!fs::is_empty(native, ec) || ec)
+        Fail(vb::err::PathFileAccessError);
+    if (!fs::remove(native, ec) || ec)
+        Fail(vb::err::PathFileAccessError);
 }
 
 void Name(std::string_view oldPath, std::string_view newPath) {
     auto from = ToNative(oldPath);
-    if (!Exists(from)) FailMissing(from);
+    if (!Exists(from))
+        FailMissing(from);
     auto to = ToNative(newPath);
     if (Exists(to)) {
         // Only a change of case is allowed: the new name then finds the old file, so take the new
         // name as written.
-        if (to != from) Fail(vb::err::FileAlreadyExists);
+        if (to != from)
+            Fail(vb::err::FileAlreadyExists);
         to = from.parent_path() / SplitFolder(newPath).second;
     }
-    if (!IsFolder(to.parent_path())) Fail(vb::err::PathNotFound);
-    if (::rename(from.c_str(), to.c_str()) == 0) return;
+    if (!IsFolder(to.parent_path()))
+        Fail(vb::err::PathNotFound);
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return;
     Fail(errno == EXDEV ? CantRenameWithDifferentDrive : vb::err::PathFileAccessError);
 }
 
 std::vector<std::string> ListDir(std::string_view pattern, int attributes) {
     auto [folder, name] = SplitFolder(pattern);
-    if (name.empty()) name.push_back('*'); // a folder alone lists all of it
+    if (name.empty())
+        name.push_back('*'); // a folder alone lists all of it
     std::vector<std::string> names;
     fs::path native;
     try {
         native = NativeFolder(folder);
     } catch (const vb::Error& error) {
-        if (error.Number() == 68) throw;
+        if (error.Number() == 68)
+            throw;
         return names;
     }
-    if (!IsFolder(native)) return names;
+    if (!IsFolder(native))
+        return names;
     if (!HasWildcards(name)) {
         auto file = ToNative(folder + name);
-        if (Exists(file) && Wanted(file, attributes)) names.push_back(file.filename().string());
+        if (Exists(file) && Wanted(file, attributes))
+            names.push_back(file.filename().string());
         return names;
     }
     std::error_code ec;
-    for (auto it = fs::directory_iterator(native, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(native, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         auto entry = it->path().filename().string();
-        if (MatchesPattern(entry, name) && Wanted(it->path(), attributes)) names.push_back(entry);
+        if (MatchesPattern(entry, name) && Wanted(it->path(), attributes))
+            names.push_back(entry);
     }
     SortNoCase(names);
-    bool root = native == native.root_path() || native.lexically_normal() == ToNative("C:\\").lexically_normal();
+    bool root =
+        native == native.root_path() || native.lexically_normal() == ToNative("C:\\").lexically_normal();
     if ((attributes & vbDirectory) && !root) {
-        if (MatchesPattern("..", name)) names.insert(names.begin(), "..");
-        if (MatchesPattern(".", name)) names.insert(names.begin(), ".");
+        if (MatchesPattern("..", name))
+            names.insert(names.begin(), "..");
+        if (MatchesPattern(".", name))
+            names.insert(names.begin(), ".");
     }
     return names;
 }
@@ -276,8 +320,10 @@ std::string Dir(std::string_view pattern, int attributes) {
 
 std::string Dir() {
     auto& state = DirSearch();
-    if (!state.started) Fail(vb::err::InvalidProcedureCall);
-    if (state.next >= state.names.size()) return {};
+    if (!state.started)
+        Fail(vb::err::InvalidProcedureCall);
+    if (state.next >= state.names.size())
+        return {};
     return state.names[state.next++];
 }
 
@@ -285,7 +331,8 @@ vb::Date FileDateTime(std::string_view path) {
     auto native = ToNative(path);
     std::error_code ec;
     auto stamp = fs::last_write_time(native, ec);
-    if (ec) FailMissing(native);
+    if (ec)
+        FailMissing(native);
     auto system = std::chrono::file_clock::to_sys(stamp);
     std::time_t seconds = std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
@@ -302,52 +349,66 @@ std::int64_t FileLen(std::string_view path) {
     auto native = ToNative(path);
     std::error_code ec;
     auto size = fs::file_size(native, ec);
-    if (ec) FailMissing(native);
+    if (ec)
+        FailMissing(native);
     return static_cast<std::int64_t>(size);
 }
 
-std::string CurDir() { return ToWindows(fs::current_path()); }
+std::string CurDir() {
+    return ToWindows(fs::current_path());
+}
 
 void ChDir(std::string_view path) {
     auto native = ToNative(path);
-    if (!IsFolder(native)) Fail(vb::err::PathNotFound);
+    if (!IsFolder(native))
+        Fail(vb::err::PathNotFound);
     std::error_code ec;
     fs::current_path(native, ec);
-    if (ec) Fail(vb::err::PathNotFound);
+    if (ec)
+        Fail(vb::err::PathNotFound);
 }
 
 std::string ReadFileBytes(const fs::path& file) {
-    if (IsFolder(file)) Fail(vb::err::PathFileAccessError);
+    if (IsFolder(file))
+        Fail(vb::err::PathFileAccessError);
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        if (!Exists(file)) FailMissing(file);
+        if (!Exists(file))
+            FailMissing(file);
         Fail(vb::err::PathFileAccessError);
     }
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    if (in.bad()) Fail(vb::err::PathFileAccessError);
+    if (in.bad())
+        Fail(vb::err::PathFileAccessError);
     return bytes.str();
 }
 
 void WriteFileAtomic(const fs::path& file, std::string_view bytes) {
     auto folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    if (!IsFolder(folder)) Fail(vb::err::PathNotFound);
+    if (!IsFolder(folder))
+        Fail(vb::err::PathNotFound);
     struct stat existing {};
     bool existed = ::stat(file.c_str(), &existing) == 0;
-    if (existed && (S_ISDIR(existing.st_mode) || !(existing.st_mode & S_IWUSR))) Fail(vb::err::PathFileAccessError);
+    if (existed && (S_ISDIR(existing.st_mode) || !(existing.st_mode & S_IWUSR)))
+        Fail(vb::err::PathFileAccessError);
 
     static std::atomic<unsigned> counter{0};
     auto temp = folder / fmt::format(".{}.tmp-{}-{}", file.filename().string(), ::getpid(), counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) Fail(vb::err::PathFileAccessError);
+    if (fd < 0)
+        Fail(vb::err::PathFileAccessError);
     bool ok = true;
     for (std::size_t done = 0; ok && done < bytes.size();) {
         auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
+        if (ok)
+            done += static_cast<std::size_t>(n);
     }
-    if (ok && existed) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    if (ok && existed)
+        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
@@ -368,20 +429,25 @@ void WriteFileAtomic(const fs::path& file, std::string_view bytes) {
 TextFile::TextFile(std::string_view path, OpenMode mode)
     : m_file(ToNative(path)), m_mode(mode), m_uncaught(std::uncaught_exceptions()) {
     if (mode == OpenMode::Input) {
-        if (!Exists(m_file)) FailMissing(m_file);
+        if (!Exists(m_file))
+            FailMissing(m_file);
         m_buffer = ReadFileBytes(m_file);
         return;
     }
-    if (!IsFolder(m_file.parent_path())) Fail(vb::err::PathNotFound);
-    if (IsFolder(m_file) || (Exists(m_file) && ReadOnly(m_file))) Fail(vb::err::PathFileAccessError);
+    if (!IsFolder(m_file.parent_path()))
+        Fail(vb::err::PathNotFound);
+    if (IsFolder(m_file) || (Exists(m_file) && ReadOnly(m_file)))
+        Fail(vb::err::PathFileAccessError);
     if (mode == OpenMode::Append && !Exists(m_file)) {
         std::ofstream create(m_file, std::ios::binary | std::ios::app);
-        if (!create) Fail(vb::err::PathFileAccessError);
+        if (!create)
+            Fail(vb::err::PathFileAccessError);
     }
 }
 
 TextFile::~TextFile() {
-    if (!m_open || std::uncaught_exceptions() > m_uncaught) return;
+    if (!m_open || std::uncaught_exceptions() > m_uncaught)
+        return;
     try {
         Close();
     } catch (...) {
@@ -390,20 +456,25 @@ TextFile::~TextFile() {
 }
 
 void TextFile::Require(OpenMode mode) const {
-    if (!m_open) Fail(vb::err::BadFileNameOrNumber);
-    if (m_mode != mode && !(mode == OpenMode::Output && m_mode == OpenMode::Append)) Fail(vb::err::BadFileMode);
+    if (!m_open)
+        Fail(vb::err::BadFileNameOrNumber);
+    if (m_mode != mode && !(mode == OpenMode::Output && m_mode == OpenMode::Append))
+        Fail(vb::err::BadFileMode);
 }
 
 std::string TextFile::LineInput() {
     Require(OpenMode::Input);
-    if (m_position >= m_buffer.size()) Fail(vb::err::InputPastEndOfFile);
+    if (m_position >= m_buffer.size())
+        Fail(vb::err::InputPastEndOfFile);
     auto end = m_buffer.find_first_of("\r\n", m_position);
-    if (end == std::string::npos) end = m_buffer.size();
+    if (end == std::string::npos)
+        end = m_buffer.size();
     std::string line = m_buffer.substr(m_position, end - m_position);
     m_position = end;
     if (m_position < m_buffer.size()) {
         bool carriageReturn = m_buffer[m_position++] == '\r';
-        if (carriageReturn && m_position < m_buffer.size() && m_buffer[m_position] == '\n') ++m_position;
+        if (carriageReturn && m_position < m_buffer.size() && m_buffer[m_position] == '\n')
+            ++m_position;
     }
     return line;
 }
@@ -416,7 +487,8 @@ std::string TextFile::ReadAll() {
 }
 
 bool TextFile::Eof() const {
-    if (!m_open) Fail(vb::err::BadFileNameOrNumber);
+    if (!m_open)
+        Fail(vb::err::BadFileNameOrNumber);
     return m_mode != OpenMode::Input || m_position >= m_buffer.size();
 }
 
@@ -433,13 +505,16 @@ void TextFile::Write(std::string_view text) {
     }
     std::ofstream out(m_file, std::ios::binary | std::ios::app);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out) Fail(vb::err::PathFileAccessError);
+    if (!out)
+        Fail(vb::err::PathFileAccessError);
 }
 
 void TextFile::Close() {
-    if (!m_open) return;
+    if (!m_open)
+        return;
     m_open = false;
-    if (m_mode == OpenMode::Output) WriteFileAtomic(m_file, m_buffer);
+    if (m_mode == OpenMode::Output)
+        WriteFileAtomic(m_file, m_buffer);
 }
 
 } // namespace win

@@ -64,7 +64,8 @@ TEST_F(FilesTest, ErrorsCarryVbNumbers) {
         {"Open for Output of a read-only file", [] { TextFile f("C:\\Src\\b.bas", OpenMode::Output); }, 75},
         {"Open for Append in a missing folder", [] { TextFile f("C:\\No\\log.txt", OpenMode::Append); }, 76},
     };
-    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.action), c.error) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf(c.action), c.error) << c.name;
     // Kill refused before deleting anything.
     EXPECT_TRUE(FileExists("C:\\Src\\Module1.bas"));
 }
@@ -96,7 +97,8 @@ TEST_F(FilesTest, DirListsLikeVb) {
         {"C:\\Src\\Sub", vbDirectory, {"Sub"}},
         {"C:\\Missing\\*.*", vbNormal, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(ListDir(c.pattern, c.attributes), c.names) << c.pattern;
+    for (const auto& c : cases)
+        EXPECT_EQ(ListDir(c.pattern, c.attributes), c.names) << c.pattern;
 
     EXPECT_EQ(Dir("C:\\Src\\*.bas"), "b.bas");
     EXPECT_EQ(Dir(), "Module1.BAS");
@@ -146,7 +148,8 @@ TEST_F(FilesTest, WriteFileAtomicKeepsOldContentOnRefusal) {
     auto file = C("Src\\readme");
     WriteFileAtomic(file, "new");
     EXPECT_EQ(Read(file), "new");
-    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
     EXPECT_EQ(ErrorOf([&] { WriteFileAtomic(file, "newer"); }), 75);
     EXPECT_EQ(Read(file), "new");
     EXPECT_EQ(ErrorOf([&] { WriteFileAtomic(C("Src\\NoFolder\\x"), "x"); }), 76);
@@ -177,7 +180,8 @@ TEST_F(FilesTest, SequentialFiles) {
     Write(C("Src\\mixed.txt"), "crlf\r\nlf\ncr\r\r\nlast");
     TextFile in("C:\\Src\\mixed.txt", OpenMode::Input);
     std::vector<std::string> lines;
-    while (!in.Eof()) lines.push_back(in.LineInput());
+    while (!in.Eof())
+        lines.push_back(in.LineInput());
     EXPECT_EQ(lines, (std::vector<std::string>{"crlf", "lf", "cr", "", "last"}));
     EXPECT_EQ(ErrorOf([&] { in.LineInput(); }), 62);
     EXPECT_EQ(ErrorOf([&] { in.Print("x"); }), 54);

@@ -10,8 +10,8 @@ namespace {
 
 constexpr const char* FormatMarker = "tamsik-registry 1";
 
-constexpr const char* RootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
-                                     "HKEY_PERFORMANCE_DATA"};
+constexpr const char* RootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                     "HKEY_USERS", "HKEY_PERFORMANCE_DATA"};
 
 } // namespace
 
@@ -38,20 +38,24 @@ public:
     }
     Statement& BindBlob(int index, const BYTE* data, std::size_t size) {
         static const BYTE none = 0;
-        Check(sqlite3_bind_blob(m_stmt, index, size ? data : &none, static_cast<int>(size), SQLITE_TRANSIENT));
+        Check(
+            sqlite3_bind_blob(m_stmt, index, size ? data : &none, static_cast<int>(size), SQLITE_TRANSIENT));
         return *this;
     }
     // True while a row is there.
     bool Step() {
         int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
         m_hive.Fail(sqlite3_errmsg(m_hive.m_db));
     }
     std::int64_t Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
     std::string Text(int column) const {
         auto text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
+                    : std::string();
     }
     std::vector<BYTE> Blob(int column) const {
         auto data = static_cast<const BYTE*>(sqlite3_column_blob(m_stmt, column));
@@ -62,7 +66,8 @@ public:
 
 private:
     void Check(int rc) {
-        if (rc != SQLITE_OK) m_hive.Fail(sqlite3_errmsg(m_hive.m_db));
+        if (rc != SQLITE_OK)
+            m_hive.Fail(sqlite3_errmsg(m_hive.m_db));
     }
     Hive& m_hive;
     sqlite3_stmt* m_stmt;
@@ -74,7 +79,8 @@ Hive::Hive(std::filesystem::path file) : m_file(std::move(file)) {
         std::string reason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw RegistryError(ERROR_BADDB, fmt::format("registry hive {}: cannot open: {}", m_file.string(), reason));
+        throw RegistryError(ERROR_BADDB,
+                            fmt::format("registry hive {}: cannot open: {}", m_file.string(), reason));
     }
     try {
         sqlite3_busy_timeout(m_db, 5000);
@@ -90,12 +96,16 @@ Hive::Hive(std::filesystem::path file) : m_file(std::move(file)) {
     }
 }
 
-Hive::~Hive() { Close(); }
+Hive::~Hive() {
+    Close();
+}
 
 void Hive::Close() {
-    for (auto& [sql, stmt] : m_statements) sqlite3_finalize(stmt);
+    for (auto& [sql, stmt] : m_statements)
+        sqlite3_finalize(stmt);
     m_statements.clear();
-    if (m_db) sqlite3_close(m_db);
+    if (m_db)
+        sqlite3_close(m_db);
     m_db = nullptr;
 }
 
@@ -105,14 +115,16 @@ void Hive::Fail(std::string_view what) {
 
 void Hive::Exec(const char* sql) {
     char* message = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK) return;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return;
     std::string reason = message ? message : sqlite3_errmsg(m_db);
     sqlite3_free(message);
     Fail(reason);
 }
 
 sqlite3_stmt* Hive::Prepare(const char* sql) {
-    if (auto it = m_statements.find(sql); it != m_statements.end()) return it->second;
+    if (auto it = m_statements.find(sql); it != m_statements.end())
+        return it->second;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
         Fail(sqlite3_errmsg(m_db));
@@ -129,11 +141,14 @@ void Hive::Validate() {
         Statement tables(*this, "SELECT name FROM sqlite_master WHERE type = 'table'");
         while (tables.Step()) {
             empty = false;
-            if (tables.Text(0) == "hive") ours = true;
+            if (tables.Text(0) == "hive")
+                ours = true;
         }
     }
-    if (empty) return;
-    if (!ours) Fail("not a registry hive (unknown database); the file was left untouched");
+    if (empty)
+        return;
+    if (!ours)
+        Fail("not a registry hive (unknown database); the file was left untouched");
     Statement marker(*this, "SELECT value FROM hive WHERE property = 'format'");
     if (!marker.Step() || marker.Text(0) != FormatMarker)
         Fail("not a registry hive of a known format; the file was left untouched");
@@ -165,7 +180,8 @@ Hive::Transaction::Transaction(Hive& hive, Kind kind) : m_hive(hive) {
 }
 
 Hive::Transaction::~Transaction() {
-    if (!m_done) sqlite3_exec(m_hive.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!m_done)
+        sqlite3_exec(m_hive.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Hive::Transaction::Commit() {
@@ -185,7 +201,8 @@ std::string Hive::KeyName(KeyId id) {
 
 std::optional<KeyId> Hive::Child(KeyId parent, std::string_view name) {
     Statement s(*this, "SELECT id FROM keys WHERE parent = ?1 AND lname = ?2");
-    if (!s.Bind(1, parent).Bind(2, LowerAscii(name)).Step()) return std::nullopt;
+    if (!s.Bind(1, parent).Bind(2, LowerAscii(name)).Step())
+        return std::nullopt;
     return s.Int(0);
 }
 
@@ -205,10 +222,11 @@ bool Hive::ReadOnly(KeyId id) {
 }
 
 bool Hive::SubtreeReadOnly(KeyId id) {
-    if (ReadOnly(id)) return true;
-    Statement s(*this,
-                "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
-                " SELECT 1 FROM keys WHERE readonly <> 0 AND id IN (SELECT id FROM sub) LIMIT 1");
+    if (ReadOnly(id))
+        return true;
+    Statement s(*this, "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON "
+                       "k.parent = sub.id)"
+                       " SELECT 1 FROM keys WHERE readonly <> 0 AND id IN (SELECT id FROM sub) LIMIT 1");
     return s.Bind(1, id).Step();
 }
 
@@ -224,7 +242,8 @@ bool Hive::HasChildren(KeyId id) {
 
 std::optional<KeyRow> Hive::ChildAt(KeyId parent, std::int64_t index) {
     Statement s(*this, "SELECT id, name, class FROM keys WHERE parent = ?1 ORDER BY lname LIMIT 1 OFFSET ?2");
-    if (!s.Bind(1, parent).Bind(2, index).Step()) return std::nullopt;
+    if (!s.Bind(1, parent).Bind(2, index).Step())
+        return std::nullopt;
     return KeyRow{s.Int(0), s.Text(1), s.Text(2)};
 }
 
@@ -232,32 +251,35 @@ std::vector<KeyRow> Hive::Children(KeyId parent) {
     Statement s(*this, "SELECT id, name, class FROM keys WHERE parent = ?1 ORDER BY lname");
     s.Bind(1, parent);
     std::vector<KeyRow> rows;
-    while (s.Step()) rows.push_back(KeyRow{s.Int(0), s.Text(1), s.Text(2)});
+    while (s.Step())
+        rows.push_back(KeyRow{s.Int(0), s.Text(1), s.Text(2)});
     return rows;
 }
 
 void Hive::RemoveTree(KeyId id) {
     {
-        Statement s(*this,
-                    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
-                    " DELETE FROM vals WHERE key IN (SELECT id FROM sub)");
+        Statement s(*this, "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub "
+                           "ON k.parent = sub.id)"
+                           " DELETE FROM vals WHERE key IN (SELECT id FROM sub)");
         s.Bind(1, id).Step();
     }
-    Statement s(*this,
-                "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
-                " DELETE FROM keys WHERE id IN (SELECT id FROM sub)");
+    Statement s(*this, "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON "
+                       "k.parent = sub.id)"
+                       " DELETE FROM keys WHERE id IN (SELECT id FROM sub)");
     s.Bind(1, id).Step();
 }
 
 std::optional<RegValue> Hive::Value(KeyId key, std::string_view name) {
     Statement s(*this, "SELECT name, type, data FROM vals WHERE key = ?1 AND lname = ?2");
-    if (!s.Bind(1, key).Bind(2, LowerAscii(name)).Step()) return std::nullopt;
+    if (!s.Bind(1, key).Bind(2, LowerAscii(name)).Step())
+        return std::nullopt;
     return s.ValueRow();
 }
 
 std::optional<RegValue> Hive::ValueAt(KeyId key, std::int64_t index) {
     Statement s(*this, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2");
-    if (!s.Bind(1, key).Bind(2, index).Step()) return std::nullopt;
+    if (!s.Bind(1, key).Bind(2, index).Step())
+        return std::nullopt;
     return s.ValueRow();
 }
 
@@ -265,15 +287,15 @@ std::vector<RegValue> Hive::Values(KeyId key) {
     Statement s(*this, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY seq");
     s.Bind(1, key);
     std::vector<RegValue> rows;
-    while (s.Step()) rows.push_back(s.ValueRow());
+    while (s.Step())
+        rows.push_back(s.ValueRow());
     return rows;
 }
 
 void Hive::PutValue(KeyId key, std::string_view name, DWORD type, const BYTE* data, std::size_t size) {
     // An update keeps the value's place in the enumeration order and the case of its first name.
-    Statement s(*this,
-                "INSERT INTO vals(key, name, lname, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-                " ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data");
+    Statement s(*this, "INSERT INTO vals(key, name, lname, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+                       " ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data");
     s.Bind(1, key).Bind(2, name).Bind(3, LowerAscii(name)).Bind(4, type).BindBlob(5, data, size).Step();
 }
 
@@ -285,15 +307,19 @@ bool Hive::RemoveValue(KeyId key, std::string_view name) {
 
 std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path) {
     std::vector<std::string> names;
-    if (path.empty()) return names;
-    if (path.back() == '\\') path.remove_suffix(1);
+    if (path.empty())
+        return names;
+    if (path.back() == '\\')
+        path.remove_suffix(1);
     std::size_t start = 0;
     for (;;) {
         auto end = path.find('\\', start);
         auto name = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (name.empty()) return std::nullopt;
+        if (name.empty())
+            return std::nullopt;
         names.emplace_back(name);
-        if (end == std::string_view::npos) break;
+        if (end == std::string_view::npos)
+            break;
         start = end + 1;
     }
     return names;
@@ -303,7 +329,8 @@ std::optional<KeyId> Walk(Hive& hive, KeyId from, const std::vector<std::string>
     KeyId id = from;
     for (const auto& name : names) {
         auto child = hive.Child(id, name);
-        if (!child) return std::nullopt;
+        if (!child)
+            return std::nullopt;
         id = *child;
     }
     return id;

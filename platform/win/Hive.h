@@ -45,7 +45,7 @@ public:
     std::string KeyName(KeyId id);
     std::optional<KeyId> Child(KeyId parent, std::string_view name);
     KeyId AddChild(KeyId parent, std::string_view name, std::string_view className);
-    bool ReadOnly(KeyId id); // the key's own mark or an ancestor's
+    bool ReadOnly(KeyId id);        // the key's own mark or an ancestor's
     bool SubtreeReadOnly(KeyId id); // ReadOnly, or a mark anywhere below the key
     void SetReadOnlyMark(KeyId id, bool readOnly);
     bool HasChildren(KeyId id);

@@ -22,14 +22,19 @@ std::filesystem::path MachineFolder() {
     // The layout is made once per folder and process; every registry call asks for the folder.
     static std::filesystem::path laidOut;
     auto folder = ConfiguredFolder();
-    if (folder == laidOut) return folder;
+    if (folder == laidOut)
+        return folder;
     std::filesystem::create_directories(folder / "drive_c" / "Windows");
     laidOut = folder;
     return folder;
 }
 
-std::filesystem::path DriveC() { return MachineFolder() / "drive_c"; }
+std::filesystem::path DriveC() {
+    return MachineFolder() / "drive_c";
+}
 
-std::filesystem::path WindowsFolder() { return MachineFolder() / "drive_c" / "Windows"; }
+std::filesystem::path WindowsFolder() {
+    return MachineFolder() / "drive_c" / "Windows";
+}
 
 } // namespace win

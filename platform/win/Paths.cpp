@@ -11,7 +11,9 @@ namespace {
 
 constexpr long DeviceUnavailable = 68;
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool HasDrive(std::string_view path) {
     return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
@@ -19,11 +21,14 @@ bool HasDrive(std::string_view path) {
 
 std::filesystem::path DriveRoot(char letter) {
     letter = UpperAscii(letter);
-    if (letter == 'C') return DriveC();
-    if (letter == 'Z') return "/";
+    if (letter == 'C')
+        return DriveC();
+    if (letter == 'Z')
+        return "/";
     auto mapped = MachineFolder() / "drives" / std::string(1, static_cast<char>(letter - 'A' + 'a'));
     std::error_code ec;
-    if (std::filesystem::is_directory(mapped, ec)) return mapped;
+    if (std::filesystem::is_directory(mapped, ec))
+        return mapped;
     throw vb::Error(DeviceUnavailable, "Device unavailable");
 }
 
@@ -35,10 +40,12 @@ std::vector<std::string> SplitComponents(std::string_view path) {
             current += c;
             continue;
         }
-        if (!current.empty()) parts.push_back(std::move(current));
+        if (!current.empty())
+            parts.push_back(std::move(current));
         current.clear();
     }
-    if (!current.empty()) parts.push_back(std::move(current));
+    if (!current.empty())
+        parts.push_back(std::move(current));
     return parts;
 }
 
@@ -46,9 +53,11 @@ std::vector<std::string> SplitComponents(std::string_view path) {
 std::vector<std::string> Normalise(const std::vector<std::string>& parts) {
     std::vector<std::string> out;
     for (const auto& part : parts) {
-        if (part == ".") continue;
+        if (part == ".")
+            continue;
         if (part == "..") {
-            if (!out.empty()) out.pop_back();
+            if (!out.empty())
+                out.pop_back();
             continue;
         }
         out.push_back(part);
@@ -61,11 +70,13 @@ std::vector<std::string> Normalise(const std::vector<std::string>& parts) {
 std::string FindNoCase(const std::filesystem::path& folder, const std::string& name) {
     std::error_code ec;
     std::string best;
-    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         auto candidate = it->path().filename().string();
-        if (!EqualsNoCase(candidate, name)) continue;
-        if (best.empty() || candidate < best) best = candidate;
+        if (!EqualsNoCase(candidate, name))
+            continue;
+        if (best.empty() || candidate < best)
+            best = candidate;
     }
     return best;
 }
@@ -75,7 +86,8 @@ std::filesystem::path Resolve(std::filesystem::path base, const std::vector<std:
     for (const auto& part : parts) {
         if (resolving) {
             std::error_code ec;
-            if (std::filesystem::symlink_status(base / part, ec).type() != std::filesystem::file_type::not_found &&
+            if (std::filesystem::symlink_status(base / part, ec).type() !=
+                    std::filesystem::file_type::not_found &&
                 !ec) {
                 base /= part;
                 continue;
@@ -95,43 +107,53 @@ std::string Backslashed(const std::filesystem::path& relative) {
     std::string out;
     for (const auto& part : relative) {
         auto text = part.string();
-        if (text.empty() || text == ".") continue;
-        if (!out.empty()) out += '\\';
+        if (text.empty() || text == ".")
+            continue;
+        if (!out.empty())
+            out += '\\';
         out += text;
     }
     return out;
 }
 
 // True when inner lies in outer (or is outer); rest receives the part of inner below outer.
-bool Below(const std::filesystem::path& inner, const std::filesystem::path& outer, std::filesystem::path& rest) {
+bool Below(const std::filesystem::path& inner, const std::filesystem::path& outer,
+           std::filesystem::path& rest) {
     auto i = inner.begin();
     for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-        if (o->empty()) continue; // a trailing separator of outer
-        if (i == inner.end() || *i != *o) return false;
+        if (o->empty())
+            continue; // a trailing separator of outer
+        if (i == inner.end() || *i != *o)
+            return false;
     }
     rest.clear();
-    for (; i != inner.end(); ++i) rest /= *i;
+    for (; i != inner.end(); ++i)
+        rest /= *i;
     return true;
 }
 
 } // namespace
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+        if (UpperAscii(a[i]) != UpperAscii(b[i]))
+            return false;
     return true;
 }
 
 std::string LowerAscii(std::string_view text) {
     std::string out(text);
     for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
 std::filesystem::path ToNative(std::string_view windowsPath) {
-    if (windowsPath.empty()) throw vb::Error(vb::err::BadFileNameOrNumber);
+    if (windowsPath.empty())
+        throw vb::Error(vb::err::BadFileNameOrNumber);
     if (windowsPath.size() >= 2 && IsPathSeparator(windowsPath[0]) && IsPathSeparator(windowsPath[1]))
         throw vb::Error(vb::err::BadFileNameOrNumber);
 
@@ -154,18 +176,22 @@ std::string ToWindows(const std::filesystem::path& nativePath) {
     auto full = std::filesystem::absolute(nativePath).lexically_normal();
     auto driveC = DriveC().lexically_normal();
     std::filesystem::path rest;
-    if (Below(full, driveC, rest)) return "C:\\" + Backslashed(rest);
+    if (Below(full, driveC, rest))
+        return "C:\\" + Backslashed(rest);
     // The same folders reached through symbolic links (a machine folder under a linked /tmp...).
     std::error_code ec;
     auto realFull = std::filesystem::weakly_canonical(full, ec);
     auto realDriveC = ec ? driveC : std::filesystem::weakly_canonical(driveC, ec);
-    if (!ec && Below(realFull, realDriveC, rest)) return "C:\\" + Backslashed(rest);
+    if (!ec && Below(realFull, realDriveC, rest))
+        return "C:\\" + Backslashed(rest);
     return "Z:\\" + Backslashed(full.relative_path());
 }
 
 std::string FromCommandLine(std::string_view argument) {
-    if (argument.empty()) return {};
-    if (HasDrive(argument) || argument.find('\\') != std::string_view::npos) return std::string(argument);
+    if (argument.empty())
+        return {};
+    if (HasDrive(argument) || argument.find('\\') != std::string_view::npos)
+        return std::string(argument);
     return ToWindows(std::filesystem::path(argument));
 }
 

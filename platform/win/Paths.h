@@ -34,7 +34,9 @@ std::string ToWindows(const std::filesystem::path& nativePath);
 std::string FromCommandLine(std::string_view argument);
 
 // True for the separators of a Windows path, "\" and "/".
-constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+constexpr bool IsPathSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // ASCII-only case-insensitive comparison, as the file and registry stand-ins use it.
 bool EqualsNoCase(std::string_view a, std::string_view b);

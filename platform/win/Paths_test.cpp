@@ -40,7 +40,8 @@ TEST_F(PathsTest, MapsDrivesAndMatchesNamesWithoutCase) {
         {"Z:\\usr\\bin", "/usr/bin"},
         {"z:\\", "/"},
     };
-    for (const auto& cs : cases) EXPECT_EQ(ToNative(cs.windows), cs.native) << cs.windows;
+    for (const auto& cs : cases)
+        EXPECT_EQ(ToNative(cs.windows), cs.native) << cs.windows;
 }
 
 TEST_F(PathsTest, RejectsUnknownDrivesAndUncPaths) {
@@ -78,7 +79,8 @@ TEST_F(PathsTest, RoundTripsAndConvertsCommandLines) {
     auto old = std::filesystem::current_path();
     std::filesystem::current_path(c / "Builds");
     EXPECT_EQ(FromCommandLine("Project1.vbp"), "C:\\Builds\\Project1.vbp");
-    EXPECT_EQ(ToNative("out\\..\\PROJECT1.vbp"), c / "Builds" / "Project1.vbp") << "relative to the current folder";
+    EXPECT_EQ(ToNative("out\\..\\PROJECT1.vbp"), c / "Builds" / "Project1.vbp")
+        << "relative to the current folder";
     EXPECT_EQ(ToNative("\\Windows"), c / "Windows") << "the root of the current drive";
     std::filesystem::current_path(old);
 }

@@ -35,7 +35,9 @@ Table& Processes() {
     return table;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 bool IsRunnableFile(const std::filesystem::path& p) {
     std::error_code ec;
@@ -50,10 +52,12 @@ bool HasExtension(std::string_view name) {
 
 std::optional<std::filesystem::path> TryIn(const std::string& windowsFolder, std::string_view name) {
     for (auto candidate : {std::string(name), std::string(name) + ".exe"}) {
-        if (candidate != name && HasExtension(name)) continue;
+        if (candidate != name && HasExtension(name))
+            continue;
         try {
             auto p = ToNative(windowsFolder + "\\" + candidate);
-            if (IsRunnableFile(p)) return p;
+            if (IsRunnableFile(p))
+                return p;
         } catch (const vb::Error&) {
         }
     }
@@ -62,10 +66,12 @@ std::optional<std::filesystem::path> TryIn(const std::string& windowsFolder, std
 
 std::uint32_t Reap(long pid) {
     auto& child = Processes().children[pid];
-    if (child.exitCode) return *child.exitCode;
+    if (child.exitCode)
+        return *child.exitCode;
     int status = 0;
     pid_t done = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
-    if (done == 0) return STILL_ACTIVE;
+    if (done == 0)
+        return STILL_ACTIVE;
     if (done < 0) {
         child.exitCode = 0; // already reaped elsewhere; nothing more can be learnt
     } else if (WIFEXITED(status)) {
@@ -83,22 +89,28 @@ std::uint32_t Reap(long pid) {
 std::vector<std::string> CommandLineToArgv(std::string_view line) {
     std::vector<std::string> args;
     std::size_t i = 0;
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (i == line.size()) return args;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    if (i == line.size())
+        return args;
 
     // The program name: no escapes.
     std::string program;
     if (line[i] == '"') {
         auto close = line.find('"', i + 1);
-        program = std::string(line.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
+        program = std::string(
+            line.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
         i = close == std::string_view::npos ? line.size() : close + 1;
     }
-    while (i < line.size() && !IsBlank(line[i])) program += line[i++];
+    while (i < line.size() && !IsBlank(line[i]))
+        program += line[i++];
     args.push_back(std::move(program));
 
     for (;;) {
-        while (i < line.size() && IsBlank(line[i])) ++i;
-        if (i == line.size()) break;
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        if (i == line.size())
+            break;
         std::string arg;
         bool quoted = false;
         while (i < line.size() && (quoted || !IsBlank(line[i]))) {
@@ -137,51 +149,64 @@ std::vector<std::string> CommandLineToArgv(std::string_view line) {
 }
 
 std::filesystem::path FindProgram(std::string_view program) {
-    if (program.empty()) throw vb::Error(vb::err::FileNotFound);
-    bool path = program.find_first_of("\\/") != std::string_view::npos || (program.size() >= 2 && program[1] == ':');
+    if (program.empty())
+        throw vb::Error(vb::err::FileNotFound);
+    bool path =
+        program.find_first_of("\\/") != std::string_view::npos || (program.size() >= 2 && program[1] == ':');
     if (path) {
         auto native = ToNative(program);
-        if (IsRunnableFile(native)) return native;
+        if (IsRunnableFile(native))
+            return native;
         if (!HasExtension(program)) {
             auto withExe = ToNative(std::string(program) + ".exe");
-            if (IsRunnableFile(withExe)) return withExe;
+            if (IsRunnableFile(withExe))
+                return withExe;
         }
         throw vb::Error(vb::err::FileNotFound);
     }
-    std::vector<std::string> folders{ToWindows(std::filesystem::current_path()), "C:\\Windows", "C:\\Windows\\System32"};
+    std::vector<std::string> folders{ToWindows(std::filesystem::current_path()), "C:\\Windows",
+                                     "C:\\Windows\\System32"};
     if (const char* env = std::getenv("PATH")) {
         std::string_view rest(env);
         while (!rest.empty()) {
             auto colon = rest.find(':');
             auto dir = rest.substr(0, colon);
-            if (!dir.empty()) folders.push_back(ToWindows(std::filesystem::path(dir)));
-            if (colon == std::string_view::npos) break;
+            if (!dir.empty())
+                folders.push_back(ToWindows(std::filesystem::path(dir)));
+            if (colon == std::string_view::npos)
+                break;
             rest.remove_prefix(colon + 1);
         }
     }
     for (const auto& folder : folders)
-        if (auto found = TryIn(folder, program)) return *found;
+        if (auto found = TryIn(folder, program))
+            return *found;
     throw vb::Error(vb::err::FileNotFound);
 }
 
 long Shell(std::string_view commandLine, int) {
     auto args = CommandLineToArgv(commandLine);
-    if (args.empty()) throw vb::Error(vb::err::InvalidProcedureCall);
+    if (args.empty())
+        throw vb::Error(vb::err::InvalidProcedureCall);
     auto program = FindProgram(args.front());
     std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
+    for (auto& arg : args)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc == ENOENT) throw vb::Error(vb::err::FileNotFound);
-    if (rc != 0) throw vb::Error(vb::err::InvalidProcedureCall);
+    if (rc == ENOENT)
+        throw vb::Error(vb::err::FileNotFound);
+    if (rc != 0)
+        throw vb::Error(vb::err::InvalidProcedureCall);
     Processes().children[pid] = Child{};
     return pid;
 }
 
 HANDLE OpenProcess(std::uint32_t, bool, long processId) {
     auto& table = Processes();
-    if (!table.children.count(processId)) return 0;
+    if (!table.children.count(processId))
+        return 0;
     HANDLE handle = table.nextHandle++;
     table.handles[handle] = processId;
     return handle;
@@ -190,27 +215,35 @@ HANDLE OpenProcess(std::uint32_t, bool, long processId) {
 bool GetExitCodeProcess(HANDLE process, std::uint32_t* exitCode) {
     auto& table = Processes();
     auto it = table.handles.find(process);
-    if (it == table.handles.end() || !exitCode) return false;
+    if (it == table.handles.end() || !exitCode)
+        return false;
     *exitCode = Reap(it->second);
     return true;
 }
 
-bool CloseHandle(HANDLE handle) { return Processes().handles.erase(handle) > 0; }
+bool CloseHandle(HANDLE handle) {
+    return Processes().handles.erase(handle) > 0;
+}
 
 std::uint32_t WaitForExit(long processId) {
-    if (!Processes().children.count(processId)) throw vb::Error(vb::err::InvalidProcedureCall);
+    if (!Processes().children.count(processId))
+        throw vb::Error(vb::err::InvalidProcedureCall);
     for (;;) {
         auto code = Reap(processId);
-        if (code != STILL_ACTIVE || Processes().children[processId].exitCode) return code;
+        if (code != STILL_ACTIVE || Processes().children[processId].exitCode)
+            return code;
         DoEvents();
         ::usleep(1000);
     }
 }
 
 std::string UserName() {
-    if (const char* user = std::getenv("TAMSIK_USER"); user && *user) return user;
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
-    if (const char* login = ::getlogin()) return login;
+    if (const char* user = std::getenv("TAMSIK_USER"); user && *user)
+        return user;
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
+        return pw->pw_name;
+    if (const char* login = ::getlogin())
+        return login;
     return {};
 }
 

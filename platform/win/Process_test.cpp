@@ -33,7 +33,8 @@ TEST(CommandLineTest, SplitsWithTheWindowsQuotingRules) {
         {R"("C:\a b\p" x)", {R"(C:\a b\p)", "x"}},
         {"", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(CommandLineToArgv(c.line), c.args) << c.line;
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandLineToArgv(c.line), c.args) << c.line;
 }
 
 TEST_F(MachineTest, StartsAProgramWithQuotedArgumentsAndReportsItsExitCode) {
@@ -42,11 +43,13 @@ TEST_F(MachineTest, StartsAProgramWithQuotedArgumentsAndReportsItsExitCode) {
     auto bin = machine.DriveC() / "Program Files" / "Tools";
     std::filesystem::create_directories(bin);
     std::filesystem::copy_file(TAMSIK_TEST_CHILD, bin / "Child.exe");
-    std::filesystem::permissions(bin / "Child.exe", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(bin / "Child.exe", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
 
     // The child is a plain native program: it gets the output file as a native path.
-    auto pid = Shell(R"("C:\program files\tools\child" ")" + out.string() + R"(" 3 "two words" a\"b "C:\out dir\\")",
-                     vbNormalFocus);
+    auto pid =
+        Shell(R"("C:\program files\tools\child" ")" + out.string() + R"(" 3 "two words" a\"b "C:\out dir\\")",
+              vbNormalFocus);
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, false, pid);
     ASSERT_NE(process, 0u);
     std::uint32_t code = STILL_ACTIVE;
@@ -61,14 +64,16 @@ TEST_F(MachineTest, StartsAProgramWithQuotedArgumentsAndReportsItsExitCode) {
     std::ifstream in(out);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "C:\\program files\\tools\\child\n" + out.string() + "\n3\ntwo words\na\"b\nC:\\out dir\\\n");
+    EXPECT_EQ(text.str(),
+              "C:\\program files\\tools\\child\n" + out.string() + "\n3\ntwo words\na\"b\nC:\\out dir\\\n");
 
     EXPECT_EQ(WaitForExit(Shell(R"("C:\PROGRAM FILES\Tools\CHILD" )" + out.string() + " 0")), 0u);
     EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, false, 1), 0u) << "not a child of ours";
 }
 
 TEST_F(MachineTest, ShellOfAMissingProgramRaisesFileNotFound) {
-    for (const char* line : {R"(C:\nothing\here.exe)", "no-such-program-anywhere /x", R"("C:\a b\c.exe" x)"}) {
+    for (const char* line :
+         {R"(C:\nothing\here.exe)", "no-such-program-anywhere /x", R"("C:\a b\c.exe" x)"}) {
         try {
             Shell(line);
             ADD_FAILURE() << line;
@@ -80,7 +85,8 @@ TEST_F(MachineTest, ShellOfAMissingProgramRaisesFileNotFound) {
 
 TEST(EnvironmentTest, UserNameAndEnviron) {
     std::optional<std::string> saved;
-    if (const char* user = std::getenv("TAMSIK_USER")) saved = user;
+    if (const char* user = std::getenv("TAMSIK_USER"))
+        saved = user;
     ::setenv("TAMSIK_USER", "builder", 1);
     EXPECT_EQ(UserName(), "builder");
     ::unsetenv("TAMSIK_USER");
@@ -89,7 +95,8 @@ TEST(EnvironmentTest, UserNameAndEnviron) {
     EXPECT_EQ(Environ("TAMSIK_TEST_VALUE"), "x y");
     EXPECT_EQ(Environ("TAMSIK_TEST_UNSET_VALUE"), "");
     ::unsetenv("TAMSIK_TEST_VALUE");
-    if (saved) ::setenv("TAMSIK_USER", saved->c_str(), 1);
+    if (saved)
+        ::setenv("TAMSIK_USER", saved->c_str(), 1);
 }
 
 } // namespace
@@ -105,7 +112,8 @@ TEST_F(MachineTest, ShellExecuteOpensThroughTheRegisteredAssociation) {
     auto bin = machine.DriveC() / "Tools";
     std::filesystem::create_directories(bin);
     std::filesystem::copy_file(TAMSIK_TEST_CHILD, bin / "viewer.exe");
-    std::filesystem::permissions(bin / "viewer.exe", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(bin / "viewer.exe", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
     auto out = machine.Path() / "opened.txt";
     std::ofstream(machine.DriveC() / "Group1.bpf") << "x";
     std::ofstream(machine.DriveC() / "notes.xyz") << "x";
@@ -145,7 +153,8 @@ TEST_F(MachineTest, ShellExecuteOpensThroughTheRegisteredAssociation) {
             std::ifstream in(out);
             std::string line;
             lines.clear();
-            while (std::getline(in, line)) lines.push_back(line);
+            while (std::getline(in, line))
+                lines.push_back(line);
         }
         ASSERT_EQ(lines.size(), 4u) << c.file;
         EXPECT_EQ(lines.back(), c.passed) << c.file;

@@ -13,14 +13,17 @@ namespace win {
 namespace {
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
 std::filesystem::path ProfilePath(std::string_view file) {
     bool full = (file.size() >= 2 && file[1] == ':') || (!file.empty() && IsPathSeparator(file[0]));
-    if (full) return ToNative(file);
+    if (full)
+        return ToNative(file);
     return ToNative("C:\\Windows\\" + std::string(file));
 }
 
@@ -35,11 +38,14 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path) {
     std::size_t start = 0;
     while (start < text.size()) {
         auto end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         lines.push_back(text.substr(start, end - start));
         start = end;
-        if (start < text.size() && text[start] == '\r') ++start;
-        if (start < text.size() && text[start] == '\n') ++start;
+        if (start < text.size() && text[start] == '\r')
+            ++start;
+        if (start < text.size() && text[start] == '\n')
+            ++start;
     }
     return lines;
 }
@@ -47,18 +53,22 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path) {
 // "[name]" (blanks allowed around) gives name.
 std::optional<std::string_view> SectionName(std::string_view line) {
     auto t = Trim(line);
-    if (t.size() < 2 || t.front() != '[') return std::nullopt;
+    if (t.size() < 2 || t.front() != '[')
+        return std::nullopt;
     auto close = t.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
+    if (close == std::string_view::npos)
+        return std::nullopt;
     return Trim(t.substr(1, close - 1));
 }
 
 // "key=value" gives key; lines without "=" and comments give nothing.
 std::optional<std::string_view> KeyName(std::string_view line) {
     auto t = Trim(line);
-    if (t.empty() || t.front() == ';') return std::nullopt;
+    if (t.empty() || t.front() == ';')
+        return std::nullopt;
     auto eq = t.find('=');
-    if (eq == std::string_view::npos) return std::nullopt;
+    if (eq == std::string_view::npos)
+        return std::nullopt;
     return Trim(t.substr(0, eq));
 }
 
@@ -72,7 +82,8 @@ std::optional<Location> Find(const std::vector<std::string>& lines, std::string_
                              std::optional<std::string_view> key) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto name = SectionName(lines[i]);
-        if (!name || !EqualsNoCase(*name, Trim(section))) continue;
+        if (!name || !EqualsNoCase(*name, Trim(section)))
+            continue;
         Location at{i, lines.size(), std::nullopt};
         for (std::size_t j = i + 1; j < lines.size(); ++j) {
             if (SectionName(lines[j])) {
@@ -80,7 +91,8 @@ std::optional<Location> Find(const std::vector<std::string>& lines, std::string_
                 break;
             }
             auto k = KeyName(lines[j]);
-            if (key && !at.keyLine && k && EqualsNoCase(*k, Trim(*key))) at.keyLine = j;
+            if (key && !at.keyLine && k && EqualsNoCase(*k, Trim(*key)))
+                at.keyLine = j;
         }
         return at;
     }
@@ -89,24 +101,29 @@ std::optional<Location> Find(const std::vector<std::string>& lines, std::string_
 
 } // namespace
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                                    std::uint32_t size, std::string_view file) {
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, std::uint32_t size,
+                                    std::string_view file) {
     std::string result;
     auto lines = ReadLines(ProfilePath(file));
     auto at = Find(lines, section, key);
     if (at && at->keyLine) {
         auto line = std::string_view(lines[*at->keyLine]);
         auto value = Trim(line.substr(line.find('=') + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         result = value;
     } else {
         auto d = defaultValue;
-        while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
+        while (!d.empty() && d.back() == ' ')
+            d.remove_suffix(1);
         result = d;
     }
-    if (size == 0) return {};
-    if (result.size() > size - 1) result.resize(size - 1);
+    if (size == 0)
+        return {};
+    if (result.size() > size - 1)
+        result.resize(size - 1);
     return result;
 }
 
@@ -118,26 +135,31 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
         auto at = Find(lines, section, key);
         auto entry = [&] { return std::string(Trim(*key)) + "=" + std::string(*value); };
         bool nothingToDelete = (!key && !at) || (key && !value && !(at && at->keyLine));
-        if (nothingToDelete) return true;
+        if (nothingToDelete)
+            return true;
         if (!key) {
-            if (at) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at->sectionLine),
-                                lines.begin() + static_cast<std::ptrdiff_t>(at->end));
+            if (at)
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at->sectionLine),
+                            lines.begin() + static_cast<std::ptrdiff_t>(at->end));
         } else if (!value) {
-            if (at && at->keyLine) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at->keyLine));
+            if (at && at->keyLine)
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at->keyLine));
         } else if (at && at->keyLine) {
             auto old = std::string_view(lines[*at->keyLine]);
             lines[*at->keyLine] = std::string(Trim(old.substr(0, old.find('=')))) + "=" + std::string(*value);
         } else if (at) {
             // After the section's last line that is not blank.
             auto insert = at->end;
-            while (insert > at->sectionLine + 1 && Trim(lines[insert - 1]).empty()) --insert;
+            while (insert > at->sectionLine + 1 && Trim(lines[insert - 1]).empty())
+                --insert;
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), entry());
         } else {
             lines.push_back(fmt::format("[{}]", Trim(section)));
             lines.push_back(entry());
         }
         std::string text;
-        for (const auto& line : lines) text += line + "\r\n";
+        for (const auto& line : lines)
+            text += line + "\r\n";
         WriteFileAtomic(path, text);
         return true;
     } catch (const vb::Error&) {

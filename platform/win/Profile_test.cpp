@@ -19,7 +19,8 @@ protected:
 };
 
 TEST_F(ProfileTest, ReadsWithWindowsRules) {
-    Write("; comment\r\n[Add-Ins32]\r\nPilvex.Connect=0\r\n  Other.Addin = 1  \r\nQuoted=\"  padded  \"\n[Empty]\n");
+    Write("; comment\r\n[Add-Ins32]\r\nPilvex.Connect=0\r\n  Other.Addin = 1  \r\nQuoted=\"  padded  "
+          "\"\n[Empty]\n");
     struct Case {
         const char* section;
         const char* key;
@@ -40,7 +41,8 @@ TEST_F(ProfileTest, ReadsWithWindowsRules) {
     for (const auto& c : cases)
         EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.def, c.size, "vbaddin.ini"), c.expected)
             << c.section << "/" << c.key << "/" << c.size;
-    EXPECT_EQ(GetPrivateProfileString("Add-Ins32", "Pilvex.Connect", "", 128, "C:\\WINDOWS\\VBADDIN.INI"), "0");
+    EXPECT_EQ(GetPrivateProfileString("Add-Ins32", "Pilvex.Connect", "", 128, "C:\\WINDOWS\\VBADDIN.INI"),
+              "0");
     EXPECT_EQ(GetPrivateProfileString("Add-Ins32", "Pilvex.Connect", "none", 128, "missing.ini"), "none");
 }
 
@@ -52,7 +54,9 @@ TEST_F(ProfileTest, WritesKeepOtherLinesAndUseCrLf) {
     EXPECT_TRUE(WritePrivateProfileString("add-ins32", "Pilvex.Connect", "0", "vbaddin.ini"));
     EXPECT_TRUE(WritePrivateProfileString("ADD-INS32", "other", "2", "vbaddin.ini"));
     EXPECT_TRUE(WritePrivateProfileString("New", "k", "v", "vbaddin.ini"));
-    EXPECT_EQ(Read(), "; keep me\r\n[Add-Ins32]\r\nOther=2\r\nPilvex.Connect=0\r\n\r\n[Next]\r\nx=y\r\n[New]\r\nk=v\r\n");
+    EXPECT_EQ(
+        Read(),
+        "; keep me\r\n[Add-Ins32]\r\nOther=2\r\nPilvex.Connect=0\r\n\r\n[Next]\r\nx=y\r\n[New]\r\nk=v\r\n");
 
     EXPECT_TRUE(WritePrivateProfileString("Next", "x", std::nullopt, "vbaddin.ini"));
     EXPECT_TRUE(WritePrivateProfileString("Add-Ins32", std::nullopt, std::nullopt, "vbaddin.ini"));

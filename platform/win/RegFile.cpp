@@ -32,18 +32,22 @@ std::string DecodeFile(std::string_view bytes) {
                                           (static_cast<unsigned char>(bytes[i + 1]) << 8));
         return Utf16ToNarrow(wide);
     }
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return Utf8ToNarrow(bytes.substr(3));
-    if (bytes.substr(0, Header5.size()) == Header5) return Utf8ToNarrow(bytes);
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return Utf8ToNarrow(bytes.substr(3));
+    if (bytes.substr(0, Header5.size()) == Header5)
+        return Utf8ToNarrow(bytes);
     return std::string(bytes);
 }
 
 std::string_view TrimLeft(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
     return s;
 }
 
 std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -66,7 +70,8 @@ std::vector<Line> LogicalLines(const std::string& text) {
         // Hex data ending in "\" goes on in the next line; quoted strings and key lines never end so.
         bool hexData = continuing || piece.find("=hex") != std::string_view::npos;
         bool continues = hexData && !piece.empty() && piece.back() == '\\';
-        if (continues) piece.remove_suffix(1);
+        if (continues)
+            piece.remove_suffix(1);
         if (continuing)
             lines.back().text += std::string(piece);
         else
@@ -78,13 +83,15 @@ std::vector<Line> LogicalLines(const std::string& text) {
 
 class Importer {
 public:
-    Importer(Hive& hive, std::string_view source, bool version5) : m_hive(hive), m_source(source), m_v5(version5) {}
+    Importer(Hive& hive, std::string_view source, bool version5)
+        : m_hive(hive), m_source(source), m_v5(version5) {}
 
     void Run(const std::vector<Line>& lines) {
         for (std::size_t i = 1; i < lines.size(); ++i) {
             m_line = lines[i].number;
             auto text = TrimLeft(lines[i].text);
-            if (text.empty() || text.front() == ';') continue;
+            if (text.empty() || text.front() == ';')
+                continue;
             if (text.front() == '[')
                 KeyLine(TrimRight(text));
             else
@@ -101,18 +108,24 @@ private:
 
     void KeyLine(std::string_view text) {
         m_key.reset();
-        if (text.back() != ']') return Problem("a key line must end with ']'");
+        if (text.back() != ']')
+            return Problem("a key line must end with ']'");
         text = text.substr(1, text.size() - 2);
         bool remove = !text.empty() && text.front() == '-';
-        if (remove) text.remove_prefix(1);
+        if (remove)
+            text.remove_prefix(1);
         auto slash = text.find('\\');
         HKEY root = RootFromName(text.substr(0, slash));
-        if (!root) return Problem(fmt::format("unknown root key in [{}]", text));
+        if (!root)
+            return Problem(fmt::format("unknown root key in [{}]", text));
         auto names = detail::SplitKeyPath(slash == std::string_view::npos ? "" : text.substr(slash + 1));
-        if (!names) return Problem(fmt::format("bad key path [{}]", text));
+        if (!names)
+            return Problem(fmt::format("bad key path [{}]", text));
         if (remove) {
-            if (names->empty()) return Problem("a root key cannot be deleted");
-            if (auto id = detail::Walk(m_hive, Hive::RootId(root), *names)) m_hive.RemoveTree(*id);
+            if (names->empty())
+                return Problem("a root key cannot be deleted");
+            if (auto id = detail::Walk(m_hive, Hive::RootId(root), *names))
+                m_hive.RemoveTree(*id);
             return;
         }
         KeyId id = Hive::RootId(root);
@@ -129,7 +142,8 @@ private:
 
     // A quoted string with \\ and \" escapes; answers the rest of the line after the closing quote.
     static bool ParseQuoted(std::string_view& text, std::string& out) {
-        if (text.empty() || text.front() != '"') return false;
+        if (text.empty() || text.front() != '"')
+            return false;
         for (std::size_t i = 1; i < text.size(); ++i) {
             char c = text[i];
             if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"')) {
@@ -148,22 +162,30 @@ private:
     static bool ParseHexList(std::string_view text, std::vector<BYTE>& out) {
         std::size_t i = 0;
         auto skip = [&] {
-            while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+                ++i;
         };
         skip();
-        if (i == text.size()) return true;
+        if (i == text.size())
+            return true;
         for (;;) {
             skip();
             std::size_t start = i;
-            while (i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i]))) ++i;
-            if (i == start || i - start > 2) return false;
-            out.push_back(static_cast<BYTE>(std::stoul(std::string(text.substr(start, i - start)), nullptr, 16)));
+            while (i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])))
+                ++i;
+            if (i == start || i - start > 2)
+                return false;
+            out.push_back(
+                static_cast<BYTE>(std::stoul(std::string(text.substr(start, i - start)), nullptr, 16)));
             skip();
-            if (i == text.size()) return true;
-            if (text[i] != ',') return false;
+            if (i == text.size())
+                return true;
+            if (text[i] != ',')
+                return false;
             ++i;
             skip();
-            if (i == text.size()) return true; // a trailing comma
+            if (i == text.size())
+                return true; // a trailing comma
         }
     }
 
@@ -176,7 +198,8 @@ private:
     }
 
     void ValueLine(std::string_view text) {
-        if (!m_key) return Problem("a value outside a valid key");
+        if (!m_key)
+            return Problem("a value outside a valid key");
         std::string name;
         if (text.front() == '@') {
             text.remove_prefix(1);
@@ -184,7 +207,8 @@ private:
             return Problem("a value name must be @ or a quoted name");
         }
         text = TrimLeft(text);
-        if (text.empty() || text.front() != '=') return Problem("'=' expected after the value name");
+        if (text.empty() || text.front() != '=')
+            return Problem("'=' expected after the value name");
         text = TrimLeft(text.substr(1));
         auto data = TrimRight(text);
 
@@ -195,7 +219,8 @@ private:
         if (!data.empty() && data.front() == '"') {
             std::string value;
             std::string_view rest = data;
-            if (!ParseQuoted(rest, value) || !TrimLeft(rest).empty()) return Problem("bad string value");
+            if (!ParseQuoted(rest, value) || !TrimLeft(rest).empty())
+                return Problem("bad string value");
             value += '\0';
             return Put(name, REG_SZ, std::vector<BYTE>(value.begin(), value.end()));
         }
@@ -225,8 +250,10 @@ private:
             return Problem("unknown value data");
         }
         std::vector<BYTE> bytes;
-        if (!ParseHexList(list, bytes)) return Problem("bad hexadecimal byte list");
-        if (m_v5 && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)) bytes = FromUtf16(bytes);
+        if (!ParseHexList(list, bytes))
+            return Problem("bad hexadecimal byte list");
+        if (m_v5 && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ))
+            bytes = FromUtf16(bytes);
         Put(name, type, bytes);
     }
 
@@ -247,7 +274,8 @@ private:
 std::string Escaped(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c == '\\' || c == '"') out += '\\';
+        if (c == '\\' || c == '"')
+            out += '\\';
         out += c;
     }
     return out;
@@ -256,9 +284,11 @@ std::string Escaped(std::string_view text) {
 // A string value that a quoted .reg string can carry: one final zero, no other zero, one line.
 bool PlainString(const RegValue& value) {
     const auto& d = value.data;
-    if (value.type != REG_SZ || d.empty() || d.back() != 0) return false;
+    if (value.type != REG_SZ || d.empty() || d.back() != 0)
+        return false;
     for (std::size_t i = 0; i + 1 < d.size(); ++i)
-        if (d[i] == 0 || d[i] == '\r' || d[i] == '\n') return false;
+        if (d[i] == 0 || d[i] == '\r' || d[i] == '\n')
+            return false;
     return true;
 }
 
@@ -267,7 +297,8 @@ std::string HexList(std::string prefix, const std::vector<BYTE>& bytes) {
     std::size_t column = prefix.size();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         auto piece = fmt::format("{:02x}", bytes[i]);
-        if (i + 1 < bytes.size()) piece += ',';
+        if (i + 1 < bytes.size())
+            piece += ',';
         if (column + piece.size() > 77 && i > 0) {
             out += "\\\r\n  ";
             column = 2;
@@ -280,9 +311,11 @@ std::string HexList(std::string prefix, const std::vector<BYTE>& bytes) {
 
 std::string ValueText(const RegValue& value, bool v5) {
     std::string line = value.name.empty() ? std::string("@=") : fmt::format("\"{}\"=", Escaped(value.name));
-    if (PlainString(value)) return line + "\"" + Escaped(std::string(value.data.begin(), value.data.end() - 1)) + "\"";
+    if (PlainString(value))
+        return line + "\"" + Escaped(std::string(value.data.begin(), value.data.end() - 1)) + "\"";
     if (value.type == REG_DWORD && value.data.size() == 4) {
-        DWORD v = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) | (static_cast<DWORD>(value.data[3]) << 24);
+        DWORD v = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
+                  (static_cast<DWORD>(value.data[3]) << 24);
         return line + fmt::format("dword:{:08x}", v);
     }
     auto bytes = value.data;
@@ -300,9 +333,11 @@ std::string ValueText(const RegValue& value, bool v5) {
 
 void ExportKey(Hive& hive, KeyId id, const std::string& fullName, bool v5, std::string& out) {
     out += "[" + fullName + "]\r\n";
-    for (const auto& value : hive.Values(id)) out += ValueText(value, v5) + "\r\n";
+    for (const auto& value : hive.Values(id))
+        out += ValueText(value, v5) + "\r\n";
     out += "\r\n";
-    for (const auto& child : hive.Children(id)) ExportKey(hive, child.id, fullName + "\\" + child.name, v5, out);
+    for (const auto& child : hive.Children(id))
+        ExportKey(hive, child.id, fullName + "\\" + child.name, v5, out);
 }
 
 } // namespace
@@ -311,9 +346,11 @@ ImportResult ImportRegText(std::string_view text, std::string_view sourceName) {
     auto narrow = DecodeFile(text);
     auto lines = LogicalLines(narrow);
     std::size_t first = 0;
-    while (first < lines.size() && TrimLeft(lines[first].text).empty()) ++first;
+    while (first < lines.size() && TrimLeft(lines[first].text).empty())
+        ++first;
     if (first == lines.size())
-        throw RegistryError(ERROR_INVALID_PARAMETER, fmt::format("{}:1: empty file, not a .reg file", sourceName));
+        throw RegistryError(ERROR_INVALID_PARAMETER,
+                            fmt::format("{}:1: empty file, not a .reg file", sourceName));
     auto header = TrimRight(TrimLeft(lines[first].text));
     if (header != Header4 && header != Header5)
         throw RegistryError(ERROR_INVALID_PARAMETER,
@@ -330,7 +367,8 @@ ImportResult ImportRegText(std::string_view text, std::string_view sourceName) {
 
 ImportResult ImportRegFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw RegistryError(ERROR_FILE_NOT_FOUND, fmt::format("{}: cannot read the file", file.string()));
+    if (!in)
+        throw RegistryError(ERROR_FILE_NOT_FOUND, fmt::format("{}: cannot read the file", file.string()));
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return ImportRegText(bytes.str(), file.string());
@@ -342,7 +380,8 @@ std::string ExportRegText(HKEY root, std::string_view path, RegFormat format) {
     if (!Hive::IsRoot(root) || !names)
         throw RegistryError(ERROR_BAD_PATHNAME, fmt::format("bad registry key {}\\{}", RootName(root), path));
     auto id = detail::Walk(hive, Hive::RootId(root), *names);
-    if (!id) throw RegistryError(ERROR_FILE_NOT_FOUND, fmt::format("no such key: {}\\{}", RootName(root), path));
+    if (!id)
+        throw RegistryError(ERROR_FILE_NOT_FOUND, fmt::format("no such key: {}\\{}", RootName(root), path));
     // The key's own spelling, as stored.
     std::string fullName = RootName(root);
     KeyId walk = Hive::RootId(root);

@@ -14,7 +14,8 @@ namespace {
 using detail::Hive;
 using detail::KeyId;
 
-constexpr REGSAM WriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
+constexpr REGSAM WriteRights =
+    KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
 
 struct OpenKey {
     KeyId id{0};
@@ -40,11 +41,14 @@ struct Failure {
 
 // The key behind a handle, with the rights it was opened with.
 OpenKey Lookup(Hive& hive, HKEY handle) {
-    if (Hive::IsRoot(handle)) return OpenKey{Hive::RootId(handle), KEY_ALL_ACCESS};
+    if (Hive::IsRoot(handle))
+        return OpenKey{Hive::RootId(handle), KEY_ALL_ACCESS};
     auto& handles = Global().handles;
     auto it = handles.find(handle);
-    if (it == handles.end()) throw Failure{ERROR_INVALID_HANDLE};
-    if (!hive.Exists(it->second.id)) throw Failure{ERROR_KEY_DELETED};
+    if (it == handles.end())
+        throw Failure{ERROR_INVALID_HANDLE};
+    if (!hive.Exists(it->second.id))
+        throw Failure{ERROR_KEY_DELETED};
     return it->second;
 }
 
@@ -52,28 +56,31 @@ HKEY NewHandle(KeyId id, REGSAM access) {
     auto& state = Global();
     HKEY handle = state.nextHandle;
     state.nextHandle += 4;
-    if (state.nextHandle >= HKEY_CLASSES_ROOT) state.nextHandle = 0x100;
+    if (state.nextHandle >= HKEY_CLASSES_ROOT)
+        state.nextHandle = 0x100;
     state.handles[handle] = OpenKey{id, access};
     return handle;
 }
 
 std::vector<std::string> Names(std::string_view subKey) {
     auto names = detail::SplitKeyPath(subKey);
-    if (!names) throw Failure{ERROR_BAD_PATHNAME};
+    if (!names)
+        throw Failure{ERROR_BAD_PATHNAME};
     return *names;
 }
 
 void Require(const OpenKey& key, REGSAM rights) {
-    if ((key.access & rights) != rights) throw Failure{ERROR_ACCESS_DENIED};
+    if ((key.access & rights) != rights)
+        throw Failure{ERROR_ACCESS_DENIED};
 }
 
 void RequireWritable(Hive& hive, KeyId id) {
-    if (hive.ReadOnly(id)) throw Failure{ERROR_ACCESS_DENIED};
+    if (hive.ReadOnly(id))
+        throw Failure{ERROR_ACCESS_DENIED};
 }
 
 // Runs body, turning failures into ERROR_* codes: Win32-style functions never throw.
-template <typename Body>
-LONG Guarded(Body&& body) {
+template <typename Body> LONG Guarded(Body&& body) {
     try {
         body(detail::CurrentHive());
         return ERROR_SUCCESS;
@@ -91,14 +98,17 @@ LONG Guarded(Body&& body) {
 // Strings are kept with exactly one terminating zero added when missing.
 std::vector<BYTE> Stored(DWORD type, const BYTE* data, DWORD size) {
     std::vector<BYTE> bytes(data, data + size);
-    if ((type == REG_SZ || type == REG_EXPAND_SZ) && (bytes.empty() || bytes.back() != 0)) bytes.push_back(0);
+    if ((type == REG_SZ || type == REG_EXPAND_SZ) && (bytes.empty() || bytes.back() != 0))
+        bytes.push_back(0);
     return bytes;
 }
 
 // Copies a name into a caller's character buffer with Windows' size rules.
 LONG CopyName(const std::string& name, char* buffer, DWORD* cch) {
-    if (!buffer || !cch) return ERROR_INVALID_PARAMETER;
-    if (name.size() + 1 > *cch) return ERROR_MORE_DATA;
+    if (!buffer || !cch)
+        return ERROR_INVALID_PARAMETER;
+    if (name.size() + 1 > *cch)
+        return ERROR_MORE_DATA;
     std::memcpy(buffer, name.data(), name.size());
     buffer[name.size()] = '\0';
     *cch = static_cast<DWORD>(name.size());
@@ -106,13 +116,15 @@ LONG CopyName(const std::string& name, char* buffer, DWORD* cch) {
 }
 
 LONG CopyData(const std::vector<BYTE>& value, BYTE* data, DWORD* cbData) {
-    if (!cbData) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+    if (!cbData)
+        return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
     auto size = static_cast<DWORD>(value.size());
     if (data && size > *cbData) {
         *cbData = size;
         return ERROR_MORE_DATA;
     }
-    if (data && size) std::memcpy(data, value.data(), size);
+    if (data && size)
+        std::memcpy(data, value.data(), size);
     *cbData = size;
     return ERROR_SUCCESS;
 }
@@ -124,7 +136,8 @@ namespace detail {
 Hive& CurrentHive() {
     auto& state = Global();
     auto file = MachineFolder() / "registry.db";
-    if (state.hive && state.hive->File() == file) return *state.hive;
+    if (state.hive && state.hive->File() == file)
+        return *state.hive;
     state.handles.clear();
     state.hive.reset();
     state.hive = std::make_unique<Hive>(file);
@@ -134,20 +147,24 @@ Hive& CurrentHive() {
 } // namespace detail
 
 LONG RegOpenKeyEx(HKEY hKey, std::string_view subKey, DWORD, REGSAM samDesired, HKEY* result) {
-    if (!result) return ERROR_INVALID_PARAMETER;
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
     return Guarded([&](Hive& hive) {
         Hive::Transaction reading(hive, Hive::Transaction::Read);
         auto base = Lookup(hive, hKey);
         auto id = detail::Walk(hive, base.id, Names(subKey));
-        if (!id) throw Failure{ERROR_FILE_NOT_FOUND};
-        if ((samDesired & WriteRights) && hive.ReadOnly(*id)) throw Failure{ERROR_ACCESS_DENIED};
+        if (!id)
+            throw Failure{ERROR_FILE_NOT_FOUND};
+        if ((samDesired & WriteRights) && hive.ReadOnly(*id))
+            throw Failure{ERROR_ACCESS_DENIED};
         *result = NewHandle(*id, samDesired);
     });
 }
 
-LONG RegCreateKeyEx(HKEY hKey, std::string_view subKey, DWORD, std::string_view className, DWORD, REGSAM samDesired,
-                    const void*, HKEY* result, DWORD* disposition) {
-    if (!result) return ERROR_INVALID_PARAMETER;
+LONG RegCreateKeyEx(HKEY hKey, std::string_view subKey, DWORD, std::string_view className, DWORD,
+                    REGSAM samDesired, const void*, HKEY* result, DWORD* disposition) {
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
     return Guarded([&](Hive& hive) {
         auto base = Lookup(hive, hKey);
         auto names = Names(subKey);
@@ -158,9 +175,11 @@ LONG RegCreateKeyEx(HKEY hKey, std::string_view subKey, DWORD, std::string_view 
             existing = detail::Walk(hive, base.id, names);
         }
         if (existing) {
-            if (samDesired & WriteRights) RequireWritable(hive, *existing);
+            if (samDesired & WriteRights)
+                RequireWritable(hive, *existing);
             *result = NewHandle(*existing, samDesired);
-            if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+            if (disposition)
+                *disposition = REG_OPENED_EXISTING_KEY;
             return;
         }
         Hive::Transaction transaction(hive);
@@ -178,30 +197,36 @@ LONG RegCreateKeyEx(HKEY hKey, std::string_view subKey, DWORD, std::string_view 
             id = hive.AddChild(id, name, &name == &names.back() ? className : std::string_view());
             created = true;
         }
-        if (!created && (samDesired & WriteRights)) RequireWritable(hive, id);
+        if (!created && (samDesired & WriteRights))
+            RequireWritable(hive, id);
         transaction.Commit();
         *result = NewHandle(id, samDesired);
-        if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+        if (disposition)
+            *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     });
 }
 
 LONG RegQueryValueEx(HKEY hKey, std::string_view valueName, DWORD*, DWORD* type, BYTE* data, DWORD* cbData) {
-    if (data && !cbData) return ERROR_INVALID_PARAMETER;
+    if (data && !cbData)
+        return ERROR_INVALID_PARAMETER;
     LONG copied = ERROR_SUCCESS;
     LONG rc = Guarded([&](Hive& hive) {
         Hive::Transaction reading(hive, Hive::Transaction::Read);
         auto key = Lookup(hive, hKey);
         Require(key, KEY_QUERY_VALUE);
         auto value = hive.Value(key.id, valueName);
-        if (!value) throw Failure{ERROR_FILE_NOT_FOUND};
-        if (type) *type = value->type;
+        if (!value)
+            throw Failure{ERROR_FILE_NOT_FOUND};
+        if (type)
+            *type = value->type;
         copied = CopyData(value->data, data, cbData);
     });
     return rc != ERROR_SUCCESS ? rc : copied;
 }
 
 LONG RegSetValueEx(HKEY hKey, std::string_view valueName, DWORD, DWORD type, const BYTE* data, DWORD cbData) {
-    if (!data && cbData) return ERROR_INVALID_PARAMETER;
+    if (!data && cbData)
+        return ERROR_INVALID_PARAMETER;
     return Guarded([&](Hive& hive) {
         auto key = Lookup(hive, hKey);
         Require(key, KEY_SET_VALUE);
@@ -218,7 +243,8 @@ LONG RegDeleteValue(HKEY hKey, std::string_view valueName) {
         auto key = Lookup(hive, hKey);
         Require(key, KEY_SET_VALUE);
         RequireWritable(hive, key.id);
-        if (!hive.RemoveValue(key.id, valueName)) throw Failure{ERROR_FILE_NOT_FOUND};
+        if (!hive.RemoveValue(key.id, valueName))
+            throw Failure{ERROR_FILE_NOT_FOUND};
     });
 }
 
@@ -226,8 +252,10 @@ LONG RegDeleteKey(HKEY hKey, std::string_view subKey) {
     return Guarded([&](Hive& hive) {
         auto base = Lookup(hive, hKey);
         auto id = detail::Walk(hive, base.id, Names(subKey));
-        if (!id) throw Failure{ERROR_FILE_NOT_FOUND};
-        if (*id <= 5 || hive.HasChildren(*id)) throw Failure{ERROR_ACCESS_DENIED};
+        if (!id)
+            throw Failure{ERROR_FILE_NOT_FOUND};
+        if (*id <= 5 || hive.HasChildren(*id))
+            throw Failure{ERROR_ACCESS_DENIED};
         RequireWritable(hive, *id);
         Hive::Transaction transaction(hive);
         hive.RemoveTree(*id);
@@ -235,40 +263,46 @@ LONG RegDeleteKey(HKEY hKey, std::string_view subKey) {
     });
 }
 
-LONG RegEnumKeyEx(HKEY hKey, DWORD index, char* name, DWORD* cchName, DWORD*, char* className, DWORD* cchClass,
-                  void*) {
+LONG RegEnumKeyEx(HKEY hKey, DWORD index, char* name, DWORD* cchName, DWORD*, char* className,
+                  DWORD* cchClass, void*) {
     LONG copied = ERROR_SUCCESS;
     LONG rc = Guarded([&](Hive& hive) {
         Hive::Transaction reading(hive, Hive::Transaction::Read);
         auto key = Lookup(hive, hKey);
         Require(key, KEY_ENUMERATE_SUB_KEYS);
         auto row = hive.ChildAt(key.id, index);
-        if (!row) throw Failure{ERROR_NO_MORE_ITEMS};
+        if (!row)
+            throw Failure{ERROR_NO_MORE_ITEMS};
         copied = CopyName(row->name, name, cchName);
-        if (copied == ERROR_SUCCESS && className && cchClass) copied = CopyName(row->className, className, cchClass);
+        if (copied == ERROR_SUCCESS && className && cchClass)
+            copied = CopyName(row->className, className, cchClass);
     });
     return rc != ERROR_SUCCESS ? rc : copied;
 }
 
-LONG RegEnumValue(HKEY hKey, DWORD index, char* valueName, DWORD* cchValueName, DWORD*, DWORD* type, BYTE* data,
-                  DWORD* cbData) {
+LONG RegEnumValue(HKEY hKey, DWORD index, char* valueName, DWORD* cchValueName, DWORD*, DWORD* type,
+                  BYTE* data, DWORD* cbData) {
     LONG copied = ERROR_SUCCESS;
     LONG rc = Guarded([&](Hive& hive) {
         Hive::Transaction reading(hive, Hive::Transaction::Read);
         auto key = Lookup(hive, hKey);
         Require(key, KEY_QUERY_VALUE);
         auto value = hive.ValueAt(key.id, index);
-        if (!value) throw Failure{ERROR_NO_MORE_ITEMS};
+        if (!value)
+            throw Failure{ERROR_NO_MORE_ITEMS};
         copied = CopyName(value->name, valueName, cchValueName);
-        if (copied != ERROR_SUCCESS) return;
-        if (type) *type = value->type;
+        if (copied != ERROR_SUCCESS)
+            return;
+        if (type)
+            *type = value->type;
         copied = CopyData(value->data, data, cbData);
     });
     return rc != ERROR_SUCCESS ? rc : copied;
 }
 
 LONG RegCloseKey(HKEY hKey) {
-    if (Hive::IsRoot(hKey)) return ERROR_SUCCESS;
+    if (Hive::IsRoot(hKey))
+        return ERROR_SUCCESS;
     return Global().handles.erase(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
@@ -280,7 +314,8 @@ constexpr const char* RootNameTable[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER
                                          "HKEY_USERS", "HKEY_PERFORMANCE_DATA"};
 
 KeyId RootOf(HKEY root) {
-    if (!Hive::IsRoot(root)) throw RegistryError(ERROR_INVALID_HANDLE, "not a registry root key");
+    if (!Hive::IsRoot(root))
+        throw RegistryError(ERROR_INVALID_HANDLE, "not a registry root key");
     return Hive::RootId(root);
 }
 
@@ -291,7 +326,8 @@ std::string Describe(HKEY root, std::string_view path) {
 
 std::vector<std::string> PathNames(HKEY root, std::string_view path) {
     auto names = detail::SplitKeyPath(path);
-    if (!names) throw RegistryError(ERROR_BAD_PATHNAME, "bad registry key path: " + Describe(root, path));
+    if (!names)
+        throw RegistryError(ERROR_BAD_PATHNAME, "bad registry key path: " + Describe(root, path));
     return *names;
 }
 
@@ -312,7 +348,8 @@ KeyId Create(HKEY root, std::string_view path) {
             continue;
         }
         if (hive.ReadOnly(id))
-            throw RegistryError(ERROR_ACCESS_DENIED, "access denied: " + Describe(root, path) + " is read-only");
+            throw RegistryError(ERROR_ACCESS_DENIED,
+                                "access denied: " + Describe(root, path) + " is read-only");
         id = hive.AddChild(id, name, {});
     }
     transaction.Commit();
@@ -330,24 +367,28 @@ KeyId Writable(HKEY root, std::string_view path) {
 
 HKEY RootFromName(std::string_view name) {
     for (int i = 0; i < 5; ++i)
-        if (EqualsNoCase(name, RootNameTable[i])) return HKEY_CLASSES_ROOT + static_cast<HKEY>(i);
+        if (EqualsNoCase(name, RootNameTable[i]))
+            return HKEY_CLASSES_ROOT + static_cast<HKEY>(i);
     return 0;
 }
 
 std::string RootName(HKEY root) {
-    if (!Hive::IsRoot(root)) return {};
+    if (!Hive::IsRoot(root))
+        return {};
     return RootNameTable[root - HKEY_CLASSES_ROOT];
 }
 
 std::optional<RegValue> GetValue(HKEY root, std::string_view path, std::string_view name) {
     auto id = Find(root, path);
-    if (!id) return std::nullopt;
+    if (!id)
+        return std::nullopt;
     return detail::CurrentHive().Value(*id, name);
 }
 
 std::optional<std::string> GetString(HKEY root, std::string_view path, std::string_view name) {
     auto value = GetValue(root, path, name);
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     std::string text(value->data.begin(), value->data.end());
     if ((value->type == REG_SZ || value->type == REG_EXPAND_SZ) && !text.empty() && text.back() == '\0')
         text.pop_back();
@@ -356,13 +397,15 @@ std::optional<std::string> GetString(HKEY root, std::string_view path, std::stri
 
 std::optional<DWORD> GetDword(HKEY root, std::string_view path, std::string_view name) {
     auto value = GetValue(root, path, name);
-    if (!value || value->type != REG_DWORD || value->data.size() != 4) return std::nullopt;
+    if (!value || value->type != REG_DWORD || value->data.size() != 4)
+        return std::nullopt;
     const auto& d = value->data;
     return static_cast<DWORD>(d[0]) | (static_cast<DWORD>(d[1]) << 8) | (static_cast<DWORD>(d[2]) << 16) |
            (static_cast<DWORD>(d[3]) << 24);
 }
 
-void SetValue(HKEY root, std::string_view path, std::string_view name, DWORD type, const std::vector<BYTE>& data) {
+void SetValue(HKEY root, std::string_view path, std::string_view name, DWORD type,
+              const std::vector<BYTE>& data) {
     auto id = Writable(root, path);
     auto bytes = Stored(type, data.data(), static_cast<DWORD>(data.size()));
     detail::CurrentHive().PutValue(id, name, type, bytes.data(), bytes.size());
@@ -378,13 +421,18 @@ void SetDword(HKEY root, std::string_view path, std::string_view name, DWORD val
               static_cast<BYTE>(value >> 24)});
 }
 
-void CreateKey(HKEY root, std::string_view path) { Create(root, path); }
+void CreateKey(HKEY root, std::string_view path) {
+    Create(root, path);
+}
 
-bool KeyExists(HKEY root, std::string_view path) { return Find(root, path).has_value(); }
+bool KeyExists(HKEY root, std::string_view path) {
+    return Find(root, path).has_value();
+}
 
 void DeleteValue(HKEY root, std::string_view path, std::string_view name) {
     auto id = Find(root, path);
-    if (!id) return;
+    if (!id)
+        return;
     auto& hive = detail::CurrentHive();
     if (hive.ReadOnly(*id))
         throw RegistryError(ERROR_ACCESS_DENIED, "access denied: " + Describe(root, path) + " is read-only");
@@ -393,11 +441,14 @@ void DeleteValue(HKEY root, std::string_view path, std::string_view name) {
 
 void DeleteTree(HKEY root, std::string_view path) {
     auto id = Find(root, path);
-    if (!id) return;
-    if (*id <= 5) throw RegistryError(ERROR_ACCESS_DENIED, "a root key cannot be deleted");
+    if (!id)
+        return;
+    if (*id <= 5)
+        throw RegistryError(ERROR_ACCESS_DENIED, "a root key cannot be deleted");
     auto& hive = detail::CurrentHive();
     if (hive.SubtreeReadOnly(*id))
-        throw RegistryError(ERROR_ACCESS_DENIED, "access denied: " + Describe(root, path) + " holds read-only keys");
+        throw RegistryError(ERROR_ACCESS_DENIED,
+                            "access denied: " + Describe(root, path) + " holds read-only keys");
     Hive::Transaction transaction(hive);
     hive.RemoveTree(*id);
     transaction.Commit();
@@ -406,24 +457,30 @@ void DeleteTree(HKEY root, std::string_view path) {
 std::vector<std::string> SubKeys(HKEY root, std::string_view path) {
     std::vector<std::string> names;
     auto id = Find(root, path);
-    if (!id) return names;
-    for (auto& row : detail::CurrentHive().Children(*id)) names.push_back(std::move(row.name));
+    if (!id)
+        return names;
+    for (auto& row : detail::CurrentHive().Children(*id))
+        names.push_back(std::move(row.name));
     return names;
 }
 
 std::vector<RegValue> Values(HKEY root, std::string_view path) {
     auto id = Find(root, path);
-    if (!id) return {};
+    if (!id)
+        return {};
     return detail::CurrentHive().Values(*id);
 }
 
 void SetReadOnly(HKEY root, std::string_view path, bool readOnly) {
     auto id = Find(root, path);
-    if (!id) throw RegistryError(ERROR_FILE_NOT_FOUND, "no such key: " + Describe(root, path));
+    if (!id)
+        throw RegistryError(ERROR_FILE_NOT_FOUND, "no such key: " + Describe(root, path));
     detail::CurrentHive().SetReadOnlyMark(*id, readOnly);
 }
 
-std::filesystem::path HivePath() { return MachineFolder() / "registry.db"; }
+std::filesystem::path HivePath() {
+    return MachineFolder() / "registry.db";
+}
 
 void CloseHive() {
     auto& state = Global();
@@ -431,7 +488,9 @@ void CloseHive() {
     state.hive.reset();
 }
 
-std::string LastHiveError() { return Global().lastError; }
+std::string LastHiveError() {
+    return Global().lastError;
+}
 
 } // namespace Registry
 } // namespace win

@@ -98,15 +98,18 @@ LONG RegOpenKeyEx(HKEY hKey, std::string_view subKey, DWORD options, REGSAM samD
 
 // Opens or creates subKey (and the missing keys above it) with the class text className.
 // disposition (may be null) receives REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY.
-LONG RegCreateKeyEx(HKEY hKey, std::string_view subKey, DWORD reserved, std::string_view className, DWORD options,
-                    REGSAM samDesired, const void* securityAttributes, HKEY* result, DWORD* disposition);
+LONG RegCreateKeyEx(HKEY hKey, std::string_view subKey, DWORD reserved, std::string_view className,
+                    DWORD options, REGSAM samDesired, const void* securityAttributes, HKEY* result,
+                    DWORD* disposition);
 
 // Buffer semantics of Windows: *cbData is the buffer's size on entry and the value's size on
 // return. data null: only the size (and type) is answered. Buffer too small: ERROR_MORE_DATA with
 // the needed size in *cbData. type and cbData may be null.
-LONG RegQueryValueEx(HKEY hKey, std::string_view valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* cbData);
+LONG RegQueryValueEx(HKEY hKey, std::string_view valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                     DWORD* cbData);
 
-LONG RegSetValueEx(HKEY hKey, std::string_view valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD cbData);
+LONG RegSetValueEx(HKEY hKey, std::string_view valueName, DWORD reserved, DWORD type, const BYTE* data,
+                   DWORD cbData);
 
 LONG RegDeleteValue(HKEY hKey, std::string_view valueName);
 
@@ -159,7 +162,8 @@ std::optional<RegValue> GetValue(HKEY root, std::string_view path, std::string_v
 void SetString(HKEY root, std::string_view path, std::string_view name, std::string_view value,
                DWORD type = REG_SZ);
 void SetDword(HKEY root, std::string_view path, std::string_view name, DWORD value);
-void SetValue(HKEY root, std::string_view path, std::string_view name, DWORD type, const std::vector<BYTE>& data);
+void SetValue(HKEY root, std::string_view path, std::string_view name, DWORD type,
+              const std::vector<BYTE>& data);
 void CreateKey(HKEY root, std::string_view path);
 bool KeyExists(HKEY root, std::string_view path);
 // Deleting a missing value or key is not an error.

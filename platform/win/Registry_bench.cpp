@@ -21,7 +21,8 @@ public:
         ::setenv("TAMSIK_MACHINE", m_folder.c_str(), 1);
         std::string text = "REGEDIT4\r\n\r\n";
         for (long i = 0; i < values; ++i) {
-            if (i % 100 == 0) text += "[HKEY_CURRENT_USER\\Software\\Fill\\Key" + std::to_string(i / 100) + "]\r\n";
+            if (i % 100 == 0)
+                text += "[HKEY_CURRENT_USER\\Software\\Fill\\Key" + std::to_string(i / 100) + "]\r\n";
             text += "\"Value" + std::to_string(i) + "\"=\"some stored text " + std::to_string(i) + "\"\r\n";
         }
         Registry::ImportRegText(text, "fill");
@@ -42,11 +43,12 @@ void BM_RegistryWrite(benchmark::State& state) {
     long i = 0;
     for (auto _ : state) {
         HKEY key{};
-        RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Tamsik\\Pilvex\\Options", 0, " ", 0, KEY_ALL_ACCESS, nullptr, &key,
-                       nullptr);
+        RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Tamsik\\Pilvex\\Options", 0, " ", 0, KEY_ALL_ACCESS,
+                       nullptr, &key, nullptr);
         auto text = std::to_string(i++);
         if (RegSetValueEx(key, "Value" + std::to_string(i % 50), 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size())) != ERROR_SUCCESS)
+                          reinterpret_cast<const BYTE*>(text.data()),
+                          static_cast<DWORD>(text.size())) != ERROR_SUCCESS)
             state.SkipWithError("write failed");
         RegCloseKey(key);
     }
@@ -58,8 +60,8 @@ void BM_RegistryWriteIntoFullKey(benchmark::State& state) {
     Hive hive(state.range(0));
     long i = 0;
     for (auto _ : state) {
-        Registry::SetString(HKEY_CURRENT_USER, "Software\\Fill\\Key3", "Value" + std::to_string(300 + i % 100),
-                            std::to_string(i));
+        Registry::SetString(HKEY_CURRENT_USER, "Software\\Fill\\Key3",
+                            "Value" + std::to_string(300 + i % 100), std::to_string(i));
         ++i;
     }
 }

@@ -89,7 +89,8 @@ TEST_F(RegistryTest, QueryFollowsTheBufferSizeRules) {
         DWORD buffer;
         LONG expected;
         DWORD sizeAfter;
-    } cases[] = {{3, ERROR_MORE_DATA, 4}, {4, ERROR_SUCCESS, 4}, {100, ERROR_SUCCESS, 4}, {0, ERROR_MORE_DATA, 4}};
+    } cases[] = {
+        {3, ERROR_MORE_DATA, 4}, {4, ERROR_SUCCESS, 4}, {100, ERROR_SUCCESS, 4}, {0, ERROR_MORE_DATA, 4}};
     for (const auto& c : cases) {
         BYTE data[100];
         std::memset(data, 'x', sizeof data);
@@ -121,7 +122,8 @@ TEST_F(RegistryTest, StringsEndWithExactlyOneZero) {
     }
     // Binary data is kept exactly.
     ASSERT_EQ(RegSetValueEx(key, "bin", 0, REG_BINARY, withZero, 2), ERROR_SUCCESS);
-    EXPECT_EQ(Registry::GetValue(HKEY_CURRENT_USER, "Software\\Z", "BIN")->data, (std::vector<BYTE>{'h', 'i'}));
+    EXPECT_EQ(Registry::GetValue(HKEY_CURRENT_USER, "Software\\Z", "BIN")->data,
+              (std::vector<BYTE>{'h', 'i'}));
     RegCloseKey(key);
 }
 
@@ -151,12 +153,13 @@ TEST_F(RegistryTest, HandleRightsAndReadOnlyKeysRefuseWrites) {
     for (const auto& c : opens) {
         HKEY key{};
         EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, c.path, 0, c.sam, &key), c.expected) << c.name;
-        if (c.expected == ERROR_SUCCESS) RegCloseKey(key);
+        if (c.expected == ERROR_SUCCESS)
+            RegCloseKey(key);
     }
 
     HKEY created{};
-    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Locked\\New", 0, "", 0, KEY_ALL_ACCESS, nullptr, &created,
-                             nullptr),
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Locked\\New", 0, "", 0, KEY_ALL_ACCESS, nullptr,
+                             &created, nullptr),
               ERROR_ACCESS_DENIED);
     EXPECT_FALSE(Registry::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Locked\\New"));
     EXPECT_THROW(Registry::SetString(HKEY_LOCAL_MACHINE, "Software\\Locked", "v", "2"), RegistryError);
@@ -176,7 +179,8 @@ TEST_F(RegistryTest, HandleRightsAndReadOnlyKeysRefuseWrites) {
 TEST_F(RegistryTest, DeletingKeysAndValues) {
     Registry::SetString(HKEY_CURRENT_USER, "Software\\D\\Child", "v", "1");
     HKEY child{};
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\D\\Child", 0, KEY_ALL_ACCESS, &child), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\D\\Child", 0, KEY_ALL_ACCESS, &child),
+              ERROR_SUCCESS);
 
     EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\D"), ERROR_ACCESS_DENIED) << "a key with subkeys";
     EXPECT_EQ(RegDeleteValue(child, "missing"), ERROR_FILE_NOT_FOUND);
@@ -188,7 +192,8 @@ TEST_F(RegistryTest, DeletingKeysAndValues) {
 
     Registry::SetString(HKEY_CURRENT_USER, "Software\\T\\A\\B", "v", "1");
     Registry::SetReadOnly(HKEY_CURRENT_USER, "Software\\T\\A\\B", true);
-    EXPECT_THROW(Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\T"), RegistryError) << "a read-only key below";
+    EXPECT_THROW(Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\T"), RegistryError)
+        << "a read-only key below";
     EXPECT_TRUE(Registry::KeyExists(HKEY_CURRENT_USER, "Software\\T\\A\\B"));
     Registry::SetReadOnly(HKEY_CURRENT_USER, "Software\\T\\A\\B", false);
     Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\T");
@@ -199,8 +204,10 @@ TEST_F(RegistryTest, DeletingKeysAndValues) {
 
 TEST_F(RegistryTest, EnumerationOrderAndBufferSizes) {
     HKEY key = Create(HKEY_CURRENT_USER, "Software\\E");
-    for (const char* name : {"beta", "Alpha", "gamma"}) RegCloseKey(Create(key, name));
-    for (const char* name : {"z", "a", "m"}) SetText(key, name, name);
+    for (const char* name : {"beta", "Alpha", "gamma"})
+        RegCloseKey(Create(key, name));
+    for (const char* name : {"z", "a", "m"})
+        SetText(key, name, name);
     SetText(key, "A", "again"); // an update keeps the value's place and first spelling
 
     std::vector<std::string> keys;
@@ -208,7 +215,8 @@ TEST_F(RegistryTest, EnumerationOrderAndBufferSizes) {
     for (DWORD i = 0;; ++i) {
         DWORD cch = sizeof name;
         LONG rc = RegEnumKeyEx(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS) break;
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
         ASSERT_EQ(rc, ERROR_SUCCESS);
         EXPECT_EQ(cch, std::strlen(name));
         keys.push_back(name);
@@ -221,7 +229,8 @@ TEST_F(RegistryTest, EnumerationOrderAndBufferSizes) {
         BYTE data[16];
         DWORD cb = sizeof data;
         LONG rc = RegEnumValue(key, i, name, &cch, nullptr, &type, data, &cb);
-        if (rc == ERROR_NO_MORE_ITEMS) break;
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
         ASSERT_EQ(rc, ERROR_SUCCESS);
         values.push_back(std::string(name) + "=" + reinterpret_cast<char*>(data));
     }
@@ -240,7 +249,8 @@ TEST_F(RegistryTest, EnumerationOrderAndBufferSizes) {
 TEST_F(RegistryTest, TypedHelpers) {
     Registry::SetDword(HKEY_CURRENT_USER, "Software\\N", "n", 0x01020304);
     EXPECT_EQ(Registry::GetDword(HKEY_CURRENT_USER, "Software\\N", "N"), 0x01020304u);
-    EXPECT_EQ(Registry::GetValue(HKEY_CURRENT_USER, "Software\\N", "n")->data, (std::vector<BYTE>{4, 3, 2, 1}));
+    EXPECT_EQ(Registry::GetValue(HKEY_CURRENT_USER, "Software\\N", "n")->data,
+              (std::vector<BYTE>{4, 3, 2, 1}));
     Registry::SetString(HKEY_CURRENT_USER, "Software\\N", "s", "%PATH%", REG_EXPAND_SZ);
     EXPECT_EQ(Registry::GetDword(HKEY_CURRENT_USER, "Software\\N", "s"), std::nullopt) << "not a number";
     EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\N", "s"), "%PATH%");
@@ -263,7 +273,10 @@ TEST_F(RegistryTest, ACorruptHiveIsReportedAndLeftAlone) {
         auto file = Registry::HivePath();
         std::filesystem::remove(file);
         if (std::string(c.name) == "foreign database") {
-            ASSERT_EQ(std::system(("sqlite3 '" + file.string() + "' 'CREATE TABLE t(x); INSERT INTO t VALUES(1);'").c_str()), 0);
+            ASSERT_EQ(
+                std::system(("sqlite3 '" + file.string() + "' 'CREATE TABLE t(x); INSERT INTO t VALUES(1);'")
+                                .c_str()),
+                0);
             c.content = Slurp(file);
         } else {
             std::ofstream(file, std::ios::binary) << c.content;
@@ -276,7 +289,8 @@ TEST_F(RegistryTest, ACorruptHiveIsReportedAndLeftAlone) {
             EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
         }
         HKEY key{};
-        EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\X", 0, "", 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\X", 0, "", 0, KEY_ALL_ACCESS, nullptr, &key,
+                                 nullptr),
                   ERROR_BADDB)
             << c.name;
         EXPECT_NE(Registry::LastHiveError().find(file.string()), std::string::npos);
@@ -358,10 +372,11 @@ TEST_F(RegistryTest, ImportReportsBadLinesAndGoesOn) {
                                           "\"d\"=\"fine\"\n"
                                           "\"d2\"=-\n",
                                           "bad.reg");
-    EXPECT_EQ(result.problems,
-              (std::vector<std::string>{"bad.reg:2: a value outside a valid key", "bad.reg:3: unknown root key in [HKCU\\Software]",
-                                        "bad.reg:5: dword: takes 1 to 8 hexadecimal digits",
-                                        "bad.reg:6: bad hexadecimal byte list", "bad.reg:7: bad string value"}));
+    EXPECT_EQ(result.problems, (std::vector<std::string>{"bad.reg:2: a value outside a valid key",
+                                                         "bad.reg:3: unknown root key in [HKCU\\Software]",
+                                                         "bad.reg:5: dword: takes 1 to 8 hexadecimal digits",
+                                                         "bad.reg:6: bad hexadecimal byte list",
+                                                         "bad.reg:7: bad string value"}));
     EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\Ok", "d"), "fine");
 
     EXPECT_THROW(Registry::ImportRegText("[HKEY_CURRENT_USER\\X]\n", "x.reg"), RegistryError);
@@ -414,7 +429,8 @@ std::uint32_t RunTool(const std::string& arguments) {
 class NoLeakCheckInChildren {
 public:
     NoLeakCheckInChildren() {
-        if (const char* old = std::getenv("ASAN_OPTIONS")) m_old = old;
+        if (const char* old = std::getenv("ASAN_OPTIONS"))
+            m_old = old;
         ::setenv("ASAN_OPTIONS", (m_old ? *m_old + ":" : std::string()).append("detect_leaks=0").c_str(), 1);
     }
     ~NoLeakCheckInChildren() {
@@ -430,7 +446,8 @@ private:
 
 TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
     auto fixture = machine.Path() / "fixture.reg";
-    std::ofstream(fixture, std::ios::binary) << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tool]\r\n\"a\"=\"1\"\r\n";
+    std::ofstream(fixture, std::ios::binary)
+        << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tool]\r\n\"a\"=\"1\"\r\n";
     auto bad = machine.Path() / "bad.reg";
     std::ofstream(bad, std::ios::binary) << "REGEDIT4\r\n\"orphan\"=\"x\"\r\n";
     auto out = machine.Path() / "out.reg";
@@ -455,13 +472,15 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
     };
     Registry::CloseHive();
     NoLeakCheckInChildren fasterChildren;
-    for (const auto& c : cases) EXPECT_EQ(RunTool(c.arguments), c.exitCode) << c.arguments;
+    for (const auto& c : cases)
+        EXPECT_EQ(RunTool(c.arguments), c.exitCode) << c.arguments;
 
     EXPECT_EQ(Registry::GetString(HKEY_LOCAL_MACHINE, "Software\\Tool", ""), "default text");
     EXPECT_EQ(Registry::GetDword(HKEY_LOCAL_MACHINE, "Software\\Tool", "n"), 16u);
     EXPECT_EQ(Registry::GetString(HKEY_LOCAL_MACHINE, "Software\\Tool", "a"), "1");
-    EXPECT_EQ(Slurp(out), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tool]\r\n\"a\"=\"1\"\r\n@=\"default text\"\r\n"
-                          "\"n\"=dword:00000010\r\n\r\n");
+    EXPECT_EQ(Slurp(out),
+              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tool]\r\n\"a\"=\"1\"\r\n@=\"default text\"\r\n"
+              "\"n\"=dword:00000010\r\n\r\n");
     HKEY key{};
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Tool", 0, KEY_WRITE, &key), ERROR_ACCESS_DENIED);
 }

@@ -23,7 +23,7 @@ inline constexpr std::intptr_t SE_ERR_NOASSOC = 31;
 inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOW = 5;
 
-std::intptr_t ShellExecute(HWND owner, std::string_view verb, std::string_view file, std::string_view parameters,
-                           std::string_view directory, int showCommand);
+std::intptr_t ShellExecute(HWND owner, std::string_view verb, std::string_view file,
+                           std::string_view parameters, std::string_view directory, int showCommand);
 
 } // namespace win

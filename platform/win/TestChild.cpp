@@ -4,8 +4,10 @@
 #include <fstream>
 
 int main(int argc, char** argv) {
-    if (argc < 3) return 100;
+    if (argc < 3)
+        return 100;
     std::ofstream out(argv[1], std::ios::binary);
-    for (int i = 0; i < argc; ++i) out << argv[i] << '\n';
+    for (int i = 0; i < argc; ++i)
+        out << argv[i] << '\n';
     return std::atoi(argv[2]);
 }

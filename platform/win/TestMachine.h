@@ -24,12 +24,14 @@ namespace win {
 class TestMachine {
 public:
     TestMachine() {
-        if (const char* old = std::getenv("TAMSIK_MACHINE")) m_previous = old;
+        if (const char* old = std::getenv("TAMSIK_MACHINE"))
+            m_previous = old;
         std::random_device random;
         const auto base = TemporaryBase();
         for (;;) {
             m_path = base / ("tamsik-test-" + std::to_string(random()));
-            if (std::filesystem::create_directory(m_path)) break;
+            if (std::filesystem::create_directory(m_path))
+                break;
         }
         ::setenv("TAMSIK_MACHINE", m_path.c_str(), 1);
         MachineFolder(); // lay out drive_c/Windows
@@ -55,7 +57,8 @@ private:
     // what makes a test slow.
     static std::filesystem::path TemporaryBase() {
         std::error_code ec;
-        if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
+        if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) &&
+            ::access("/dev/shm", W_OK) == 0)
             return "/dev/shm";
         return std::filesystem::temp_directory_path();
     }

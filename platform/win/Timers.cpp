@@ -33,10 +33,12 @@ Pump& State() {
 
 std::uint64_t Now() {
     auto& pump = State();
-    if (pump.virtualNow) return *pump.virtualNow;
+    if (pump.virtualNow)
+        return *pump.virtualNow;
     static const auto start = std::chrono::steady_clock::now();
     return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
 }
 
 // The earliest timer due at or before limit.
@@ -44,7 +46,8 @@ std::optional<std::pair<HWND, UINT_PTR>> NextDue(std::uint64_t limit) {
     std::optional<std::pair<HWND, UINT_PTR>> best;
     std::uint64_t bestDue = 0;
     for (const auto& [key, timer] : State().timers) {
-        if (timer.due > limit) continue;
+        if (timer.due > limit)
+            continue;
         if (!best || timer.due < bestDue) {
             best = key;
             bestDue = timer.due;
@@ -64,20 +67,23 @@ void Fire(std::pair<HWND, UINT_PTR> key, std::uint64_t from) {
 } // namespace
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, std::int64_t intervalMs, TimerProc callback) {
-    if (intervalMs <= 0 || intervalMs > 0x7FFFFFFF || !callback) return 0;
+    if (intervalMs <= 0 || intervalMs > 0x7FFFFFFF || !callback)
+        return 0;
     auto& pump = State();
     if (hwnd == 0) {
         do {
             id = pump.nextId++;
         } while (id == 0 || pump.timers.count({0, id}));
     }
-    Timer timer{hwnd, id, static_cast<std::uint32_t>(intervalMs), Now() + static_cast<std::uint64_t>(intervalMs),
-                std::move(callback)};
+    Timer timer{hwnd, id, static_cast<std::uint32_t>(intervalMs),
+                Now() + static_cast<std::uint64_t>(intervalMs), std::move(callback)};
     pump.timers[{hwnd, id}] = std::move(timer);
     return id;
 }
 
-bool KillTimer(HWND hwnd, UINT_PTR id) { return State().timers.erase({hwnd, id}) > 0; }
+bool KillTimer(HWND hwnd, UINT_PTR id) {
+    return State().timers.erase({hwnd, id}) > 0;
+}
 
 int DoEvents() {
     auto& pump = State();
@@ -86,7 +92,8 @@ int DoEvents() {
         std::lock_guard lock(pump.postLock);
         work.swap(pump.posted);
     }
-    for (auto& item : work) item();
+    for (auto& item : work)
+        item();
 
     // Each timer due now fires once: firing (or re-arming) moves it at least 1 ms past now.
     auto now = Now();
@@ -96,7 +103,8 @@ int DoEvents() {
         ++fired;
     }
     // A wait loop around DoEvents should not starve the process it waits for.
-    if (work.empty() && fired == 0 && !pump.virtualNow) std::this_thread::yield();
+    if (work.empty() && fired == 0 && !pump.virtualNow)
+        std::this_thread::yield();
     return 0;
 }
 
@@ -106,9 +114,13 @@ void Post(std::function<void()> work) {
     pump.posted.push_back(std::move(work));
 }
 
-TickCount GetTickCount() { return static_cast<TickCount>(Now()); }
+TickCount GetTickCount() {
+    return static_cast<TickCount>(Now());
+}
 
-std::size_t TimerCount() { return State().timers.size(); }
+std::size_t TimerCount() {
+    return State().timers.size();
+}
 
 VirtualClock::VirtualClock(TickCount start) {
     auto& pump = State();
@@ -135,6 +147,8 @@ void VirtualClock::Advance(std::uint32_t ms) {
     pump.virtualNow = target;
 }
 
-TickCount VirtualClock::Now() const { return static_cast<TickCount>(*State().virtualNow); }
+TickCount VirtualClock::Now() const {
+    return static_cast<TickCount>(*State().virtualNow);
+}
 
 } // namespace win

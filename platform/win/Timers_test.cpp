@@ -40,7 +40,8 @@ TEST(TimersTest, RejectsBadIntervals) {
         std::int64_t interval;
         bool ok;
     } cases[] = {{0, false}, {-1, false}, {1, true}, {0x7FFFFFFF, true}, {0x80000000LL, false}};
-    for (const auto& c : cases) EXPECT_EQ(SetTimer(0, 0, c.interval, noop) != 0, c.ok) << c.interval;
+    for (const auto& c : cases)
+        EXPECT_EQ(SetTimer(0, 0, c.interval, noop) != 0, c.ok) << c.interval;
     EXPECT_EQ(SetTimer(0, 0, 10, nullptr), 0u);
 }
 
@@ -49,7 +50,8 @@ TEST(TimersTest, CallbacksMayStopAndRestartTheirTimer) {
     VirtualClock clock(0);
     int ticks = 0;
     UINT_PTR id = 0;
-    std::function<void(HWND, UINT, UINT_PTR, std::uint32_t)> tick = [&](HWND, UINT, UINT_PTR self, std::uint32_t) {
+    std::function<void(HWND, UINT, UINT_PTR, std::uint32_t)> tick = [&](HWND, UINT, UINT_PTR self,
+                                                                        std::uint32_t) {
         KillTimer(0, self);
         ++ticks;
         clock.Advance(50); // a save that takes time while the timer is off
@@ -65,11 +67,12 @@ TEST(TimersTest, WindowTimersAreReplacedAndDoEventsRunsPostedWork) {
     VirtualClock clock(0);
     int first = 0, second = 0;
     EXPECT_EQ(SetTimer(42, 7, 100, [&](HWND, UINT, UINT_PTR, std::uint32_t) { ++first; }), 7u);
-    EXPECT_EQ(SetTimer(42, 7, 100, [&](HWND hwnd, UINT, UINT_PTR id, std::uint32_t) {
-                  EXPECT_EQ(hwnd, 42u);
-                  EXPECT_EQ(id, 7u);
-                  ++second;
-              }),
+    EXPECT_EQ(SetTimer(42, 7, 100,
+                       [&](HWND hwnd, UINT, UINT_PTR id, std::uint32_t) {
+                           EXPECT_EQ(hwnd, 42u);
+                           EXPECT_EQ(id, 7u);
+                           ++second;
+                       }),
               7u);
     clock.Advance(100);
     EXPECT_EQ(first, 0);

@@ -27,8 +27,7 @@ namespace sourcesafe {
 namespace {
 
 // A password taken from the environment variable the user named.
-std::string PasswordFromEnvironment(const std::string& variable)
-{
+std::string PasswordFromEnvironment(const std::string& variable) {
     const char* value = std::getenv(variable.c_str());
     if (!value)
         Fail(err::InvalidUser, "The environment variable " + variable + " is not set");
@@ -76,9 +75,7 @@ struct Options {
 class Command {
 public:
     Command(const Options& options, std::istream& in, std::ostream& out, const PasswordPrompt& prompt)
-        : m_options(options), m_in(in), m_out(out), m_prompt(prompt)
-    {
-    }
+        : m_options(options), m_in(in), m_out(out), m_prompt(prompt) {}
 
     void Create();
     void AddUser();
@@ -99,8 +96,7 @@ private:
     std::string NewPassword(const std::string& user);
     VSSDatabase& Login(const std::string& defaultUser = {});
     std::shared_ptr<VSSItem> Item(const std::string& spec) { return Login().VSSItem(spec); }
-    static std::string PathArgument(const std::string& argument)
-    {
+    static std::string PathArgument(const std::string& argument) {
         return argument.empty() ? std::string() : win::FromCommandLine(argument);
     }
     void AddTree(Store& store, Id parent, const std::string& name, const fs::path& folder,
@@ -116,8 +112,7 @@ private:
 
 // ---------------------------------------------------------------- login and passwords
 
-std::string Command::IniArgument() const
-{
+std::string Command::IniArgument() const {
     if (m_options.ini.empty())
         return DefaultIniPath().string();
     const std::string windows = win::FromCommandLine(m_options.ini);
@@ -126,8 +121,7 @@ std::string Command::IniArgument() const
     return (fs::is_directory(native, ec) ? native / kIniFileName : native).string();
 }
 
-std::string Command::ReadPasswordLine()
-{
+std::string Command::ReadPasswordLine() {
     std::string line;
     if (!std::getline(m_in, line))
         Fail(err::InvalidUser, "No password line on the standard input");
@@ -137,8 +131,7 @@ std::string Command::ReadPasswordLine()
     return line;
 }
 
-std::string Command::LoginPassword(const std::string& user)
-{
+std::string Command::LoginPassword(const std::string& user) {
     if (!m_options.passwordEnv.empty())
         return PasswordFromEnvironment(m_options.passwordEnv);
     if (m_options.passwordStdin)
@@ -149,8 +142,7 @@ std::string Command::LoginPassword(const std::string& user)
     return {};
 }
 
-std::string Command::NewPassword(const std::string& user)
-{
+std::string Command::NewPassword(const std::string& user) {
     if (!m_options.newPasswordEnv.empty())
         return PasswordFromEnvironment(m_options.newPasswordEnv);
     if (m_options.newPasswordStdin)
@@ -164,18 +156,19 @@ std::string Command::NewPassword(const std::string& user)
             return *first;
         }
     }
-    Fail(err::InvalidUser, "No password for " + user +
-                               " given: use --new-password-env or --new-password-stdin, or run on a terminal");
+    Fail(err::InvalidUser,
+         "No password for " + user +
+             " given: use --new-password-env or --new-password-stdin, or run on a terminal");
 }
 
-VSSDatabase& Command::Login(const std::string& defaultUser)
-{
+VSSDatabase& Command::Login(const std::string& defaultUser) {
     if (m_db.IsOpen())
         return m_db;
     const std::string ini = IniArgument();
     std::string user = m_options.user.empty() ? defaultUser : m_options.user;
     const bool noPasswordSource = m_options.passwordEnv.empty() && !m_options.passwordStdin;
-    if (user.empty() && noPasswordSource && SrcSafeIni::Read(ini.front() == '/' ? fs::path(ini) : NativePath(ini)).automaticLogin) {
+    if (user.empty() && noPasswordSource &&
+        SrcSafeIni::Read(ini.front() == '/' ? fs::path(ini) : NativePath(ini)).automaticLogin) {
         m_db.Open(ini, "", "");
         return m_db;
     }
@@ -187,8 +180,7 @@ VSSDatabase& Command::Login(const std::string& defaultUser)
 
 // ---------------------------------------------------------------- commands
 
-void Command::Create()
-{
+void Command::Create() {
     const fs::path folder = NativePath(win::FromCommandLine(m_options.folder));
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -202,17 +194,18 @@ void Command::Create()
         password = LoginPassword(kAdminUser);
     else
         password = NewPassword(kAdminUser);
-    Store::Create(folder / kDefaultDataFile, {.adminPassword = password, .kdfIterations = m_options.kdfIterations});
+    Store::Create(folder / kDefaultDataFile,
+                  {.adminPassword = password, .kdfIterations = m_options.kdfIterations});
     SrcSafeIni::Write(ini, kDefaultDataFile, m_options.automaticLogin);
-    m_out << "Created the database " << (folder / kDefaultDataFile).string() << " and " << ini.string() << "\n";
+    m_out << "Created the database " << (folder / kDefaultDataFile).string() << " and " << ini.string()
+          << "\n";
     if (m_options.makeDefault) {
         win::Registry::SetString(win::HKEY_CURRENT_USER, kDefaultKey, kDefaultValue, WindowsPath(ini));
         m_out << "It is now the default database.\n";
     }
 }
 
-void Command::AddUser()
-{
+void Command::AddUser() {
     VSSDatabase& db = Login(kAdminUser);
     if (db.UserName() != kAdminUser)
         Fail(err::InvalidUser, "Only Admin can add users");
@@ -222,12 +215,12 @@ void Command::AddUser()
 }
 
 void Command::AddTree(Store& store, Id parent, const std::string& name, const fs::path& folder,
-                      std::vector<fs::path>& added, int& projects)
-{
+                      std::vector<fs::path>& added, int& projects) {
     const Session& session = *m_db.Session();
     const ItemRecord project = store.AddProject(parent, name, session.user, m_options.comment);
     ++projects;
-    std::vector<fs::directory_entry> entries(begin(fs::directory_iterator(folder)), end(fs::directory_iterator()));
+    std::vector<fs::directory_entry> entries(begin(fs::directory_iterator(folder)),
+                                             end(fs::directory_iterator()));
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
     for (const fs::directory_entry& entry : entries) {
@@ -244,14 +237,14 @@ void Command::AddTree(Store& store, Id parent, const std::string& name, const fs
         if (entry.is_directory()) {
             AddTree(store, project.id, child, entry.path(), added, projects);
         } else if (entry.is_regular_file()) {
-            store.AddFile(project.id, child, win::ReadFileBytes(entry.path()), session.user, m_options.comment);
+            store.AddFile(project.id, child, win::ReadFileBytes(entry.path()), session.user,
+                          m_options.comment);
             added.push_back(entry.path());
         }
     }
 }
 
-void Command::AddFolder()
-{
+void Command::AddFolder() {
     VSSDatabase& db = Login();
     fs::path folder = fs::absolute(NativePath(win::FromCommandLine(m_options.folder))).lexically_normal();
     if (folder.filename().empty())
@@ -289,8 +282,7 @@ void Command::AddFolder()
           << added.size() << " files in " << projects << " projects\n";
 }
 
-void Command::WorkFolder()
-{
+void Command::WorkFolder() {
     VSSDatabase& db = Login();
     auto item = db.VSSItem(m_options.spec);
     const std::string folder = PathArgument(m_options.folder);
@@ -299,37 +291,33 @@ void Command::WorkFolder()
           << (folder.empty() ? std::string("(none)") : item->LocalSpec()) << "\n";
 }
 
-void Command::Checkout()
-{
+void Command::Checkout() {
     auto item = Item(m_options.spec);
-    item->Checkout(m_options.comment, PathArgument(m_options.local), m_options.replace ? VSSFLAG_REPREPLACE : 0);
+    item->Checkout(m_options.comment, PathArgument(m_options.local),
+                   m_options.replace ? VSSFLAG_REPREPLACE : 0);
     const auto checkout = m_db.Session()->store->Checkout(item->ItemId());
     m_out << "Checked out " << item->Spec() << " to " << checkout->local << "\n";
 }
 
-void Command::Checkin()
-{
+void Command::Checkin() {
     auto item = Item(m_options.spec);
     item->Checkin(m_options.comment, PathArgument(m_options.local), m_options.keep ? VSSFLAG_KEEPYES : 0);
     m_out << "Checked in " << item->Spec() << " (version " << item->VersionNumber() << ")\n";
 }
 
-void Command::Undo()
-{
+void Command::Undo() {
     auto item = Item(m_options.spec);
     item->UndoCheckout(PathArgument(m_options.local));
     m_out << "Undid the check-out of " << item->Spec() << "\n";
 }
 
-void Command::Label()
-{
+void Command::Label() {
     auto item = Item(m_options.spec);
     item->Label(m_options.label, m_options.comment);
     m_out << "Labelled " << item->Spec() << " \"" << m_options.label << "\"\n";
 }
 
-void Command::Get()
-{
+void Command::Get() {
     auto item = Item(m_options.spec);
     long flags = VSSFLAG_GETYES;
     if (m_options.recursive)
@@ -341,8 +329,7 @@ void Command::Get()
     m_out << "Got " << item->Spec() << " into " << (local.empty() ? item->LocalSpec() : local) << "\n";
 }
 
-void Command::History()
-{
+void Command::History() {
     auto item = Item(m_options.spec);
     Store& store = *m_db.Session()->store;
     m_out << "History of " << item->Spec() << "\n";
@@ -350,30 +337,28 @@ void Command::History()
     if (!labels.empty())
         m_out << "Labels:\n";
     for (const LabelRecord& label : labels)
-        m_out << "  \"" << label.label << "\"  version " << label.version << "  " << label.user << "  " << label.date
-              << (label.comment.empty() ? "" : "  " + label.comment) << "\n";
+        m_out << "  \"" << label.label << "\"  version " << label.version << "  " << label.user << "  "
+              << label.date << (label.comment.empty() ? "" : "  " + label.comment) << "\n";
     m_out << "Versions:\n";
     for (const VersionRecord& version : store.History(item->ItemId()))
-        m_out << "  " << version.version << "  " << version.user << "  " << version.date << "  " << version.action
-              << (version.comment.empty() ? "" : "  " + version.comment) << "\n";
+        m_out << "  " << version.version << "  " << version.user << "  " << version.date << "  "
+              << version.action << (version.comment.empty() ? "" : "  " + version.comment) << "\n";
 }
 
-void Command::Status()
-{
+void Command::Status() {
     auto item = Item(m_options.spec.empty() ? std::string("$/") : m_options.spec);
     const auto checkouts = m_db.Session()->store->CheckoutsBelow(item->ItemId());
     if (checkouts.empty())
         m_out << "Nothing is checked out at or below " << item->Spec() << "\n";
     for (const auto& [spec, checkout] : checkouts)
-        m_out << spec << "  checked out by " << checkout.userName << " to " << checkout.local << "  " << checkout.date
-              << (checkout.comment.empty() ? "" : "  " + checkout.comment) << "\n";
+        m_out << spec << "  checked out by " << checkout.userName << " to " << checkout.local << "  "
+              << checkout.date << (checkout.comment.empty() ? "" : "  " + checkout.comment) << "\n";
 }
 
 } // namespace
 
 int RunAdminCommand(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
-                    const PasswordPrompt& prompt)
-{
+                    const PasswordPrompt& prompt) {
     Options o;
     CLI::App app(kDescription, "tamsik-ss");
     app.fallthrough();
@@ -381,10 +366,13 @@ int RunAdminCommand(int argc, const char* const* argv, std::istream& in, std::os
     app.add_option("--ini", o.ini, "srcsafe.ini of the database, or its folder");
     app.add_option("-u,--user", o.user, "user to log in as");
     app.add_option("--password-env", o.passwordEnv, "name of the environment variable holding the password");
-    app.add_flag("--password-stdin", o.passwordStdin, "read the password from the first line of the standard input");
+    app.add_flag("--password-stdin", o.passwordStdin,
+                 "read the password from the first line of the standard input");
     auto newPasswordOptions = [&](CLI::App* sub) {
-        sub->add_option("--new-password-env", o.newPasswordEnv, "environment variable holding the new password");
-        sub->add_flag("--new-password-stdin", o.newPasswordStdin, "read the new password from the standard input");
+        sub->add_option("--new-password-env", o.newPasswordEnv,
+                        "environment variable holding the new password");
+        sub->add_flag("--new-password-stdin", o.newPasswordStdin,
+                      "read the new password from the standard input");
     };
 
     auto* create = app.add_subcommand("create", "create a database (srcsafe.ini and srcsafe.db) in a folder; "
@@ -400,13 +388,15 @@ int RunAdminCommand(int argc, const char* const* argv, std::istream& in, std::os
     adduser->add_option("name", o.name, "the new user's name")->required();
     newPasswordOptions(adduser);
 
-    auto* add = app.add_subcommand("add", "add a folder with everything below it as a new project; the folder "
-                                          "becomes your working folder of it and its files read-only");
+    auto* add =
+        app.add_subcommand("add", "add a folder with everything below it as a new project; the folder "
+                                  "becomes your working folder of it and its files read-only");
     add->add_option("folder", o.folder, "the folder to add")->required();
     add->add_option("--to", o.target, "the new project's path (default: $/ and the folder's name)");
     add->add_option("-c,--comment", o.comment, "comment");
 
-    auto* workfold = app.add_subcommand("workfold", "set your working folder of a project (empty: remove it)");
+    auto* workfold =
+        app.add_subcommand("workfold", "set your working folder of a project (empty: remove it)");
     workfold->add_option("project", o.spec, "project, e.g. $/App")->required();
     workfold->add_option("folder", o.folder, "working folder")->required();
 
@@ -422,7 +412,8 @@ int RunAdminCommand(int argc, const char* const* argv, std::istream& in, std::os
     checkin->add_option("-c,--comment", o.comment, "comment");
     checkin->add_flag("--keep", o.keep, "keep the file checked out");
 
-    auto* undo = app.add_subcommand("undo", "undo your check-out; the local copy gets the stored version back");
+    auto* undo =
+        app.add_subcommand("undo", "undo your check-out; the local copy gets the stored version back");
     undo->add_option("file", o.spec, "file")->required();
     undo->add_option("--local", o.local, "local path instead of the checked-out one");
 
@@ -452,10 +443,10 @@ int RunAdminCommand(int argc, const char* const* argv, std::istream& in, std::os
     Command command(o, in, out, prompt);
     try {
         const std::vector<std::pair<CLI::App*, void (Command::*)()>> handlers = {
-            {create, &Command::Create},     {adduser, &Command::AddUser},   {add, &Command::AddFolder},
+            {create, &Command::Create},       {adduser, &Command::AddUser},   {add, &Command::AddFolder},
             {workfold, &Command::WorkFolder}, {checkout, &Command::Checkout}, {checkin, &Command::Checkin},
-            {undo, &Command::Undo},         {label, &Command::Label},       {get, &Command::Get},
-            {history, &Command::History},   {status, &Command::Status}};
+            {undo, &Command::Undo},           {label, &Command::Label},       {get, &Command::Get},
+            {history, &Command::History},     {status, &Command::Status}};
         for (const auto& [sub, handler] : handlers)
             if (sub->parsed())
                 (command.*handler)();

@@ -18,8 +18,7 @@ struct Result {
 
 class AdminCommand : public ::testing::Test {
 protected:
-    AdminCommand()
-    {
+    AdminCommand() {
         db = machine.Path() / "vss";
         work = machine.Path() / "work" / "App";
         WriteNative(work / "App.vbp", "Type=Exe\r\nForm=Form1.frm\r\n");
@@ -28,8 +27,8 @@ protected:
         WriteNative(work / "Lib" / "Util.bas", "util v1\r\n");
     }
 
-    Result Run(std::vector<std::string> args, const std::string& input = {}, const PasswordPrompt& prompt = {})
-    {
+    Result Run(std::vector<std::string> args, const std::string& input = {},
+               const PasswordPrompt& prompt = {}) {
         args.insert(args.begin(), "tamsik-ss");
         std::vector<const char*> argv;
         for (const std::string& arg : args)
@@ -45,18 +44,18 @@ protected:
     }
 
     // Runs as Anna (password from the environment) on the test database.
-    Result AsAnna(std::vector<std::string> args)
-    {
+    Result AsAnna(std::vector<std::string> args) {
         args.insert(args.begin(), {"--ini", db.string(), "-u", "Anna", "--password-env", "ANNA_PW"});
         return Run(std::move(args));
     }
 
     // A database with Admin ("admin") and Anna ("anna-pw").
-    void CreateDatabase()
-    {
-        ASSERT_EQ(Run({"create", db.string(), "--kdf-iterations", "1000", "--password-stdin"}, "admin\n").code, 0);
-        const Result added = Run({"--ini", db.string(), "adduser", "Anna", "--password-stdin", "--new-password-stdin"},
-                                 "admin\nanna-pw\n");
+    void CreateDatabase() {
+        ASSERT_EQ(
+            Run({"create", db.string(), "--kdf-iterations", "1000", "--password-stdin"}, "admin\n").code, 0);
+        const Result added =
+            Run({"--ini", db.string(), "adduser", "Anna", "--password-stdin", "--new-password-stdin"},
+                "admin\nanna-pw\n");
         ASSERT_EQ(added.code, 0) << added.err;
     }
 
@@ -66,15 +65,14 @@ protected:
     ScopedEnv annaPassword{"ANNA_PW", std::string("anna-pw")};
 };
 
-TEST_F(AdminCommand, VersionsAFolderFromAddToLabel)
-{
+TEST_F(AdminCommand, VersionsAFolderFromAddToLabel) {
     CreateDatabase();
     Result r = AsAnna({"add", work.string(), "-c", "initial"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("as $/App: 3 files in 2 projects"), std::string::npos) << r.out;
     EXPECT_FALSE(IsWritable(work / "Form1.frm"));
     EXPECT_FALSE(IsWritable(work / "Lib" / "Util.bas"));
-    EXPECT_TRUE(IsWritable(work / "mssccprj.scc"));  // never added
+    EXPECT_TRUE(IsWritable(work / "mssccprj.scc")); // never added
 
     r = AsAnna({"checkout", "$/App/Form1.frm", "-c", "edit"});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -104,8 +102,7 @@ TEST_F(AdminCommand, VersionsAFolderFromAddToLabel)
     EXPECT_EQ(ReadNative(elsewhere / "Lib" / "Util.bas"), "util v1\r\n");
 }
 
-TEST_F(AdminCommand, UndoAndWorkingFolders)
-{
+TEST_F(AdminCommand, UndoAndWorkingFolders) {
     CreateDatabase();
     ASSERT_EQ(AsAnna({"add", work.string(), "--to", "$/Product"}).code, 0);
     const auto mine = machine.Path() / "mine";
@@ -119,8 +116,7 @@ TEST_F(AdminCommand, UndoAndWorkingFolders)
     EXPECT_FALSE(IsWritable(mine / "Lib" / "Util.bas"));
 }
 
-TEST_F(AdminCommand, FailuresAreReportedWithoutSecrets)
-{
+TEST_F(AdminCommand, FailuresAreReportedWithoutSecrets) {
     CreateDatabase();
     ASSERT_EQ(AsAnna({"add", work.string()}).code, 0);
     struct Case {
@@ -132,23 +128,51 @@ TEST_F(AdminCommand, FailuresAreReportedWithoutSecrets)
     };
     const std::string ini = db.string();
     const std::vector<Case> cases = {
-        {"wrong password", {"--ini", ini, "-u", "Anna", "--password-stdin", "status"}, "guess-pw\n", 1,
+        {"wrong password",
+         {"--ini", ini, "-u", "Anna", "--password-stdin", "status"},
+         "guess-pw\n",
+         1,
          "Invalid user name or password"},
-        {"unset password variable", {"--ini", ini, "-u", "Anna", "--password-env", "NO_SUCH_VAR", "status"}, "", 1,
+        {"unset password variable",
+         {"--ini", ini, "-u", "Anna", "--password-env", "NO_SUCH_VAR", "status"},
+         "",
+         1,
          "NO_SUCH_VAR is not set"},
-        {"no password line", {"--ini", ini, "-u", "Anna", "--password-stdin", "status"}, "", 1, "No password line"},
+        {"no password line",
+         {"--ini", ini, "-u", "Anna", "--password-stdin", "status"},
+         "",
+         1,
+         "No password line"},
         {"adduser by another user",
          {"--ini", ini, "-u", "Anna", "--password-env", "ANNA_PW", "adduser", "Ben", "--new-password-stdin"},
-         "ben-pw\n", 1, "Only Admin can add users"},
-        {"adduser without a new password", {"--ini", ini, "--password-stdin", "adduser", "Ben"}, "admin\n", 1,
+         "ben-pw\n",
+         1,
+         "Only Admin can add users"},
+        {"adduser without a new password",
+         {"--ini", ini, "--password-stdin", "adduser", "Ben"},
+         "admin\n",
+         1,
          "No password for Ben"},
-        {"user exists", {"--ini", ini, "--password-stdin", "adduser", "anna", "--new-password-stdin"}, "admin\nx\n", 1,
+        {"user exists",
+         {"--ini", ini, "--password-stdin", "adduser", "anna", "--new-password-stdin"},
+         "admin\nx\n",
+         1,
          "already exists"},
-        {"unknown item", {"--ini", ini, "-u", "Anna", "--password-env", "ANNA_PW", "checkout", "$/App/Nope.frm"}, "", 1,
+        {"unknown item",
+         {"--ini", ini, "-u", "Anna", "--password-env", "ANNA_PW", "checkout", "$/App/Nope.frm"},
+         "",
+         1,
          "No file or project"},
-        {"project added twice", {"--ini", ini, "-u", "Anna", "--password-env", "ANNA_PW", "add", work.string()}, "", 1,
+        {"project added twice",
+         {"--ini", ini, "-u", "Anna", "--password-env", "ANNA_PW", "add", work.string()},
+         "",
+         1,
          "already exists"},
-        {"no database", {"--ini", (machine.Path() / "none").string(), "status"}, "", 1, "Invalid SRCSAFE.INI"},
+        {"no database",
+         {"--ini", (machine.Path() / "none").string(), "status"},
+         "",
+         1,
+         "Invalid SRCSAFE.INI"},
         {"database created twice", {"create", ini, "--password-stdin"}, "x\n", 1, "exists already"},
         {"password as an argument", {"--ini", ini, "--password", "admin", "status"}, "", 109, ""},
         {"no command", {"--ini", ini}, "", 106, ""},
@@ -166,8 +190,7 @@ TEST_F(AdminCommand, FailuresAreReportedWithoutSecrets)
     }
 }
 
-TEST_F(AdminCommand, PromptsForPasswordsWhenNoOtherSourceIsGiven)
-{
+TEST_F(AdminCommand, PromptsForPasswordsWhenNoOtherSourceIsGiven) {
     std::vector<std::string> answers = {"admin", "admin"};
     std::vector<std::string> prompts;
     auto prompt = [&](const std::string& text) -> std::optional<std::string> {
@@ -189,8 +212,7 @@ TEST_F(AdminCommand, PromptsForPasswordsWhenNoOtherSourceIsGiven)
     EXPECT_EQ(prompts[2], "Password for Admin: ");
 }
 
-TEST_F(AdminCommand, DefaultDatabaseAndAutomaticLogin)
-{
+TEST_F(AdminCommand, DefaultDatabaseAndAutomaticLogin) {
     ScopedEnv ssdir("SSDIR", std::nullopt);
     ASSERT_EQ(Run({"create", db.string(), "--kdf-iterations", "1000", "--password-stdin", "--default",
                    "--automatic-login"},
@@ -199,8 +221,10 @@ TEST_F(AdminCommand, DefaultDatabaseAndAutomaticLogin)
               0);
     EXPECT_EQ(win::Registry::GetString(win::HKEY_CURRENT_USER, kDefaultKey, kDefaultValue),
               WindowsPath(db / "srcsafe.ini"));
-    ASSERT_EQ(Run({"adduser", MachineUserName(), "--password-stdin", "--new-password-stdin"}, "admin\nsecret\n").code,
-              0);
+    ASSERT_EQ(
+        Run({"adduser", MachineUserName(), "--password-stdin", "--new-password-stdin"}, "admin\nsecret\n")
+            .code,
+        0);
     // The machine's user gets in without a password; the default database needs no --ini.
     const Result r = Run({"add", work.string()});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -209,12 +233,11 @@ TEST_F(AdminCommand, DefaultDatabaseAndAutomaticLogin)
     EXPECT_EQ(vss.VSSItem("$/App/Form1.frm")->LocalSpec(), WindowsPath(work / "Form1.frm"));
 }
 
-TEST_F(AdminCommand, HelpListsTheCommands)
-{
+TEST_F(AdminCommand, HelpListsTheCommands) {
     const Result r = Run({"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* word : {"create", "adduser", "add", "workfold", "checkout", "checkin", "undo", "label", "get",
-                             "history", "status", "--password-env", "--password-stdin", "SSDIR"})
+    for (const char* word : {"create", "adduser", "add", "workfold", "checkout", "checkin", "undo", "label",
+                             "get", "history", "status", "--password-env", "--password-stdin", "SSDIR"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

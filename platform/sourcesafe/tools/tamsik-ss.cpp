@@ -8,8 +8,7 @@
 namespace {
 
 // Reads a line from the terminal with echo switched off.
-std::optional<std::string> TerminalPrompt(const std::string& prompt)
-{
+std::optional<std::string> TerminalPrompt(const std::string& prompt) {
     if (!::isatty(STDIN_FILENO))
         return std::nullopt;
     std::cerr << prompt << std::flush;
@@ -32,7 +31,6 @@ std::optional<std::string> TerminalPrompt(const std::string& prompt)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return sourcesafe::RunAdminCommand(argc, argv, std::cin, std::cout, std::cerr, TerminalPrompt);
 }

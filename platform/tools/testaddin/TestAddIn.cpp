@@ -32,7 +32,8 @@ public:
                       std::vector<vb::Variant>&) override {
         m_vbe = std::move(application);
         const auto bars = m_vbe->CommandBars();
-        while (auto old = bars->FindControl(vbide::msoControlButton, {}, std::string(kTag))) old->Delete();
+        while (auto old = bars->FindControl(vbide::msoControlButton, {}, std::string(kTag)))
+            old->Delete();
         const auto entry = bars->Item(kBar)->Controls()->Add(vbide::msoControlButton);
         entry->SetBeginGroup(true);
         entry->SetTag(kTag);
@@ -58,7 +59,8 @@ private:
         }
         const int answer = ui::MsgBox("Insert a comment line at the top of " + component->Name() + "?",
                                       ui::vbYesNo + ui::vbQuestion, "TamsikTest");
-        if (answer != ui::vbYes) return;
+        if (answer != ui::vbYes)
+            return;
         component->CodeModule()->InsertLines(1, kComment);
     }
 

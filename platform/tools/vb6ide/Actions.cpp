@@ -16,76 +16,100 @@ namespace vb6ide {
 
 namespace {
 
-std::string Lower(std::string_view text) { return win::LowerAscii(text); }
+std::string Lower(std::string_view text) {
+    return win::LowerAscii(text);
+}
 
 long Number(const std::string& word) {
     long value = 0;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size()) throw std::invalid_argument("\"" + word + "\" is not a number");
+    if (ec != std::errc() || end != word.data() + word.size())
+        throw std::invalid_argument("\"" + word + "\" is not a number");
     return value;
 }
 
 void NeedWords(const Action& action, std::size_t least, std::size_t most, const char* usage) {
     const std::size_t count = action.words.size() - 1;
-    if (count < least || count > most) throw std::invalid_argument(std::string("usage: ") + usage);
+    if (count < least || count > most)
+        throw std::invalid_argument(std::string("usage: ") + usage);
 }
 
 std::shared_ptr<vbide::VBProject> FindProject(vbide::VBE& vbe, const std::string& name) {
     for (const auto& project : *vbe.VBProjects())
-        if (win::EqualsNoCase(project->Name(), name)) return project;
+        if (win::EqualsNoCase(project->Name(), name))
+            return project;
     throw std::invalid_argument("no project \"" + name + "\" is open");
 }
 
 std::shared_ptr<vbide::VBComponent> FindComponent(const vbide::VBProject& project, const std::string& name) {
     for (const auto& component : *const_cast<vbide::VBProject&>(project).VBComponents())
-        if (win::EqualsNoCase(component->Name(), name)) return component;
+        if (win::EqualsNoCase(component->Name(), name))
+            return component;
     return nullptr;
 }
 
 // The component by name: in the named project, else in the active project, then in the others.
-std::shared_ptr<vbide::VBComponent> FindComponent(vbide::VBE& vbe, const std::string& name, const std::string& project) {
+std::shared_ptr<vbide::VBComponent> FindComponent(vbide::VBE& vbe, const std::string& name,
+                                                  const std::string& project) {
     if (!project.empty()) {
-        if (auto found = FindComponent(*FindProject(vbe, project), name)) return found;
+        if (auto found = FindComponent(*FindProject(vbe, project), name))
+            return found;
         throw std::invalid_argument("project " + project + " has no component \"" + name + "\"");
     }
     if (const auto active = vbe.ActiveVBProject())
-        if (auto found = FindComponent(*active, name)) return found;
+        if (auto found = FindComponent(*active, name))
+            return found;
     for (const auto& each : *vbe.VBProjects())
-        if (auto found = FindComponent(*each, name)) return found;
+        if (auto found = FindComponent(*each, name))
+            return found;
     throw std::invalid_argument("no open project has a component \"" + name + "\"");
 }
 
 std::shared_ptr<vbide::VBComponent> Selected(vbide::VBE& vbe) {
     auto component = vbe.SelectedVBComponent();
-    if (!component) throw std::invalid_argument("no component is selected");
+    if (!component)
+        throw std::invalid_argument("no component is selected");
     return component;
 }
 
 std::shared_ptr<vbide::VBForm> Designer(vbide::VBE& vbe, const std::string& form) {
     auto designer = FindComponent(vbe, form, {})->Designer();
-    if (!designer) throw std::invalid_argument(form + " has no designer");
+    if (!designer)
+        throw std::invalid_argument(form + " has no designer");
     return designer;
 }
 
 std::vector<std::shared_ptr<vbide::VBProject>> ProjectsNamed(vbide::VBE& vbe, const Action& action) {
-    if (action.words.size() > 1) return {FindProject(vbe, action.words[1])};
+    if (action.words.size() > 1)
+        return {FindProject(vbe, action.words[1])};
     std::vector<std::shared_ptr<vbide::VBProject>> all(vbe.VBProjects()->begin(), vbe.VBProjects()->end());
     return all;
 }
 
 const char* TypeName(vbide::vbext_ComponentType type) {
     switch (type) {
-    case vbide::vbext_ct_StdModule: return "module";
-    case vbide::vbext_ct_ClassModule: return "class";
-    case vbide::vbext_ct_VBForm: return "form";
-    case vbide::vbext_ct_VBMDIForm: return "MDI form";
-    case vbide::vbext_ct_UserControl: return "user control";
-    case vbide::vbext_ct_PropPage: return "property page";
-    case vbide::vbext_ct_DocObject: return "user document";
-    case vbide::vbext_ct_ActiveXDesigner: return "designer";
-    case vbide::vbext_ct_ResFile: return "resource file";
-    case vbide::vbext_ct_RelatedDocument: return "related document";
-    case vbide::vbext_ct_MSForm: return "MS form";
+    case vbide::vbext_ct_StdModule:
+        return "module";
+    case vbide::vbext_ct_ClassModule:
+        return "class";
+    case vbide::vbext_ct_VBForm:
+        return "form";
+    case vbide::vbext_ct_VBMDIForm:
+        return "MDI form";
+    case vbide::vbext_ct_UserControl:
+        return "user control";
+    case vbide::vbext_ct_PropPage:
+        return "property page";
+    case vbide::vbext_ct_DocObject:
+        return "user document";
+    case vbide::vbext_ct_ActiveXDesigner:
+        return "designer";
+    case vbide::vbext_ct_ResFile:
+        return "resource file";
+    case vbide::vbext_ct_RelatedDocument:
+        return "related document";
+    case vbide::vbext_ct_MSForm:
+        return "MS form";
     }
     return "component";
 }
@@ -94,11 +118,15 @@ void PrintControls(std::ostream& out, const vbide::CommandBarControls& controls,
     for (const auto& control : controls) {
         out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << (control->BeginGroup() ? "| " : "")
             << (control->Type() == vbide::msoControlPopup ? "> " : "- ")
-            << (control->Caption().empty() ? "(" + control->TooltipText() + ")" : vbide::StripAccelerators(control->Caption()));
-        if (!control->Tag().empty()) out << "  [" << control->Tag() << "]";
-        if (!control->Enabled()) out << "  (disabled)";
+            << (control->Caption().empty() ? "(" + control->TooltipText() + ")"
+                                           : vbide::StripAccelerators(control->Caption()));
+        if (!control->Tag().empty())
+            out << "  [" << control->Tag() << "]";
+        if (!control->Enabled())
+            out << "  (disabled)";
         out << '\n';
-        if (control->Type() == vbide::msoControlPopup) PrintControls(out, *control->Controls(), depth + 1);
+        if (control->Type() == vbide::msoControlPopup)
+            PrintControls(out, *control->Controls(), depth + 1);
     }
 }
 
@@ -114,12 +142,14 @@ std::vector<std::string> SplitWords(std::string_view line) {
         }
         std::string word;
         if (line[i] != '"') {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                word += line[i++];
             words.push_back(std::move(word));
             continue;
         }
         for (++i;; ++i) {
-            if (i >= line.size()) throw std::invalid_argument("a quote is not closed");
+            if (i >= line.size())
+                throw std::invalid_argument("a quote is not closed");
             if (line[i] != '"') {
                 word += line[i];
                 continue;
@@ -147,7 +177,8 @@ std::vector<Action> ParseActions(std::string_view text, const std::string& sourc
         start = end + 1;
         ++number;
         const auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string_view::npos || line[first] == '#') continue;
+        if (first == std::string_view::npos || line[first] == '#')
+            continue;
         const std::string where = source + ":" + std::to_string(number);
         try {
             actions.push_back({SplitWords(line), where});
@@ -159,21 +190,25 @@ std::vector<Action> ParseActions(std::string_view text, const std::string& sourc
 }
 
 ActionRunner::ActionRunner(Ide& ide, bool interactive)
-    : m_ide(ide),
-      m_scripted(ui::ConsoleUser::Mode::Interactive, m_answers, ide.Out()),
+    : m_ide(ide), m_scripted(ui::ConsoleUser::Mode::Interactive, m_answers, ide.Out()),
       m_terminal(ui::ConsoleUser::Mode::Interactive, std::cin, ide.Out()),
       m_scope(interactive ? m_terminal : m_scripted) {}
 
 void ActionRunner::Run(const std::vector<Action>& actions) {
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const Action& action = actions[i];
-        if (action.words.empty()) continue;
-        if (Lower(action.words[0]) == "answer") throw ActionError(action.where + ": an answer must follow an action");
+        if (action.words.empty())
+            continue;
+        if (Lower(action.words[0]) == "answer")
+            throw ActionError(action.where + ": an answer must follow an action");
 
         std::string answers;
         std::size_t next = i + 1;
-        for (; next < actions.size() && !actions[next].words.empty() && Lower(actions[next].words[0]) == "answer"; ++next) {
-            if (actions[next].words.size() != 2) throw ActionError(actions[next].where + ": usage: answer <reply>");
+        for (; next < actions.size() && !actions[next].words.empty() &&
+               Lower(actions[next].words[0]) == "answer";
+             ++next) {
+            if (actions[next].words.size() != 2)
+                throw ActionError(actions[next].where + ": usage: answer <reply>");
             answers += actions[next].words[1] + "\n";
         }
         m_answers.clear();
@@ -190,7 +225,8 @@ void ActionRunner::Run(const std::vector<Action>& actions) {
             throw ActionError(action.where + ": " + e.what());
         }
         if (m_answers.peek() != std::char_traits<char>::eof())
-            throw ActionError(action.where + ": no dialog asked for the answer \"" + std::string(std::istreambuf_iterator<char>(m_answers), {}) + "\"");
+            throw ActionError(action.where + ": no dialog asked for the answer \"" +
+                              std::string(std::istreambuf_iterator<char>(m_answers), {}) + "\"");
         i = next - 1;
     }
 }
@@ -212,19 +248,23 @@ void ActionRunner::RunOne(const Action& action) {
         out << "Selected " << component->Project()->Name() << "." << component->Name() << '\n';
     } else if (verb == "cursor" || verb == "selection") {
         const bool cursor = verb == "cursor";
-        if (cursor) NeedWords(action, 1, 2, "cursor <line> [<column>]");
-        else NeedWords(action, 4, 4, "selection <line1> <column1> <line2> <column2>");
+        if (cursor)
+            NeedWords(action, 1, 2, "cursor <line> [<column>]");
+        else
+            NeedWords(action, 4, 4, "selection <line1> <column1> <line2> <column2>");
         const auto component = Selected(vbe);
-        if (!component->CodeModule()) throw std::invalid_argument(component->Name() + " has no code");
+        if (!component->CodeModule())
+            throw std::invalid_argument(component->Name() + " has no code");
         vbe.SetActiveCodePane(component);
         const long line1 = Number(w[1]);
         const long column1 = cursor ? (w.size() > 2 ? Number(w[2]) : 1) : Number(w[2]);
         const long line2 = cursor ? line1 : Number(w[3]);
         const long column2 = cursor ? column1 : Number(w[4]);
         vbe.ActiveCodePane()->SetSelection(line1, column1, line2, column2);
-        out << (cursor ? "Cursor at " : "Selected text in ") << component->Name() << " line " << line1 << ", column "
-            << column1;
-        if (!cursor) out << " to line " << line2 << ", column " << column2;
+        out << (cursor ? "Cursor at " : "Selected text in ") << component->Name() << " line " << line1
+            << ", column " << column1;
+        if (!cursor)
+            out << " to line " << line2 << ", column " << column2;
         out << '\n';
     } else if (verb == "click") {
         NeedWords(action, 2, 16, "click <bar> <caption> [<caption>...]");
@@ -233,10 +273,12 @@ void ActionRunner::RunOne(const Action& action) {
         std::string path = w[1];
         for (std::size_t k = 2; k < w.size(); ++k) {
             control = controls->Find(w[k]);
-            if (!control) throw std::invalid_argument("\"" + path + "\" has no entry \"" + w[k] + "\"");
+            if (!control)
+                throw std::invalid_argument("\"" + path + "\" has no entry \"" + w[k] + "\"");
             path += " > " + vbide::StripAccelerators(control->Caption());
             if (k + 1 < w.size()) {
-                if (control->Type() != vbide::msoControlPopup) throw std::invalid_argument("\"" + path + "\" is not a menu");
+                if (control->Type() != vbide::msoControlPopup)
+                    throw std::invalid_argument("\"" + path + "\" is not a menu");
                 controls = control->Controls();
             }
         }
@@ -248,8 +290,10 @@ void ActionRunner::RunOne(const Action& action) {
         out << "Renamed " << w[1] << "." << w[2] << " to " << w[3] << '\n';
     } else if (verb == "add-control") {
         NeedWords(action, 2, 3, "add-control <form> <class> [<name>]");
-        const auto control = Designer(vbe, w[1])->VBControls()->Add(w[2], w.size() > 3 ? w[3] : std::string());
-        out << "Added " << control->ProgID() << " " << control->ControlObject()->Name() << " to " << w[1] << '\n';
+        const auto control =
+            Designer(vbe, w[1])->VBControls()->Add(w[2], w.size() > 3 ? w[3] : std::string());
+        out << "Added " << control->ProgID() << " " << control->ControlObject()->Name() << " to " << w[1]
+            << '\n';
     } else if (verb == "save") {
         NeedWords(action, 0, 1, "save [<project>]");
         for (const auto& project : ProjectsNamed(vbe, action)) {
@@ -259,7 +303,8 @@ void ActionRunner::RunOne(const Action& action) {
     } else if (verb == "compile") {
         NeedWords(action, 0, 1, "compile [<project>]");
         auto project = w.size() > 1 ? FindProject(vbe, w[1]) : vbe.ActiveVBProject();
-        if (!project) throw std::invalid_argument("no project is open");
+        if (!project)
+            throw std::invalid_argument("no project is open");
         project->MakeCompiledFile();
         out << "Compiled " << project->Name() << " to " << project->BuildFileName() << '\n';
     } else if (verb == "list") {
@@ -285,15 +330,20 @@ void ActionRunner::RunOne(const Action& action) {
 void ActionRunner::List() {
     auto& vbe = *m_ide.Vbe();
     auto& out = m_ide.Out();
-    if (!vbe.GroupFileName().empty()) out << "Group " << vbe.GroupFileName() << '\n';
-    if (vbe.VBProjects()->Count() == 0) out << "No project is open.\n";
+    if (!vbe.GroupFileName().empty())
+        out << "Group " << vbe.GroupFileName() << '\n';
+    if (vbe.VBProjects()->Count() == 0)
+        out << "No project is open.\n";
     const auto active = vbe.ActiveVBProject();
     for (const auto& project : *vbe.VBProjects()) {
-        out << "Project " << project->Name() << (project == active ? " (active)" : "") << ": " << project->FileName() << '\n';
+        out << "Project " << project->Name() << (project == active ? " (active)" : "") << ": "
+            << project->FileName() << '\n';
         for (const auto& component : *project->VBComponents()) {
             out << "  " << TypeName(component->Type()) << " " << component->Name();
-            if (component->FileCount() > 0) out << ": " << component->FileNames(1);
-            if (auto* module = component->CodeModule()) out << " (" << module->CountOfLines() << " lines)";
+            if (component->FileCount() > 0)
+                out << ": " << component->FileNames(1);
+            if (auto* module = component->CodeModule())
+                out << " (" << module->CountOfLines() << " lines)";
             out << '\n';
         }
     }
@@ -309,9 +359,11 @@ void ActionRunner::PrintAddIns() {
     auto& out = m_ide.Out();
     const auto connected = m_ide.Connected();
     const auto list = m_ide.AddInList();
-    if (list.empty()) out << "No add-in is listed.\n";
+    if (list.empty())
+        out << "No add-in is listed.\n";
     for (const auto& entry : list) {
-        const bool on = std::any_of(connected.begin(), connected.end(), [&](const auto& c) { return win::EqualsNoCase(c, entry.progId); });
+        const bool on = std::any_of(connected.begin(), connected.end(),
+                                    [&](const auto& c) { return win::EqualsNoCase(c, entry.progId); });
         out << "Add-in " << entry.progId << "=" << entry.value << (on ? " (connected)" : "") << '\n';
     }
 }

@@ -21,12 +21,14 @@ TEST(Actions, WordsAreSplitAtBlanksWithVbQuotes) {
         {"cursor 3 5\r", {"cursor", "3", "5"}},
         {"", {}},
     };
-    for (const auto& [line, words] : cases) EXPECT_EQ(SplitWords(line), words) << line;
+    for (const auto& [line, words] : cases)
+        EXPECT_EQ(SplitWords(line), words) << line;
     EXPECT_THROW(SplitWords(R"(click "Code Window)"), std::invalid_argument);
 }
 
 TEST(Actions, ScriptsSkipCommentsAndBlankLinesAndKnowTheirLines) {
-    const auto actions = ParseActions("# a script\r\n\r\nselect Module1\r\n  # indented comment\nsave\n", "run.txt");
+    const auto actions =
+        ParseActions("# a script\r\n\r\nselect Module1\r\n  # indented comment\nsave\n", "run.txt");
     ASSERT_EQ(actions.size(), 2u);
     EXPECT_EQ(actions[0].words, (std::vector<std::string>{"select", "Module1"}));
     EXPECT_EQ(actions[0].where, "run.txt:3");
@@ -65,7 +67,8 @@ TEST_F(Runner, FailingActionsSayWhereAndWhy) {
          "script.txt:2: \"Project Window Module/Class Folder\" has no entry \"Nothing\""},
         {"click \"Project Window Module/Class Folder\" \"View Code\" \"x\"\n",
          "script.txt:1: \"Project Window Module/Class Folder > View Code\" is not a menu"},
-        {"click \"No Such Bar\" \"x\"\n", "script.txt:1: run-time error 5: Invalid procedure call or argument"},
+        {"click \"No Such Bar\" \"x\"\n",
+         "script.txt:1: run-time error 5: Invalid procedure call or argument"},
         {"click \"Code Window\"\n", "script.txt:1: usage: click <bar> <caption> [<caption>...]"},
         {"list\nanswer Yes\n", "script.txt:1: no dialog asked for the answer \"Yes\n\""},
         {"list\nanswer Yes No\n", "script.txt:2: usage: answer <reply>"},
@@ -78,11 +81,13 @@ TEST_F(Runner, FailingActionsSayWhereAndWhy) {
         {"rename-control modUtil a b\n", "script.txt:1: modUtil has no designer"},
         {"unload-addin TamsikTest.Connect\n",
          "script.txt:1: run-time error 5: The add-in TamsikTest.Connect is not connected"},
-        {"load-addin Nobody.Connect\n", "script.txt:1: run-time error 429: ActiveX component can't create object "
-                                         "(ProgID \"Nobody.Connect\" is not registered)"},
+        {"load-addin Nobody.Connect\n",
+         "script.txt:1: run-time error 429: ActiveX component can't create object "
+         "(ProgID \"Nobody.Connect\" is not registered)"},
         {"compile Nowhere\n", "script.txt:1: no project \"Nowhere\" is open"},
     };
-    for (const auto& [script, message] : cases) EXPECT_EQ(RunScript(script), message) << script;
+    for (const auto& [script, message] : cases)
+        EXPECT_EQ(RunScript(script), message) << script;
     EXPECT_TRUE(Changed().empty());
 }
 
@@ -103,7 +108,8 @@ TEST_F(Runner, AStartUpAddInThatCannotBeCreatedIsShownAndTheOthersGoOn) {
     EXPECT_TRUE(ide.Connected().empty());
     EXPECT_NE(out.str().find("'Missing.Connect' could not be loaded."), std::string::npos) << out.str();
     runner.Run({{{"addins"}, "test"}});
-    EXPECT_NE(out.str().find("Add-in Missing.Connect=1\nAdd-in Listed.Only=0\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("Add-in Missing.Connect=1\nAdd-in Listed.Only=0\n"), std::string::npos)
+        << out.str();
 }
 
 } // namespace

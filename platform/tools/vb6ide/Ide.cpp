@@ -1,8 +1,8 @@
 #include "platform/tools/vb6ide/Ide.h"
 
 #include "platform/com/CreateObject.h"
-#include "platform/vb/Error.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/vb/Error.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Profile.h"
@@ -20,7 +20,8 @@ constexpr const char* kAddInSection = "Add-Ins32";
 
 std::string Trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     const auto last = text.find_last_not_of(" \t\r");
     return std::string(text.substr(first, last - first + 1));
 }
@@ -33,27 +34,36 @@ std::vector<std::string> SectionKeys(const std::filesystem::path& file, std::str
     bool inSection = false;
     for (std::string line; std::getline(in, line);) {
         const std::string text = Trim(line);
-        if (text.empty() || text[0] == ';') continue;
+        if (text.empty() || text[0] == ';')
+            continue;
         if (text.front() == '[') {
             const auto close = text.find(']');
-            inSection = close != std::string::npos && win::EqualsNoCase(Trim(text.substr(1, close - 1)), section);
+            inSection =
+                close != std::string::npos && win::EqualsNoCase(Trim(text.substr(1, close - 1)), section);
             continue;
         }
         const auto eq = text.find('=');
-        if (!inSection || eq == std::string::npos) continue;
+        if (!inSection || eq == std::string::npos)
+            continue;
         std::string key = Trim(text.substr(0, eq));
-        const bool seen = std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return win::EqualsNoCase(k, key); });
-        if (!key.empty() && !seen) keys.push_back(std::move(key));
+        const bool seen =
+            std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return win::EqualsNoCase(k, key); });
+        if (!key.empty() && !seen)
+            keys.push_back(std::move(key));
     }
     return keys;
 }
 
 const char* ModeName(vbide::vbext_ConnectMode mode) {
     switch (mode) {
-    case vbide::vbext_cm_AfterStartup: return "after start-up";
-    case vbide::vbext_cm_Startup: return "start-up";
-    case vbide::vbext_cm_External: return "external";
-    case vbide::vbext_cm_CommandLine: return "command line";
+    case vbide::vbext_cm_AfterStartup:
+        return "after start-up";
+    case vbide::vbext_cm_Startup:
+        return "start-up";
+    case vbide::vbext_cm_External:
+        return "external";
+    case vbide::vbext_cm_CommandLine:
+        return "command line";
     }
     return "?";
 }
@@ -62,7 +72,8 @@ const char* ModeName(vbide::vbext_ConnectMode mode) {
 
 Ide::Ide(std::ostream& out) : m_out(out), m_vbe(vbide::VBE::Create()) {
     auto bars = vbide::CommandBars::Create();
-    for (const auto& problem : bars->Load(CommandBarsFile())) m_out << "warning: " << problem << '\n';
+    for (const auto& problem : bars->Load(CommandBarsFile()))
+        m_out << "warning: " << problem << '\n';
     m_vbe->SetCommandBars(std::move(bars));
 }
 
@@ -74,13 +85,15 @@ Ide::~Ide() {
     }
 }
 
-std::filesystem::path Ide::CommandBarsFile() { return win::MachineFolder() / "vb6ide" / "CommandBars.txt"; }
+std::filesystem::path Ide::CommandBarsFile() {
+    return win::MachineFolder() / "vb6ide" / "CommandBars.txt";
+}
 
 void Ide::Open(const std::string& windowsPath) {
     const auto projects = m_vbe->VBProjects()->AddFromFile(windowsPath);
     for (const auto& project : projects) {
-        m_out << "Loaded project " << project->Name() << " (" << project->VBComponents()->Count() << " components) from "
-              << project->FileName() << '\n';
+        m_out << "Loaded project " << project->Name() << " (" << project->VBComponents()->Count()
+              << " components) from " << project->FileName() << '\n';
     }
 }
 
@@ -97,7 +110,8 @@ bool Ide::ConnectStartupAddIns() {
     bool allConnected = true;
     std::vector<std::string> started;
     for (const auto& entry : AddInList()) {
-        if (entry.value != "1") continue;
+        if (entry.value != "1")
+            continue;
         try {
             Connect(entry.progId, vbide::vbext_cm_Startup);
             started.push_back(entry.progId);
@@ -106,12 +120,15 @@ bool Ide::ConnectStartupAddIns() {
             std::string reason = e.Description();
             if (e.Number() == vb::err::CannotCreateObject && !com::LastCreateError().empty())
                 reason += " (" + com::LastCreateError() + ")";
-            ui::MsgBox("'" + entry.progId + "' could not be loaded.\r\n" + reason, ui::vbCritical, "Add-In Manager");
+            ui::MsgBox("'" + entry.progId + "' could not be loaded.\r\n" + reason, ui::vbCritical,
+                       "Add-In Manager");
         }
     }
     for (const auto& progId : started) {
-        const auto it = std::find_if(m_connections.begin(), m_connections.end(), [&](const auto& c) { return c.progId == progId; });
-        if (it == m_connections.end()) continue;
+        const auto it = std::find_if(m_connections.begin(), m_connections.end(),
+                                     [&](const auto& c) { return c.progId == progId; });
+        if (it == m_connections.end())
+            continue;
         std::vector<vb::Variant> custom;
         it->addIn->OnStartupComplete(custom);
     }
@@ -121,10 +138,12 @@ bool Ide::ConnectStartupAddIns() {
 void Ide::Connect(const std::string& progId, vbide::vbext_ConnectMode mode) {
     const bool connected = std::any_of(m_connections.begin(), m_connections.end(),
                                        [&](const auto& c) { return win::EqualsNoCase(c.progId, progId); });
-    if (connected) vb::Raise(vb::err::InvalidProcedureCall, "vb6ide", "The add-in " + progId + " is already connected");
+    if (connected)
+        vb::Raise(vb::err::InvalidProcedureCall, "vb6ide", "The add-in " + progId + " is already connected");
     auto object = com::CreateObject(progId);
     auto* addIn = dynamic_cast<vbide::IDTExtensibility*>(object.get());
-    if (!addIn) vb::Raise(vb::err::InvalidProcedureCall, "vb6ide", progId + " is not an add-in");
+    if (!addIn)
+        vb::Raise(vb::err::InvalidProcedureCall, "vb6ide", progId + " is not an add-in");
     // Listed before connecting, so that an add-in failing half-way is still disconnected at exit.
     m_connections.push_back({progId, object, addIn});
     std::vector<vb::Variant> custom;
@@ -135,7 +154,8 @@ void Ide::Connect(const std::string& progId, vbide::vbext_ConnectMode mode) {
 void Ide::Disconnect(const std::string& progId, vbide::vbext_DisconnectMode mode) {
     const auto it = std::find_if(m_connections.begin(), m_connections.end(),
                                  [&](const auto& c) { return win::EqualsNoCase(c.progId, progId); });
-    if (it == m_connections.end()) vb::Raise(vb::err::InvalidProcedureCall, "vb6ide", "The add-in " + progId + " is not connected");
+    if (it == m_connections.end())
+        vb::Raise(vb::err::InvalidProcedureCall, "vb6ide", "The add-in " + progId + " is not connected");
     const Connection connection = *it;
     m_connections.erase(it);
     std::vector<vb::Variant> custom;
@@ -145,12 +165,14 @@ void Ide::Disconnect(const std::string& progId, vbide::vbext_DisconnectMode mode
 
 std::vector<std::string> Ide::Connected() const {
     std::vector<std::string> names;
-    for (const auto& c : m_connections) names.push_back(c.progId);
+    for (const auto& c : m_connections)
+        names.push_back(c.progId);
     return names;
 }
 
 bool Ide::Shutdown() {
-    if (m_shutDown) return true;
+    if (m_shutDown)
+        return true;
     m_shutDown = true;
     bool ok = true;
     // Last connected, first disconnected.
@@ -160,7 +182,8 @@ bool Ide::Shutdown() {
             Disconnect(progId, vbide::vbext_dm_HostShutdown);
         } catch (const std::exception& e) {
             m_out << "error: disconnecting " << progId << ": " << e.what() << '\n';
-            if (!m_connections.empty() && m_connections.back().progId == progId) m_connections.pop_back();
+            if (!m_connections.empty() && m_connections.back().progId == progId)
+                m_connections.pop_back();
             ok = false;
         }
     }

@@ -32,7 +32,8 @@ inline void WriteFile(const fs::path& file, const std::string& text) {
 // Attribute lines at its top.
 inline std::string WithFirstCodeLine(const std::string& module, const std::string& line) {
     std::size_t at = 0;
-    while (module.compare(at, 10, "Attribute ") == 0) at = module.find("\r\n", at) + 2;
+    while (module.compare(at, 10, "Attribute ") == 0)
+        at = module.find("\r\n", at) + 2;
     return module.substr(0, at) + line + "\r\n" + module.substr(at);
 }
 
@@ -43,7 +44,8 @@ protected:
         folder = machine.DriveC() / "Projects";
         fs::copy(fs::path(EXAMPLES_FOLDER) / "vb6", folder, fs::copy_options::recursive);
         for (const auto& entry : fs::recursive_directory_iterator(folder))
-            if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+            if (entry.is_regular_file())
+                files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
         group = (folder / "Demo.vbg").string();
     }
 
@@ -62,10 +64,12 @@ protected:
     std::map<std::string, std::string> Changed() const {
         std::map<std::string, std::string> changed;
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            if (!entry.is_regular_file()) continue;
+            if (!entry.is_regular_file())
+                continue;
             const auto name = fs::relative(entry.path(), folder).string();
             const auto it = files.find(name);
-            if (it == files.end() || it->second != ReadFile(entry.path())) changed[name] = ReadFile(entry.path());
+            if (it == files.end() || it->second != ReadFile(entry.path()))
+                changed[name] = ReadFile(entry.path());
         }
         return changed;
     }

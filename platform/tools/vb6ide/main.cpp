@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     app.add_option("-s,--script", script, "A file of actions to run")->check(CLI::ExistingFile);
     app.add_option("-d,--do", actions, "An action to run after the script's (repeatable)");
     app.add_flag("--no-addins", noAddIns, "Do not connect the start-up add-ins");
-    app.add_flag("-i,--interactive", interactive, "Answer dialogs at the terminal instead of by \"answer\" actions");
+    app.add_flag("-i,--interactive", interactive,
+                 "Answer dialogs at the terminal instead of by \"answer\" actions");
     CLI11_PARSE(app, argc, argv);
 
     int exitCode = 0;
@@ -73,22 +74,26 @@ int main(int argc, char** argv) {
                     throw vb6ide::ActionError(std::string("--do: ") + e.what());
                 }
             }
-            if (planned.empty()) planned.push_back({{"list"}, "vb6ide"});
+            if (planned.empty())
+                planned.push_back({{"list"}, "vb6ide"});
 
             for (const auto& file : files) {
                 try {
                     ide.Open(win::FromCommandLine(file));
                 } catch (const vb::Error& e) {
-                    throw vb6ide::ActionError(file + ": run-time error " + std::to_string(e.Number()) + ": " + e.Description());
+                    throw vb6ide::ActionError(file + ": run-time error " + std::to_string(e.Number()) + ": " +
+                                              e.Description());
                 }
             }
-            if (!noAddIns && !ide.ConnectStartupAddIns()) exitCode = 1;
+            if (!noAddIns && !ide.ConnectStartupAddIns())
+                exitCode = 1;
             runner.Run(planned);
         } catch (const vb6ide::ActionError& e) {
             std::cerr << "vb6ide: " << e.what() << '\n';
             exitCode = 1;
         }
-        if (!ide.Shutdown()) exitCode = 1;
+        if (!ide.Shutdown())
+            exitCode = 1;
     } catch (const std::exception& e) {
         std::cerr << "vb6ide: " << e.what() << '\n';
         return 1;

@@ -22,19 +22,23 @@ struct Run {
 
 std::string Quote(const std::string& text) {
     std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
 Run RunIde(const std::vector<std::string>& args) {
     std::string command = Quote(VB6IDE_PROGRAM);
-    for (const auto& arg : args) command += " " + Quote(arg);
+    for (const auto& arg : args)
+        command += " " + Quote(arg);
     command += " 2>&1 </dev/null";
     Run run;
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
+    if (!pipe)
+        return run;
     std::array<char, 4096> buffer{};
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) run.output.append(buffer.data(), n);
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        run.output.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -42,7 +46,8 @@ Run RunIde(const std::vector<std::string>& args) {
 
 int Count(const std::string& text, const std::string& what) {
     int count = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
     return count;
 }
 
@@ -60,8 +65,8 @@ TEST_F(Vb6Ide, HelpDocumentsTheActions) {
 TEST_F(Vb6Ide, WithoutActionsItListsWhatItLoaded) {
     const auto run = RunIde({group});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    for (const char* line : {"Group ", "Project DemoApp (active)", "Project DemoLib", "module modUtil", "class COrder",
-                             "form frmMain"})
+    for (const char* line : {"Group ", "Project DemoApp (active)", "Project DemoLib", "module modUtil",
+                             "class COrder", "form frmMain"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }
 
@@ -72,13 +77,17 @@ TEST_F(Vb6Ide, AddInEntryClickedEditsTheSelectedModuleAndOnlyThat) {
         bool edited;
     };
     for (const Case& c : {Case{"No", false}, Case{"Yes", true}}) {
-        const auto script = Script(std::string("select modUtil\n"
-                                               "click \"Project Window Module/Class Folder\" \"Insert Test Comment\"\n"
-                                               "answer ") + c.answer + "\nsave\n");
+        const auto script =
+            Script(std::string("select modUtil\n"
+                               "click \"Project Window Module/Class Folder\" \"Insert Test Comment\"\n"
+                               "answer ") +
+                   c.answer + "\nsave\n");
         const auto run = RunIde({group, "--script", script.string()});
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_NE(run.output.find("Connected add-in TamsikTest.Connect (start-up)"), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("Insert a comment line at the top of modUtil?"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Connected add-in TamsikTest.Connect (start-up)"), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("Insert a comment line at the top of modUtil?"), std::string::npos)
+            << run.output;
         EXPECT_NE(run.output.find("Disconnected add-in TamsikTest.Connect"), std::string::npos) << run.output;
         const auto changed = Changed();
         if (!c.edited) {
@@ -87,7 +96,8 @@ TEST_F(Vb6Ide, AddInEntryClickedEditsTheSelectedModuleAndOnlyThat) {
         }
         ASSERT_EQ(changed.size(), 1u);
         EXPECT_EQ(changed.begin()->first, "DemoApp/modUtil.bas");
-        EXPECT_EQ(changed.begin()->second, WithFirstCodeLine(files["DemoApp/modUtil.bas"], "' Checked by TamsikTest"));
+        EXPECT_EQ(changed.begin()->second,
+                  WithFirstCodeLine(files["DemoApp/modUtil.bas"], "' Checked by TamsikTest"));
     }
 }
 
@@ -99,8 +109,9 @@ TEST_F(Vb6Ide, DesignerEditsSaveAndCompile) {
                                "compile DemoLib\n");
     const auto run = RunIde({group, "--script", script.string(), "--no-addins"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const char* line : {"Renamed frmMain.txtCustomer to txtClient", "Added VB.CommandButton cmdExtra to frmMain",
-                             "Saved DemoApp", "Compiled DemoLib to "})
+    for (const char* line :
+         {"Renamed frmMain.txtCustomer to txtClient", "Added VB.CommandButton cmdExtra to frmMain",
+          "Saved DemoApp", "Compiled DemoLib to "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     const auto changed = Changed();
     EXPECT_TRUE(changed.contains("bin/DemoLib.dll"));
@@ -126,7 +137,8 @@ TEST_F(Vb6Ide, AddedEntriesAreKeptBetweenRuns) {
     EXPECT_NE(run.output.find("Add-in TamsikTest.Connect=0\n"), std::string::npos) << run.output;
 
     // Loaded again: it replaces its old entry instead of adding a second one.
-    run = RunIde({"--do", "load-addin TamsikTest.Connect", "--do", "bar \"Project Window Module/Class Folder\""});
+    run = RunIde(
+        {"--do", "load-addin TamsikTest.Connect", "--do", "bar \"Project Window Module/Class Folder\""});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Connected add-in TamsikTest.Connect (after start-up)"), std::string::npos);
     EXPECT_EQ(Count(run.output, entry), 1) << run.output;
@@ -135,8 +147,10 @@ TEST_F(Vb6Ide, AddedEntriesAreKeptBetweenRuns) {
 TEST_F(Vb6Ide, AFailingActionStopsTheRunWithExitCode1) {
     const auto run = RunIde({group, "--script", Script("list\nfly away\nsave\n").string()});
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find("vb6ide: " + (machine.Path() / "script.txt").string() + ":2: unknown action \"fly\""),
-              std::string::npos) << run.output;
+    EXPECT_NE(
+        run.output.find("vb6ide: " + (machine.Path() / "script.txt").string() + ":2: unknown action \"fly\""),
+        std::string::npos)
+        << run.output;
     EXPECT_EQ(run.output.find("Saved"), std::string::npos) << "later actions do not run";
 }
 

@@ -25,23 +25,32 @@ namespace {
 using namespace win;
 
 // File arguments may be native or Windows paths.
-std::filesystem::path FileArgument(const std::string& argument) { return ToNative(FromCommandLine(argument)); }
+std::filesystem::path FileArgument(const std::string& argument) {
+    return ToNative(FromCommandLine(argument));
+}
 
 std::pair<HKEY, std::string> SplitKey(const std::string& key) {
     auto slash = key.find('\\');
     HKEY root = Registry::RootFromName(key.substr(0, slash));
-    if (!root) throw RegistryError(ERROR_BAD_PATHNAME, "unknown root key in \"" + key + "\"");
+    if (!root)
+        throw RegistryError(ERROR_BAD_PATHNAME, "unknown root key in \"" + key + "\"");
     return {root, slash == std::string::npos ? std::string() : key.substr(slash + 1)};
 }
 
 std::string TypeName(DWORD type) {
     switch (type) {
-    case REG_SZ: return "REG_SZ";
-    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
-    case REG_BINARY: return "REG_BINARY";
-    case REG_DWORD: return "REG_DWORD";
-    case REG_MULTI_SZ: return "REG_MULTI_SZ";
-    default: return fmt::format("REG_TYPE_{}", type);
+    case REG_SZ:
+        return "REG_SZ";
+    case REG_EXPAND_SZ:
+        return "REG_EXPAND_SZ";
+    case REG_BINARY:
+        return "REG_BINARY";
+    case REG_DWORD:
+        return "REG_DWORD";
+    case REG_MULTI_SZ:
+        return "REG_MULTI_SZ";
+    default:
+        return fmt::format("REG_TYPE_{}", type);
     }
 }
 
@@ -52,7 +61,8 @@ std::string DataText(const RegValue& value) {
     if (value.type == REG_DWORD && d.size() == 4)
         return fmt::format("0x{:x}", d[0] | (d[1] << 8) | (d[2] << 16) | (static_cast<DWORD>(d[3]) << 24));
     std::string hex;
-    for (auto b : d) hex += fmt::format("{:02X}", b);
+    for (auto b : d)
+        hex += fmt::format("{:02X}", b);
     return hex;
 }
 
@@ -76,13 +86,16 @@ std::vector<BYTE> ParseData(const std::string& type, const std::string& data, DW
             used = 0;
         }
         if (used != data.size() || data.empty() || v > 0xFFFFFFFFull)
-            throw RegistryError(ERROR_INVALID_PARAMETER, "REG_DWORD data must be a number from 0 to 0xFFFFFFFF");
-        return {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 24)};
+            throw RegistryError(ERROR_INVALID_PARAMETER,
+                                "REG_DWORD data must be a number from 0 to 0xFFFFFFFF");
+        return {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16),
+                static_cast<BYTE>(v >> 24)};
     }
     if (type == "REG_BINARY") {
         regType = REG_BINARY;
         if (data.size() % 2 || data.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            throw RegistryError(ERROR_INVALID_PARAMETER, "REG_BINARY data must be pairs of hexadecimal digits");
+            throw RegistryError(ERROR_INVALID_PARAMETER,
+                                "REG_BINARY data must be pairs of hexadecimal digits");
         std::vector<BYTE> bytes;
         for (std::size_t i = 0; i < data.size(); i += 2)
             bytes.push_back(static_cast<BYTE>(std::stoul(data.substr(i, 2), nullptr, 16)));
@@ -117,7 +130,8 @@ int main(int argc, char** argv) {
     auto* set = app.add_subcommand("set", "set a value");
     set->add_option("key", key, "full key path")->required();
     set->add_option("name", name, "value name (\"\" for the default value)")->required();
-    set->add_option("data", data, "value data (REG_DWORD: a number, REG_BINARY: hexadecimal pairs)")->required();
+    set->add_option("data", data, "value data (REG_DWORD: a number, REG_BINARY: hexadecimal pairs)")
+        ->required();
     set->add_option("--type", type, "REG_SZ (default), REG_EXPAND_SZ, REG_DWORD or REG_BINARY");
 
     auto* readonly = app.add_subcommand("readonly", "mark a key and its subtree read-only for the user");
@@ -125,15 +139,18 @@ int main(int argc, char** argv) {
     readonly->add_flag("--off", off, "clear the mark");
 
     CLI11_PARSE(app, argc, argv);
-    if (!machine.empty()) ::setenv("TAMSIK_MACHINE", machine.c_str(), 1);
+    if (!machine.empty())
+        ::setenv("TAMSIK_MACHINE", machine.c_str(), 1);
 
     try {
         if (*import) {
             int result = 0;
             for (const auto& f : importFiles) {
                 auto imported = Registry::ImportRegFile(FileArgument(f));
-                for (const auto& problem : imported.problems) std::cerr << problem << '\n';
-                if (!imported.problems.empty()) result = 2;
+                for (const auto& problem : imported.problems)
+                    std::cerr << problem << '\n';
+                if (!imported.problems.empty())
+                    result = 2;
             }
             return result;
         }
@@ -145,16 +162,20 @@ int main(int argc, char** argv) {
             else
                 Registry::ExportRegFile(FileArgument(file), root, path, format);
         } else if (*query) {
-            if (!Registry::KeyExists(root, path)) throw RegistryError(ERROR_FILE_NOT_FOUND, "no such key: " + key);
+            if (!Registry::KeyExists(root, path))
+                throw RegistryError(ERROR_FILE_NOT_FOUND, "no such key: " + key);
             if (*queryName) {
                 auto value = Registry::GetValue(root, path, name);
-                if (!value) throw RegistryError(ERROR_FILE_NOT_FOUND, "no such value: " + name);
+                if (!value)
+                    throw RegistryError(ERROR_FILE_NOT_FOUND, "no such value: " + name);
                 PrintValue(*value);
                 return 0;
             }
             fmt::print("{}\n", key);
-            for (const auto& value : Registry::Values(root, path)) PrintValue(value);
-            for (const auto& sub : Registry::SubKeys(root, path)) fmt::print("{}\\{}\n", key, sub);
+            for (const auto& value : Registry::Values(root, path))
+                PrintValue(value);
+            for (const auto& sub : Registry::SubKeys(root, path))
+                fmt::print("{}\\{}\n", key, sub);
         } else if (*set) {
             DWORD regType = REG_SZ;
             auto bytes = ParseData(type, data, regType);
