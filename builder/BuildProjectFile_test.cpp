@@ -1,0 +1,114 @@
+// Build project files: the reader's rules over small texts, the writer's byte-exact round trip, and the
+// recent-file list after a save.
+#include "builder/BuildProjectFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kCanonical = "project=c:\\src\\core\\core.vbp\r\n"
+                               "project=c:\\src\\app\\app.vbp\r\n"
+                               "queue=c:\\src\\core\\core.vbp,\r\n"
+                               "queue=*c:\\src\\app\\app.vbp,c:\\src\\core\\core.vbp\r\n"
+                               "breakonerror=True\r\n"
+                               "changerefs=False\r\n"
+                               "builddir=c:\\build\\\r\n"
+                               "breakcompat=False\r\n"
+                               "getonbuild=True\r\n"
+                               "version=1.2.3\r\n";
+
+TEST(BuildProjectFile, WrittenFileReadsBackByteForByte) {
+    for (const std::string& text :
+         {kCanonical, std::string("breakonerror=False\r\nchangerefs=True\r\nbuilddir=\r\nbreakcompat=True\r\n"
+                                  "getonbuild=False\r\nversion=\r\n")}) {
+        const auto read = ReadBuildProject(text, {});
+        EXPECT_EQ(WriteBuildProject(read), text);
+    }
+    const auto read = ReadBuildProject(kCanonical, {});
+    ASSERT_EQ(read.Queue.size(), 2u);
+    EXPECT_EQ(read.Queue[1], (QueueEntry{true, "c:\\src\\app\\app.vbp", "c:\\src\\core\\core.vbp"}));
+    EXPECT_EQ(read.Settings, (BuildSettings{true, false, "c:\\build\\", true, true, "1.2.3"}));
+}
+
+TEST(BuildProjectFile, ReaderRules) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> projects;
+        std::vector<QueueEntry> queue;
+    };
+    const std::vector<Case> cases = {
+        {"paths arrive lower-cased", "project=C:\\Src\\App.VBP\r\n", {"c:\\src\\app.vbp"}, {}},
+        {"the key's case does not matter", "Project=c:\\x.vbp\r\n", {"c:\\x.vbp"}, {}},
+        {"blanks around = make another key", "project = c:\\x.vbp\r\n", {}, {}},
+        {"a blank line swallows the next line",
+         "\r\nproject=c:\\x.vbp\r\nproject=c:\\y.vbp\r\n",
+         {"c:\\y.vbp"},
+         {}},
+        {"the last line needs no line end",
+         "project=c:\\a.vbp\r\nproject=c:\\b.vbp",
+         {"c:\\a.vbp", "c:\\b.vbp"},
+         {}},
+        {"LF line ends read like CR LF",
+         "project=c:\\a.vbp\nproject=c:\\b.vbp\n",
+         {"c:\\a.vbp", "c:\\b.vbp"},
+         {}},
+        {"a checked row without dependency",
+         "queue=*C:\\A\\App.vbp,\r\n",
+         {},
+         {{true, "c:\\a\\app.vbp", ""}}},
+        {"no comma: the same row unchecked", "queue=c:\\a\\app.vbp\r\n", {}, {{false, "c:\\a\\app.vbp", ""}}},
+        {"a project queued twice is queued once",
+         "queue=*c:\\a.vbp,c:\\b.vbp\r\nqueue=C:\\A.vbp,\r\n",
+         {},
+         {{true, "c:\\a.vbp", "c:\\b.vbp"}}},
+        {"unknown keys are ignored", "colour=red\r\nproject=c:\\a.vbp\r\n", {"c:\\a.vbp"}, {}},
+        {"an empty file is an empty project", "", {}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto read = ReadBuildProject(c.text, {});
+        EXPECT_EQ(read.Projects, c.projects) << c.name;
+        EXPECT_EQ(read.Queue, c.queue) << c.name;
+    }
+}
+
+TEST(BuildProjectFile, SettingsLinesChangeOnlyWhatTheyName) {
+    const BuildSettings before{true, true, "c:\\old\\", true, true, "1.2.3"};
+    struct Case {
+        std::string text;
+        BuildSettings expected;
+    };
+    const std::vector<Case> cases = {
+        {"", before},
+        {"version=DEFAULT\r\n", before},
+        {"version=\r\n", {true, true, "c:\\old\\", true, true, ""}},
+        {"breakcompat=True\r\n", {true, true, "c:\\old\\", false, true, "1.2.3"}},
+        {"breakonerror=maybe\r\n", before},
+        {"breakonerror=0\r\nchangerefs=FALSE\r\n", {false, false, "c:\\old\\", true, true, "1.2.3"}},
+        {"builddir=C:\\Out\r\n", {true, true, "c:\\out\\", true, true, "1.2.3"}},
+        {"getonbuild=false\r\ngetonbuild=true\r\n", before},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadBuildProject(c.text, before).Settings, c.expected) << c.text;
+    EXPECT_FALSE(ReadBuildProject("", before).HasBuildDir);
+    EXPECT_TRUE(ReadBuildProject("builddir=\r\n", before).HasBuildDir);
+}
+
+TEST(BuildProjectFile, RecentFilesAfterSaving) {
+    const std::array<std::string, 4> recent{"A", "B", "C", "D"};
+    struct Case {
+        std::string saved;
+        std::array<std::string, 4> expected;
+    };
+    const std::vector<Case> cases = {
+        {"B", {"B", "A", "C", "C"}},
+        {"E", {"E", "A", "B", "C"}},
+        {"a", {"a", "B", "B", "C"}},
+        {"A", {"A", "B", "B", "C"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShiftRecentFiles(recent, c.saved), c.expected) << c.saved;
+    EXPECT_EQ(ShiftRecentFiles({"", "", "", ""}, "X"), (std::array<std::string, 4>{"X", "", "", ""}));
+}
+
+} // namespace

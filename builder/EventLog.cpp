@@ -1,0 +1,38 @@
+#include "builder/EventLog.h"
+
+#include "platform/ui/MsgBox.h"
+#include "platform/vb/App.h"
+#include "platform/vb/DateTime.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Format.h"
+#include "platform/win/Files.h"
+
+std::string LogFolder(const std::string& programFolder) {
+    if (!programFolder.empty() && programFolder.back() == '\\')
+        return programFolder + "Logs";
+    return programFolder + "\\Logs";
+}
+
+std::string LogLine(const std::string& text, bool stamp, vb::Date now) {
+    if (!stamp)
+        return text;
+    return "[" + vb::Format(vb::Variant(now), "dd/mm/yyyy hh:nn:ss") + "] " + text;
+}
+
+std::string LogFileName(vb::Date now) {
+    return vb::Format(vb::Variant(now), "ddmmyyyy") + ".log";
+}
+
+std::string WriteLog(const std::string& text, bool stamp) {
+    const std::string folder = LogFolder(vb::App().Path());
+    try {
+        if (!win::FileExists(folder))
+            win::MkDir(folder);
+        win::TextFile file(folder + "\\" + LogFileName(vb::Now()), win::OpenMode::Append);
+        file.Print(LogLine(text, stamp, vb::Now()));
+        file.Close();
+    } catch (const vb::Error& error) {
+        ui::MsgBox("Failed to write to log-file :" + error.Description(), ui::vbOKOnly);
+    }
+    return folder;
+}

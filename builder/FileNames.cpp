@@ -1,0 +1,42 @@
+#include "builder/FileNames.h"
+
+#include <fstream>
+
+#include "platform/vb/Error.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
+#include "platform/win/Files.h"
+#include "platform/win/Paths.h"
+
+std::string GetFileFromPath(std::string_view path) {
+    const auto slash = path.rfind('\\');
+    if (slash == std::string_view::npos || slash + 1 == path.size())
+        return std::string(path);
+    return std::string(path.substr(slash + 1));
+}
+
+std::string GetFileAmmendedTime(const std::string& file) {
+    try {
+        const int attributes = win::GetAttr(file);
+        if ((attributes & (win::vbDirectory | win::vbHidden | win::vbSystem)) != 0)
+            return "Not Found";
+        std::ifstream in(win::ToNative(file), std::ios::binary);
+        if (!in)
+            return "N/A";
+        return GetFileDateString(win::FileDateTime(file));
+    } catch (const vb::Error&) {
+        return "Not Found";
+    }
+}
+
+std::string GetFileDateString(vb::Date stamp) {
+    try {
+        return vb::Format(vb::Variant(stamp), "dd/mm/yyyy hh:nn");
+    } catch (const vb::Error&) {
+        return {};
+    }
+}
+
+bool SamePath(std::string_view a, std::string_view b) {
+    return vb::StrComp(a, b, vb::vbTextCompare) == 0;
+}

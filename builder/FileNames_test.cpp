@@ -1,0 +1,44 @@
+// File names and file times as the queue and the panels show them.
+#include "builder/FileNames.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "builder/TestBuilder.h"
+#include "platform/vb/DateTime.h"
+
+namespace {
+
+using builder_test::BuilderTest;
+
+TEST(FileNames, FileFromPath) {
+    EXPECT_EQ(GetFileFromPath("C:\\a\\b.vbp"), "b.vbp");
+    EXPECT_EQ(GetFileFromPath("C:\\a\\"), "C:\\a\\");
+    EXPECT_EQ(GetFileFromPath("b.vbp"), "b.vbp");
+}
+
+TEST(FileNames, DateString) {
+    EXPECT_EQ(GetFileDateString(vb::DateSerial(2001, 2, 3) + vb::TimeSerial(9, 5, 7)), "03/02/2001 09:05");
+}
+
+class FileTimeTest : public BuilderTest {};
+
+TEST_F(FileTimeTest, AmmendedTimeOfFoundMissingAndUnreadableFiles) {
+    WriteFile("C:\\Out\\App.exe", "built");
+    WriteFile("C:\\Out\\.hidden.dll", "built");
+    const auto native = win::ToNative("C:\\Out\\App.exe");
+    const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(native, stamp);
+    EXPECT_EQ(GetFileAmmendedTime("c:\\out\\app.exe"),
+              GetFileDateString(win::FileDateTime("C:\\Out\\App.exe")));
+    EXPECT_EQ(GetFileAmmendedTime("C:\\Out\\.hidden.dll"), "Not Found");
+    EXPECT_EQ(GetFileAmmendedTime("C:\\Out\\Missing.dll"), "Not Found");
+    EXPECT_EQ(GetFileAmmendedTime("C:\\Out\\"), "Not Found") << "a folder, as when a project names no file";
+    std::filesystem::permissions(native, std::filesystem::perms::none);
+    if (std::ifstream(native))
+        GTEST_SKIP() << "running with rights that read any file";
+    EXPECT_EQ(GetFileAmmendedTime("C:\\Out\\App.exe"), "N/A");
+}
+
+} // namespace

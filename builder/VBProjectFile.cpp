@@ -1,0 +1,221 @@
+#include "builder/VBProjectFile.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include "builder/FileNames.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
+#include "platform/win/Files.h"
+#include "platform/win/Paths.h"
+
+namespace {
+
+std::string WithoutQuotes(std::string_view text) {
+    std::string result(text);
+    result.erase(std::remove(result.begin(), result.end(), '"'), result.end());
+    return result;
+}
+
+// The first line end at or after from: its position and length (2 for CR LF); npos at the end.
+std::pair<std::size_t, std::size_t> NextLineEnd(std::string_view text, std::size_t from) {
+    const std::size_t at = text.find_first_of("\r\n", from);
+    if (at == std::string_view::npos)
+        return {at, 0};
+    const bool crlf = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+    return {at, crlf ? 2 : 1};
+}
+
+// The file part of a "Module", "Form", "UserControl" or "Class" value: after the first ";",
+// trimmed, or the whole value.
+std::string FilePart(const std::string& value) {
+    const auto semicolon = value.find(';');
+    return semicolon == std::string::npos ? value : vb::Trim(value.substr(semicolon + 1));
+}
+
+struct Line {
+    std::string key;
+    std::string value;
+};
+
+// The lines as the project reader sees them (see the header on lines without "=").
+std::vector<Line> ProjectLines(std::string_view text) {
+    std::vector<Line> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t equals = text.find('=', at);
+        if (equals == std::string_view::npos)
+            break;
+        const auto [end, length] = NextLineEnd(text, equals + 1);
+        lines.push_back({std::string(text.substr(at, equals - at)),
+                         std::string(text.substr(
+                             equals + 1, (end == std::string_view::npos ? text.size() : end) - equals - 1))});
+        if (end == std::string_view::npos)
+            break;
+        at = end + length;
+    }
+    return lines;
+}
+
+// Runs a file operation; a read-only file that fails with error 75 loses its attributes and the
+// operation runs once more. Answers 0 or the run-time error number.
+long WithReadOnlyRetry(const std::string& file, const std::function<void()>& operation) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            operation();
+            return 0;
+        } catch (const vb::Error& error) {
+            if (error.Number() != vb::err::PathFileAccessError || attempt > 0)
+                return error.Number();
+            try {
+                if ((win::GetAttr(file) & win::vbReadOnly) == 0)
+                    return error.Number();
+                win::SetAttr(file, win::vbNormal);
+            } catch (const vb::Error&) {
+                return error.Number();
+            }
+        }
+    }
+}
+
+struct KeyPlace {
+    std::size_t valueStart{0};
+    std::size_t valueEnd{0};
+};
+
+// Where the key's value stands: the first line that starts with key "=" (without regard to case).
+std::optional<KeyPlace> FindKey(std::string_view text, std::string_view key) {
+    const std::string wanted = vb::LCase(key) + "=";
+    std::size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        if (text.size() - lineStart >= wanted.size() &&
+            vb::LCase(text.substr(lineStart, wanted.size())) == wanted) {
+            const std::size_t valueStart = lineStart + wanted.size();
+            const auto [end, length] = NextLineEnd(text, valueStart);
+            return KeyPlace{valueStart, end == std::string_view::npos ? text.size() : end};
+        }
+        const auto [end, length] = NextLineEnd(text, lineStart);
+        if (end == std::string_view::npos)
+            break;
+        lineStart = end + length;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string StripPath(std::string_view path) {
+    const auto slash = path.rfind('\\');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
+std::string ReadVSSProject(const std::string& projectPath) {
+    try {
+        const std::string binding = projectPath.substr(0, projectPath.rfind('\\') + 1) + "mssccprj.scc";
+        if (!win::FileExists(binding))
+            return {};
+        const std::string text = win::ReadFileBytes(win::ToNative(binding));
+        const std::string section = "[" + GetFileFromPath(projectPath) + "]";
+        bool inSection = false;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const auto [end, length] = NextLineEnd(text, at);
+            const std::string line =
+                vb::Trim(text.substr(at, (end == std::string::npos ? text.size() : end) - at));
+            if (!line.empty() && line.front() == '[') {
+                inSection = win::EqualsNoCase(line, section);
+            } else if (inSection) {
+                const auto equals = line.find('=');
+                if (equals != std::string::npos &&
+                    win::EqualsNoCase(vb::Trim(line.substr(0, equals)), "SCC_Project_Name")) {
+                    const std::string value = line.substr(equals + 1);
+                    return vb::Trim(WithoutQuotes(value.substr(0, value.find(','))));
+                }
+            }
+            if (end == std::string::npos)
+                break;
+            at = end + length;
+        }
+    } catch (const vb::Error&) {
+    }
+    return {};
+}
+
+VBProjectContents ReadVBProject(const std::string& path) {
+    const std::string text = win::ReadFileBytes(win::ToNative(path));
+    auto member = std::make_shared<clsMember>();
+    member->Setpath(path);
+    member->SetVSSProject(ReadVSSProject(path));
+
+    const std::string folder = StripPath(path) + "\\";
+    std::vector<std::string> refs, objects, members, userControls, properties;
+    std::string major, minor, revision;
+    for (const auto& line : ProjectLines(text)) {
+        const std::string value = WithoutQuotes(line.value);
+        const std::string key = vb::LCase(line.key);
+        if (key == "type") {
+            member->SetMemberType(value);
+        } else if (key == "reference") {
+            refs.push_back(value);
+        } else if (key == "object") {
+            objects.push_back(value);
+        } else if (key == "compatibleexe32") {
+            member->SetCompatibility(value);
+        } else if (key == "module" || key == "form") {
+            members.push_back(folder + FilePart(value));
+        } else if (key == "usercontrol" || key == "class") {
+            userControls.push_back(GetFileFromPath(folder + FilePart(value)));
+        } else if (key == "name") {
+            member->SetName(value);
+        } else if (key == "exename32") {
+            member->SetEXEName(value);
+        } else if (key == "path32") {
+            member->SetBuildName(value + "\\" + member->EXEName());
+        } else if (key == "majorver") {
+            major = value;
+        } else if (key == "minorver") {
+            minor = value;
+        } else if (key == "revisionver") {
+            revision = value;
+        } else {
+            if (key == "compatiblemode")
+                member->SetBinaryCompat(value == "2");
+            properties.push_back(line.key + "=" + value);
+        }
+    }
+    member->SetVersion(major + "." + minor + "." + revision);
+    member->SetRefs(std::move(refs));
+    member->SetObjects(std::move(objects));
+    member->SetMembers(std::move(members));
+    member->SetUserControls(std::move(userControls));
+    return {std::move(member), std::move(properties)};
+}
+
+VBPValue GetVBPValue(const std::string& file, std::string_view key) {
+    VBPValue result;
+    std::string text;
+    result.Error = WithReadOnlyRetry(file, [&] { text = win::ReadFileBytes(win::ToNative(file)); });
+    if (result.Error != 0)
+        return result;
+    if (const auto place = FindKey(text, key)) {
+        result.Found = true;
+        result.Value = text.substr(place->valueStart, place->valueEnd - place->valueStart);
+    }
+    return result;
+}
+
+long SetVBPValue(const std::string& file, std::string_view key, std::string_view value) {
+    std::string text;
+    if (const long error = WithReadOnlyRetry(file, [&] { text = win::ReadFileBytes(win::ToNative(file)); }))
+        return error;
+    const auto place = FindKey(text, key);
+    if (!place)
+        return vbpKeyNotFound;
+    std::string changed = text.substr(0, place->valueStart);
+    changed += value;
+    changed += text.substr(place->valueEnd);
+    if (changed == text)
+        return 0;
+    return WithReadOnlyRetry(file, [&] { win::WriteFileAtomic(win::ToNative(file), changed); });
+}

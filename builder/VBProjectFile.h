@@ -1,0 +1,60 @@
+#pragma once
+// Visual Basic project files (".vbp"): reading one into a build member, reading and rewriting single
+// values, and the source-control binding file beside it.
+//
+// A project file is lines of key "=" value. Lines may end in CR LF, LF or CR alone; all read alike.
+// Keys compare without regard to case; values lose every double quote before use. A line without
+// "=" (a blank line, a section header) is not a line of its own: its text, with its line end, becomes
+// the front of the next line's key, so that key is not recognised and the line is listed among the
+// project properties as it stands.
+//
+// Files are read and written as bytes: every character of a file survives a read and a
+// SetVBPValue unchanged.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "builder/clsMember.h"
+
+// What ReadVBProject found: the filled member and the project properties list ("Key=value" for
+// every line whose key the member does not take, "CompatibleMode" included, keys as written).
+struct VBProjectContents {
+    std::shared_ptr<clsMember> Member;
+    std::vector<std::string> Properties;
+};
+
+// Reads the project file at path (a Windows path; the member's path is set to it as given) with its
+// binding file. Raises vb::Error when the project file cannot be read.
+VBProjectContents ReadVBProject(const std::string& path);
+
+// The source-control project named for the project file in the binding file "mssccprj.scc" of its
+// folder: the value of "SCC_Project_Name" in the section headed by the project file's name, up to
+// its first ",", without double quotes. Empty when there is no binding file, no such section or no
+// such key. Never raises.
+std::string ReadVSSProject(const std::string& projectPath);
+
+// The text before the last "\" of the path; "" when it has none.
+std::string StripPath(std::string_view path);
+
+// The result of GetVBPValue: Error is 0 when the file was read, else the run-time error number;
+// Found tells a key that is missing (Value "") from one whose value is empty.
+struct VBPValue {
+    long Error{0};
+    bool Found{false};
+    std::string Value;
+};
+
+// A key is found only at the start of a line ("Type" never matches "OptimizationType="), without
+// regard to case; its value runs to the line's end. A file that is read-only and fails with error
+// 75 has its attributes cleared and the operation is tried once more.
+VBPValue GetVBPValue(const std::string& file, std::string_view key);
+
+// SetVBPValue's answer for a key the file does not have (the file stays as it was).
+inline constexpr long vbpKeyNotFound = 35601;
+
+// Replaces the value of key by value, character for character (the caller supplies any quotes).
+// Answers 0, vbpKeyNotFound, or the run-time error number of a failed read or write. The file is
+// written only when its text changes, through a temporary file that replaces it when complete, and
+// every other byte of it is kept.
+long SetVBPValue(const std::string& file, std::string_view key, std::string_view value);

@@ -1,0 +1,174 @@
+// Project files: reading one into a member (the fifteen keys, line ends, sections, the binding
+// file) and reading and rewriting single values.
+#include "builder/VBProjectFile.h"
+
+#include <gtest/gtest.h>
+
+#include "builder/TestBuilder.h"
+#include "platform/vb/Error.h"
+
+namespace {
+
+using builder_test::BuilderTest;
+
+const std::string kApp =
+    "Type=OleDll\r\n"
+    "Reference=*\\G{00020430-0000-0000-C000-000000000046}#2.0#0#..\\sys\\stdole2.tlb#OLE Automation\r\n"
+    "Reference=*\\A..\\Lib\\Lib.vbp\r\n"
+    "Object={831FDD16-0C5C-11D2-A9FC-0000F8754DA1}#2.0#0; MSCOMCTL.OCX\r\n"
+    "Form=frmMain.frm\r\n"
+    "Module=modB; ..\\Lib\\modB.bas\r\n"
+    "Class=clsA; clsA.cls\r\n"
+    "UserControl=ctlGrid.ctl\r\n"
+    "Startup=\"(None)\"\r\n"
+    "ExeName32=\"App.dll\"\r\n"
+    "Path32=\"..\\bin\"\r\n"
+    "Name=\"App\"\r\n"
+    "CompatibleMode=\"2\"\r\n"
+    "CompatibleEXE32=\"..\\bin\\App.dll\"\r\n"
+    "MajorVer=1\r\n"
+    "MinorVer=0\r\n"
+    "RevisionVer=12\r\n"
+    "\r\n"
+    "[MS Transaction Server]\r\n"
+    "AutoRefresh=1\r\n";
+
+class VBProjectFileTest : public BuilderTest {};
+
+TEST_F(VBProjectFileTest, TheFifteenKeysFillTheMember) {
+    WriteFile("C:\\Src\\App\\App.vbp", kApp);
+    const auto read = ReadVBProject("C:\\Src\\App\\App.vbp");
+    const clsMember& m = *read.Member;
+    EXPECT_EQ(m.path(), "C:\\Src\\App\\App.vbp");
+    EXPECT_EQ(m.MemberType(), "OleDll");
+    EXPECT_EQ(m.Refs(),
+              (std::vector<std::string>{
+                  "*\\G{00020430-0000-0000-C000-000000000046}#2.0#0#..\\sys\\stdole2.tlb#OLE Automation",
+                  "*\\A..\\Lib\\Lib.vbp"}));
+    EXPECT_EQ(m.Objects(),
+              (std::vector<std::string>{"{831FDD16-0C5C-11D2-A9FC-0000F8754DA1}#2.0#0; MSCOMCTL.OCX"}));
+    EXPECT_EQ(m.Members(),
+              (std::vector<std::string>{"C:\\Src\\App\\frmMain.frm", "C:\\Src\\App\\..\\Lib\\modB.bas"}))
+        << "\"..\\\" is kept, not resolved";
+    EXPECT_EQ(m.UserControls(), (std::vector<std::string>{"clsA.cls", "ctlGrid.ctl"}));
+    EXPECT_EQ(m.EXEName(), "App.dll");
+    EXPECT_EQ(m.BuildName(), "..\\bin\\App.dll");
+    EXPECT_EQ(m.Name(), "App");
+    EXPECT_TRUE(m.BinaryCompat());
+    EXPECT_EQ(m.Compatibility(), "..\\bin\\App.dll");
+    EXPECT_EQ(m.Version(), "1.0.12");
+    EXPECT_EQ(m.VSSProject(), "");
+    EXPECT_EQ(read.Properties, (std::vector<std::string>{"Startup=(None)", "CompatibleMode=2",
+                                                         "\r\n[MS Transaction Server]\r\nAutoRefresh=1"}))
+        << "a section header joins the next line's key";
+}
+
+TEST_F(VBProjectFileTest, LineEndsAndMissingKeys) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string version;
+        std::string exeName;
+        bool binary;
+    };
+    const std::vector<Case> cases = {
+        {"LF only", "MajorVer=1\nMinorVer=2\nRevisionVer=3\nExeName32=\"a.dll\"\n", "1.2.3", "a.dll", false},
+        {"CR only", "MajorVer=1\rMinorVer=2\rExeName32=\"a.dll\"\r", "1.2.", "a.dll", false},
+        {"no final line end", "MajorVer=4\r\nMinorVer=5\r\nRevisionVer=6", "4.5.6", "", false},
+        {"nothing at all", "", "..", "", false},
+        {"compatibility other than 2", "CompatibleMode=\"1\"\r\n", "..", "", false},
+        {"unquoted 2", "CompatibleMode=2\r\n", "..", "", true},
+    };
+    for (const auto& c : cases) {
+        WriteFile("C:\\P\\p.vbp", c.text);
+        const auto m = ReadVBProject("C:\\P\\p.vbp").Member;
+        EXPECT_EQ(m->Version(), c.version) << c.name;
+        EXPECT_EQ(m->EXEName(), c.exeName) << c.name;
+        EXPECT_EQ(m->BinaryCompat(), c.binary) << c.name;
+        EXPECT_TRUE(m->UserControls().empty()) << c.name;
+    }
+}
+
+TEST_F(VBProjectFileTest, MissingFileRaises) {
+    try {
+        ReadVBProject("C:\\Nowhere\\x.vbp");
+        FAIL() << "no error";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), 76);
+    }
+}
+
+TEST_F(VBProjectFileTest, BindingFileSectionOfTheProjectsOwnFile) {
+    WriteFile("C:\\Src\\mssccprj.scc", "SCC = This is a Source Code Control file\r\n\r\n"
+                                       "[Lib.vbp]\r\nSCC_Aux_Path = \"\\\\srv\\vss\\\"\r\n"
+                                       "SCC_Project_Name = \"$/Lib\", AAAAAAAA\r\n\r\n"
+                                       "[app.VBP]\r\nSCC_Project_Name = \"$/App\"\r\n");
+    EXPECT_EQ(ReadVSSProject("C:\\Src\\Lib.vbp"), "$/Lib");
+    EXPECT_EQ(ReadVSSProject("C:\\Src\\App.vbp"), "$/App") << "no comma: the value to the line's end";
+    EXPECT_EQ(ReadVSSProject("C:\\Src\\Other.vbp"), "") << "no section of its own";
+    EXPECT_EQ(ReadVSSProject("C:\\Elsewhere\\Lib.vbp"), "") << "no binding file";
+}
+
+TEST(StripPath, FolderOfAPath) {
+    EXPECT_EQ(StripPath("C:\\Src\\App\\App.vbp"), "C:\\Src\\App");
+    EXPECT_EQ(StripPath("App.vbp"), "");
+    EXPECT_EQ(StripPath("C:\\"), "C:");
+}
+
+class VBPValueTest : public BuilderTest {
+protected:
+    const std::string file = "C:\\P\\App.vbp";
+    const std::string text = "Type=Exe\r\nOptimizationType=0\r\nMajorVer=2\r\nminorver=3\r\nTitle=\r\n"
+                             "[Extra]\nUnknown line\r\nRevisionVer=7";
+};
+
+TEST_F(VBPValueTest, GetFindsKeysAtTheStartOfALine) {
+    WriteFile(file, text);
+    struct Case {
+        const char* key;
+        bool found;
+        const char* value;
+    };
+    const std::vector<Case> cases = {
+        {"Type", true, "Exe"},
+        {"OptimizationType", true, "0"},
+        {"MINORVER", true, "3"},
+        {"RevisionVer", true, "7"},
+        {"Title", true, ""},
+        {"Ver", false, ""},
+        {"CodeViewDebugInfo", false, ""},
+    };
+    for (const auto& c : cases) {
+        const auto got = GetVBPValue(file, c.key);
+        EXPECT_EQ(got.Error, 0) << c.key;
+        EXPECT_EQ(got.Found, c.found) << c.key;
+        EXPECT_EQ(got.Value, c.value) << c.key;
+    }
+    const auto missing = GetVBPValue("C:\\P\\Missing.vbp", "Type");
+    EXPECT_EQ(missing.Error, 53);
+    EXPECT_FALSE(missing.Found);
+}
+
+TEST_F(VBPValueTest, SetRewritesOneValueAndKeepsEveryOtherByte) {
+    WriteFile(file, text);
+    EXPECT_EQ(SetVBPValue(file, "minorVer", "10"), 0);
+    EXPECT_EQ(SetVBPValue(file, "RevisionVer", "8"), 0);
+    EXPECT_EQ(SetVBPValue(file, "Title", "\"Demo\""), 0);
+    EXPECT_EQ(ReadFile(file),
+              "Type=Exe\r\nOptimizationType=0\r\nMajorVer=2\r\nminorver=10\r\nTitle=\"Demo\"\r\n"
+              "[Extra]\nUnknown line\r\nRevisionVer=8");
+    EXPECT_EQ(SetVBPValue(file, "CompatibleMode", "\"0\""), vbpKeyNotFound);
+    EXPECT_EQ(SetVBPValue("C:\\P\\Missing.vbp", "Type", "Exe"), 53);
+}
+
+TEST_F(VBPValueTest, ReadOnlyFileIsMadeWritableAndTheWriteRetried) {
+    WriteFile(file, text);
+    win::SetAttr(file, win::vbReadOnly);
+    EXPECT_EQ(SetVBPValue(file, "Type", "Exe"), 0) << "an unchanged value writes nothing";
+    EXPECT_NE(win::GetAttr(file) & win::vbReadOnly, 0);
+    EXPECT_EQ(SetVBPValue(file, "Type", "OleDll"), 0);
+    EXPECT_EQ(win::GetAttr(file) & win::vbReadOnly, 0);
+    EXPECT_EQ(GetVBPValue(file, "Type").Value, "OleDll");
+}
+
+} // namespace

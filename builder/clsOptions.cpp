@@ -1,0 +1,91 @@
+#include "builder/clsOptions.h"
+
+#include <algorithm>
+
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
+#include "shared/RegistryTools.h"
+
+namespace {
+
+std::string Read(const char* name) {
+    return RegistryTools::fnsGetRegistryValue(clsOptions::SettingsKey, name);
+}
+void Write(const char* name, const std::string& value) {
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, name, value);
+}
+
+bool ReadBoolean(const char* name) {
+    return vb::LCase(Read(name)) == "true";
+}
+void WriteBoolean(const char* name, bool value) {
+    Write(name, value ? "True" : "False");
+}
+
+// The number at the start of the text, rounded halves to even; 0 when it starts with none or the
+// number does not fit.
+double LeadingNumber(const std::string& text) {
+    try {
+        return vb::Round(vb::Val(text));
+    } catch (const vb::Error&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+void clsOptions::SetInterval(std::int32_t value) noexcept {
+    m_interval = std::clamp<std::int32_t>(value, 1, 60);
+}
+
+void clsOptions::LoadSettings() {
+    SetInterval(static_cast<std::int32_t>(std::clamp(LeadingNumber(Read("Interval")), -1.0, 61.0)));
+    m_autoStart = ReadBoolean("AutoStart");
+    m_getLatest = ReadBoolean("GetLatest");
+    m_compatible = ReadBoolean("Compatible");
+    m_changeRefs = ReadBoolean("ChangeRefs");
+    m_stopProcessing = ReadBoolean("StopProcessing");
+    m_buildPath = Read("BuildPath");
+    m_watchFolder = Read("WatchFolder");
+    m_replyTo = static_cast<std::int16_t>(std::clamp(LeadingNumber(Read("ReplyTo")), -32768.0, 32767.0));
+    m_replyUser = Read("ReplyUser");
+    m_autoBuildDependant = ReadBoolean("AutoDependant");
+    m_autoLaunchName = Read("AutoLaunch Name");
+    m_autoLaunchVBP = ReadBoolean("AutoLaunch VBP");
+    m_debugBuild = ReadBoolean("Debug Build");
+}
+
+void clsOptions::SaveSettings() const {
+    Write("Interval", std::to_string(m_interval));
+    WriteBoolean("AutoStart", m_autoStart);
+    WriteBoolean("GetLatest", m_getLatest);
+    WriteBoolean("Compatible", m_compatible);
+    WriteBoolean("ChangeRefs", m_changeRefs);
+    WriteBoolean("StopProcessing", m_stopProcessing);
+    Write("BuildPath", m_buildPath);
+    Write("WatchFolder", m_watchFolder);
+    Write("ReplyTo", std::to_string(m_replyTo));
+    Write("ReplyUser", m_replyUser);
+    WriteBoolean("AutoDependant", m_autoBuildDependant);
+    Write("AutoLaunch Name", m_autoLaunchName);
+    WriteBoolean("AutoLaunch VBP", m_autoLaunchVBP);
+    WriteBoolean("Debug Build", m_debugBuild);
+}
+
+std::int32_t clsOptions::VersionPart(std::size_t index) const {
+    const auto parts = vb::Split(m_versionComponents, ".");
+    if (index >= parts.size())
+        return 0;
+    return static_cast<std::int32_t>(std::clamp(LeadingNumber(parts[index]), -2147483648.0, 2147483647.0));
+}
+
+std::int32_t clsOptions::Major() const {
+    return VersionPart(0);
+}
+std::int32_t clsOptions::Minor() const {
+    return VersionPart(1);
+}
+std::int32_t clsOptions::Revision() const {
+    return VersionPart(2);
+}
