@@ -1,7 +1,9 @@
 #include "platform/script/Interpreter.h"
 
 #include "platform/script/Builtins.h"
+#include "platform/script/Lexer.h"
 #include "platform/script/Operators.h"
+#include "platform/script/Parser.h"
 
 #include <pthread.h>
 
@@ -50,7 +52,7 @@ public:
     std::string TypeName() const override { return "ErrObject"; }
 
     Value Invoke(const std::string& member, std::vector<Value>& args) override {
-        if (member == "number")
+        if (member == "number" || member.empty())
             return Number();
         if (member == "description")
             return Value::Text(m_state->description);
@@ -69,7 +71,7 @@ public:
         throw vb::Error(vb::err::ObjectDoesntSupport, Quoted(ScriptErrorText(438), "Err." + member));
     }
 
-    void Assign(const std::string& member, const Value& value) override {
+    void Assign(const std::string& member, std::vector<Value>&, const Value& value, bool) override {
         if (member == "number")
             m_state->number = ToLong(value);
         else if (member == "description")
@@ -79,8 +81,6 @@ public:
         else
             throw vb::Error(vb::err::ObjectDoesntSupport, Quoted(ScriptErrorText(438), "Err." + member));
     }
-
-    Value DefaultValue() override { return Number(); }
 
 private:
     Value Number() const { return Value(static_cast<std::int32_t>(m_state->number)); }
@@ -100,16 +100,104 @@ private:
     std::shared_ptr<Interpreter::ErrState> m_state;
 };
 
+[[noreturn]] void Raise(long number, const std::string& name = {}) {
+    if (name.empty())
+        throw vb::Error(number, ScriptErrorText(number));
+    throw vb::Error(number, Quoted(ScriptErrorText(number), name));
+}
+
+Program Compile(const std::string& code) {
+    try {
+        Parser parser(Lexer(code).Tokenize());
+        return parser.ParseProgram();
+    } catch (const CompileError& e) {
+        throw vb::Error(e.Number(), e.Description());
+    }
+}
+
+// A For loop's bound or step: a number (numeric text becomes a Double).
+Value LoopNumber(const Value& raw) {
+    const Value v = Plain(raw);
+    if (v.IsNumber())
+        return v;
+    if (v.IsEmpty())
+        return Value(std::int16_t{0});
+    return Value(ToDouble(v));
+}
+
+bool IsBareName(const Expr& e) {
+    return e.kind == ExprKind::Name && !e.As<NameExpr>().hasArgs && e.As<NameExpr>().args.empty();
+}
+
 } // namespace
+
+// The members of a class, looked up by lower-case name.
+struct Interpreter::ClassInfo {
+    ClassPtr definition;
+    std::unordered_map<std::string, ProcedurePtr> callables; // Function, Sub, Property Get
+    std::unordered_map<std::string, ProcedurePtr> lets;
+    std::unordered_map<std::string, ProcedurePtr> sets;
+    ProcedurePtr initialize, terminate;
+    std::string defaultMember;
+};
+
+// An instance of a script's class. Class_Terminate runs when the last reference goes, while the
+// interpreter is running script code; errors in it are ignored, as VBScript ignores them.
+class ClassInstance final : public Object, public std::enable_shared_from_this<ClassInstance> {
+public:
+    ClassInstance(Interpreter& interpreter, std::shared_ptr<const Interpreter::ClassInfo> info)
+        : m_interpreter(&interpreter), m_alive(interpreter.m_alive), m_info(std::move(info)) {}
+
+    ~ClassInstance() override {
+        if (m_initialized && m_info->terminate && !m_alive.expired())
+            m_interpreter->Terminate(*this);
+        std::vector<Value> values;
+        values.reserve(m_fields.size());
+        for (auto& [name, field] : m_fields)
+            values.push_back(std::move(field.value));
+        ReleaseValues(values);
+    }
+
+    std::string TypeName() const override { return m_info->definition->name.shown; }
+
+    Value Invoke(const std::string& member, std::vector<Value>& args) override {
+        Interpreter::Frame top;
+        return m_interpreter->InvokeMember(*this, member, nullptr, &args, top, false);
+    }
+
+    void Assign(const std::string& member, std::vector<Value>& args, const Value& value,
+                bool isSet) override {
+        if (!m_interpreter->AssignMember(*this, member, args, value, isSet, false))
+            Raise(err::NoSuchMember, member);
+    }
+
+    const Interpreter::ClassInfo& Info() const noexcept { return *m_info; }
+    Interpreter::Variables& Fields() noexcept { return m_fields; }
+    void MarkInitialized() noexcept { m_initialized = true; }
+
+private:
+    Interpreter* m_interpreter;
+    std::weak_ptr<bool> m_alive;
+    std::shared_ptr<const Interpreter::ClassInfo> m_info;
+    Interpreter::Variables m_fields;
+    bool m_initialized{false};
+};
 
 Interpreter::Interpreter(Settings settings)
     : m_settings(std::move(settings)), m_meter(std::make_shared<MemoryMeter>(m_settings.memoryLimit)),
-      m_err(std::make_shared<ErrState>()), m_errObject(std::make_shared<ErrObjectImpl>(m_err)) {
+      m_err(std::make_shared<ErrState>()), m_errObject(std::make_shared<ErrObjectImpl>(m_err)),
+      m_alive(std::make_shared<bool>(true)) {
     if (!m_settings.clock)
         m_settings.clock = SteadyNow;
 }
 
-Interpreter::~Interpreter() = default;
+Interpreter::~Interpreter() {
+    m_alive.reset(); // no Class_Terminate while the state goes
+    std::vector<Value> values;
+    for (auto& [name, v] : m_globals)
+        values.push_back(std::move(v.value));
+    ReleaseValues(values);
+}
 
 Interpreter::Run::Run(Interpreter& interpreter)
     : m_interpreter(interpreter), m_outer(interpreter.m_runDepth++ == 0) {
@@ -164,10 +252,37 @@ void Interpreter::CheckTextRoom(std::size_t bytes) const {
 
 // ---- Entry points ----
 
+void Interpreter::RegisterClass(const ClassPtr& definition) {
+    auto info = std::make_shared<ClassInfo>();
+    info->definition = definition;
+    for (const ProcedurePtr& p : definition->procedures) {
+        switch (p->kind) {
+        case ProcedureKind::PropertyLet:
+            info->lets[p->name.lower] = p;
+            break;
+        case ProcedureKind::PropertySet:
+            info->sets[p->name.lower] = p;
+            break;
+        default:
+            info->callables[p->name.lower] = p;
+            break;
+        }
+        if (p->isDefault)
+            info->defaultMember = p->name.lower;
+        if (p->kind == ProcedureKind::Sub && p->name.lower == "class_initialize")
+            info->initialize = p;
+        if (p->kind == ProcedureKind::Sub && p->name.lower == "class_terminate")
+            info->terminate = p;
+    }
+    m_classes[definition->name.lower] = std::move(info);
+}
+
 void Interpreter::Load(Program program) {
     for (const auto& p : program.procedures)
-        m_procedures[p->name] = p; // a later definition replaces an earlier one
-    Declare(program.declarations, nullptr);
+        m_procedures[p->name.lower] = p; // a later definition replaces an earlier one
+    for (const auto& c : program.classes)
+        RegisterClass(c);
+    Declare(program.declarations, m_globals, true);
     Frame top;
     top.explicitNames = program.explicitNames;
     ExecBlock(program.statements, top);
@@ -194,12 +309,73 @@ Value Interpreter::Call(const std::string& name, std::vector<Value> args) {
         throw vb::Error(err::UnknownName, ScriptErrorText(err::UnknownName));
     Frame top;
     try {
-        return CallProcedure(procedure, nullptr, &args, top);
+        return CallProcedure(*procedure, nullptr, &args, top, nullptr);
     } catch (const RuntimeError&) {
         throw;
     } catch (const vb::Error& e) {
         throw RuntimeError(e, procedure->pos.line, procedure->pos.column);
     }
+}
+
+void Interpreter::AddNamedObject(const std::string& name, ObjectPtr object, bool withMembers) {
+    if (withMembers)
+        m_memberObjects.push_back(object);
+    Variable& v = m_globals[name];
+    v.value = Value(std::move(object));
+    v.isConst = true;
+}
+
+void Interpreter::ExecuteText(const std::string& code, bool global) {
+    Program program = Compile(code);
+    for (const auto& p : program.procedures)
+        m_procedures[p->name.lower] = p;
+    for (const auto& c : program.classes)
+        RegisterClass(c);
+    Frame* caller = m_frame;
+    if (global || !caller || !caller->procedure) {
+        Declare(program.declarations, m_globals, true);
+        Frame top;
+        top.explicitNames = program.explicitNames;
+        ExecBlock(program.statements, top);
+        return;
+    }
+    for (const Stmt* d : program.declarations) { // new locals of the calling procedure
+        if (d->kind == StmtKind::Dim)
+            for (const auto& v : d->As<DimStmt>().variables)
+                if (caller->locals.count(v.name.lower))
+                    throw vb::Error(err::NameRedefined, ScriptErrorText(err::NameRedefined));
+    }
+    Declare(program.declarations, caller->locals, false);
+    const bool resumeNext = caller->resumeNext;
+    caller->resumeNext = false;
+    try {
+        ExecBlock(program.statements, *caller);
+    } catch (...) {
+        caller->resumeNext = resumeNext;
+        throw;
+    }
+    caller->resumeNext = resumeNext;
+}
+
+Value Interpreter::EvalText(const std::string& expression) {
+    ExprPtr tree;
+    try {
+        Parser parser(Lexer(expression).Tokenize());
+        tree = parser.ParseStandaloneExpression();
+    } catch (const CompileError& e) {
+        throw vb::Error(e.Number(), e.Description());
+    }
+    Frame top;
+    return Eval(*tree, m_frame ? *m_frame : top);
+}
+
+ObjectPtr Interpreter::CreateObject(const std::string& progId) {
+    if (!m_settings.createObject)
+        Raise(err::CannotCreate, progId);
+    ObjectPtr object = m_settings.createObject(progId);
+    if (!object)
+        Raise(err::CannotCreate, progId);
+    return object;
 }
 
 // ---- Names ----
@@ -213,49 +389,63 @@ Interpreter::Variable* Interpreter::Find(const std::string& name, Frame& frame) 
     if (frame.procedure) {
         const auto it = frame.locals.find(name);
         if (it != frame.locals.end())
-            return &it->second.Get();
+            return &it->second;
+    }
+    if (frame.me) {
+        auto& fields = frame.me->Fields();
+        const auto it = fields.find(name);
+        if (it != fields.end())
+            return &it->second;
     }
     const auto it = m_globals.find(name);
     return it == m_globals.end() ? nullptr : &it->second;
 }
 
-Interpreter::Variable& Interpreter::FindForWrite(const Expr& name, Frame& frame) {
-    if (Variable* v = Find(name.name, frame))
+Interpreter::Variable& Interpreter::FindForWrite(const NameExpr& e, Frame& frame) {
+    if (Variable* v = Find(e.name.lower, frame))
         return *v;
-    const Builtin* builtin = FindBuiltin(name.name);
-    if ((builtin && builtin->constant) || FindProcedure(name.name))
-        throw vb::Error(err::IllegalAssignment, Quoted(ScriptErrorText(err::IllegalAssignment), name.shown));
+    const Builtin* builtin = FindBuiltin(e.name.lower);
+    if ((builtin && builtin->constant) || FindProcedure(e.name.lower) || m_classes.count(e.name.lower))
+        Raise(err::IllegalAssignment, e.name.shown);
     if (frame.explicitNames)
-        throw vb::Error(err::VariableUndefined, Quoted(ScriptErrorText(err::VariableUndefined), name.shown));
-    return frame.procedure ? frame.locals[name.name].own : m_globals[name.name];
+        Raise(err::VariableUndefined, e.name.shown);
+    return frame.procedure ? frame.locals[e.name.lower] : m_globals[e.name.lower];
 }
 
-void Interpreter::Declare(const std::vector<const Stmt*>& declarations, Frame* frame) {
+void Interpreter::Declare(const std::vector<const Stmt*>& declarations, Variables& into, bool global) {
     for (const Stmt* stmt : declarations) {
-        for (const Declaration& d : stmt->declarations) {
+        if (stmt->kind == StmtKind::Const) {
+            for (const ConstDecl& c : stmt->As<ConstStmt>().constants) {
+                Variable& v = into[c.name.lower];
+                v = Variable{};
+                v.value = c.value;
+                v.isConst = true;
+            }
+            continue;
+        }
+        for (const VariableDecl& d : stmt->As<DimStmt>().variables) {
             Variable fresh;
-            if (stmt->kind == StmtKind::Const) {
-                const Expr& e = *d.bounds.at(0);
-                fresh.value = e.kind == ExprKind::Literal ? e.literal : Negate(e.target->literal);
-                fresh.isConst = true;
-            } else if (d.isArray) {
-                std::vector<long> upper;
-                for (const auto& b : d.bounds)
-                    upper.push_back(ToLong(b->literal));
-                auto array = MakeArray(std::move(upper));
+            if (d.isArray) {
+                auto array = MakeArray(d.bounds);
                 array->SetFixed(!d.bounds.empty());
                 fresh.value = Value(std::move(array));
             }
-            if (frame) {
-                frame->locals[d.name].own = std::move(fresh);
-                continue;
-            }
             // A global declared again by later code keeps its value; a constant takes the new one.
-            const auto [it, added] = m_globals.try_emplace(d.name);
-            if (added || fresh.isConst || it->second.isConst)
+            const auto [it, added] = into.try_emplace(d.name.lower);
+            if (added || !global || it->second.isConst)
                 it->second = std::move(fresh);
         }
     }
+}
+
+void Interpreter::Store(Variable& v, const Value& value, const Name& name) {
+    if (v.isConst)
+        Raise(err::IllegalAssignment, name.shown);
+    Value& target = v.Get();
+    if (target.IsArray() && target.Arr()->Fixed())
+        Raise(10);
+    Value old = std::move(target); // released after the store: a Class_Terminate sees it done
+    target = CopyForStore(value);
 }
 
 void Interpreter::SetErr(const vb::Error& error) {
@@ -301,88 +491,135 @@ Interpreter::Flow Interpreter::Exec(const Stmt& stmt, Frame& frame) {
 Interpreter::Flow Interpreter::ExecStatement(const Stmt& stmt, Frame& frame) {
     switch (stmt.kind) {
     case StmtKind::Assign:
-        ExecAssign(stmt, frame, false);
-        return Flow::Normal;
-    case StmtKind::SetAssign:
-        ExecAssign(stmt, frame, true);
+        ExecAssign(stmt.As<AssignStmt>(), frame);
         return Flow::Normal;
     case StmtKind::Call:
-        ExecCall(*stmt.target, frame);
+        ExecCall(*stmt.As<CallStmt>().call, frame);
         return Flow::Normal;
     case StmtKind::Dim:
     case StmtKind::Const:
-        return Flow::Normal; // made when the scope was entered
+    case StmtKind::Nothing:
+        return Flow::Normal; // declarations are made when the scope is entered
     case StmtKind::ReDim:
-        ExecReDim(stmt, frame);
+        ExecReDim(stmt.As<ReDimStmt>(), frame);
         return Flow::Normal;
     case StmtKind::Erase:
-        ExecErase(stmt, frame);
+        ExecErase(stmt.As<EraseStmt>(), frame);
         return Flow::Normal;
     case StmtKind::If:
-        return ExecIf(stmt, frame);
+        return ExecIf(stmt.As<IfStmt>(), frame);
     case StmtKind::Select:
-        return ExecSelect(stmt, frame);
+        return ExecSelect(stmt.As<SelectStmt>(), frame);
     case StmtKind::For:
-        return ExecFor(stmt, frame);
+        return ExecFor(stmt.As<ForStmt>(), frame);
     case StmtKind::ForEach:
-        return ExecForEach(stmt, frame);
+        return ExecForEach(stmt.As<ForEachStmt>(), frame);
     case StmtKind::Do:
-        return ExecDo(stmt, frame);
+        return ExecDo(stmt.As<DoStmt>(), frame);
     case StmtKind::While:
-        return ExecWhile(stmt, frame);
+        return ExecWhile(stmt.As<WhileStmt>(), frame);
+    case StmtKind::With:
+        return ExecWith(stmt.As<WithStmt>(), frame);
     case StmtKind::Exit:
-        if (stmt.exit == ExitKind::Do)
+        switch (stmt.As<ExitStmt>().what) {
+        case ExitKind::Do:
             return Flow::ExitDo;
-        if (stmt.exit == ExitKind::For)
+        case ExitKind::For:
             return Flow::ExitFor;
-        *m_err = {};
-        return Flow::ExitProcedure;
+        default:
+            *m_err = {};
+            return Flow::ExitProcedure;
+        }
     case StmtKind::OnError:
-        frame.resumeNext = stmt.resumeNext;
+        frame.resumeNext = stmt.As<OnErrorStmt>().resumeNext;
         *m_err = {};
         return Flow::Normal;
     }
     return Flow::Normal;
 }
 
-void Interpreter::ExecAssign(const Stmt& stmt, Frame& frame, bool isSet) {
-    const Expr& target = *stmt.target;
+// "s = s & tail" on a text that only s holds appends in place, so that building a text piece by
+// piece takes time in proportion to its length.
+bool Interpreter::AppendInPlace(const AssignStmt& stmt, Frame& frame) {
+    if (stmt.isSet || !IsBareName(*stmt.target) || stmt.value->kind != ExprKind::Binary)
+        return false;
+    const auto& concat = stmt.value->As<BinaryExpr>();
+    if (concat.op != BinaryOp::Concat || !IsBareName(*concat.left))
+        return false;
+    const std::string& name = stmt.target->As<NameExpr>().name.lower;
+    if (concat.left->As<NameExpr>().name.lower != name)
+        return false;
+    Variable* v = Find(name, frame);
+    if (!v || v->isConst || !v->Get().IsString())
+        return false;
+    Value before = v->Get(); // the left operand, as VBScript evaluates it first
+    const Value tail = Plain(Eval(*concat.right, frame));
+    if (tail.IsArray())
+        return false;
+    v = Find(name, frame); // the right operand may have declared or changed anything
+    if (!v || v->isConst || !v->Get().SharesText(before))
+        return false;
+    before = Value();
+    if (tail.IsNull())
+        return true;
+    Value& text = v->Get();
+    const bool done =
+        tail.IsString() ? text.AppendInPlace(tail.Str(), m_meter) : text.AppendInPlace(ToText(tail), m_meter);
+    if (!done)
+        text = Binary(BinaryOp::Concat, text, tail, m_meter);
+    return true;
+}
+
+void Interpreter::ExecAssign(const AssignStmt& stmt, Frame& frame) {
+    if (AppendInPlace(stmt, frame))
+        return;
     Value value = Eval(*stmt.value, frame);
-    if (isSet && !value.IsObject())
-        throw vb::Error(err::ObjectRequired, ScriptErrorText(err::ObjectRequired));
-    if (!isSet && value.IsObject())
+    if (stmt.isSet && !value.IsObject())
+        Raise(err::ObjectRequired);
+    if (!stmt.isSet && value.IsObject())
         value = Plain(value);
-    if (target.kind == ExprKind::Member) {
-        const Value object = Eval(*target.target, frame);
+    if (stmt.target->kind == ExprKind::Member) {
+        const auto& target = stmt.target->As<MemberExpr>();
+        const Value object = MemberObject(target, frame);
         if (!object.IsObject() || !object.Obj())
-            throw vb::Error(err::ObjectRequired, ScriptErrorText(err::ObjectRequired));
-        object.Obj()->Assign(target.name, value);
+            Raise(err::ObjectRequired);
+        std::vector<Value> args = EvalArgs(target.args, frame);
+        if (auto* instance = dynamic_cast<ClassInstance*>(object.Obj().get())) {
+            if (!AssignMember(*instance, target.name.lower, args, value, stmt.isSet, instance == frame.me))
+                Raise(err::NoSuchMember, target.name.shown);
+            return;
+        }
+        object.Obj()->Assign(target.name.lower, args, value, stmt.isSet);
         return;
     }
-    if (target.kind != ExprKind::Name)
-        throw vb::Error(vb::err::TypeMismatch);
+    const auto& target = stmt.target->As<NameExpr>();
+    Variable* v = Find(target.name.lower, frame);
+    if (!v && frame.me) { // a property of the class, assigned by its bare name inside it
+        std::vector<Value> args = EvalArgs(target.args, frame);
+        if (AssignMember(*frame.me, target.name.lower, args, value, stmt.isSet, true))
+            return;
+    }
     if (!target.hasArgs) {
-        Variable& v = FindForWrite(target, frame);
-        if (v.isConst)
-            throw vb::Error(err::IllegalAssignment,
-                            Quoted(ScriptErrorText(err::IllegalAssignment), target.shown));
-        if (v.value.IsArray() && v.value.Arr()->Fixed())
-            throw vb::Error(10, ScriptErrorText(10));
-        v.value = CopyForStore(value);
+        Store(v ? *v : FindForWrite(target, frame), value, target.name);
         return;
     }
-    Variable* v = Find(target.name, frame);
     if (!v && frame.explicitNames)
-        throw vb::Error(err::VariableUndefined,
-                        Quoted(ScriptErrorText(err::VariableUndefined), target.shown));
-    if (!v || !v->value.IsArray())
-        throw vb::Error(vb::err::TypeMismatch, Quoted(ScriptErrorText(13), target.shown));
+        Raise(err::VariableUndefined, target.name.shown);
+    if (v && v->Get().IsObject() && v->Get().Obj()) { // obj(i) = x: the default member
+        const ObjectPtr object = v->Get().Obj();
+        std::vector<Value> args = EvalArgs(target.args, frame);
+        object->Assign("", args, value, stmt.isSet);
+        return;
+    }
+    if (!v || !v->Get().IsArray())
+        Raise(vb::err::TypeMismatch, target.name.shown);
     if (v->isConst)
-        throw vb::Error(err::IllegalAssignment,
-                        Quoted(ScriptErrorText(err::IllegalAssignment), target.shown));
-    const ArrayPtr array = v->value.Arr(); // kept alive while the indices are evaluated
+        Raise(err::IllegalAssignment, target.name.shown);
+    const ArrayPtr array = v->Get().Arr(); // kept alive while the indices are evaluated
     const std::vector<long> indices = EvalIndices(target.args, frame);
-    array->At(indices) = CopyForStore(value);
+    Value& element = array->At(indices);
+    Value old = std::move(element);
+    element = CopyForStore(value);
 }
 
 void Interpreter::ExecCall(const Expr& call, Frame& frame) {
@@ -390,156 +627,237 @@ void Interpreter::ExecCall(const Expr& call, Frame& frame) {
         Eval(call, frame);
         return;
     }
-    if (const ProcedurePtr procedure = FindProcedure(call.name)) {
-        CallProcedure(procedure, &call.args, nullptr, frame);
+    const auto& e = call.As<NameExpr>();
+    if (frame.me && frame.me->Info().callables.count(e.name.lower) && !Find(e.name.lower, frame)) {
+        InvokeMember(*frame.me, e.name.lower, &e.args, nullptr, frame, true);
         return;
     }
-    if (FindBuiltin(call.name)) {
-        CallBuiltin(call, frame);
+    if (const ProcedurePtr procedure = FindProcedure(e.name.lower)) {
+        CallProcedure(*procedure, &e.args, nullptr, frame, nullptr);
         return;
     }
-    throw vb::Error(vb::err::TypeMismatch, Quoted(ScriptErrorText(13), call.shown));
+    if (FindBuiltin(e.name.lower)) {
+        CallBuiltin(e, frame);
+        return;
+    }
+    for (const ObjectPtr& object : m_memberObjects) {
+        if (object->HasMember(e.name.lower)) {
+            std::vector<Value> args = EvalArgs(e.args, frame);
+            object->Invoke(e.name.lower, args);
+            return;
+        }
+    }
+    if (Variable* v = Find(e.name.lower, frame); v && v->Get().IsObject() && v->Get().Obj()) {
+        std::vector<Value> args = EvalArgs(e.args, frame); // obj arg: the default member
+        v->Get().Obj()->Invoke("", args);
+        return;
+    }
+    Raise(vb::err::TypeMismatch, e.name.shown);
 }
 
-void Interpreter::ExecReDim(const Stmt& stmt, Frame& frame) {
-    for (const Declaration& d : stmt.declarations) {
-        Variable* v = Find(d.name, frame);
+void Interpreter::ExecReDim(const ReDimStmt& stmt, Frame& frame) {
+    for (const ReDimItem& item : stmt.items) {
+        Variable* v = Find(item.name.lower, frame);
         if (!v) // ReDim declares the name, Option Explicit or not
-            v = frame.procedure ? &frame.locals[d.name].own : &m_globals[d.name];
+            v = frame.procedure ? &frame.locals[item.name.lower] : &m_globals[item.name.lower];
         if (v->isConst)
-            throw vb::Error(err::IllegalAssignment, Quoted(ScriptErrorText(err::IllegalAssignment), d.shown));
-        if (v->value.IsArray() && v->value.Arr()->Fixed())
-            throw vb::Error(10, ScriptErrorText(10));
-        std::vector<long> upper = EvalIndices(d.bounds, frame);
-        if (stmt.preserve && v->value.IsArray() && v->value.Arr()->Dimensions() > 0)
-            v->value = Value(v->value.Arr()->Resized(std::move(upper)));
+            Raise(err::IllegalAssignment, item.name.shown);
+        Value& target = v->Get();
+        if (target.IsArray() && target.Arr()->Fixed())
+            Raise(10);
+        std::vector<long> upper = EvalIndices(item.bounds, frame);
+        Value old = std::move(target);
+        if (stmt.preserve && old.IsArray() && old.Arr()->Dimensions() > 0)
+            target = Value(old.Arr()->Resized(std::move(upper)));
         else
-            v->value = Value(MakeArray(std::move(upper)));
+            target = Value(MakeArray(std::move(upper)));
     }
 }
 
-void Interpreter::ExecErase(const Stmt& stmt, Frame& frame) {
-    const Declaration& d = stmt.declarations.at(0);
-    Variable* v = Find(d.name, frame);
-    if (!v || !v->value.IsArray())
-        throw vb::Error(vb::err::TypeMismatch, Quoted(ScriptErrorText(13), d.shown));
-    const Array& old = *v->value.Arr();
-    if (!old.Fixed()) {
-        v->value = Value(MakeArray({}));
+void Interpreter::ExecErase(const EraseStmt& stmt, Frame& frame) {
+    Variable* v = Find(stmt.name.lower, frame);
+    if (!v || !v->Get().IsArray())
+        Raise(vb::err::TypeMismatch, stmt.name.shown);
+    Value& target = v->Get();
+    const ArrayPtr old = target.Arr();
+    if (!old->Fixed()) {
+        target = Value(MakeArray({}));
         return;
     }
     std::vector<long> upper;
-    for (std::size_t i = 0; i < old.Dimensions(); ++i)
-        upper.push_back(old.UBound(i));
+    for (std::size_t i = 0; i < old->Dimensions(); ++i)
+        upper.push_back(old->UBound(i));
     auto fresh = MakeArray(std::move(upper));
     fresh->SetFixed(true);
-    v->value = Value(std::move(fresh));
+    target = Value(std::move(fresh));
 }
 
-Interpreter::Flow Interpreter::ExecIf(const Stmt& stmt, Frame& frame) {
-    for (const Branch& branch : stmt.branches)
-        if (Truth(Eval(*branch.condition, frame)))
-            return ExecBlock(branch.body, frame);
-    return stmt.hasElse ? ExecBlock(stmt.body, frame) : Flow::Normal;
-}
-
-Interpreter::Flow Interpreter::ExecSelect(const Stmt& stmt, Frame& frame) {
-    const Value subject = Eval(*stmt.value, frame);
-    for (const Branch& branch : stmt.branches)
-        for (const auto& candidate : branch.values)
-            if (Truth(Binary(BinaryOp::Equal, subject, Eval(*candidate, frame), m_meter)))
-                return ExecBlock(branch.body, frame);
-    return stmt.hasElse ? ExecBlock(stmt.body, frame) : Flow::Normal;
-}
-
-namespace {
-
-// A For loop's bound or step: a number (numeric text becomes a Double).
-Value LoopNumber(const Value& raw) {
-    const Value v = Plain(raw);
-    if (v.IsNumber())
-        return v;
-    if (v.IsEmpty())
-        return Value(std::int16_t{0});
-    return Value(ToDouble(v));
-}
-
-} // namespace
-
-Interpreter::Flow Interpreter::ExecFor(const Stmt& stmt, Frame& frame) {
-    Variable& counter = FindForWrite(*stmt.target, frame);
-    if (counter.isConst)
-        throw vb::Error(err::IllegalAssignment,
-                        Quoted(ScriptErrorText(err::IllegalAssignment), stmt.target->shown));
-    const Value start = LoopNumber(Eval(*stmt.value, frame));
-    const Value limit = LoopNumber(Eval(*stmt.limit, frame));
-    const Value step = stmt.step ? LoopNumber(Eval(*stmt.step, frame)) : Value(std::int16_t{1});
-    const double end = ToDouble(limit);
-    const bool up = ToDouble(step) >= 0;
-    counter.value = start;
-    for (;;) {
-        Tick();
-        const double at = ToDouble(counter.value);
-        if (up ? at > end : at < end)
-            return Flow::Normal;
-        const Flow flow = ExecBlock(stmt.body, frame);
-        if (flow == Flow::ExitFor)
-            return Flow::Normal;
-        if (flow != Flow::Normal)
-            return flow;
-        counter.value = Binary(BinaryOp::Add, counter.value, step, m_meter);
+// A condition's truth; under On Error Resume Next an error in it is recorded and onError answers.
+bool Interpreter::Test(const Expr& condition, Frame& frame, bool onError) {
+    if (!frame.resumeNext)
+        return Truth(Eval(condition, frame));
+    try {
+        return Truth(Eval(condition, frame));
+    } catch (const vb::Error& e) {
+        SetErr(e);
+        return onError;
     }
 }
 
-Interpreter::Flow Interpreter::ExecForEach(const Stmt& stmt, Frame& frame) {
-    const Value collection = Eval(*stmt.value, frame);
-    if (!collection.IsArray())
-        throw vb::Error(err::NotACollection, ScriptErrorText(err::NotACollection));
-    const ArrayPtr array = collection.Arr();
-    Variable& element = FindForWrite(*stmt.target, frame);
-    if (element.isConst)
-        throw vb::Error(err::IllegalAssignment,
-                        Quoted(ScriptErrorText(err::IllegalAssignment), stmt.target->shown));
-    for (std::size_t i = 0; i < array->Count(); ++i) {
+Interpreter::Flow Interpreter::ExecIf(const IfStmt& stmt, Frame& frame) {
+    for (const IfBranch& branch : stmt.branches)
+        if (Test(*branch.condition, frame, true))
+            return ExecBlock(branch.body, frame);
+    return ExecBlock(stmt.elseBody, frame);
+}
+
+Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& stmt, Frame& frame) {
+    Value subject;
+    try {
+        subject = Eval(*stmt.subject, frame);
+    } catch (const vb::Error& e) {
+        if (!frame.resumeNext)
+            throw;
+        SetErr(e); // the next statement is the first Case's first
+        return ExecBlock(stmt.cases.empty() ? stmt.elseBody : stmt.cases.front().body, frame);
+    }
+    for (const CaseBranch& branch : stmt.cases) {
+        for (const auto& candidate : branch.values) {
+            bool match = false;
+            try {
+                match = Truth(Binary(BinaryOp::Equal, subject, Eval(*candidate, frame), m_meter));
+            } catch (const vb::Error& e) {
+                if (!frame.resumeNext)
+                    throw;
+                SetErr(e);
+                match = true;
+            }
+            if (match)
+                return ExecBlock(branch.body, frame);
+        }
+    }
+    return ExecBlock(stmt.elseBody, frame);
+}
+
+// Runs a loop's body once; leave tells the loop to end (Exit of this loop or of more).
+Interpreter::Flow Interpreter::LoopBody(const Block& body, Frame& frame, Flow exit, bool& leave) {
+    const Flow flow = ExecBlock(body, frame);
+    leave = flow != Flow::Normal;
+    return flow == exit ? Flow::Normal : flow;
+}
+
+Interpreter::Flow Interpreter::ExecFor(const ForStmt& stmt, Frame& frame) {
+    Variable* counter = nullptr;
+    Value start, limit, step;
+    try {
+        counter = &FindForWrite(*stmt.counter, frame);
+        if (counter->isConst)
+            Raise(err::IllegalAssignment, stmt.counter->name.shown);
+        start = LoopNumber(Eval(*stmt.start, frame));
+        limit = LoopNumber(Eval(*stmt.limit, frame));
+        step = stmt.step ? LoopNumber(Eval(*stmt.step, frame)) : Value(std::int16_t{1});
+    } catch (const vb::Error& e) {
+        if (!frame.resumeNext)
+            throw;
+        SetErr(e); // the body runs once, as the next statement is its first
+        bool leave = false;
+        return LoopBody(stmt.body, frame, Flow::ExitFor, leave);
+    }
+    const double end = ToDouble(limit);
+    const bool up = ToDouble(step) >= 0;
+    counter->Get() = start;
+    for (;;) {
         Tick();
-        element.value = CopyForStore(array->Item(i));
-        const Flow flow = ExecBlock(stmt.body, frame);
-        if (flow == Flow::ExitFor)
+        const double at = ToDouble(counter->Get());
+        if (up ? at > end : at < end)
             return Flow::Normal;
-        if (flow != Flow::Normal)
+        bool leave = false;
+        const Flow flow = LoopBody(stmt.body, frame, Flow::ExitFor, leave);
+        if (leave)
+            return flow;
+        counter->Get() = Binary(BinaryOp::Add, counter->Get(), step, m_meter);
+    }
+}
+
+Interpreter::Flow Interpreter::ExecForEach(const ForEachStmt& stmt, Frame& frame) {
+    std::vector<Value> elements;
+    ArrayPtr array;
+    Variable* element = nullptr;
+    try {
+        const Value collection = Eval(*stmt.collection, frame);
+        if (collection.IsArray())
+            array = collection.Arr();
+        else if (collection.IsObject() && collection.Obj())
+            elements = collection.Obj()->Elements();
+        else
+            Raise(err::NotACollection);
+        element = &FindForWrite(*stmt.element, frame);
+        if (element->isConst)
+            Raise(err::IllegalAssignment, stmt.element->name.shown);
+    } catch (const vb::Error& e) {
+        if (!frame.resumeNext)
+            throw;
+        SetErr(e);
+        bool leave = false;
+        return LoopBody(stmt.body, frame, Flow::ExitFor, leave);
+    }
+    const std::size_t count = array ? array->Count() : elements.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Tick();
+        Value next = CopyForStore(array ? array->Item(i) : elements[i]);
+        Value old = std::move(element->Get());
+        element->Get() = std::move(next);
+        bool leave = false;
+        const Flow flow = LoopBody(stmt.body, frame, Flow::ExitFor, leave);
+        if (leave)
             return flow;
     }
     return Flow::Normal;
 }
 
-Interpreter::Flow Interpreter::ExecDo(const Stmt& stmt, Frame& frame) {
-    auto goOn = [&] {
-        const bool c = Truth(Eval(*stmt.value, frame));
-        return stmt.until ? !c : c;
+Interpreter::Flow Interpreter::ExecDo(const DoStmt& stmt, Frame& frame) {
+    // At Do an error in the condition enters the body; at Loop it leaves the loop.
+    auto goOn = [&](bool onError) {
+        if (!frame.resumeNext)
+            return Truth(Eval(*stmt.condition, frame)) != stmt.until;
+        try {
+            return Truth(Eval(*stmt.condition, frame)) != stmt.until;
+        } catch (const vb::Error& e) {
+            SetErr(e);
+            return onError;
+        }
     };
     for (;;) {
         Tick();
-        if (stmt.value && stmt.testAtTop && !goOn())
+        if (stmt.condition && stmt.testAtTop && !goOn(true))
             return Flow::Normal;
-        const Flow flow = ExecBlock(stmt.body, frame);
-        if (flow == Flow::ExitDo)
-            return Flow::Normal;
-        if (flow != Flow::Normal)
+        bool leave = false;
+        const Flow flow = LoopBody(stmt.body, frame, Flow::ExitDo, leave);
+        if (leave)
             return flow;
-        if (stmt.value && !stmt.testAtTop && !goOn())
+        if (stmt.condition && !stmt.testAtTop && !goOn(false))
             return Flow::Normal;
     }
 }
 
-Interpreter::Flow Interpreter::ExecWhile(const Stmt& stmt, Frame& frame) {
+Interpreter::Flow Interpreter::ExecWhile(const WhileStmt& stmt, Frame& frame) {
     for (;;) {
         Tick();
-        if (!Truth(Eval(*stmt.value, frame)))
+        if (!Test(*stmt.condition, frame, true))
             return Flow::Normal;
         const Flow flow = ExecBlock(stmt.body, frame);
         if (flow != Flow::Normal)
             return flow;
     }
+}
+
+Interpreter::Flow Interpreter::ExecWith(const WithStmt& stmt, Frame& frame) {
+    frame.with.push_back(Eval(*stmt.object, frame));
+    struct Pop {
+        std::vector<Value>& with;
+        ~Pop() { with.pop_back(); }
+    } pop{frame.with};
+    return ExecBlock(stmt.body, frame);
 }
 
 // ---- Expressions ----
@@ -548,64 +866,98 @@ Value Interpreter::Eval(const Expr& e, Frame& frame) {
     CheckStack();
     switch (e.kind) {
     case ExprKind::Literal:
-        return e.literal;
+        return e.As<LiteralExpr>().value;
     case ExprKind::Name:
-        return EvalName(e, frame);
+        return EvalName(e.As<NameExpr>(), frame);
     case ExprKind::Member:
-        return EvalMember(e, frame);
-    case ExprKind::Index:
-        return IndexValue(Eval(*e.target, frame), e.args, frame);
+        return EvalMember(e.As<MemberExpr>(), frame);
+    case ExprKind::Index: {
+        const auto& index = e.As<IndexExpr>();
+        return IndexValue(Eval(*index.target, frame), index.args, frame);
+    }
     case ExprKind::Paren:
-        return Eval(*e.target, frame);
-    case ExprKind::Unary: {
-        const Value v = Eval(*e.target, frame);
-        return e.negate ? Negate(v) : Not(v);
-    }
+        return Eval(*e.As<ParenExpr>().inner, frame);
+    case ExprKind::Negate:
+        return Negate(Eval(*e.As<UnaryExpr>().operand, frame));
+    case ExprKind::Not:
+        return Not(Eval(*e.As<UnaryExpr>().operand, frame));
     case ExprKind::Binary: {
-        const Value left = Eval(*e.left, frame);
-        const Value right = Eval(*e.right, frame);
-        return Binary(e.op, left, right, m_meter);
+        const auto& b = e.As<BinaryExpr>();
+        const Value left = Eval(*b.left, frame);
+        const Value right = Eval(*b.right, frame);
+        return Binary(b.op, left, right, m_meter);
+    }
+    case ExprKind::New:
+        return NewObject(e.As<NewExpr>());
+    case ExprKind::Me: {
+        if (!frame.me)
+            Raise(err::ObjectRequired, "Me");
+        return Value(ObjectPtr(frame.me->weak_from_this().lock()));
     }
     }
     return Value();
 }
 
-Value Interpreter::EvalName(const Expr& e, Frame& frame) {
-    if (Variable* v = Find(e.name, frame)) {
+Value Interpreter::EvalName(const NameExpr& e, Frame& frame) {
+    if (Variable* v = Find(e.name.lower, frame)) {
+        const Value& value = v->Get();
         if (!e.hasArgs)
-            return v->value;
+            return value;
         // Inside a function, its name with arguments is a (recursive) call, not its result.
-        const bool recursion = v->isResult && frame.procedure && frame.procedure->name == e.name;
+        const bool recursion = v->isResult && frame.procedure && frame.procedure->name.lower == e.name.lower;
         if (!recursion)
-            return IndexValue(v->value, e.args, frame);
+            return IndexValue(value, e.args, frame);
     }
-    if (const ProcedurePtr procedure = FindProcedure(e.name))
-        return CallProcedure(procedure, &e.args, nullptr, frame);
-    if (FindBuiltin(e.name))
+    if (frame.me && frame.me->Info().callables.count(e.name.lower))
+        return InvokeMember(*frame.me, e.name.lower, &e.args, nullptr, frame, true);
+    if (const ProcedurePtr procedure = FindProcedure(e.name.lower))
+        return CallProcedure(*procedure, &e.args, nullptr, frame, nullptr);
+    if (FindBuiltin(e.name.lower))
         return CallBuiltin(e, frame);
+    for (const ObjectPtr& object : m_memberObjects) {
+        if (object->HasMember(e.name.lower)) {
+            std::vector<Value> args = EvalArgs(e.args, frame);
+            return object->Invoke(e.name.lower, args);
+        }
+    }
     if (e.hasArgs)
-        throw vb::Error(vb::err::TypeMismatch, Quoted(ScriptErrorText(13), e.shown));
+        Raise(vb::err::TypeMismatch, e.name.shown);
     if (frame.explicitNames)
-        throw vb::Error(err::VariableUndefined, Quoted(ScriptErrorText(err::VariableUndefined), e.shown));
+        Raise(err::VariableUndefined, e.name.shown);
     return Value();
 }
 
-Value Interpreter::EvalMember(const Expr& e, Frame& frame) {
-    const Value object = Eval(*e.target, frame);
-    if (!object.IsObject() || !object.Obj())
-        throw vb::Error(err::ObjectRequired, ScriptErrorText(err::ObjectRequired));
-    std::vector<Value> args = EvalArgs(e.args, frame);
-    return object.Obj()->Invoke(e.name, args);
+Value Interpreter::MemberObject(const MemberExpr& e, Frame& frame) {
+    if (e.object)
+        return Eval(*e.object, frame);
+    if (frame.with.empty())
+        Raise(err::ObjectRequired);
+    return frame.with.back();
 }
 
-Value Interpreter::IndexValue(const Value& base, const std::vector<ExprPtr>& args, Frame& frame) {
+Value Interpreter::EvalMember(const MemberExpr& e, Frame& frame) {
+    const Value object = MemberObject(e, frame);
+    if (!object.IsObject() || !object.Obj())
+        Raise(err::ObjectRequired, e.name.shown);
+    if (auto* instance = dynamic_cast<ClassInstance*>(object.Obj().get()))
+        return InvokeMember(*instance, e.name.lower, &e.args, nullptr, frame, instance == frame.me);
+    std::vector<Value> args = EvalArgs(e.args, frame);
+    return object.Obj()->Invoke(e.name.lower, args);
+}
+
+Value Interpreter::IndexValue(const Value& base, const ExprList& args, Frame& frame) {
+    if (base.IsObject() && base.Obj()) { // obj(i): the default member
+        const ObjectPtr object = base.Obj();
+        std::vector<Value> values = EvalArgs(args, frame);
+        return object->Invoke("", values);
+    }
     if (!base.IsArray())
-        throw vb::Error(vb::err::TypeMismatch);
+        Raise(vb::err::TypeMismatch);
     const ArrayPtr array = base.Arr();
     return array->At(EvalIndices(args, frame));
 }
 
-std::vector<Value> Interpreter::EvalArgs(const std::vector<ExprPtr>& args, Frame& frame) {
+std::vector<Value> Interpreter::EvalArgs(const ExprList& args, Frame& frame) {
     std::vector<Value> values;
     values.reserve(args.size());
     for (const auto& a : args)
@@ -613,7 +965,7 @@ std::vector<Value> Interpreter::EvalArgs(const std::vector<ExprPtr>& args, Frame
     return values;
 }
 
-std::vector<long> Interpreter::EvalIndices(const std::vector<ExprPtr>& args, Frame& frame) {
+std::vector<long> Interpreter::EvalIndices(const ExprList& args, Frame& frame) {
     std::vector<long> indices;
     indices.reserve(args.size());
     for (const auto& a : args)
@@ -621,52 +973,189 @@ std::vector<long> Interpreter::EvalIndices(const std::vector<ExprPtr>& args, Fra
     return indices;
 }
 
-Value Interpreter::CallBuiltin(const Expr& e, Frame& frame) {
-    const Builtin* builtin = FindBuiltin(e.name);
+Value Interpreter::CallBuiltin(const NameExpr& e, Frame& frame) {
+    const Builtin* builtin = FindBuiltin(e.name.lower);
     std::vector<Value> args = EvalArgs(e.args, frame);
     if (static_cast<int>(args.size()) < builtin->minArgs || static_cast<int>(args.size()) > builtin->maxArgs)
-        throw vb::Error(err::WrongArguments, Quoted(ScriptErrorText(err::WrongArguments), e.shown));
+        Raise(err::WrongArguments, e.name.shown);
+    Frame* const saved = m_frame;
+    m_frame = &frame;
+    struct Restore {
+        Frame*& slot;
+        Frame* value;
+        ~Restore() { slot = value; }
+    } restore{m_frame, saved};
     return builtin->function(*this, args);
 }
 
-Value Interpreter::CallProcedure(const ProcedurePtr& procedure, const std::vector<ExprPtr>* argExprs,
-                                 std::vector<Value>* argValues, Frame& caller) {
-    const ProcedurePtr keep = procedure; // the definition stays while it runs
+void Interpreter::BindArgument(Variable& slot, const Parameter& p, const Expr& arg, Frame& caller) {
+    if (!p.byVal && arg.kind == ExprKind::Name) {
+        const auto& name = arg.As<NameExpr>();
+        Variable* v = Find(name.name.lower, caller);
+        if (!name.hasArgs && name.args.empty()) {
+            if (!v && !FindProcedure(name.name.lower) && !FindBuiltin(name.name.lower) &&
+                !caller.explicitNames && !(caller.me && caller.me->Info().callables.count(name.name.lower)))
+                v = &FindForWrite(name, caller); // an undeclared name passed ByRef comes into being
+            if (v && !v->isConst) {
+                slot.alias = &v->Get(); // ByRef: the callee works on the caller's variable
+                return;
+            }
+        } else if (v && v->Get().IsArray() && name.hasArgs) {
+            const ArrayPtr array = v->Get().Arr(); // ByRef on an element of an array
+            const std::vector<long> indices = EvalIndices(name.args, caller);
+            slot.alias = &array->At(indices);
+            slot.keep = Value(array);
+            return;
+        }
+    }
+    slot.value = CopyForStore(Eval(arg, caller));
+}
+
+Value Interpreter::CallProcedure(const Procedure& procedure, const ExprList* argExprs,
+                                 std::vector<Value>* argValues, Frame& caller, ClassInstance* me) {
     const std::size_t count = argExprs ? argExprs->size() : argValues->size();
-    if (count != keep->parameters.size())
-        throw vb::Error(err::WrongArguments, Quoted(ScriptErrorText(err::WrongArguments), keep->shown));
+    if (count != procedure.parameters.size())
+        Raise(err::WrongArguments, procedure.name.shown);
     CheckStack();
     Tick();
     Frame callee;
-    callee.procedure = keep.get();
-    callee.explicitNames = keep->explicitNames;
+    callee.procedure = &procedure;
+    callee.me = me;
+    callee.explicitNames = procedure.explicitNames;
     for (std::size_t i = 0; i < count; ++i) {
-        const Parameter& p = keep->parameters[i];
-        Slot& slot = callee.locals[p.name];
-        if (!argExprs) {
-            slot.own.value = CopyForStore((*argValues)[i]);
-            continue;
-        }
-        const Expr& arg = *(*argExprs)[i];
-        if (!p.byVal && arg.kind == ExprKind::Name && !arg.hasArgs) {
-            Variable* v = Find(arg.name, caller);
-            if (v && !v->isConst) {
-                slot.ref = v; // ByRef: the callee works on the caller's variable
-                continue;
+        const Parameter& p = procedure.parameters[i];
+        Variable& slot = callee.locals[p.name.lower];
+        if (argExprs)
+            BindArgument(slot, p, *(*argExprs)[i], caller);
+        else
+            slot.value = CopyForStore((*argValues)[i]);
+    }
+    if (procedure.HasResult()) {
+        const auto [it, added] = callee.locals.try_emplace(procedure.name.lower);
+        if (added)
+            it->second.isResult = true;
+    }
+    Declare(procedure.declarations, callee.locals, false);
+    ExecBlock(procedure.body, callee);
+    if (!procedure.HasResult())
+        return Value();
+    return callee.locals[procedure.name.lower].Get();
+}
+
+// ---- Classes ----
+
+void Interpreter::MakeFields(ClassInstance& object) {
+    for (const auto& dim : object.Info().definition->fields) {
+        for (const VariableDecl& d : dim->variables) {
+            Variable& field = object.Fields()[d.name.lower];
+            field.isPublic = dim->isPublic;
+            if (d.isArray) {
+                auto array = MakeArray(d.bounds);
+                array->SetFixed(!d.bounds.empty());
+                field.value = Value(std::move(array));
             }
         }
-        slot.own.value = CopyForStore(Eval(arg, caller));
     }
-    if (keep->isFunction) {
-        const auto [it, added] = callee.locals.try_emplace(keep->name);
-        if (added)
-            it->second.own.isResult = true;
+}
+
+Value Interpreter::NewObject(const NewExpr& e) {
+    const auto it = m_classes.find(e.className.lower);
+    if (it == m_classes.end())
+        Raise(err::ClassNotDefined, e.className.shown);
+    auto object = std::make_shared<ClassInstance>(*this, it->second);
+    MakeFields(*object);
+    object->MarkInitialized();
+    if (const ProcedurePtr init = it->second->initialize) {
+        Frame top;
+        std::vector<Value> none;
+        CallProcedure(*init, nullptr, &none, top, object.get());
     }
-    Declare(keep->declarations, &callee);
-    ExecBlock(keep->body, callee);
-    if (!keep->isFunction)
-        return Value();
-    return callee.locals[keep->name].Get().value;
+    return Value(ObjectPtr(std::move(object)));
+}
+
+Value Interpreter::InvokeMember(ClassInstance& object, const std::string& member, const ExprList* argExprs,
+                                std::vector<Value>* argValues, Frame& caller, bool inside) {
+    const std::shared_ptr<ClassInstance> keep = object.weak_from_this().lock(); // none in Class_Terminate
+    const ClassInfo& info = object.Info();
+    const std::string& name = member.empty() ? info.defaultMember : member;
+    if (name.empty())
+        Raise(err::NoSuchMember);
+    const bool hasArgs = argExprs ? !argExprs->empty() : argValues && !argValues->empty();
+    if (const auto field = object.Fields().find(name);
+        field != object.Fields().end() && (inside || field->second.isPublic)) {
+        const Value value = field->second.Get();
+        if (!hasArgs)
+            return value;
+        if (argExprs)
+            return IndexValue(value, *argExprs, caller);
+        if (value.IsObject() && value.Obj())
+            return value.Obj()->Invoke("", *argValues);
+        if (!value.IsArray())
+            Raise(vb::err::TypeMismatch);
+        std::vector<long> indices;
+        for (const Value& a : *argValues)
+            indices.push_back(ToLong(a));
+        return value.Arr()->At(indices);
+    }
+    const auto it = info.callables.find(name);
+    if (it == info.callables.end() || !(inside || it->second->isPublic))
+        Raise(err::NoSuchMember, member);
+    std::vector<Value> none;
+    return CallProcedure(*it->second, argExprs, argExprs ? nullptr : (argValues ? argValues : &none), caller,
+                         &object);
+}
+
+// False when the object has no such property (or field) that this assignment can reach.
+bool Interpreter::AssignMember(ClassInstance& object, const std::string& member, std::vector<Value>& args,
+                               const Value& value, bool isSet, bool inside) {
+    const std::shared_ptr<ClassInstance> keep = object.weak_from_this().lock(); // none in Class_Terminate
+    const ClassInfo& info = object.Info();
+    const std::string& name = member.empty() ? info.defaultMember : member;
+    if (const auto field = object.Fields().find(name);
+        field != object.Fields().end() && (inside || field->second.isPublic)) {
+        Variable& v = field->second;
+        if (args.empty()) {
+            Store(v, value, Name{name, name});
+            return true;
+        }
+        if (v.Get().IsObject() && v.Get().Obj()) {
+            v.Get().Obj()->Assign("", args, value, isSet);
+            return true;
+        }
+        if (!v.Get().IsArray())
+            Raise(vb::err::TypeMismatch);
+        std::vector<long> indices;
+        for (const Value& a : args)
+            indices.push_back(ToLong(a));
+        const ArrayPtr array = v.Get().Arr();
+        Value& element = array->At(indices);
+        Value old = std::move(element);
+        element = CopyForStore(value);
+        return true;
+    }
+    const auto& setters = isSet ? info.sets : info.lets;
+    const auto it = setters.find(name);
+    if (it == setters.end() || !(inside || it->second->isPublic))
+        return false;
+    std::vector<Value> params = args;
+    params.push_back(value);
+    Frame top;
+    CallProcedure(*it->second, nullptr, &params, top, &object);
+    return true;
+}
+
+void Interpreter::Terminate(ClassInstance& object) noexcept {
+    if (m_runDepth == 0)
+        return; // the engine is being reset: no script runs any more
+    try {
+        Frame top;
+        const ErrState saved = *m_err;
+        std::vector<Value> none;
+        CallProcedure(*object.Info().terminate, nullptr, &none, top, &object);
+        *m_err = saved;
+    } catch (...) {
+        // VBScript ignores errors raised in Class_Terminate.
+    }
 }
 
 } // namespace script

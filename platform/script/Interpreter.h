@@ -15,8 +15,14 @@
 // An Abort ends the whole run; On Error Resume Next cannot catch it. Run-time errors are thrown as
 // RuntimeError (a vb::Error with the failing statement's line and column).
 //
-// A script reaches no files, processes or network: the only objects it can touch are Err and
-// Nothing, and MsgBox/InputBox go to the host's callbacks only while AllowUI is on.
+// Under On Error Resume Next an error in the condition of If, ElseIf, Select Case, Do, While or in
+// a For's bounds goes on with the next statement as VBScript does: the first one of the block the
+// condition guards (the Then block, the first Case, the loop's body, which then runs once for a
+// For). An error in the condition at a Loop leaves the loop.
+//
+// A script reaches no files, processes or network of its own: the objects it can touch are Err,
+// Nothing, its own classes' instances and what the host's createObject and named objects give it;
+// MsgBox/InputBox go to the host's callbacks only while AllowUI is on.
 #include "platform/script/Ast.h"
 #include "platform/script/Errors.h"
 #include "platform/script/Value.h"
@@ -32,6 +38,8 @@
 
 namespace script {
 
+class ClassInstance;
+
 struct Settings {
     // Milliseconds of a monotonic clock; tests give a fake one.
     std::function<std::chrono::milliseconds()> clock;
@@ -42,6 +50,8 @@ struct Settings {
     std::function<int(const std::string& prompt, int buttons, const std::string& title)> msgBox;
     std::function<std::string(const std::string& prompt, const std::string& title, const std::string& text)>
         inputBox;
+    // CreateObject(progId): the object, or a vb::Error (429 when the class is unknown).
+    std::function<ObjectPtr(const std::string& progId)> createObject;
 };
 
 class Interpreter {
@@ -68,12 +78,16 @@ public:
         bool m_outer;
     };
 
-    // Adds the program's procedures and runs its statements outside procedures.
+    // Adds the program's procedures and classes and runs its statements outside procedures.
     void Load(Program program);
     Value Evaluate(const Expr& expression);
-    // Calls a procedure by name with values; nullptr-like false when there is none.
     bool HasProcedure(const std::string& name) const;
+    // Calls a procedure by name with values.
     Value Call(const std::string& name, std::vector<Value> args);
+
+    // A named object of the host: visible to scripts under its name and, with members, its
+    // members are reached as if they were global names.
+    void AddNamedObject(const std::string& name, ObjectPtr object, bool withMembers);
 
     // Where the statement running when an Abort came stands.
     Position CurrentPosition() const noexcept { return m_position; }
@@ -82,6 +96,10 @@ public:
     Value MakeText(std::string text);
     std::shared_ptr<Array> MakeArray(std::vector<long> upperBounds);
     void CheckTextRoom(std::size_t bytes) const;
+    // Execute (in the scope that calls it), ExecuteGlobal and Eval of a text at run time.
+    void ExecuteText(const std::string& code, bool global);
+    Value EvalText(const std::string& expression);
+    ObjectPtr CreateObject(const std::string& progId);
     struct ErrState {
         long number{0};
         std::string description;
@@ -91,21 +109,26 @@ public:
     const ObjectPtr& ErrObject() const noexcept { return m_errObject; }
 
 private:
+    friend class ClassInstance;
+
     struct Variable {
         Value value;
+        Value* alias{nullptr}; // a ByRef parameter: the caller's variable or array element
+        Value keep;            // holds the array or object the alias points into
         bool isConst{false};
         bool isResult{false}; // a function's result, named after it
+        bool isPublic{true};  // a class's field
+        Value& Get() noexcept { return alias ? *alias : value; }
     };
-    struct Slot {
-        Variable own;
-        Variable* ref{nullptr}; // a ByRef parameter: the caller's variable
-        Variable& Get() noexcept { return ref ? *ref : own; }
-    };
+    using Variables = std::unordered_map<std::string, Variable>;
+    struct ClassInfo;
     struct Frame {
         const Procedure* procedure{nullptr}; // null at the top level
-        std::unordered_map<std::string, Slot> locals;
+        ClassInstance* me{nullptr};          // the object a class's procedure runs for (kept by the caller)
+        Variables locals;
         bool resumeNext{false};
         bool explicitNames{false};
+        std::vector<Value> with; // the objects of the open With blocks
     };
     enum class Flow { Normal, ExitDo, ExitFor, ExitProcedure };
 
@@ -113,32 +136,49 @@ private:
     Flow ExecBlock(const Block& block, Frame& frame);
     Flow Exec(const Stmt& stmt, Frame& frame);
     Flow ExecStatement(const Stmt& stmt, Frame& frame);
-    void ExecAssign(const Stmt& stmt, Frame& frame, bool isSet);
+    void ExecAssign(const AssignStmt& stmt, Frame& frame);
+    bool AppendInPlace(const AssignStmt& stmt, Frame& frame);
     void ExecCall(const Expr& call, Frame& frame);
-    void ExecReDim(const Stmt& stmt, Frame& frame);
-    void ExecErase(const Stmt& stmt, Frame& frame);
-    Flow ExecIf(const Stmt& stmt, Frame& frame);
-    Flow ExecSelect(const Stmt& stmt, Frame& frame);
-    Flow ExecFor(const Stmt& stmt, Frame& frame);
-    Flow ExecForEach(const Stmt& stmt, Frame& frame);
-    Flow ExecDo(const Stmt& stmt, Frame& frame);
-    Flow ExecWhile(const Stmt& stmt, Frame& frame);
-    void Declare(const std::vector<const Stmt*>& declarations, Frame* frame);
+    void ExecReDim(const ReDimStmt& stmt, Frame& frame);
+    void ExecErase(const EraseStmt& stmt, Frame& frame);
+    Flow ExecIf(const IfStmt& stmt, Frame& frame);
+    Flow ExecSelect(const SelectStmt& stmt, Frame& frame);
+    Flow ExecFor(const ForStmt& stmt, Frame& frame);
+    Flow ExecForEach(const ForEachStmt& stmt, Frame& frame);
+    Flow ExecDo(const DoStmt& stmt, Frame& frame);
+    Flow ExecWhile(const WhileStmt& stmt, Frame& frame);
+    Flow ExecWith(const WithStmt& stmt, Frame& frame);
+    Flow LoopBody(const Block& body, Frame& frame, Flow exit, bool& leave);
+    bool Test(const Expr& condition, Frame& frame, bool onError);
+    void Declare(const std::vector<const Stmt*>& declarations, Variables& into, bool global);
+    void Store(Variable& v, const Value& value, const Name& name);
 
     // Expressions
     Value Eval(const Expr& e, Frame& frame);
-    Value EvalName(const Expr& e, Frame& frame);
-    Value EvalMember(const Expr& e, Frame& frame);
-    Value IndexValue(const Value& base, const std::vector<ExprPtr>& args, Frame& frame);
-    std::vector<Value> EvalArgs(const std::vector<ExprPtr>& args, Frame& frame);
-    std::vector<long> EvalIndices(const std::vector<ExprPtr>& args, Frame& frame);
-    Value CallProcedure(const ProcedurePtr& procedure, const std::vector<ExprPtr>* argExprs,
-                        std::vector<Value>* argValues, Frame& caller);
-    Value CallBuiltin(const Expr& e, Frame& frame);
+    Value EvalName(const NameExpr& e, Frame& frame);
+    Value EvalMember(const MemberExpr& e, Frame& frame);
+    Value MemberObject(const MemberExpr& e, Frame& frame);
+    Value IndexValue(const Value& base, const ExprList& args, Frame& frame);
+    std::vector<Value> EvalArgs(const ExprList& args, Frame& frame);
+    std::vector<long> EvalIndices(const ExprList& args, Frame& frame);
+    Value CallProcedure(const Procedure& procedure, const ExprList* argExprs, std::vector<Value>* argValues,
+                        Frame& caller, ClassInstance* me);
+    void BindArgument(Variable& slot, const Parameter& p, const Expr& arg, Frame& caller);
+    Value CallBuiltin(const NameExpr& e, Frame& frame);
+    Value NewObject(const NewExpr& e);
+
+    // Class members
+    Value InvokeMember(ClassInstance& object, const std::string& member, const ExprList* argExprs,
+                       std::vector<Value>* argValues, Frame& caller, bool inside);
+    bool AssignMember(ClassInstance& object, const std::string& member, std::vector<Value>& args,
+                      const Value& value, bool isSet, bool inside);
+    void RegisterClass(const ClassPtr& definition);
+    void MakeFields(ClassInstance& object);
+    void Terminate(ClassInstance& object) noexcept;
 
     // Names
     Variable* Find(const std::string& name, Frame& frame);
-    Variable& FindForWrite(const Expr& name, Frame& frame);
+    Variable& FindForWrite(const NameExpr& name, Frame& frame);
     ProcedurePtr FindProcedure(const std::string& name) const;
     void SetErr(const vb::Error& error);
 
@@ -148,10 +188,14 @@ private:
 
     Settings m_settings;
     MeterRef m_meter;
-    std::unordered_map<std::string, Variable> m_globals;
+    Variables m_globals;
     std::unordered_map<std::string, ProcedurePtr> m_procedures;
+    std::unordered_map<std::string, std::shared_ptr<const ClassInfo>> m_classes;
+    std::vector<ObjectPtr> m_memberObjects; // named objects whose members are global names
     std::shared_ptr<ErrState> m_err;
     ObjectPtr m_errObject;
+    Frame* m_frame{nullptr}; // the frame a built-in was called from (Execute, Eval)
+    std::shared_ptr<bool> m_alive;
     Position m_position;
     std::uint64_t m_steps{0};
     std::chrono::milliseconds m_start{0};

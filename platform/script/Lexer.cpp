@@ -233,6 +233,8 @@ std::vector<Token> Lexer::Tokenize() {
             LexString(token);
         } else if (c == '#') {
             LexDate(token);
+        } else if (c == '[') {
+            LexBracketedName(token);
         } else if (IsLetter(c)) {
             LexName(token);
             if (token.lower == "rem") {
@@ -376,6 +378,26 @@ void Lexer::LexName(Token& token) {
         token.kind = Tok::Keyword;
         token.keyword = it->keyword;
     }
+}
+
+// "[any text]": a name that may hold blanks or be a reserved word.
+void Lexer::LexBracketedName(Token& token) {
+    const std::size_t start = m_pos;
+    Advance();
+    while (m_pos < m_source.size() && Peek() != ']' && !AtLineBreak())
+        Advance();
+    if (Peek() != ']') {
+        m_pos = start;
+        Fail(err::ExpectedRBracket);
+    }
+    if (m_pos - start - 1 > kMaxNameLength) {
+        m_pos = start;
+        Fail(err::IdentifierTooLong);
+    }
+    token.text = std::string(m_source.substr(start + 1, m_pos - start - 1));
+    token.lower = LowerName(token.text);
+    token.kind = Tok::Name;
+    Advance();
 }
 
 bool Lexer::LexOperator(Token& token) {

@@ -1,6 +1,7 @@
 #pragma once
 // script::Lexer: splits VBScript source into tokens with their positions.
 //
+// "[text]" is a name as written between the brackets (blanks and reserved words allowed).
 // Lines end at CR LF, LF or CR; a "_" after a blank at the end of a line joins it to the next. "'"
 // and "Rem" start a comment to the end of the line. Names are case-insensitive: every name token
 // carries its lower-case spelling. Reserved words come out as Keyword tokens; words that VBScript
@@ -133,6 +134,7 @@ private:
     void LexString(Token& token);
     void LexDate(Token& token);
     void LexName(Token& token);
+    void LexBracketedName(Token& token);
     bool LexOperator(Token& token);
     void SkipToLineEnd();
     [[noreturn]] void Fail(long number) const;

@@ -25,29 +25,49 @@ Position PositionOf(const Token& t) {
     return {t.line, t.column};
 }
 
-ExprPtr NewExpr(ExprKind kind, const Token& at) {
-    auto e = std::make_unique<Expr>();
-    e->kind = kind;
-    e->pos = PositionOf(at);
-    return e;
-}
-
-StmtPtr NewStmt(StmtKind kind, const Token& at) {
-    auto s = std::make_unique<Stmt>();
-    s->kind = kind;
-    s->pos = PositionOf(at);
-    return s;
+Name NameOf(const Token& t) {
+    return Name{t.lower, t.text};
 }
 
 int DepthOf(const ExprPtr& e) {
     return e ? e->depth : 0;
 }
 
-void UpdateDepth(Expr& e) {
-    int d = std::max({DepthOf(e.target), DepthOf(e.left), DepthOf(e.right)});
-    for (const auto& a : e.args)
-        d = std::max(d, DepthOf(a));
-    e.depth = d + 1;
+int DepthOf(const ExprList& list) {
+    int d = 0;
+    for (const auto& e : list)
+        d = std::max(d, DepthOf(e));
+    return d;
+}
+
+// The height of the children of a node.
+int ChildDepth(const Expr& e) {
+    switch (e.kind) {
+    case ExprKind::Name:
+        return DepthOf(e.As<NameExpr>().args);
+    case ExprKind::Member: {
+        const auto& m = e.As<MemberExpr>();
+        return std::max(DepthOf(m.object), DepthOf(m.args));
+    }
+    case ExprKind::Index: {
+        const auto& i = e.As<IndexExpr>();
+        return std::max(DepthOf(i.target), DepthOf(i.args));
+    }
+    case ExprKind::Paren:
+        return DepthOf(e.As<ParenExpr>().inner);
+    case ExprKind::Negate:
+    case ExprKind::Not:
+        return DepthOf(e.As<UnaryExpr>().operand);
+    case ExprKind::Binary: {
+        const auto& b = e.As<BinaryExpr>();
+        return std::max(DepthOf(b.left), DepthOf(b.right));
+    }
+    case ExprKind::Literal:
+    case ExprKind::New:
+    case ExprKind::Me:
+        return 0;
+    }
+    return 0;
 }
 
 bool EndsBlock(const Token& t) {
@@ -140,13 +160,32 @@ void Parser::SkipSeparators() {
         Next();
 }
 
-std::string Parser::ExpectName(std::string* shown) {
+bool Parser::AcceptName(std::string_view lower) {
+    if (!IsName(lower))
+        return false;
+    Next();
+    return true;
+}
+
+Name Parser::ExpectName() {
     if (Peek().kind != Tok::Name)
         Fail(err::ExpectedIdentifier);
-    const Token& t = Next();
-    if (shown)
-        *shown = t.text;
-    return t.lower;
+    return NameOf(Next());
+}
+
+// After ".": a member's name may be a reserved word (obj.Next, dict.Exists).
+Name Parser::ExpectMemberName() {
+    const Token& t = Peek();
+    if (t.kind != Tok::Name && t.kind != Tok::Keyword)
+        Fail(err::ExpectedIdentifier);
+    return NameOf(Next());
+}
+
+ExprPtr Parser::Finish(ExprPtr e, const Token& at) const {
+    e->depth = ChildDepth(*e) + 1;
+    if (e->depth > kMaxDepth)
+        FailAt(err::OutOfMemoryCompile, at);
+    return e;
 }
 
 void Parser::Declare(const std::string& name, const Token& at) {
@@ -154,7 +193,7 @@ void Parser::Declare(const std::string& name, const Token& at) {
         FailAt(err::NameRedefined, at);
 }
 
-// ---- Programs and procedures ----
+// ---- Programs, procedures and classes ----
 
 Program Parser::ParseProgram() {
     Program program;
@@ -164,18 +203,25 @@ Program Parser::ParseProgram() {
         const Token& t = Peek();
         if (t.kind == Tok::End)
             break;
-        if (t.kind == Tok::Keyword && t.keyword == Kw::Option) {
+        const bool access = IsKeyword(Kw::Public) || IsKeyword(Kw::Private);
+        const bool isDefault = access && IsName("default", 1);
+        const std::size_t head = access ? (isDefault ? 2 : 1) : 0;
+        const bool procedure =
+            IsKeyword(Kw::Function, head) || IsKeyword(Kw::Sub, head) || IsName("property", head);
+        if (IsKeyword(Kw::Option)) {
             Next();
-            if (!IsName("explicit"))
+            if (!AcceptName("explicit"))
                 Fail(err::ExpectedIdentifier);
-            Next();
             program.explicitNames = true;
-        } else if ((t.kind == Tok::Keyword && (t.keyword == Kw::Public || t.keyword == Kw::Private)) &&
-                   (IsKeyword(Kw::Function, 1) || IsKeyword(Kw::Sub, 1))) {
-            Next();
-            procedures.push_back(ParseProcedure(t.keyword == Kw::Public));
-        } else if (t.kind == Tok::Keyword && (t.keyword == Kw::Function || t.keyword == Kw::Sub)) {
-            procedures.push_back(ParseProcedure(true));
+        } else if (IsKeyword(Kw::Class)) {
+            program.classes.push_back(ParseClass());
+        } else if (procedure) {
+            if (isDefault)
+                FailAt(err::MustBeInsideClass, Peek(1));
+            const bool isPublic = !IsKeyword(Kw::Private);
+            if (access)
+                Next();
+            procedures.push_back(ParseProcedure(isPublic, false, false));
         } else if (EndsBlock(t)) {
             Fail(t.keyword == Kw::Loop   ? err::LoopWithoutDo
                  : t.keyword == Kw::Next ? err::UnexpectedNext
@@ -193,50 +239,160 @@ Program Parser::ParseProgram() {
     return program;
 }
 
-std::shared_ptr<Procedure> Parser::ParseProcedure(bool isPublic) {
+std::vector<Parameter> Parser::ParseParameters() {
+    std::vector<Parameter> parameters;
+    if (!Accept(Tok::LParen) || Accept(Tok::RParen))
+        return parameters;
+    do {
+        Parameter p;
+        if (AcceptKeyword(Kw::ByVal))
+            p.byVal = true;
+        else
+            AcceptKeyword(Kw::ByRef);
+        const Token& at = Peek();
+        p.name = ExpectName();
+        if (Accept(Tok::LParen)) // an array parameter, "a()"
+            Expect(Tok::RParen, err::ExpectedRParen);
+        Declare(p.name.lower, at);
+        parameters.push_back(std::move(p));
+    } while (Accept(Tok::Comma));
+    Expect(Tok::RParen, err::ExpectedRParen);
+    return parameters;
+}
+
+// At Function, Sub or Property (after Public/Private [Default]).
+std::shared_ptr<Procedure> Parser::ParseProcedure(bool isPublic, bool isDefault, bool inClass) {
     auto proc = std::make_shared<Procedure>();
     const Token& head = Next();
     proc->pos = PositionOf(head);
-    proc->isFunction = head.keyword == Kw::Function;
     proc->isPublic = isPublic;
-    proc->name = ExpectName(&proc->shown);
+    proc->isDefault = isDefault;
+    Kw endKeyword = head.keyword;
+    long endError = head.keyword == Kw::Function ? err::ExpectedFunction : err::ExpectedSub;
+    if (head.kind == Tok::Keyword && head.keyword == Kw::Function) {
+        proc->kind = ProcedureKind::Function;
+    } else if (head.kind == Tok::Keyword && head.keyword == Kw::Sub) {
+        proc->kind = ProcedureKind::Sub;
+    } else { // Property Get | Let | Set
+        if (!inClass)
+            FailAt(err::MustBeInsideClass, head);
+        if (AcceptName("get"))
+            proc->kind = ProcedureKind::PropertyGet;
+        else if (AcceptKeyword(Kw::Let))
+            proc->kind = ProcedureKind::PropertyLet;
+        else if (AcceptKeyword(Kw::Set))
+            proc->kind = ProcedureKind::PropertySet;
+        else
+            Fail(err::ExpectedLetSetGet);
+        endKeyword = Kw::None;
+        endError = err::ExpectedProperty;
+    }
+    if (isDefault && proc->kind != ProcedureKind::PropertyGet && proc->kind != ProcedureKind::Function &&
+        proc->kind != ProcedureKind::Sub)
+        FailAt(err::DefaultOnlyOnGet, head);
+    proc->name = ExpectName();
     const auto outerDeclared = std::move(m_declared);
     m_declared.clear();
     auto outerHoisted = std::move(m_hoisted);
     m_hoisted.clear();
-    m_proc = proc->isFunction ? ProcKind::Function : ProcKind::Sub;
+    m_proc = proc->kind == ProcedureKind::Function ? ProcKind::Function
+             : proc->kind == ProcedureKind::Sub    ? ProcKind::Sub
+                                                   : ProcKind::Property;
     m_loops.clear();
-    if (proc->isFunction)
-        Declare(proc->name, head); // its result variable
-    if (Accept(Tok::LParen)) {
-        if (!Accept(Tok::RParen)) {
-            do {
-                Parameter p;
-                if (AcceptKeyword(Kw::ByVal))
-                    p.byVal = true;
-                else
-                    AcceptKeyword(Kw::ByRef);
-                const Token& at = Peek();
-                p.name = ExpectName(&p.shown);
-                if (Accept(Tok::LParen)) // an array parameter, "a()"
-                    Expect(Tok::RParen, err::ExpectedRParen);
-                Declare(p.name, at);
-                proc->parameters.push_back(std::move(p));
-            } while (Accept(Tok::Comma));
-            Expect(Tok::RParen, err::ExpectedRParen);
-        }
-    }
+    if (proc->HasResult())
+        Declare(proc->name.lower, head); // its result variable
+    proc->parameters = ParseParameters();
+    if ((proc->kind == ProcedureKind::PropertyLet || proc->kind == ProcedureKind::PropertySet) &&
+        proc->parameters.empty())
+        FailAt(err::PropertyNeedsArgument, head);
+    if (inClass && (proc->name.lower == "class_initialize" || proc->name.lower == "class_terminate") &&
+        !proc->parameters.empty())
+        FailAt(err::InitializeArguments, head);
     ExpectEndOfStatement();
+    const int savedWith = m_with;
+    m_with = 0;
     proc->body = ParseBlock();
+    m_with = savedWith;
     ExpectKeyword(Kw::End, err::ExpectedEnd);
-    ExpectKeyword(proc->isFunction ? Kw::Function : Kw::Sub,
-                  proc->isFunction ? err::ExpectedFunction : err::ExpectedSub);
+    if (endKeyword == Kw::None) {
+        if (!AcceptName("property"))
+            Fail(endError);
+    } else {
+        ExpectKeyword(endKeyword, endError);
+    }
     m_proc = ProcKind::None;
     m_declared = outerDeclared;
     proc->declarations = std::move(m_hoisted);
     m_hoisted = std::move(outerHoisted);
     return proc;
 }
+
+// Class Name ... End Class: fields (Public, Private, Dim) and procedures.
+std::shared_ptr<ClassDef> Parser::ParseClass() {
+    auto cls = std::make_shared<ClassDef>();
+    const Token& head = Next();
+    if (m_proc != ProcKind::None || m_inClass)
+        FailAt(err::ExpectedStatement, head);
+    cls->pos = PositionOf(head);
+    const Token& nameAt = Peek();
+    cls->name = ExpectName();
+    Declare(cls->name.lower, nameAt);
+    ExpectEndOfStatement();
+    const auto outerDeclared = std::move(m_declared);
+    m_declared.clear();
+    m_inClass = true;
+    std::set<std::pair<std::string, ProcedureKind>> procedureNames;
+    bool hasDefault = false;
+    for (;;) {
+        SkipSeparators();
+        if (IsKeyword(Kw::End))
+            break;
+        const Token& at = Peek();
+        if (at.kind == Tok::End)
+            Fail(err::ExpectedEnd);
+        const bool access = IsKeyword(Kw::Public) || IsKeyword(Kw::Private);
+        const bool isDefault = access && IsName("default", 1);
+        const std::size_t procHead = access ? (isDefault ? 2 : 1) : 0;
+        if (IsKeyword(Kw::Function, procHead) || IsKeyword(Kw::Sub, procHead) ||
+            IsName("property", procHead)) {
+            const bool isPublic = !IsKeyword(Kw::Private);
+            if (isDefault && !isPublic)
+                FailAt(err::DefaultNeedsPublic, at);
+            if (access)
+                Next();
+            if (isDefault) {
+                if (hasDefault)
+                    FailAt(err::MultipleDefaults, at);
+                hasDefault = true;
+                Next();
+            }
+            const Token& nameAt = Peek(IsName("property") ? 2 : 1);
+            auto proc = ParseProcedure(isPublic, isDefault, true);
+            const bool fieldClash = m_declared.count(proc->name.lower) > 0;
+            if (fieldClash || !procedureNames.insert({proc->name.lower, proc->kind}).second)
+                FailAt(err::NameRedefined, nameAt);
+            proc->explicitNames = true;
+            cls->procedures.push_back(std::move(proc));
+        } else if (IsKeyword(Kw::Public) || IsKeyword(Kw::Private) || IsKeyword(Kw::Dim)) {
+            auto fields = ParseDim();
+            for (const auto& v : fields->variables)
+                for (const auto& [name, kind] : procedureNames)
+                    if (name == v.name.lower)
+                        FailAt(err::NameRedefined, at);
+            cls->fields.push_back(std::move(fields));
+        } else {
+            Fail(err::ExpectedStatement);
+        }
+        ExpectEndOfStatement();
+    }
+    Next(); // End
+    ExpectKeyword(Kw::Class, err::ExpectedClass);
+    m_inClass = false;
+    m_declared = outerDeclared;
+    return cls;
+}
+
+// ---- Statements ----
 
 Block Parser::ParseBlock() {
     Nest nest(*this);
@@ -266,7 +422,14 @@ Block Parser::ParseInlineStatements() {
 
 StmtPtr Parser::ParseStatement() {
     const Token& t = Peek();
-    if (t.kind == Tok::Name)
+    if (t.kind == Tok::Name) {
+        if (t.lower == "stop" &&
+            (Peek(1).kind == Tok::NewLine || Peek(1).kind == Tok::Colon || Peek(1).kind == Tok::End)) {
+            return std::make_unique<NothingStmt>(PositionOf(Next()));
+        }
+        return ParseAssignmentOrCall();
+    }
+    if (t.kind == Tok::Dot && m_with > 0)
         return ParseAssignmentOrCall();
     if (t.kind != Tok::Keyword)
         Fail(err::ExpectedStatement);
@@ -277,6 +440,10 @@ StmtPtr Parser::ParseStatement() {
     case Kw::Public:
         if (m_proc != ProcKind::None)
             Fail(err::ExpectedStatement);
+        if (IsKeyword(Kw::Const, 1)) {
+            Next();
+            return ParseConst();
+        }
         return ParseDim();
     case Kw::ReDim:
         return ParseReDim();
@@ -298,6 +465,8 @@ StmtPtr Parser::ParseStatement() {
         return ParseExit();
     case Kw::On:
         return ParseOnError();
+    case Kw::With:
+        return ParseWith();
     case Kw::Call:
         return ParseCallKeyword();
     case Kw::Set:
@@ -305,103 +474,100 @@ StmtPtr Parser::ParseStatement() {
     case Kw::Let:
         Next();
         return ParseAssignmentOrCall();
+    case Kw::Class:
+        FailAt(err::ExpectedStatement, t);
     default:
         Fail(err::ExpectedStatement);
     }
 }
 
-StmtPtr Parser::ParseDim() {
-    auto s = NewStmt(StmtKind::Dim, Next());
+// Dim, Public or Private and a list of names, maybe with the sizes of a fixed array.
+std::unique_ptr<DimStmt> Parser::ParseDim() {
+    const Token& head = Next();
+    auto s = std::make_unique<DimStmt>(PositionOf(head));
+    s->isPublic = !(head.kind == Tok::Keyword && head.keyword == Kw::Private);
     do {
-        Declaration d;
+        VariableDecl d;
         const Token& at = Peek();
         d.pos = PositionOf(at);
-        d.name = ExpectName(&d.shown);
+        d.name = ExpectName();
         if (Accept(Tok::LParen)) {
             d.isArray = true;
             if (!Accept(Tok::RParen)) {
                 do {
                     if (Peek().kind != Tok::Number)
                         Fail(err::ExpectedInteger);
-                    auto bound = NewExpr(ExprKind::Literal, Peek());
-                    bound->literal = Next().number;
-                    d.bounds.push_back(std::move(bound));
+                    d.bounds.push_back(ToLong(Next().number));
                 } while (Accept(Tok::Comma));
                 Expect(Tok::RParen, err::ExpectedRParen);
             }
         }
-        Declare(d.name, at);
-        s->declarations.push_back(std::move(d));
+        Declare(d.name.lower, at);
+        s->variables.push_back(std::move(d));
     } while (Accept(Tok::Comma));
-    m_hoisted.push_back(s.get());
+    if (!m_inClass || m_proc != ProcKind::None)
+        m_hoisted.push_back(s.get());
     return s;
 }
 
 StmtPtr Parser::ParseReDim() {
-    auto s = NewStmt(StmtKind::ReDim, Next());
-    if (IsName("preserve")) {
-        Next();
-        s->preserve = true;
-    }
+    auto s = std::make_unique<ReDimStmt>(PositionOf(Next()));
+    s->preserve = AcceptName("preserve");
     do {
-        Declaration d;
-        d.pos = PositionOf(Peek());
-        d.name = ExpectName(&d.shown);
-        d.isArray = true;
+        ReDimItem item;
+        item.pos = PositionOf(Peek());
+        item.name = ExpectName();
         Expect(Tok::LParen, err::ExpectedLParen);
-        d.bounds = ParseArgumentList();
-        if (d.bounds.empty())
+        item.bounds = ParseArgumentList();
+        if (item.bounds.empty())
             Fail(err::ExpectedExpression);
-        s->declarations.push_back(std::move(d));
+        s->items.push_back(std::move(item));
     } while (Accept(Tok::Comma));
     return s;
 }
 
 StmtPtr Parser::ParseConst() {
-    auto s = NewStmt(StmtKind::Const, Next());
+    auto s = std::make_unique<ConstStmt>(PositionOf(Next()));
     do {
-        Declaration d;
+        ConstDecl d;
         const Token& at = Peek();
         d.pos = PositionOf(at);
-        d.name = ExpectName(&d.shown);
+        d.name = ExpectName();
         Expect(Tok::Eq, err::ExpectedEqual);
         const Token& valueAt = Peek();
         ExprPtr value = ParseExpression();
-        const bool literal = value->kind == ExprKind::Literal ||
-                             (value->kind == ExprKind::Unary && value->negate &&
-                              value->target->kind == ExprKind::Literal && value->target->literal.IsNumber());
-        if (!literal)
+        if (value->kind == ExprKind::Literal) {
+            d.value = value->As<LiteralExpr>().value;
+        } else if (value->kind == ExprKind::Negate &&
+                   value->As<UnaryExpr>().operand->kind == ExprKind::Literal &&
+                   value->As<UnaryExpr>().operand->As<LiteralExpr>().value.IsNumber()) {
+            d.value = Negate(value->As<UnaryExpr>().operand->As<LiteralExpr>().value);
+        } else {
             FailAt(err::ExpectedLiteral, valueAt);
-        d.bounds.push_back(std::move(value));
-        Declare(d.name, at);
-        s->declarations.push_back(std::move(d));
+        }
+        Declare(d.name.lower, at);
+        s->constants.push_back(std::move(d));
     } while (Accept(Tok::Comma));
     m_hoisted.push_back(s.get());
     return s;
 }
 
 StmtPtr Parser::ParseErase() {
-    auto s = NewStmt(StmtKind::Erase, Next());
-    Declaration d;
-    d.pos = PositionOf(Peek());
-    d.name = ExpectName(&d.shown);
-    s->declarations.push_back(std::move(d));
-    return s;
+    const Token& head = Next();
+    return std::make_unique<EraseStmt>(PositionOf(head), ExpectName());
 }
 
 StmtPtr Parser::ParseIf() {
-    auto s = NewStmt(StmtKind::If, Next());
-    Branch first;
+    auto s = std::make_unique<IfStmt>(PositionOf(Next()));
+    IfBranch first;
     first.condition = ParseExpression();
     ExpectKeyword(Kw::Then, err::ExpectedThen);
     if (Peek().kind != Tok::NewLine && Peek().kind != Tok::End) {
         // Single-line form: If c Then a: b [Else c: d]
         ++m_inlineIf;
         first.body = ParseInlineStatements();
-        if (AcceptKeyword(Kw::Else)) {
-            s->hasElse = true;
-            s->body = ParseInlineStatements();
-        }
+        if (AcceptKeyword(Kw::Else))
+            s->elseBody = ParseInlineStatements();
         --m_inlineIf;
         s->branches.push_back(std::move(first));
         return s;
@@ -410,18 +576,15 @@ StmtPtr Parser::ParseIf() {
     m_inlineIf = 0;
     first.body = ParseBlock();
     s->branches.push_back(std::move(first));
-    while (IsKeyword(Kw::ElseIf)) {
-        Next();
-        Branch b;
+    while (AcceptKeyword(Kw::ElseIf)) {
+        IfBranch b;
         b.condition = ParseExpression();
         ExpectKeyword(Kw::Then, err::ExpectedThen);
         b.body = ParseBlock();
         s->branches.push_back(std::move(b));
     }
-    if (AcceptKeyword(Kw::Else)) {
-        s->hasElse = true;
-        s->body = ParseBlock();
-    }
+    if (AcceptKeyword(Kw::Else))
+        s->elseBody = ParseBlock();
     ExpectKeyword(Kw::End, err::ExpectedEnd);
     ExpectKeyword(Kw::If, err::ExpectedIf);
     m_inlineIf = savedInline;
@@ -429,141 +592,162 @@ StmtPtr Parser::ParseIf() {
 }
 
 StmtPtr Parser::ParseSelect() {
-    auto s = NewStmt(StmtKind::Select, Next());
+    auto s = std::make_unique<SelectStmt>(PositionOf(Next()));
     ExpectKeyword(Kw::Case, err::ExpectedCase);
-    s->value = ParseExpression();
+    s->subject = ParseExpression();
     const int savedInline = m_inlineIf;
     m_inlineIf = 0;
     ExpectEndOfStatement();
     SkipSeparators();
+    bool hasElse = false;
     while (AcceptKeyword(Kw::Case)) {
         if (AcceptKeyword(Kw::Else)) {
-            s->hasElse = true;
-            s->body = ParseBlock();
+            hasElse = true;
+            s->elseBody = ParseBlock();
             break;
         }
-        Branch b;
+        CaseBranch b;
         do {
             b.values.push_back(ParseExpression());
         } while (Accept(Tok::Comma));
         b.body = ParseBlock();
-        s->branches.push_back(std::move(b));
+        s->cases.push_back(std::move(b));
     }
     if (!IsKeyword(Kw::End))
-        Fail(s->branches.empty() && !s->hasElse ? err::ExpectedCase : err::ExpectedEnd);
+        Fail(s->cases.empty() && !hasElse ? err::ExpectedCase : err::ExpectedEnd);
     Next();
     ExpectKeyword(Kw::Select, err::ExpectedSelect);
     m_inlineIf = savedInline;
     return s;
 }
 
+// Keeps the kind of an open loop for Exit while its body is parsed.
+class Parser::LoopScope {
+public:
+    LoopScope(Parser& parser, ExitKind kind) : m_parser(parser), m_savedInline(parser.m_inlineIf) {
+        m_parser.m_inlineIf = 0;
+        m_parser.m_loops.push_back(kind);
+    }
+    ~LoopScope() {
+        m_parser.m_loops.pop_back();
+        m_parser.m_inlineIf = m_savedInline;
+    }
+    LoopScope(const LoopScope&) = delete;
+    LoopScope& operator=(const LoopScope&) = delete;
+
+private:
+    Parser& m_parser;
+    int m_savedInline;
+};
+
+std::unique_ptr<NameExpr> Parser::ParseLoopVariable(long error) {
+    if (Peek().kind != Tok::Name)
+        Fail(error);
+    const Token& t = Next();
+    return std::make_unique<NameExpr>(PositionOf(t), NameOf(t));
+}
+
 StmtPtr Parser::ParseFor() {
     const Token& head = Next();
-    const bool each = AcceptKeyword(Kw::Each);
-    auto s = NewStmt(each ? StmtKind::ForEach : StmtKind::For, head);
-    if (Peek().kind != Tok::Name)
-        Fail(each ? err::ExpectedIdentifier : err::InvalidForVariable);
-    s->target = NewExpr(ExprKind::Name, Peek());
-    s->target->shown = Peek().text;
-    s->target->name = Next().lower;
-    if (each) {
+    if (AcceptKeyword(Kw::Each)) {
+        auto s = std::make_unique<ForEachStmt>(PositionOf(head), ParseLoopVariable(err::ExpectedIdentifier));
         ExpectKeyword(Kw::In, err::ExpectedIn);
-        s->value = ParseExpression();
-    } else {
-        Expect(Tok::Eq, err::ExpectedEqual);
-        s->value = ParseExpression();
-        ExpectKeyword(Kw::To, err::ExpectedTo);
-        s->limit = ParseExpression();
-        if (IsName("step")) {
-            Next();
-            s->step = ParseExpression();
+        s->collection = ParseExpression();
+        {
+            LoopScope loop(*this, ExitKind::For);
+            s->body = ParseBlock();
         }
+        ExpectKeyword(Kw::Next, err::ExpectedNext);
+        return s;
     }
-    const int savedInline = m_inlineIf;
-    m_inlineIf = 0;
-    m_loops.push_back(ExitKind::For);
-    s->body = ParseBlock();
-    m_loops.pop_back();
+    auto s = std::make_unique<ForStmt>(PositionOf(head), ParseLoopVariable(err::InvalidForVariable));
+    Expect(Tok::Eq, err::ExpectedEqual);
+    s->start = ParseExpression();
+    ExpectKeyword(Kw::To, err::ExpectedTo);
+    s->limit = ParseExpression();
+    if (AcceptName("step"))
+        s->step = ParseExpression();
+    {
+        LoopScope loop(*this, ExitKind::For);
+        s->body = ParseBlock();
+    }
     ExpectKeyword(Kw::Next, err::ExpectedNext);
     if (Peek().kind == Tok::Name)
         Next();
-    m_inlineIf = savedInline;
     return s;
 }
 
 StmtPtr Parser::ParseDo() {
-    auto s = NewStmt(StmtKind::Do, Next());
+    auto s = std::make_unique<DoStmt>(PositionOf(Next()));
     if (IsKeyword(Kw::While) || IsKeyword(Kw::Until)) {
         s->until = Next().keyword == Kw::Until;
-        s->value = ParseExpression();
+        s->condition = ParseExpression();
     }
-    const int savedInline = m_inlineIf;
-    m_inlineIf = 0;
-    m_loops.push_back(ExitKind::Do);
-    s->body = ParseBlock();
-    m_loops.pop_back();
+    {
+        LoopScope loop(*this, ExitKind::Do);
+        s->body = ParseBlock();
+    }
     ExpectKeyword(Kw::Loop, err::ExpectedLoop);
     if (IsKeyword(Kw::While) || IsKeyword(Kw::Until)) {
-        if (s->value)
+        if (s->condition)
             Fail(err::ExpectedEndOfStatement);
         s->until = Next().keyword == Kw::Until;
-        s->value = ParseExpression();
+        s->condition = ParseExpression();
         s->testAtTop = false;
     } else if (!AtEndOfStatement()) {
         Fail(err::ExpectedWhileUntilEnd);
     }
-    m_inlineIf = savedInline;
     return s;
 }
 
 StmtPtr Parser::ParseWhile() {
-    auto s = NewStmt(StmtKind::While, Next());
-    s->value = ParseExpression();
-    const int savedInline = m_inlineIf;
-    m_inlineIf = 0;
-    m_loops.push_back(ExitKind::While); // While...Wend cannot be left with Exit
-    s->body = ParseBlock();
-    m_loops.pop_back();
+    const Token& head = Next();
+    auto s = std::make_unique<WhileStmt>(PositionOf(head), ParseExpression());
+    {
+        LoopScope loop(*this, ExitKind::While); // While...Wend cannot be left with Exit
+        s->body = ParseBlock();
+    }
     ExpectKeyword(Kw::Wend, err::ExpectedWend);
-    m_inlineIf = savedInline;
     return s;
 }
 
 StmtPtr Parser::ParseExit() {
     const Token& head = Next();
-    auto s = NewStmt(StmtKind::Exit, head);
     const Token& what = Peek();
+    auto loopOpen = [&](ExitKind kind) {
+        return std::find(m_loops.begin(), m_loops.end(), kind) != m_loops.end();
+    };
+    ExitKind kind = ExitKind::Do;
     bool valid = false;
     if (what.kind == Tok::Keyword && what.keyword == Kw::Do) {
-        s->exit = ExitKind::Do;
-        valid = std::find(m_loops.begin(), m_loops.end(), ExitKind::Do) != m_loops.end();
+        valid = loopOpen(kind = ExitKind::Do);
     } else if (what.kind == Tok::Keyword && what.keyword == Kw::For) {
-        s->exit = ExitKind::For;
-        valid = std::find(m_loops.begin(), m_loops.end(), ExitKind::For) != m_loops.end();
+        valid = loopOpen(kind = ExitKind::For);
     } else if (what.kind == Tok::Keyword && what.keyword == Kw::Function) {
-        s->exit = ExitKind::Function;
+        kind = ExitKind::Function;
         valid = m_proc == ProcKind::Function;
     } else if (what.kind == Tok::Keyword && what.keyword == Kw::Sub) {
-        s->exit = ExitKind::Sub;
+        kind = ExitKind::Sub;
         valid = m_proc == ProcKind::Sub;
+    } else if (what.kind == Tok::Name && what.lower == "property") {
+        kind = ExitKind::Property;
+        valid = m_proc == ProcKind::Property;
     } else {
         Fail(err::SyntaxError);
     }
     if (!valid)
         FailAt(err::InvalidExit, head);
     Next();
-    return s;
+    return std::make_unique<ExitStmt>(PositionOf(head), kind);
 }
 
 StmtPtr Parser::ParseOnError() {
-    auto s = NewStmt(StmtKind::OnError, Next());
-    if (!IsName("error"))
+    const Token& head = Next();
+    if (!AcceptName("error"))
         Fail(err::SyntaxError);
-    Next();
     if (AcceptKeyword(Kw::Resume)) {
         ExpectKeyword(Kw::Next, err::SyntaxError);
-        s->resumeNext = true;
-        return s;
+        return std::make_unique<OnErrorStmt>(PositionOf(head), true);
     }
     ExpectKeyword(Kw::GoTo, err::SyntaxError);
     const Token& target = Peek();
@@ -571,102 +755,103 @@ StmtPtr Parser::ParseOnError() {
     if (!zero)
         Fail(err::SyntaxError); // VBScript has no line labels
     Next();
-    s->resumeNext = false;
+    return std::make_unique<OnErrorStmt>(PositionOf(head), false);
+}
+
+StmtPtr Parser::ParseWith() {
+    const Token& head = Next();
+    auto s = std::make_unique<WithStmt>(PositionOf(head), ParseExpression());
+    const int savedInline = m_inlineIf;
+    m_inlineIf = 0;
+    ExpectEndOfStatement();
+    ++m_with;
+    s->body = ParseBlock();
+    --m_with;
+    ExpectKeyword(Kw::End, err::ExpectedEnd);
+    ExpectKeyword(Kw::With, err::ExpectedWith);
+    m_inlineIf = savedInline;
     return s;
 }
 
 StmtPtr Parser::ParseCallKeyword() {
     const Token& head = Next();
-    auto s = NewStmt(StmtKind::Call, head);
-    if (Peek().kind != Tok::Name)
+    if (Peek().kind != Tok::Name && !(Peek().kind == Tok::Dot && m_with > 0))
         Fail(err::ExpectedIdentifier);
-    auto callee = NewExpr(ExprKind::Name, Peek());
-    callee->shown = Peek().text;
-    callee->name = Next().lower;
-    s->target = ParsePostfix(std::move(callee));
-    return s;
+    return std::make_unique<CallStmt>(PositionOf(head), ParsePostfix(ParseReferenceStart()));
 }
 
 StmtPtr Parser::ParseSet() {
-    auto s = NewStmt(StmtKind::SetAssign, Next());
-    if (Peek().kind != Tok::Name)
+    const Token& head = Next();
+    if (Peek().kind != Tok::Name && !(Peek().kind == Tok::Dot && m_with > 0))
         Fail(err::ExpectedIdentifier);
-    auto target = NewExpr(ExprKind::Name, Peek());
-    target->shown = Peek().text;
-    target->name = Next().lower;
-    s->target = ParsePostfix(std::move(target));
+    ExprPtr target = ParsePostfix(ParseReferenceStart());
+    if (target->kind != ExprKind::Name && target->kind != ExprKind::Member)
+        Fail(err::ExpectedEqual);
     Expect(Tok::Eq, err::ExpectedEqual);
-    s->value = ParseExpression();
-    return s;
+    return std::make_unique<AssignStmt>(PositionOf(head), true, std::move(target), ParseExpression());
 }
 
-// "name = value", "name(i) = value", "obj.member = value", or a Sub call: "name", "name a, b",
+// "name = value", "name(i) = value", "obj.member(i).x = value", or a Sub call: "name", "name a, b",
 // "name(a)" (one argument, passed by value), "obj.member a".
 StmtPtr Parser::ParseAssignmentOrCall() {
     const Token& first = Peek();
-    auto callee = NewExpr(ExprKind::Name, first);
-    callee->shown = first.text;
-    callee->name = Next().lower;
-    while (Peek().kind == Tok::Dot) {
-        Next();
-        const Token& member = Peek();
-        if (member.kind != Tok::Name && member.kind != Tok::Keyword)
-            Fail(err::ExpectedIdentifier);
-        auto m = NewExpr(ExprKind::Member, member);
-        m->shown = member.text;
-        m->name = member.lower;
-        Next();
-        m->target = std::move(callee);
-        UpdateDepth(*m);
-        CheckDepth(*m, member);
-        callee = std::move(m);
-    }
-    if (Peek().kind == Tok::LParen) {
+    ExprPtr callee = ParseReferenceStart();
+    for (;;) {
+        if (Peek().kind == Tok::Dot) {
+            callee = ParseMember(std::move(callee));
+            continue;
+        }
+        if (Peek().kind != Tok::LParen)
+            break;
         const std::size_t open = m_pos;
-        const Token& openToken = Peek();
-        Next();
-        std::vector<ExprPtr> args = ParseArgumentList();
-        if (Accept(Tok::Eq)) {
-            auto s = NewStmt(StmtKind::Assign, first);
-            callee->hasArgs = true;
-            callee->args = std::move(args);
-            UpdateDepth(*callee);
-            CheckDepth(*callee, first);
-            s->target = std::move(callee);
-            s->value = ParseExpression();
-            return s;
+        const Token& openToken = Next();
+        ExprList args = ParseArgumentList();
+        if (Peek().kind == Tok::Dot || Peek().kind == Tok::LParen || Peek().kind == Tok::Eq) {
+            AttachArguments(callee, std::move(args), openToken);
+            continue;
         }
         if (AtEndOfStatement()) {
             if (args.size() > 1)
                 FailAt(err::ParenthesesOnSubCall, openToken);
-            auto s = NewStmt(StmtKind::Call, first);
-            if (args.size() == 1) {
-                auto paren = NewExpr(ExprKind::Paren, openToken);
-                paren->target = std::move(args[0]);
-                UpdateDepth(*paren);
-                args[0] = std::move(paren);
+            if (args.size() == 1)
+                args[0] =
+                    Finish(std::make_unique<ParenExpr>(PositionOf(openToken), std::move(args[0])), openToken);
+            const bool bare = (callee->kind == ExprKind::Name && !callee->As<NameExpr>().hasArgs) ||
+                              (callee->kind == ExprKind::Member && !callee->As<MemberExpr>().hasArgs);
+            if (bare) {
+                if (callee->kind == ExprKind::Name)
+                    callee->As<NameExpr>().args = std::move(args);
+                else
+                    callee->As<MemberExpr>().args = std::move(args);
+            } else {
+                callee =
+                    std::make_unique<IndexExpr>(PositionOf(openToken), std::move(callee), std::move(args));
             }
-            callee->args = std::move(args);
-            UpdateDepth(*callee);
-            s->target = std::move(callee);
-            return s;
+            return std::make_unique<CallStmt>(PositionOf(first), Finish(std::move(callee), first));
         }
         // "name (a) + 1, b": the parenthesis opened the first argument.
         m_pos = open;
+        break;
     }
     if (Accept(Tok::Eq)) {
-        auto s = NewStmt(StmtKind::Assign, first);
-        s->target = std::move(callee);
-        s->value = ParseExpression();
-        return s;
+        if (callee->kind != ExprKind::Name && callee->kind != ExprKind::Member)
+            FailAt(err::ExpectedStatement, first);
+        return std::make_unique<AssignStmt>(PositionOf(first), false, std::move(callee), ParseExpression());
     }
-    auto s = NewStmt(StmtKind::Call, first);
-    if (!AtEndOfStatement())
-        callee->args = ParseBareArguments();
-    UpdateDepth(*callee);
-    CheckDepth(*callee, first);
-    s->target = std::move(callee);
-    return s;
+    if (!AtEndOfStatement()) {
+        const bool bare = (callee->kind == ExprKind::Name && !callee->As<NameExpr>().hasArgs) ||
+                          (callee->kind == ExprKind::Member && !callee->As<MemberExpr>().hasArgs);
+        if (!bare)
+            Fail(err::ExpectedEndOfStatement);
+        ExprList args = ParseBareArguments();
+        if (callee->kind == ExprKind::Name)
+            callee->As<NameExpr>().args = std::move(args);
+        else
+            callee->As<MemberExpr>().args = std::move(args);
+    }
+    if (callee->kind == ExprKind::Me)
+        FailAt(err::InvalidMe, first);
+    return std::make_unique<CallStmt>(PositionOf(first), Finish(std::move(callee), first));
 }
 
 // ---- Expressions ----
@@ -685,22 +870,6 @@ ExprPtr Parser::ParseStandaloneExpression() {
 ExprPtr Parser::ParseExpression() {
     Nest nest(*this);
     return ParseBinaryLevel(0);
-}
-
-void Parser::CheckDepth(const Expr& e, const Token& at) const {
-    if (e.depth > kMaxDepth)
-        FailAt(err::OutOfMemoryCompile, at);
-}
-
-ExprPtr Parser::MakeBinary(BinaryOp op, ExprPtr left, ExprPtr right, const Token& at) {
-    auto e = NewExpr(ExprKind::Binary, at);
-    e->pos = left->pos;
-    e->op = op;
-    e->left = std::move(left);
-    e->right = std::move(right);
-    UpdateDepth(*e);
-    CheckDepth(*e, at);
-    return e;
 }
 
 namespace {
@@ -795,7 +964,8 @@ ExprPtr Parser::ParseBinaryLevel(int level) {
             return left;
         const Token& at = Next();
         ExprPtr right = ParseBinaryLevel(level + 1);
-        left = MakeBinary(*op, std::move(left), std::move(right), at);
+        const Position pos = left->pos;
+        left = Finish(std::make_unique<BinaryExpr>(pos, *op, std::move(left), std::move(right)), at);
     }
 }
 
@@ -804,12 +974,7 @@ ExprPtr Parser::ParseNot() {
         return ParseBinaryLevel(kNotLevel + 1);
     Nest nest(*this);
     const Token& at = Next();
-    auto e = NewExpr(ExprKind::Unary, at);
-    e->negate = false;
-    e->target = ParseNot();
-    UpdateDepth(*e);
-    CheckDepth(*e, at);
-    return e;
+    return Finish(std::make_unique<UnaryExpr>(ExprKind::Not, PositionOf(at), ParseNot()), at);
 }
 
 ExprPtr Parser::ParseUnary() {
@@ -821,12 +986,7 @@ ExprPtr Parser::ParseUnary() {
     ExprPtr operand = ParseUnary();
     if (!minus)
         return operand;
-    auto e = NewExpr(ExprKind::Unary, at);
-    e->negate = true;
-    e->target = std::move(operand);
-    UpdateDepth(*e);
-    CheckDepth(*e, at);
-    return e;
+    return Finish(std::make_unique<UnaryExpr>(ExprKind::Negate, PositionOf(at), std::move(operand)), at);
 }
 
 ExprPtr Parser::ParsePower() {
@@ -835,7 +995,9 @@ ExprPtr Parser::ParsePower() {
         const Token& at = Next();
         ExprPtr right =
             (Peek().kind == Tok::Minus || Peek().kind == Tok::Plus) ? ParseUnary() : ParsePrimary();
-        left = MakeBinary(BinaryOp::Power, std::move(left), std::move(right), at);
+        const Position pos = left->pos;
+        left =
+            Finish(std::make_unique<BinaryExpr>(pos, BinaryOp::Power, std::move(left), std::move(right)), at);
     }
     return left;
 }
@@ -844,31 +1006,22 @@ ExprPtr Parser::ParsePrimary() {
     const Token& t = Peek();
     switch (t.kind) {
     case Tok::Number:
-    case Tok::Date: {
-        auto e = NewExpr(ExprKind::Literal, t);
-        e->literal = Next().number;
-        return e;
-    }
-    case Tok::String: {
-        auto e = NewExpr(ExprKind::Literal, t);
-        e->literal = Value::Text(Next().text);
-        return e;
-    }
+    case Tok::Date:
+        return std::make_unique<LiteralExpr>(PositionOf(t), Next().number);
+    case Tok::String:
+        return std::make_unique<LiteralExpr>(PositionOf(t), Value::Text(Next().text));
     case Tok::LParen: {
         Next();
-        auto e = NewExpr(ExprKind::Paren, t);
-        e->target = ParseExpression();
+        ExprPtr inner = ParseExpression();
         Expect(Tok::RParen, err::ExpectedRParen);
-        UpdateDepth(*e);
-        CheckDepth(*e, t);
-        return ParsePostfix(std::move(e));
+        return ParsePostfix(Finish(std::make_unique<ParenExpr>(PositionOf(t), std::move(inner)), t));
     }
-    case Tok::Name: {
-        auto e = NewExpr(ExprKind::Name, t);
-        e->shown = t.text;
-        e->name = Next().lower;
-        return ParsePostfix(std::move(e));
-    }
+    case Tok::Name:
+        return ParsePostfix(ParseReferenceStart());
+    case Tok::Dot:
+        if (m_with > 0)
+            return ParsePostfix(ParseReferenceStart());
+        Fail(err::SyntaxError);
     case Tok::Keyword:
         break;
     case Tok::NewLine:
@@ -896,13 +1049,53 @@ ExprPtr Parser::ParsePrimary() {
     case Kw::Nothing:
         literal = Value::Nothing();
         break;
+    case Kw::New: {
+        Next();
+        const Name name = ExpectName();
+        return std::make_unique<NewExpr>(PositionOf(t), name);
+    }
     default:
         Fail(err::SyntaxError);
     }
-    auto e = NewExpr(ExprKind::Literal, t);
-    e->literal = literal;
     Next();
-    return e;
+    return std::make_unique<LiteralExpr>(PositionOf(t), std::move(literal));
+}
+
+// A name, Me, or ".name" inside With.
+ExprPtr Parser::ParseReferenceStart() {
+    const Token& t = Peek();
+    if (t.kind == Tok::Dot)
+        return ParseMember(nullptr);
+    Next();
+    if (t.lower == "me" && t.text.size() == 2) { // not "[me]"
+        if (!m_inClass)
+            FailAt(err::InvalidMe, t);
+        return std::make_unique<MeExpr>(PositionOf(t));
+    }
+    return std::make_unique<NameExpr>(PositionOf(t), NameOf(t));
+}
+
+// At ".": object.name (object null inside With).
+ExprPtr Parser::ParseMember(ExprPtr object) {
+    Next(); // "."
+    const Token& at = Peek();
+    Name name = ExpectMemberName();
+    return Finish(std::make_unique<MemberExpr>(PositionOf(at), std::move(object), std::move(name)), at);
+}
+
+// An argument list after a reference: the arguments of a name or member that has none yet, else
+// a further index on the result.
+void Parser::AttachArguments(ExprPtr& base, ExprList args, const Token& at) {
+    if (base->kind == ExprKind::Name && !base->As<NameExpr>().hasArgs) {
+        base->As<NameExpr>().hasArgs = true;
+        base->As<NameExpr>().args = std::move(args);
+    } else if (base->kind == ExprKind::Member && !base->As<MemberExpr>().hasArgs) {
+        base->As<MemberExpr>().hasArgs = true;
+        base->As<MemberExpr>().args = std::move(args);
+    } else {
+        base = std::make_unique<IndexExpr>(PositionOf(at), std::move(base), std::move(args));
+    }
+    base = Finish(std::move(base), at);
 }
 
 // Argument lists and members after a name or parenthesis: a(1), a(1)(2), obj.member(3).
@@ -911,39 +1104,18 @@ ExprPtr Parser::ParsePostfix(ExprPtr base) {
         const Token& t = Peek();
         if (t.kind == Tok::LParen) {
             Next();
-            std::vector<ExprPtr> args = ParseArgumentList();
-            if ((base->kind == ExprKind::Name || base->kind == ExprKind::Member) && !base->hasArgs) {
-                base->hasArgs = true;
-                base->args = std::move(args);
-            } else {
-                auto index = NewExpr(ExprKind::Index, t);
-                index->target = std::move(base);
-                index->args = std::move(args);
-                index->hasArgs = true;
-                base = std::move(index);
-            }
+            AttachArguments(base, ParseArgumentList(), t);
         } else if (t.kind == Tok::Dot) {
-            Next();
-            const Token& member = Peek();
-            if (member.kind != Tok::Name && member.kind != Tok::Keyword)
-                Fail(err::ExpectedIdentifier);
-            auto m = NewExpr(ExprKind::Member, member);
-            m->shown = member.text;
-            m->name = member.lower;
-            Next();
-            m->target = std::move(base);
-            base = std::move(m);
+            base = ParseMember(std::move(base));
         } else {
             return base;
         }
-        UpdateDepth(*base);
-        CheckDepth(*base, t);
     }
 }
 
 // After "(": arguments up to the matching ")".
-std::vector<ExprPtr> Parser::ParseArgumentList() {
-    std::vector<ExprPtr> args;
+ExprList Parser::ParseArgumentList() {
+    ExprList args;
     if (Accept(Tok::RParen))
         return args;
     do {
@@ -953,8 +1125,8 @@ std::vector<ExprPtr> Parser::ParseArgumentList() {
     return args;
 }
 
-std::vector<ExprPtr> Parser::ParseBareArguments() {
-    std::vector<ExprPtr> args;
+ExprList Parser::ParseBareArguments() {
+    ExprList args;
     do {
         args.push_back(ParseExpression());
     } while (Accept(Tok::Comma));

@@ -5,8 +5,9 @@
 //   Imp, Eqv, Xor, Or, And, Not, comparisons (= <> < > <= >= Is), &, + -, Mod, \, * /, unary -, ^.
 // It checks what VBScript's compiler checks: blocks closed in order, Exit statements inside what
 // they leave, names declared once per procedure, parentheses around more than one argument of a
-// Sub call (1044). The first fault is thrown as CompileError with its line and column.
-// Nesting is bounded (error 1001 "Out of memory" past it), so a hostile text cannot exhaust the stack.
+// Sub call (1044), class members where a class allows them. The first fault is thrown as CompileError with
+// its line and column. Nesting is bounded (error 1001 "Out of memory" past it), so a hostile text cannot
+// exhaust the stack.
 #include "platform/script/Ast.h"
 #include "platform/script/Lexer.h"
 
@@ -31,6 +32,7 @@ public:
 
 private:
     class Nest;
+    class LoopScope;
 
     const Token& Peek(std::size_t ahead = 0) const;
     const Token& Next();
@@ -38,6 +40,7 @@ private:
     bool IsName(std::string_view lower, std::size_t ahead = 0) const;
     bool Accept(Tok kind);
     bool AcceptKeyword(Kw keyword);
+    bool AcceptName(std::string_view lower);
     void Expect(Tok kind, long error);
     void ExpectKeyword(Kw keyword, long error);
     [[noreturn]] void Fail(long error) const;
@@ -45,14 +48,19 @@ private:
     bool AtEndOfStatement() const;
     void ExpectEndOfStatement();
     void SkipSeparators();
-    std::string ExpectName(std::string* shown = nullptr);
+    Name ExpectName();
+    Name ExpectMemberName();
+
+    // Programs, procedures and classes
+    std::shared_ptr<Procedure> ParseProcedure(bool isPublic, bool isDefault, bool inClass);
+    std::shared_ptr<ClassDef> ParseClass();
+    std::vector<Parameter> ParseParameters();
 
     // Statements
-    std::shared_ptr<Procedure> ParseProcedure(bool isPublic);
     Block ParseBlock();
     StmtPtr ParseStatement();
     Block ParseInlineStatements();
-    StmtPtr ParseDim();
+    std::unique_ptr<DimStmt> ParseDim();
     StmtPtr ParseReDim();
     StmtPtr ParseConst();
     StmtPtr ParseErase();
@@ -63,10 +71,12 @@ private:
     StmtPtr ParseWhile();
     StmtPtr ParseExit();
     StmtPtr ParseOnError();
+    StmtPtr ParseWith();
     StmtPtr ParseCallKeyword();
     StmtPtr ParseSet();
     StmtPtr ParseAssignmentOrCall();
     void Declare(const std::string& name, const Token& at);
+    std::unique_ptr<NameExpr> ParseLoopVariable(long error);
 
     // Expressions
     ExprPtr ParseExpression();
@@ -75,22 +85,25 @@ private:
     ExprPtr ParseUnary();
     ExprPtr ParsePower();
     ExprPtr ParsePrimary();
+    ExprPtr ParseReferenceStart();
+    ExprPtr ParseMember(ExprPtr object);
     ExprPtr ParsePostfix(ExprPtr base);
-    std::vector<ExprPtr> ParseArgumentList();
-    std::vector<ExprPtr> ParseBareArguments();
-    ExprPtr MakeBinary(BinaryOp op, ExprPtr left, ExprPtr right, const Token& at);
-    void CheckDepth(const Expr& e, const Token& at) const;
+    void AttachArguments(ExprPtr& base, ExprList args, const Token& at);
+    ExprList ParseArgumentList();
+    ExprList ParseBareArguments();
+    ExprPtr Finish(ExprPtr e, const Token& at) const;
 
     std::vector<Token> m_tokens;
     std::size_t m_pos{0};
     int m_nesting{0};
     int m_inlineIf{0};
+    int m_with{0}; // open With blocks: ".name" is allowed inside one
     // What an Exit may leave: the procedure kind (none at the top level) and the open loops.
-    enum class ProcKind { None, Function, Sub } m_proc{ProcKind::None};
+    enum class ProcKind { None, Function, Sub, Property } m_proc{ProcKind::None};
+    bool m_inClass{false};
     std::vector<ExitKind> m_loops;
-    std::set<std::string> m_declared;
-    std::vector<const Stmt*> m_hoisted; // Dim and Const statements of the current scope // names declared in
-                                        // the current procedure or at the top level
+    std::set<std::string> m_declared;   // names declared in the current procedure or at the top level
+    std::vector<const Stmt*> m_hoisted; // Dim and Const statements of the current scope
 };
 
 } // namespace script

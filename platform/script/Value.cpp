@@ -26,7 +26,52 @@ Value Value::Text(std::string s, const MeterRef& meter) {
     if (!meter)
         return Text(std::move(s));
     meter->Charge(s.size());
-    return Value(std::make_shared<const StringBox>(std::move(s), meter));
+    return Value(std::make_shared<StringBox>(std::move(s), meter));
+}
+
+bool Value::AppendInPlace(std::string_view tail, const MeterRef& meter) {
+    auto* box = std::get_if<StringPtr>(&m_value);
+    if (!box || box->use_count() != 1 || (*box)->meter != meter)
+        return false;
+    if (meter)
+        meter->Charge(tail.size());
+    (*box)->text.append(tail);
+    return true;
+}
+
+bool Value::SharesText(const Value& other) const noexcept {
+    const auto* a = std::get_if<StringPtr>(&m_value);
+    const auto* b = std::get_if<StringPtr>(&other.m_value);
+    return a && b && *a == *b;
+}
+
+std::vector<Value> Object::Elements() {
+    throw vb::Error(451, "Object not a collection");
+}
+
+Value Object::DefaultValue() {
+    std::vector<Value> none;
+    return Invoke("", none);
+}
+
+void ReleaseValues(std::vector<Value>& values) noexcept {
+    static thread_local int depth = 0;
+    static thread_local std::vector<Value> pending;
+    if (depth > 0) {
+        for (Value& v : values)
+            if (v.IsArray() || v.IsObject())
+                pending.push_back(std::move(v));
+        values.clear();
+        return;
+    }
+    ++depth;
+    values.clear();
+    while (!pending.empty()) {
+        Value last = std::move(pending.back());
+        pending.pop_back();
+        last = Value(); // its own elements join the queue
+    }
+    --depth;
 }
 
 bool Value::IsNumber() const noexcept {
@@ -82,6 +127,7 @@ Array::Array(const Array& other) : m_upper(other.m_upper), m_meter(other.m_meter
 Array::~Array() {
     if (m_meter)
         m_meter->Release(m_items.size() * sizeof(Value));
+    ReleaseValues(m_items);
 }
 
 Value& Array::At(const std::vector<long>& indices) {

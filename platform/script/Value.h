@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -55,7 +56,8 @@ private:
 };
 using MeterRef = std::shared_ptr<MemoryMeter>;
 
-// A string's storage, releasing its charge when the last handle goes.
+// A string's storage, releasing its charge when the last handle goes. Its text changes only
+// through Value::AppendInPlace, while a single Value holds it.
 struct StringBox {
     std::string text;
     MeterRef meter;
@@ -86,12 +88,16 @@ public:
     Value(ArrayPtr v) : m_value(std::move(v)) {}
     Value(ObjectPtr v) : m_value(std::move(v)) {}
     // An uncounted string (source literals, host values).
-    static Value Text(std::string s) {
-        return Value(std::make_shared<const StringBox>(std::move(s), nullptr));
-    }
+    static Value Text(std::string s) { return Value(std::make_shared<StringBox>(std::move(s), nullptr)); }
     // A counted string: charges the meter (Abort with error 7 when it is full).
     static Value Text(std::string s, const MeterRef& meter);
     static Value Nothing() { return Value(ObjectPtr{}); }
+
+    // Appends to a string that no other Value shares, in place (amortised constant time per
+    // byte); false, and nothing changed, when the string is shared or this is no string.
+    bool AppendInPlace(std::string_view tail, const MeterRef& meter);
+    // True when both hold the very same string storage.
+    bool SharesText(const Value& other) const noexcept;
 
     Kind Type() const noexcept { return static_cast<Kind>(m_value.index()); }
     bool IsEmpty() const noexcept { return Type() == Kind::Empty; }
@@ -112,7 +118,7 @@ public:
     const ObjectPtr& Obj() const { return std::get<ObjectPtr>(m_value); }
 
 private:
-    using StringPtr = std::shared_ptr<const StringBox>;
+    using StringPtr = std::shared_ptr<StringBox>;
     explicit Value(StringPtr s) : m_value(std::move(s)) {}
     std::variant<std::monostate, vb::Null, bool, std::int16_t, std::int32_t, double, vb::Date, StringPtr,
                  ArrayPtr, ObjectPtr>
@@ -151,18 +157,31 @@ private:
     bool m_fixed{false};
 };
 
-// An object a script can reach (only the Err object here). Members are found by lower-case name.
+// An object a script can reach: the Err object, instances of the script's classes, the run-time
+// objects (Dictionary, RegExp...) and objects the host adds. Members are found by lower-case
+// name; the member "" is the default member.
 class Object {
 public:
     virtual ~Object() = default;
     virtual std::string TypeName() const = 0;
     // A property read or method call; vb::Error 438 when the object has no such member.
     virtual Value Invoke(const std::string& member, std::vector<Value>& args) = 0;
-    // A property assignment; vb::Error 438 when the object has no such property.
-    virtual void Assign(const std::string& member, const Value& value) = 0;
+    // A property assignment with its index arguments (Set when isSet); vb::Error 438 when the
+    // object has no such property.
+    virtual void Assign(const std::string& member, std::vector<Value>& args, const Value& value,
+                        bool isSet) = 0;
+    // Whether the object has a member of that name (for named objects whose members are global).
+    virtual bool HasMember(const std::string&) const { return false; }
+    // The elements For Each walks; vb::Error 451 when the object is no collection.
+    virtual std::vector<Value> Elements();
     // The default property (used when the object stands where a plain value is needed).
-    virtual Value DefaultValue() = 0;
+    Value DefaultValue();
 };
+
+// Destroys the values without deep recursion: elements that hold further arrays or objects are
+// released one after another instead of inside each other's destructors, so that a long chain
+// of nested arrays or linked objects cannot exhaust the stack when it goes.
+void ReleaseValues(std::vector<Value>& values) noexcept;
 
 // The value to store in a variable: arrays are copied (VBScript's value semantics); everything
 // else is shared.
