@@ -211,6 +211,14 @@ DesignerItem* DesignerNode::FindGroup(std::string_view groupName) {
     return nullptr;
 }
 
+bool DesignerNode::RemoveProperty(std::string_view propertyName) {
+    const DesignerItem* found = FindProperty(propertyName);
+    if (!found)
+        return false;
+    items.erase(items.begin() + (found - items.data()));
+    return true;
+}
+
 void DesignerNode::SetProperty(std::string_view propertyName, std::string value, std::string comment) {
     if (auto* existing = FindProperty(propertyName)) {
         if (existing->value == value &&

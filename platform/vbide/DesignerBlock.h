@@ -58,6 +58,8 @@ struct DesignerNode {
     // Sets a direct property's value as written in the file, adding the line in alphabetical place
     // among the properties when missing. `comment` is written after the value when not empty.
     void SetProperty(std::string_view propertyName, std::string value, std::string comment = {});
+    // Removes a direct property's line (the property then has its default); false when it is missing.
+    bool RemoveProperty(std::string_view propertyName);
     // Nested controls in file order (direct children only).
     std::vector<std::shared_ptr<DesignerNode>> Children() const;
     void AddChild(const std::shared_ptr<DesignerNode>& child);
