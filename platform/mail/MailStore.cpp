@@ -1,0 +1,334 @@
+#include "platform/mail/MailStore.h"
+
+#include "platform/vb/Error.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/Files.h"
+#include "platform/win/Machine.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Process.h"
+#include "platform/win/Registry.h"
+
+#include <gmime/gmime.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+
+extern char** environ;
+
+namespace mail {
+namespace {
+
+namespace fs = std::filesystem;
+
+void InitGMime() {
+    static const bool done = [] {
+        g_mime_init();
+        return true;
+    }();
+    (void)done;
+}
+
+// Owns a GObject reference.
+struct Unref {
+    void operator()(void* object) const {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <typename T> using GPtr = std::unique_ptr<T, Unref>;
+
+// Owns a string GLib allocated.
+struct Free {
+    void operator()(char* text) const { g_free(text); }
+};
+using GText = std::unique_ptr<char, Free>;
+
+[[noreturn]] void SendFailed(const std::string& reason) {
+    vb::Raise(ErrSendFailed, "Outlook", reason);
+}
+
+std::string ToCrLf(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            result += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (text[i] == '\n') {
+            result += "\r\n";
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+// A Maildir file name: the base, then ":2," and the flags.
+struct MaildirName {
+    std::string base;
+    std::string flags;
+    static MaildirName Of(const fs::path& file) {
+        std::string name = file.filename().string();
+        auto info = name.find(":2,");
+        if (info == std::string::npos)
+            return {name, {}};
+        return {name.substr(0, info), name.substr(info + 3)};
+    }
+    std::string Text() const { return base + ":2," + flags; }
+};
+
+std::string UniqueName() {
+    static std::atomic<unsigned> counter{0};
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+    char host[64] = "localhost";
+    gethostname(host, sizeof host - 1);
+    return std::to_string(micros / 1000000) + ".M" + std::to_string(micros % 1000000) + "P" +
+           std::to_string(getpid()) + "Q" + std::to_string(++counter) + "." + host;
+}
+
+fs::path FindNoCase(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    if (fs::is_directory(folder / name, ec))
+        return folder / name;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_directory() && win::EqualsNoCase(entry.path().filename().string(), name))
+            return entry.path();
+    return {};
+}
+
+void CollectText(GMimeObject*, GMimeObject* part, gpointer found) {
+    auto* text = static_cast<std::string*>(found);
+    if (!text->empty() || !GMIME_IS_TEXT_PART(part))
+        return;
+    GMimeContentType* type = g_mime_object_get_content_type(part);
+    if (!g_mime_content_type_is_type(type, "text", "plain"))
+        return;
+    GText content(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
+    if (content)
+        *text = content.get();
+}
+
+// A recipient must resolve to exactly one mailbox with an address.
+void AddRecipient(GMimeMessage* message, const std::string& name) {
+    const std::string utf8 = win::NarrowToUtf8(name);
+    GPtr<InternetAddressList> parsed(internet_address_list_parse(nullptr, utf8.c_str()));
+    bool resolved = parsed && internet_address_list_length(parsed.get()) == 1;
+    if (resolved) {
+        InternetAddress* address = internet_address_list_get_address(parsed.get(), 0);
+        const char* addr = INTERNET_ADDRESS_IS_MAILBOX(address)
+                               ? internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))
+                               : nullptr;
+        resolved = addr && std::string_view(addr).find('@') != std::string_view::npos;
+    }
+    if (!resolved)
+        SendFailed("Outlook does not recognize the name '" + name + "'.");
+    internet_address_list_append(g_mime_message_get_addresses(message, GMIME_ADDRESS_TYPE_TO), parsed.get());
+}
+
+GMimeObject* AttachmentPart(const Attachment& attachment) {
+    GMimePart* part = g_mime_part_new_with_type("application", "octet-stream");
+    g_mime_part_set_filename(part, win::NarrowToUtf8(attachment.name).c_str());
+    GPtr<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(attachment.bytes.data(), attachment.bytes.size()));
+    GPtr<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, content.get());
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    return GMIME_OBJECT(part);
+}
+
+// Hands the message file to the configured sendmail program on its standard input.
+void RunSendmail(const fs::path& message) {
+    auto program =
+        win::Registry::GetString(win::HKEY_CURRENT_USER, "Software\\Tamsik\\Mail", "Sendmail").value_or("");
+    if (program.empty())
+        return;
+    const std::string path = win::ToNative(program).string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, message.c_str(), O_RDONLY, 0);
+    std::vector<char*> argv{const_cast<char*>(path.c_str()), const_cast<char*>("-t"), const_cast<char*>("-i"),
+                            nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        SendFailed("The mail could not be handed to '" + program + "'.");
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        SendFailed("'" + program + "' refused the mail.");
+}
+
+} // namespace
+
+MailStore::MailStore(fs::path root) : m_root(std::move(root)) {}
+
+MailStore MailStore::OfMachine() {
+    return MailStore(win::MachineFolder() / "Mail");
+}
+
+fs::path MailStore::Folder(const std::vector<std::string>& names) const {
+    fs::path folder = m_root;
+    for (const auto& name : names) {
+        folder = FindNoCase(folder, name);
+        if (folder.empty())
+            vb::Raise(ErrObjectNotFound, "Outlook", "The operation failed. An object could not be found.");
+    }
+    return folder;
+}
+
+fs::path MailStore::CreateFolder(const std::vector<std::string>& names) const {
+    fs::path folder = m_root;
+    for (const auto& name : names) {
+        fs::path existing = FindNoCase(folder, name);
+        folder = existing.empty() ? folder / name : existing;
+    }
+    for (const char* sub : {"cur", "new", "tmp"})
+        fs::create_directories(folder / sub);
+    return folder;
+}
+
+std::vector<Message> MailStore::Messages(const fs::path& folder) const {
+    std::vector<fs::path> files;
+    for (const char* sub : {"new", "cur"}) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder / sub, ec))
+            if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+                files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+    std::vector<Message> messages;
+    for (const auto& file : files) {
+        Message message = Parse(win::ReadFileBytes(file));
+        message.file = file;
+        message.unread = MaildirName::Of(file).flags.find('S') == std::string::npos;
+        messages.push_back(std::move(message));
+    }
+    return messages;
+}
+
+void MailStore::SetUnread(Message& message, bool unread) const {
+    MaildirName name = MaildirName::Of(message.file);
+    std::erase(name.flags, 'S');
+    if (!unread) {
+        name.flags += 'S';
+        std::sort(name.flags.begin(), name.flags.end());
+    }
+    const fs::path target = message.file.parent_path().parent_path() / "cur" / name.Text();
+    if (target != message.file)
+        fs::rename(message.file, target);
+    message.file = target;
+    message.unread = unread;
+}
+
+fs::path MailStore::Deliver(const fs::path& folder, std::string_view bytes) const {
+    const std::string name = UniqueName();
+    const fs::path temporary = folder / "tmp" / name;
+    fs::create_directories(temporary.parent_path());
+    fs::create_directories(folder / "new");
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            SendFailed("The mail could not be written to " + folder.string() + ".");
+        }
+    }
+    const fs::path final = folder / "new" / name;
+    fs::rename(temporary, final);
+    return final;
+}
+
+fs::path MailStore::Send(const Outgoing& mail) const {
+    if (mail.to.empty())
+        SendFailed("There must be at least one name or distribution list in the To, Cc, or Bcc box.");
+    const std::string from = win::UserName() + "@localhost";
+    const std::string bytes = Compose(mail, from);
+    const fs::path outbox = CreateFolder({"Outbox"});
+    const fs::path file = Deliver(outbox, bytes);
+    try {
+        RunSendmail(file);
+    } catch (const vb::Error&) {
+        std::error_code ignored;
+        fs::remove(file, ignored); // a refused mail is not left looking sent
+        throw;
+    }
+    return file;
+}
+
+Message MailStore::Parse(std::string_view bytes) {
+    InitGMime();
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    GPtr<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), nullptr));
+    Message message;
+    if (!parsed)
+        return message;
+    if (const char* subject = g_mime_message_get_subject(parsed.get()))
+        message.subject = win::Utf8ToNarrow(subject);
+    InternetAddressList* from = g_mime_message_get_from(parsed.get());
+    if (from && internet_address_list_length(from) > 0) {
+        InternetAddress* address = internet_address_list_get_address(from, 0);
+        if (INTERNET_ADDRESS_IS_MAILBOX(address))
+            if (const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)))
+                message.senderAddress = win::Utf8ToNarrow(addr);
+        if (const char* name = internet_address_get_name(address))
+            message.senderName = win::Utf8ToNarrow(name);
+        if (message.senderName.empty())
+            message.senderName = message.senderAddress;
+    }
+    std::string text;
+    g_mime_message_foreach(parsed.get(), CollectText, &text);
+    if (text.empty() && GMIME_IS_TEXT_PART(g_mime_message_get_mime_part(parsed.get())))
+        CollectText(nullptr, g_mime_message_get_mime_part(parsed.get()), &text);
+    message.body = ToCrLf(win::Utf8ToNarrow(text));
+    return message;
+}
+
+std::string MailStore::Compose(const Outgoing& mail, std::string_view from) {
+    InitGMime();
+    GPtr<GMimeMessage> message(g_mime_message_new(TRUE));
+    g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, nullptr, std::string(from).c_str());
+    for (const auto& to : mail.to)
+        AddRecipient(message.get(), to);
+    g_mime_message_set_subject(message.get(), win::NarrowToUtf8(mail.subject).c_str(), "utf-8");
+    GDateTime* now = g_date_time_new_now_local();
+    g_mime_message_set_date(message.get(), now);
+    g_date_time_unref(now);
+    const std::string id = UniqueName();
+    g_mime_message_set_message_id(message.get(), id.c_str());
+
+    GPtr<GMimeTextPart> text(g_mime_text_part_new_with_subtype("plain"));
+    g_mime_text_part_set_charset(text.get(), "utf-8");
+    g_mime_text_part_set_text(text.get(), win::NarrowToUtf8(mail.body).c_str());
+    if (mail.attachments.empty()) {
+        g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(text.get()));
+    } else {
+        GPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+        g_mime_multipart_add(mixed.get(), GMIME_OBJECT(text.get()));
+        for (const auto& attachment : mail.attachments) {
+            GPtr<GMimeObject> part(AttachmentPart(attachment));
+            g_mime_multipart_add(mixed.get(), part.get());
+        }
+        g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
+    }
+    GText bytes(g_mime_object_to_string(GMIME_OBJECT(message.get()), nullptr));
+    return bytes ? std::string(bytes.get()) : std::string();
+}
+
+} // namespace mail

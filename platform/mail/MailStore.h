@@ -1,0 +1,84 @@
+#pragma once
+// mail::MailStore: the user's mail, kept as Maildir folders in the machine folder.
+//
+//   <machine>/Mail/Inbox/            the inbox, a Maildir (cur/, new/, tmp/)
+//   <machine>/Mail/Inbox/Builder/    a folder below it, a Maildir of its own
+//   <machine>/Mail/Outbox/           where sent mail is delivered (new/)
+//
+// Messages are RFC 5322 / MIME files, read and written with GMime. A message is unread until its
+// file name carries the Maildir flag "S" (":2,S"); marking it read moves it from new/ to cur/ with
+// that flag, as a Maildir reader does. A folder's messages come in the order of their file names,
+// which start with the delivery time, so the order is stable while nothing is delivered.
+//
+// Sending writes the message to Outbox/tmp/ and renames it into Outbox/new/. When a sendmail program
+// is configured (registry value HKCU\Software\Tamsik\Mail "Sendmail", a program path), the message is
+// also handed to it on standard input with "-t -i", started without a shell; a non-zero exit fails
+// the send. Recipients must be mail addresses ("name@host", optionally as "Name <name@host>"): a name
+// that is not one cannot be resolved and fails the send, naming it.
+//
+// Texts of the object model are in the Windows-1252 code page, as the system's strings are; the
+// files hold UTF-8. Failures raise vb::Error (see the constants below).
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mail {
+
+// Error numbers raised by the store and the object model.
+inline constexpr long ErrObjectNotFound = -2147221233; // MAPI_E_NOT_FOUND: no such folder
+inline constexpr long ErrSendFailed = -2147467259;     // E_FAIL, with the reason as the text
+inline constexpr long ErrFileNotFound = 53;            // an attachment that cannot be read
+
+struct Message {
+    std::filesystem::path file;
+    std::string subject;
+    std::string body; // the first text/plain part
+    std::string senderName;
+    std::string senderAddress;
+    bool unread{true};
+};
+
+struct Attachment {
+    std::string name;  // the file name the recipient sees
+    std::string bytes; // the file's content, read when it was attached
+};
+
+struct Outgoing {
+    std::vector<std::string> to;
+    std::string subject;
+    std::string body;
+    std::vector<Attachment> attachments;
+};
+
+class MailStore {
+public:
+    explicit MailStore(std::filesystem::path root);
+    // The store of this machine: <machine>/Mail.
+    static MailStore OfMachine();
+
+    const std::filesystem::path& Root() const noexcept { return m_root; }
+    // A folder by its path of names below the root ({"Inbox", "Builder"}); names match without
+    // regard to case. Raises ErrObjectNotFound when it does not exist.
+    std::filesystem::path Folder(const std::vector<std::string>& names) const;
+    // Creates the Maildir folder (with cur/, new/ and tmp/) and answers its path.
+    std::filesystem::path CreateFolder(const std::vector<std::string>& names) const;
+
+    std::vector<Message> Messages(const std::filesystem::path& folder) const;
+    // Sets or clears the seen flag; the message's file name changes, and `message.file` follows it.
+    void SetUnread(Message& message, bool unread) const;
+    // Delivers a message into a folder's new/ (tests and the outbox use it).
+    std::filesystem::path Deliver(const std::filesystem::path& folder, std::string_view bytes) const;
+
+    // Sends: composes, delivers into Outbox/new/ and hands it to sendmail when configured. Answers
+    // the outbox file.
+    std::filesystem::path Send(const Outgoing& mail) const;
+
+    static Message Parse(std::string_view bytes);
+    static std::string Compose(const Outgoing& mail, std::string_view from);
+
+private:
+    std::filesystem::path m_root;
+};
+
+} // namespace mail

@@ -1,0 +1,227 @@
+// The mail stand-in: messages read from and written to Maildir folders, the unread flag, sending
+// with attachments and its failures, and the automation objects as a client walks them.
+#include "platform/mail/MailStore.h"
+#include "platform/mail/Outlook.h"
+
+#include "platform/com/CreateObject.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Error.h"
+#include "platform/win/Registry.h"
+#include "platform/win/TestMachine.h"
+
+#include <gmime/gmime.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+long ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const vb::Error& error) {
+        return error.Number();
+    }
+    return 0;
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+const char* const PlainRequest = "From: \"Ann Builder\" <ann@example.org>\r\n"
+                                 "To: builder@example.org\r\n"
+                                 "Subject: Build Request\r\n"
+                                 "MIME-Version: 1.0\r\n"
+                                 "Content-Type: text/plain; charset=utf-8\r\n"
+                                 "\r\n"
+                                 "GET,BUILD,PROJECT C:\\Src\\Tool.vbp,\r\n";
+
+TEST(MailParse, HeadersAndTheFirstPlainTextPart) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* subject;
+        const char* senderName;
+        const char* senderAddress;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"plain text", PlainRequest, "Build Request", "Ann Builder", "ann@example.org",
+         "GET,BUILD,PROJECT C:\\Src\\Tool.vbp,\r\n"},
+        {"encoded subject, bare address, LF line ends",
+         "From: bob@example.org\nSubject: =?utf-8?q?R=C3=A9sum=C3=A9?=\nContent-Type: text/plain; "
+         "charset=utf-8\n"
+         "\nline one\nline two\n",
+         "R\xE9sum\xE9", "bob@example.org", "bob@example.org", "line one\r\nline two\r\n"},
+        {"multipart with HTML first",
+         "From: Cy <cy@example.org>\r\nSubject: build request\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: multipart/alternative; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
+         "<p>x</p>\r\n--b\r\nContent-Type: text/plain\r\n\r\nBUILD,\r\n--b--\r\n",
+         "build request", "Cy", "cy@example.org", "BUILD,"},
+        {"not a message at all", "", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        auto message = mail::MailStore::Parse(c.bytes);
+        EXPECT_EQ(message.subject, c.subject) << c.what;
+        EXPECT_EQ(message.senderName, c.senderName) << c.what;
+        EXPECT_EQ(message.senderAddress, c.senderAddress) << c.what;
+        EXPECT_EQ(message.body, c.body) << c.what;
+    }
+}
+
+class MailStoreTest : public ::testing::Test {
+protected:
+    win::TestMachine machine;
+    mail::MailStore store = mail::MailStore::OfMachine();
+};
+
+TEST_F(MailStoreTest, MessagesComeInDeliveryOrderAndReadingMovesThemToCur) {
+    const auto builder = store.CreateFolder({"Inbox", "Builder"});
+    store.Deliver(builder, PlainRequest);
+    store.Deliver(builder, "From: z@example.org\r\nSubject: second\r\n\r\nx\r\n");
+    auto messages = store.Messages(store.Folder({"inbox", "BUILDER"}));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].subject, "Build Request");
+    EXPECT_TRUE(messages[0].unread);
+
+    store.SetUnread(messages[0], false);
+    EXPECT_EQ(messages[0].file.parent_path().filename(), "cur");
+    EXPECT_TRUE(messages[0].file.filename().string().ends_with(":2,S"));
+    auto again = store.Messages(builder);
+    EXPECT_FALSE(again[0].unread);
+    EXPECT_TRUE(again[1].unread);
+    store.SetUnread(again[0], true);
+    EXPECT_TRUE(store.Messages(builder)[0].unread);
+    EXPECT_EQ(ErrorOf([&] { store.Folder({"Inbox", "Missing"}); }), mail::ErrObjectNotFound);
+}
+
+TEST_F(MailStoreTest, SentMailLandsInTheOutboxWithItsAttachment) {
+    mail::Outgoing reply;
+    reply.to = {"Ann Builder <ann@example.org>", "bob@example.org"};
+    reply.subject = "Your Build was successfull.";
+    reply.body = "This is the Plindor auto-response\r\nYour project request was succesfull\r\n\r\n";
+    reply.attachments.push_back({"Tool.exe", std::string("MZ\0\x01\xFF", 5)});
+    const auto file = store.Send(reply);
+    EXPECT_EQ(file.parent_path(), machine.Path() / "Mail" / "Outbox" / "new");
+
+    const std::string bytes = ReadAll(file);
+    g_mime_init();
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
+    ASSERT_NE(message, nullptr);
+    EXPECT_STREQ(g_mime_message_get_subject(message), "Your Build was successfull.");
+    InternetAddressList* to = g_mime_message_get_addresses(message, GMIME_ADDRESS_TYPE_TO);
+    EXPECT_EQ(internet_address_list_length(to), 2);
+    GMimePartIter* parts = g_mime_part_iter_new(GMIME_OBJECT(message));
+    std::string attachment;
+    do {
+        GMimeObject* part = g_mime_part_iter_get_current(parts);
+        if (GMIME_IS_PART(part) && g_mime_part_get_filename(GMIME_PART(part))) {
+            EXPECT_STREQ(g_mime_part_get_filename(GMIME_PART(part)), "Tool.exe");
+            GMimeStream* out = g_mime_stream_mem_new();
+            g_mime_data_wrapper_write_to_stream(g_mime_part_get_content(GMIME_PART(part)), out);
+            GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out));
+            attachment.assign(reinterpret_cast<const char*>(array->data), array->len);
+            g_object_unref(out);
+        }
+    } while (g_mime_part_iter_next(parts));
+    g_mime_part_iter_free(parts);
+    EXPECT_EQ(attachment, std::string("MZ\0\x01\xFF", 5));
+    g_object_unref(message);
+    g_object_unref(parser);
+    g_object_unref(stream);
+}
+
+TEST_F(MailStoreTest, SendingFailsWithoutAnAddressAndDeliversNothing) {
+    mail::Outgoing nobody;
+    nobody.subject = "x";
+    mail::Outgoing displayName = nobody;
+    displayName.to = {"Ann Builder"};
+    for (const auto& mail : {nobody, displayName}) {
+        EXPECT_EQ(ErrorOf([&] { store.Send(mail); }), mail::ErrSendFailed);
+        EXPECT_FALSE(fs::exists(machine.Path() / "Mail" / "Outbox" / "new") &&
+                     !fs::is_empty(machine.Path() / "Mail" / "Outbox" / "new"));
+    }
+}
+
+TEST_F(MailStoreTest, AConfiguredSendmailGetsTheMessageAndCanRefuseIt) {
+    const fs::path script = machine.Path() / "fake-sendmail";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\ncat > \"$0.out\"\nexit ${FAKE_SENDMAIL_EXIT:-0}\n";
+    }
+    fs::permissions(script, fs::perms::owner_all);
+    win::Registry::SetString(win::HKEY_CURRENT_USER, "Software\\Tamsik\\Mail", "Sendmail",
+                             "Z:" + script.string());
+    mail::Outgoing reply;
+    reply.to = {"ann@example.org"};
+    reply.subject = "Plindor GET succeeded.";
+    store.Send(reply);
+    EXPECT_NE(ReadAll(script.string() + ".out").find("Subject: Plindor GET succeeded."), std::string::npos);
+
+    setenv("FAKE_SENDMAIL_EXIT", "1", 1);
+    EXPECT_EQ(ErrorOf([&] { store.Send(reply); }), mail::ErrSendFailed);
+    unsetenv("FAKE_SENDMAIL_EXIT");
+}
+
+// The automation objects, walked late-bound as the build manager does.
+
+class OutlookTest : public MailStoreTest {
+protected:
+    OutlookTest() { mail::RegisterOutlookAutomation(); }
+
+    static std::shared_ptr<com::Dispatch> Obj(const vb::Variant& value) {
+        return std::dynamic_pointer_cast<com::Dispatch>(value.Object());
+    }
+    std::shared_ptr<com::Dispatch> Builder() {
+        auto outlook = std::dynamic_pointer_cast<com::Dispatch>(com::CreateObject("Outlook.Application.8"));
+        auto nameSpace = Obj(outlook->Call("GetNamespace", {vb::Variant("MAPI")}));
+        auto inbox = Obj(nameSpace->Call("GetDefaultFolder", {vb::Variant(6)}));
+        return Obj(Obj(inbox->Get("Folders"))->Call("Item", {vb::Variant("Builder")}));
+    }
+};
+
+TEST_F(OutlookTest, ARequestIsReadRepliedToAndMarkedRead) {
+    store.Deliver(store.CreateFolder({"Inbox", "Builder"}), PlainRequest);
+    auto items = Obj(Builder()->Get("Items"));
+    ASSERT_EQ(vb::CLng(items->Get("Count")), 1);
+    auto request = Obj(items->Call("Item", {vb::Variant(1)}));
+    EXPECT_EQ(vb::CStr(request->Get("Subject")), "Build Request");
+    EXPECT_TRUE(vb::CBool(request->Get("UnRead")));
+    EXPECT_EQ(vb::CStr(request->Get("SenderName")), "Ann Builder");
+
+    auto outlook = std::dynamic_pointer_cast<com::Dispatch>(com::CreateObject("Outlook.Application"));
+    auto reply = Obj(outlook->Call("CreateItem", {vb::Variant(0)}));
+    auto recipients = Obj(reply->Get("Recipients"));
+    recipients->Call("Add", {request->Get("SenderName")});
+    recipients->Call("Remove", {vb::Variant(1)});
+    recipients->Call("Add", {request->Get("SenderEmailAddress")});
+    reply->Let("Subject", vb::Variant("Your Build failed."));
+    reply->Let("Body", vb::Variant("unsuccesfull"));
+    EXPECT_EQ(ErrorOf([&] { Obj(reply->Get("Attachments"))->Call("Add", {vb::Variant("C:\\missing.log")}); }),
+              mail::ErrFileNotFound);
+    reply->Call("Send");
+    EXPECT_EQ(ErrorOf([&] { reply->Call("Send"); }), mail::ErrSendFailed);
+
+    request->Let("UnRead", vb::Variant(false));
+    auto after = Obj(Obj(Builder()->Get("Items"))->Call("Item", {vb::Variant(1)}));
+    EXPECT_FALSE(vb::CBool(after->Get("UnRead")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(machine.Path() / "Mail" / "Outbox" / "new"),
+                            fs::directory_iterator()),
+              1);
+}
+
+TEST_F(OutlookTest, AMissingRequestFolderIsAnError) {
+    EXPECT_EQ(ErrorOf([&] { Builder(); }), mail::ErrObjectNotFound);
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+#include "platform/mail/Outlook.h"
+
+#include "platform/com/CreateObject.h"
+#include "platform/com/Dispatch.h"
+#include "platform/mail/MailStore.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Error.h"
+#include "platform/win/Files.h"
+#include "platform/win/Paths.h"
+
+#include <memory>
+
+namespace mail {
+namespace {
+
+constexpr long olFolderInbox = 6;
+constexpr long olMailItem = 0;
+
+vb::Variant Ref(std::shared_ptr<com::Dispatch> object) {
+    return vb::Variant(vb::ObjectRef(std::move(object)));
+}
+
+long Position(const com::Args& args, long count) {
+    const long index = vb::CLng(com::Arg(args, 0));
+    if (index < 1 || index > count)
+        vb::Raise(vb::err::SubscriptOutOfRange);
+    return index;
+}
+
+class Recipient : public com::Dispatch {
+public:
+    explicit Recipient(std::string name) : m_name(std::move(name)) {
+        DeclareProperty("Name", [this] { return m_name; });
+    }
+
+private:
+    std::string m_name;
+};
+
+class Recipients : public com::Dispatch {
+public:
+    explicit Recipients(std::vector<std::string>& names) : m_names(names) {
+        DeclareProperty("Count", [this] { return static_cast<std::int32_t>(m_names.size()); });
+        DeclareMethod("Add", [this](com::Args& args) {
+            com::CheckArgCount(args, 1);
+            m_names.push_back(vb::CStr(com::Arg(args, 0)));
+            return Ref(std::make_shared<Recipient>(m_names.back()));
+        });
+        DeclareMethod("Item", [this](com::Args& args) {
+            const long index = Position(args, static_cast<long>(m_names.size()));
+            return Ref(std::make_shared<Recipient>(m_names[static_cast<std::size_t>(index - 1)]));
+        });
+        DeclareMethod("Remove", [this](com::Args& args) {
+            const long index = Position(args, static_cast<long>(m_names.size()));
+            m_names.erase(m_names.begin() + (index - 1));
+        });
+    }
+
+private:
+    std::vector<std::string>& m_names;
+};
+
+class Attachments : public com::Dispatch {
+public:
+    explicit Attachments(std::vector<Attachment>& files) : m_files(files) {
+        DeclareProperty("Count", [this] { return static_cast<std::int32_t>(m_files.size()); });
+        DeclareMethod("Add", [this](com::Args& args) {
+            const std::string path = vb::CStr(com::Arg(args, 0));
+            std::string bytes;
+            try {
+                bytes = win::ReadFileBytes(win::ToNative(path));
+            } catch (const vb::Error&) {
+                vb::Raise(ErrFileNotFound, "Outlook",
+                          "Cannot find this file. Verify the path and file name are correct.");
+            }
+            const auto slash = path.find_last_of("\\/");
+            m_files.push_back({slash == std::string::npos ? path : path.substr(slash + 1), std::move(bytes)});
+        });
+    }
+
+private:
+    std::vector<Attachment>& m_files;
+};
+
+// A mail: a received one (from the store) or a new one to send.
+class MailItem : public com::Dispatch {
+public:
+    MailItem(std::shared_ptr<MailStore> store, std::optional<Message> received)
+        : m_store(std::move(store)), m_received(std::move(received)) {
+        if (m_received) {
+            m_mail.subject = m_received->subject;
+            m_mail.body = m_received->body;
+        }
+        DeclareProperty(
+            "Subject", [this] { return m_mail.subject; },
+            [this](const vb::Variant& value) { m_mail.subject = vb::CStr(value); });
+        DeclareProperty(
+            "Body", [this] { return m_mail.body; },
+            [this](const vb::Variant& value) { m_mail.body = vb::CStr(value); });
+        DeclareProperty(
+            "UnRead", [this] { return m_received ? m_received->unread : false; },
+            [this](const vb::Variant& value) {
+                if (m_received)
+                    m_store->SetUnread(*m_received, vb::CBool(value));
+            });
+        DeclareProperty("SenderName", [this] { return m_received ? m_received->senderName : std::string(); });
+        DeclareProperty("SenderEmailAddress",
+                        [this] { return m_received ? m_received->senderAddress : std::string(); });
+        DeclareProperty("Recipients", [this] { return Ref(std::make_shared<Recipients>(m_mail.to)); });
+        DeclareProperty("Attachments",
+                        [this] { return Ref(std::make_shared<Attachments>(m_mail.attachments)); });
+        DeclareMethod("Send", [this] {
+            if (m_sent || m_received)
+                vb::Raise(ErrSendFailed, "Outlook", "The item has been moved or deleted.");
+            m_store->Send(m_mail);
+            m_sent = true;
+        });
+    }
+
+private:
+    std::shared_ptr<MailStore> m_store;
+    std::optional<Message> m_received;
+    Outgoing m_mail;
+    bool m_sent{false};
+};
+
+class Items : public com::Dispatch {
+public:
+    Items(std::shared_ptr<MailStore> store, const std::filesystem::path& folder) : m_store(std::move(store)) {
+        m_messages = m_store->Messages(folder);
+        DeclareProperty("Count", [this] { return static_cast<std::int32_t>(m_messages.size()); });
+        DeclareMethod("Item", [this](com::Args& args) {
+            const long index = Position(args, static_cast<long>(m_messages.size()));
+            return Ref(std::make_shared<MailItem>(m_store, m_messages[static_cast<std::size_t>(index - 1)]));
+        });
+    }
+
+private:
+    std::shared_ptr<MailStore> m_store;
+    std::vector<Message> m_messages;
+};
+
+class MAPIFolder;
+
+class Folders : public com::Dispatch {
+public:
+    Folders(std::shared_ptr<MailStore> store, std::vector<std::string> path);
+
+private:
+    std::vector<std::string> Names() const;
+    std::shared_ptr<MailStore> m_store;
+    std::vector<std::string> m_path;
+};
+
+class MAPIFolder : public com::Dispatch {
+public:
+    MAPIFolder(std::shared_ptr<MailStore> store, std::vector<std::string> path)
+        : m_store(std::move(store)), m_path(std::move(path)) {
+        m_store->Folder(m_path); // raises when it does not exist
+        DeclareProperty("Name", [this] { return m_path.back(); });
+        DeclareProperty("Folders", [this] { return Ref(std::make_shared<Folders>(m_store, m_path)); });
+        DeclareProperty("Items",
+                        [this] { return Ref(std::make_shared<Items>(m_store, m_store->Folder(m_path))); });
+    }
+
+private:
+    std::shared_ptr<MailStore> m_store;
+    std::vector<std::string> m_path;
+};
+
+Folders::Folders(std::shared_ptr<MailStore> store, std::vector<std::string> path)
+    : m_store(std::move(store)), m_path(std::move(path)) {
+    DeclareProperty("Count", [this] { return static_cast<std::int32_t>(Names().size()); });
+    DeclareMethod("Item", [this](com::Args& args) {
+        const vb::Variant& which = com::Arg(args, 0);
+        std::string name;
+        if (std::holds_alternative<std::string>(which.Value())) {
+            name = vb::CStr(which);
+        } else {
+            const auto names = Names();
+            name = names[static_cast<std::size_t>(Position(args, static_cast<long>(names.size())) - 1)];
+        }
+        auto path = m_path;
+        path.push_back(name);
+        return Ref(std::make_shared<MAPIFolder>(m_store, path));
+    });
+}
+
+std::vector<std::string> Folders::Names() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(m_store->Folder(m_path), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && name != "cur" && name != "new" && name != "tmp")
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class NameSpace : public com::Dispatch {
+public:
+    explicit NameSpace(std::shared_ptr<MailStore> store) : m_store(std::move(store)) {
+        DeclareMethod("GetDefaultFolder", [this](com::Args& args) {
+            com::CheckArgCount(args, 1);
+            if (vb::CLng(com::Arg(args, 0)) != olFolderInbox)
+                vb::Raise(vb::err::InvalidProcedureCall);
+            m_store->CreateFolder({"Inbox"});
+            return Ref(std::make_shared<MAPIFolder>(m_store, std::vector<std::string>{"Inbox"}));
+        });
+    }
+
+private:
+    std::shared_ptr<MailStore> m_store;
+};
+
+class Application : public com::Dispatch {
+public:
+    Application() : m_store(std::make_shared<MailStore>(MailStore::OfMachine())) {
+        DeclareMethod("GetNamespace", [this](com::Args& args) {
+            com::CheckArgCount(args, 1);
+            if (!win::EqualsNoCase(vb::CStr(com::Arg(args, 0)), "MAPI"))
+                vb::Raise(vb::err::InvalidProcedureCall);
+            return Ref(std::make_shared<NameSpace>(m_store));
+        });
+        DeclareMethod("CreateItem", [this](com::Args& args) {
+            com::CheckArgCount(args, 1);
+            if (vb::CLng(com::Arg(args, 0)) != olMailItem)
+                vb::Raise(vb::err::InvalidProcedureCall);
+            return Ref(std::make_shared<MailItem>(m_store, std::nullopt));
+        });
+    }
+
+private:
+    std::shared_ptr<MailStore> m_store;
+};
+
+} // namespace
+
+com::GUID OutlookClassId() {
+    return com::GUID::Parse("{5E0A4C52-3B7D-4F1A-9C61-2D8E7B1F04A3}");
+}
+
+void RegisterOutlookAutomation() {
+    auto factory = [] { return vb::ObjectRef(std::make_shared<Application>()); };
+    com::RegisterFactory(OutlookClassId(), "Outlook.Application", factory);
+    static const com::GUID versioned = com::GUID::Parse("{5E0A4C52-3B7D-4F1A-9C61-2D8E7B1F04A8}");
+    com::RegisterFactory(versioned, "Outlook.Application.8", factory);
+}
+
+} // namespace mail

@@ -1,0 +1,31 @@
+#pragma once
+// The mail application's automation objects over the Maildir store (MailStore.h), late-bound as the
+// build manager uses them:
+//
+//   Application  GetNamespace("MAPI") -> NameSpace; CreateItem(0) -> a new MailItem
+//   NameSpace    GetDefaultFolder(6) -> the inbox (MAPIFolder); other folder numbers raise 5
+//   MAPIFolder   Name; Folders -> Folders; Items -> Items
+//   Folders      Count; Item(name or position from 1); a missing name raises ErrObjectNotFound
+//   Items        Count; Item(position from 1), a snapshot of the folder taken when Items was read
+//   MailItem     Subject, Body (get and let); UnRead (let False marks the message read in the store);
+//                SenderName, SenderEmailAddress; Recipients; Attachments; Send
+//   Recipients   Add(name) -> Recipient (Name); Count; Item(position); Remove(position)
+//   Attachments  Add(path): reads the file at once (53 when it cannot be read); Count
+//
+// Send raises ErrSendFailed with the reason when there is no recipient, a name is not a mail
+// address, or the outbox or sendmail refuse it; nothing is delivered then. A sent item cannot be
+// sent again (ErrSendFailed).
+//
+//   mail::RegisterOutlookAutomation();
+//   auto outlook = com::CreateObject("Outlook.Application.8");
+#include "platform/com/Guid.h"
+
+namespace mail {
+
+// The class identifier of "Outlook.Application" (and ".8") in this stand-in.
+com::GUID OutlookClassId();
+
+// Makes the application creatable by its ProgIDs in this program.
+void RegisterOutlookAutomation();
+
+} // namespace mail
