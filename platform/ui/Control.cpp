@@ -176,6 +176,14 @@ void Control::SetMousePointer(int pointer) {
     Touch();
     m_mousePointer = pointer;
 }
+const Picture& Control::MouseIcon() const {
+    Touch();
+    return m_mouseIcon;
+}
+void Control::SetMouseIcon(Picture icon) {
+    Touch();
+    m_mouseIcon = std::move(icon);
+}
 Font Control::GetFont() const {
     Touch();
     return m_font;
@@ -229,7 +237,7 @@ void Control::SetWidth(double value) {
         vb::Raise(vb::err::InvalidPropertyValue, m_name);
     const bool changed = value != m_width;
     m_width = value;
-    if (changed && Live())
+    if (changed && !m_sizeDeferred && Live())
         SizeChanged();
 }
 void Control::SetHeight(double value) {
@@ -240,7 +248,7 @@ void Control::SetHeight(double value) {
         vb::Raise(vb::err::InvalidPropertyValue, m_name);
     const bool changed = value != m_height;
     m_height = value;
-    if (changed && Live())
+    if (changed && !m_sizeDeferred && Live())
         SizeChanged();
 }
 
@@ -249,10 +257,25 @@ void Control::Move(double left, std::optional<double> top, std::optional<double>
     SetLeft(left);
     if (top)
         SetTop(*top);
-    if (width)
-        SetWidth(*width);
-    if (height)
-        SetHeight(*height);
+    // A new width and height are one size change, as one WM_SIZE: a container's Resize runs once.
+    const double oldWidth = m_width;
+    const double oldHeight = m_height;
+    const auto sizeChanged = [&] {
+        m_sizeDeferred = false;
+        if ((m_width != oldWidth || m_height != oldHeight) && Live())
+            SizeChanged();
+    };
+    m_sizeDeferred = true;
+    try {
+        if (width)
+            SetWidth(*width);
+        if (height)
+            SetHeight(*height);
+    } catch (...) {
+        sizeChanged();
+        throw;
+    }
+    sizeChanged();
 }
 
 double Control::X1() const {

@@ -26,6 +26,7 @@
 
 #include "platform/ui/Event.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/Property.h"
 #include "platform/vb/Variant.h"
 
@@ -119,6 +120,9 @@ public:
     void SetToolTipText(std::string text);
     int MousePointer() const;
     void SetMousePointer(int pointer);
+    // The custom cursor shown while MousePointer is 99 (vbCustom).
+    const Picture& MouseIcon() const;
+    void SetMouseIcon(Picture icon);
     Font GetFont() const;
     virtual void SetFont(Font font);
 
@@ -131,7 +135,8 @@ public:
     virtual void SetTop(double value);
     virtual void SetWidth(double value);
     virtual void SetHeight(double value);
-    // VB's Move: the size is changed only when given; left and top are set first.
+    // VB's Move: the size is changed only when given; left and top are set first. A new width and
+    // height together are one size change (a container's Resize runs once).
     void Move(double left, std::optional<double> top = {}, std::optional<double> width = {},
               std::optional<double> height = {});
     // The end points of a Line; error 438 on every other control.
@@ -174,6 +179,7 @@ public:
     Event<int&, int> KeyUp;
     Event<int&> KeyPress;                      // KeyAscii
     Event<int, int, double, double> MouseDown; // Button, Shift, X, Y
+    Event<int, int, double, double> MouseMove;
     Event<int, int, double, double> MouseUp;
 
     // Called by the toolkit.
@@ -221,9 +227,11 @@ private:
     bool m_tabStop{true};
     std::string m_toolTipText;
     int m_mousePointer{0};
+    Picture m_mouseIcon;
     Font m_font;
     bool m_hasPosition{true};
     double m_left{0}, m_top{0}, m_width{0}, m_height{0};
+    bool m_sizeDeferred{false}; // Move sets width and height as one change
     int m_zorder{0};
     std::vector<std::pair<std::string, PropertyValue>> m_design;
 };

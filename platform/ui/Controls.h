@@ -208,13 +208,6 @@ private:
     std::string m_caption;
 };
 
-// A picture as stored: the bytes of its file and the format they are in ("gif", "bmp"...).
-struct Picture {
-    std::string Bytes;
-    std::string Format;
-    friend bool operator==(const Picture&, const Picture&) = default;
-};
-
 class PictureBox : public Control {
 public:
     PictureBox(Host* host, std::string name, int index = -1);

@@ -120,6 +120,7 @@ inline constexpr int vbPixels = 3;
 // MousePointer
 inline constexpr int vbDefault = 0;
 inline constexpr int vbHourglass = 11;
+inline constexpr int vbCustom = 99; // the control's MouseIcon
 
 class Form : public Host, public vb::Object {
 public:

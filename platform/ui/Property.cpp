@@ -31,6 +31,9 @@ template <> PropertyValue ToPropertyValue<bool>(const bool& value) {
 template <> PropertyValue ToPropertyValue<int>(const int& value) {
     return vb::Variant(value);
 }
+template <> PropertyValue ToPropertyValue<std::int16_t>(const std::int16_t& value) {
+    return vb::Variant(value);
+}
 template <> PropertyValue ToPropertyValue<long>(const long& value) {
     return vb::Variant(value);
 }
@@ -51,6 +54,9 @@ template <> bool FromPropertyValue<bool>(const PropertyValue& value) {
     return vb::CBool(AsVariant(value));
 }
 template <> int FromPropertyValue<int>(const PropertyValue& value) {
+    return vb::CInt(AsVariant(value));
+}
+template <> std::int16_t FromPropertyValue<std::int16_t>(const PropertyValue& value) {
     return vb::CInt(AsVariant(value));
 }
 template <> long FromPropertyValue<long>(const PropertyValue& value) {
@@ -75,6 +81,10 @@ void PropertyBag::WriteValue(const std::string& name, const PropertyValue& value
         m_values.erase(name);
         return;
     }
+    m_values.insert_or_assign(name, value);
+}
+
+void PropertyBag::WriteValue(const std::string& name, const PropertyValue& value) {
     m_values.insert_or_assign(name, value);
 }
 

@@ -8,7 +8,9 @@
 //
 // A PropertyBag holds named values, names compared without regard to case. As in VB, WriteProperty
 // leaves out a value equal to its default (and removes one written before), and ReadProperty answers the
-// default for a missing name, so that a bag holds only what differs from the defaults.
+// default for a missing name, so that a bag holds only what differs from the defaults. A value written
+// without a default is always stored.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -35,6 +37,7 @@ template <typename T> T FromPropertyValue(const PropertyValue& value);
 TAMSIK_UI_PROPERTY_TYPE(std::string)
 TAMSIK_UI_PROPERTY_TYPE(bool)
 TAMSIK_UI_PROPERTY_TYPE(int)
+TAMSIK_UI_PROPERTY_TYPE(std::int16_t) // VB's Integer: error 6 outside its range
 TAMSIK_UI_PROPERTY_TYPE(long)
 TAMSIK_UI_PROPERTY_TYPE(double)
 TAMSIK_UI_PROPERTY_TYPE(Font)
@@ -48,10 +51,15 @@ struct NoCaseLess {
 class PropertyBag {
 public:
     void WriteValue(const std::string& name, const PropertyValue& value, const PropertyValue& defaultValue);
+    // Without a default: the value is always written.
+    void WriteValue(const std::string& name, const PropertyValue& value);
     PropertyValue ReadValue(const std::string& name, const PropertyValue& defaultValue) const;
 
     template <typename T> void WriteProperty(const std::string& name, const T& value, const T& defaultValue) {
         WriteValue(name, ToPropertyValue(value), ToPropertyValue(defaultValue));
+    }
+    template <typename T> void WriteProperty(const std::string& name, const T& value) {
+        WriteValue(name, ToPropertyValue(value));
     }
     template <typename T> T ReadProperty(const std::string& name, const T& defaultValue) const {
         return FromPropertyValue<T>(ReadValue(name, ToPropertyValue(defaultValue)));

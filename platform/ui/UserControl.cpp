@@ -1,5 +1,7 @@
 #include "platform/ui/UserControl.h"
 
+#include "platform/vb/Error.h"
+
 namespace ui {
 
 UserControl::UserControl(Host* host, std::string name, std::string typeName, int index)
@@ -22,6 +24,38 @@ void UserControl::WriteTo(PropertyBag& bag) {
 
 AmbientProperties UserControl::Ambient() const {
     return {HostFont(), true, Name()};
+}
+
+std::vector<Control*> UserControl::ContainedControls() const {
+    std::vector<Control*> contained;
+    if (!Parent())
+        return contained;
+    for (Control* control : Parent()->Controls())
+        if (control->Container() == this)
+            contained.push_back(control);
+    return contained;
+}
+
+long UserControl::BackColor() const {
+    Touch();
+    return m_backColor;
+}
+
+void UserControl::SetBackColor(long value) {
+    Touch();
+    m_backColor = value;
+}
+
+int UserControl::BorderStyle() const {
+    Touch();
+    return m_borderStyle;
+}
+
+void UserControl::SetBorderStyle(int value) {
+    Touch();
+    if (value < 0 || value > 1)
+        vb::Raise(vb::err::InvalidPropertyValue, Name());
+    m_borderStyle = value;
 }
 
 void UserControl::SizeChanged() {

@@ -18,6 +18,13 @@
 // persisted property changed; the names are kept in order (PropertyChanges) for a renderer or a test.
 // Ambient answers the container's font, the user mode (always True: there is no designer here) and the
 // control's display name.
+//
+// A user control that is a container (ControlContainer in VB) holds controls of its host placed inside
+// it: ContainedControls() lists the host's controls whose Container() is this control, in the host's
+// order. Extender() is the control as its host sees it: its Left, Top, Width and Height are the outer
+// rectangle in the host's coordinates. The surface's BackColor and BorderStyle (0 none, 1 fixed single;
+// error 380 otherwise) are kept here; the border takes nothing off the surface's size. Paint() raises
+// the surface's Paint event, for a renderer or a test; Refresh() does the same.
 #include <string>
 #include <vector>
 
@@ -43,6 +50,14 @@ public:
     AmbientProperties Ambient() const;
     double ScaleWidth() const { return Width(); }
     double ScaleHeight() const { return Height(); }
+    Control& Extender() noexcept { return *this; }
+    const Control& Extender() const noexcept { return *this; }
+    std::vector<Control*> ContainedControls() const;
+    long BackColor() const;
+    void SetBackColor(long value);
+    int BorderStyle() const;
+    void SetBorderStyle(int value);
+    void Paint() { UserControl_Paint(); }
     const std::vector<std::string>& PropertyChanges() const noexcept { return m_changes; }
 
     // Host.
@@ -67,10 +82,13 @@ protected:
     virtual void UserControl_ReadProperties(PropertyBag& PropBag) { (void)PropBag; }
     virtual void UserControl_WriteProperties(PropertyBag& PropBag) { (void)PropBag; }
     virtual void UserControl_Resize() {}
+    virtual void UserControl_Paint() {}
 
 private:
     std::vector<std::string> m_changes;
     PropertyBag m_designBag;
+    long m_backColor{color::ButtonFace};
+    int m_borderStyle{0};
 };
 
 } // namespace ui

@@ -1,0 +1,53 @@
+#pragma once
+// ui::Shape: VB's Shape control, a rectangle, square, oval, circle or rounded figure drawn on its
+// container. It has a position but takes no focus and raises no events.
+//
+// Rules kept from VB: Shape (0 rectangle .. 5 rounded square), BorderStyle (0 transparent .. 6 inside
+// solid) and FillStyle (0 solid .. 7 diagonal cross, 1 transparent by default) outside their ranges
+// raise error 380.
+#include <string>
+
+#include "platform/ui/Control.h"
+
+namespace ui {
+
+// Shape
+inline constexpr int vbShapeRectangle = 0;
+inline constexpr int vbShapeRoundedSquare = 5;
+// BorderStyle of a Shape or Line
+inline constexpr int vbTransparent = 0;
+inline constexpr int vbBSSolid = 1;
+inline constexpr int vbBSDash = 2;
+inline constexpr int vbBSDot = 3;
+inline constexpr int vbBSInsideSolid = 6;
+// FillStyle
+inline constexpr int vbFSSolid = 0;
+inline constexpr int vbFSTransparent = 1;
+inline constexpr int vbDiagonalCross = 7;
+
+class Shape : public Control {
+public:
+    Shape(Host* host, std::string name, int index = -1);
+    int ShapeKind() const; // VB's Shape property
+    void SetShapeKind(int value);
+    int BorderStyle() const;
+    void SetBorderStyle(int value);
+    long BorderColor() const;
+    void SetBorderColor(long value);
+    int FillStyle() const;
+    void SetFillStyle(int value);
+    long FillColor() const;
+    void SetFillColor(long value);
+
+protected:
+    void Describe(PropertyList& list) const override;
+
+private:
+    int m_shape{vbShapeRectangle};
+    int m_borderStyle{vbBSSolid};
+    long m_borderColor{color::WindowText};
+    int m_fillStyle{vbFSTransparent};
+    long m_fillColor{color::Black};
+};
+
+} // namespace ui
