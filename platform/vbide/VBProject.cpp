@@ -1,5 +1,7 @@
 #include "platform/vbide/VBProject.h"
 
+#include "platform/vbide/BuiltComponent.h"
+
 #include "platform/vb/Error.h"
 #include "platform/vbide/FileAccess.h"
 #include "platform/vbide/StructureCheck.h"
@@ -322,10 +324,12 @@ void VBProject::SetBuildFileName(const std::string& fileName) {
     m_file.SetValue("Path32", "\"" + relative + "\"");
 }
 
-void VBProject::MakeCompiledFile() {
+std::string VBProject::MakeCompiledFile(const std::string& outputFolder) {
     auto target = BuildFileName();
     if (target.empty())
         vb::Raise(vb::err::InvalidProcedureCall, {}, "The project has no build file name; save it first");
+    if (!outputFolder.empty())
+        target = files::Combine(outputFolder, files::FileNameOf(target));
     auto constants = ConstantsOf(m_file);
     for (const auto& component : m_components) {
         auto* code = component->CodeModule();
@@ -341,12 +345,11 @@ void VBProject::MakeCompiledFile() {
                             fault.text,
                         {}, fault.line);
     }
-    std::string text = "Built by the development environment\r\nProject: " + Name() +
-                       "\r\nFile: " + m_fileName + "\r\nComponents: " + std::to_string(m_components.size()) +
-                       "\r\n";
-    for (const auto& component : m_components)
-        text += "  " + component->Name() + "\r\n";
-    WriteWithEvents(target, text, vbext_ft_Exe);
+    const auto built = BuiltFileOf(*this);
+    if (!WriteWithEvents(target, built.Write(), vbext_ft_Exe))
+        return {};
+    com::RegisterBuiltFile(built, target);
+    return target;
 }
 
 std::shared_ptr<VBComponent> VBProject::FindByFile(std::string_view fullPath) const {

@@ -68,13 +68,15 @@ public:
     // type's extension when missing); "" for a project never saved.
     std::string BuildFileName() const;
     void SetBuildFileName(const std::string& fileName);
-    // Checks the structure of every module and writes the compiled file at BuildFileName, after
-    // FileControlEvents.RequestWriteFile (a cancel leaves it unwritten without an error). A module
-    // that fails the check raises kErrCompile with the description
+    // Checks the structure of every module and writes the compiled file (BuiltComponent.h) at
+    // BuildFileName, or under the same name in `outputFolder` when one is given, after
+    // FileControlEvents.RequestWriteFile (a cancel leaves it unwritten without an error), and
+    // registers an ActiveX project's classes, as making a component does. A module that fails the
+    // check raises kErrCompile with the description
     //   "Compile Error in File '<file>', Line <n> : <fault>"
     // where the line is the code window's line; nothing is written then. No build file name
-    // raises 5; a missing output folder 76.
-    void MakeCompiledFile();
+    // raises 5; a missing output folder 76. Answers the path written ("" when cancelled).
+    std::string MakeCompiledFile(const std::string& outputFolder = {});
     std::shared_ptr<vbide::VBE> VBE() const { return m_vbe.lock(); }
 
     // Host side.

@@ -2,6 +2,8 @@
 // adding and removing files, renaming, building.
 #include "platform/vbide/VBProject.h"
 
+#include "platform/com/BuiltFile.h"
+
 #include "platform/vb/Error.h"
 #include "platform/vbide/FileAccess.h"
 #include "platform/vbide/TestExamples.h"
@@ -315,9 +317,10 @@ TEST_F(ExampleGroup, NewComponentsHaveNoFileUntilSaved) {
 TEST_F(ExampleGroup, MakeCompiledFileWritesTheBuildFile) {
     std::filesystem::create_directories(examples.Native("bin"));
     app->MakeCompiledFile();
-    auto built = examples.Saved("bin/DemoApp.exe");
-    EXPECT_NE(built.find("Project: DemoApp"), std::string::npos);
-    EXPECT_NE(built.find("frmMain"), std::string::npos);
+    auto built = com::BuiltFile::Parse(examples.Saved("bin/DemoApp.exe"));
+    EXPECT_EQ(built.project, "DemoApp");
+    EXPECT_EQ(built.version, "2.0.14");
+    EXPECT_FALSE(built.typeLib) << "a standard EXE has no type library";
 }
 
 TEST_F(ExampleGroup, MakeCompiledFileReportsTheFirstStructureFaultAndWritesNothing) {

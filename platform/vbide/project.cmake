@@ -12,6 +12,7 @@ tamsik_library(tamsik_vbide
     ${_project_dir}/VBForm.cpp
     ${_project_dir}/VBComponent.cpp
     ${_project_dir}/VBProject.cpp
+    ${_project_dir}/BuiltComponent.cpp
     ${_project_dir}/VBE.cpp
   DEPS tamsik_vbide_code tamsik_vbide_commandbars tamsik_com tamsik_win tamsik_vb)
 tamsik_test(tamsik_vbide_test

@@ -5,6 +5,7 @@
 // for the next run. Exit code 0 when everything worked, 1 when an action or an add-in failed,
 // 2 for a bad command line.
 #include "platform/tools/vb6ide/Actions.h"
+#include "platform/tools/vb6ide/CommandLineMake.h"
 #include "platform/tools/vb6ide/Ide.h"
 #include "platform/vb/Error.h"
 #include "platform/win/Paths.h"
@@ -33,6 +34,8 @@ constexpr const char* kFooter = R"(Actions (in a script, one per line; "#" start
   list | bar <name> | addins            print the projects, a command bar, the add-ins
   load-addin <ProgID> | unload-addin <ProgID>
 
+VB6's build switches are understood too: "project.vbp" /make /out "log" [/outdir "folder"], and /run.
+
 Projects are opened first; then the add-ins marked "1" in section "Add-Ins32" of vbaddin.ini
 (C:\Windows of the machine folder) are connected for start-up. Without actions, vb6ide lists
 what it loaded. The machine folder is named by TAMSIK_MACHINE.)";
@@ -40,6 +43,14 @@ what it loaded. The machine folder is named by TAMSIK_MACHINE.)";
 } // namespace
 
 int main(int argc, char** argv) {
+    // VB6's own build switches come first: a build script calls the environment as its compiler.
+    try {
+        if (auto command = vb6ide::ParseVbCommandLine(std::vector<std::string>(argv + 1, argv + argc)))
+            return vb6ide::RunVbCommandLine(*command);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "vb6ide: " << e.what() << '\n';
+        return 2;
+    }
     CLI::App app{"vb6ide: the Visual Basic 6 development environment, headless"};
     app.footer(kFooter);
     std::vector<std::string> files;

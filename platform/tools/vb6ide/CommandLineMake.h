@@ -1,0 +1,32 @@
+#pragma once
+// VB6's own command-line switches, which make the environment a compiler for build scripts:
+//
+//   vb6ide "project.vbp" /make /out "log" [/outdir "folder"]
+//   vb6ide "project.vbp" /run
+//
+// /make opens the project (without add-ins or a user), runs the structure check of every module and,
+// when it passes, writes the compiled file (into /outdir when given) and registers it. The log file
+// then holds the check's message, if any, and the line "Build of '<compiled file>' succeeded." or
+// "... failed."; without /out it goes to standard output. Exit code 0 on success, 1 on failure.
+// /run opens the project and ends when the environment closes, which is at once since nobody is
+// there to use it. Switches take "/" or "-" and any case; paths may be native or Windows paths.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vb6ide {
+
+struct VbCommandLine {
+    std::string project;
+    bool make{false};
+    bool run{false};
+    std::string log;
+    std::string outdir;
+};
+
+// Nothing when the arguments hold neither /make nor /run. Raises std::invalid_argument for a switch
+// without its value or a missing project.
+std::optional<VbCommandLine> ParseVbCommandLine(const std::vector<std::string>& args);
+int RunVbCommandLine(const VbCommandLine& command);
+
+} // namespace vb6ide

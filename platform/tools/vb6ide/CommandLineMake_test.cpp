@@ -1,0 +1,113 @@
+// The environment as the build's compiler: VB6's /make and /run switches, the build log, the built
+// file with its identifiers kept by the project's compatibility, and its registration.
+#include "platform/tools/vb6ide/CommandLineMake.h"
+#include "platform/tools/vb6ide/TestGroup.h"
+
+#include "platform/com/BuiltFile.h"
+#include "platform/com/Registration.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+namespace fs = std::filesystem;
+using vb6ide::test::ReadFile;
+using vb6ide::test::WriteFile;
+
+int RunIde(const std::vector<std::string>& args) {
+    std::string command = std::string("'") + VB6IDE_PROGRAM + "'";
+    for (const auto& arg : args)
+        command += " '" + arg + "'";
+    command += " >/dev/null 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class MakeTest : public vb6ide::test::ExampleGroup {
+protected:
+    std::string Lib() const { return (folder / "DemoLib" / "DemoLib.vbp").string(); }
+    fs::path Log() const { return machine.Path() / "VBResult.log"; }
+    int Make(const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args{Lib(), "/make", "/out", Log().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunIde(args);
+    }
+    com::BuiltFile Built() const { return com::BuiltFile::Parse(ReadFile(folder / "bin" / "DemoLib.dll")); }
+    void SetCompatibility(char mode) {
+        auto vbp = ReadFile(folder / "DemoLib" / "DemoLib.vbp");
+        vbp[vbp.find("CompatibleMode=\"") + 16] = mode;
+        WriteFile(folder / "DemoLib" / "DemoLib.vbp", vbp);
+    }
+};
+
+TEST(VbCommandLine, SwitchesInAnyCaseAndEitherPrefix) {
+    auto command =
+        vb6ide::ParseVbCommandLine({"C:\\Src\\A.vbp", "-MAKE", "/Out", "C:\\log.txt", "/outdir", "C:\\Out"});
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->project, "C:\\Src\\A.vbp");
+    EXPECT_TRUE(command->make);
+    EXPECT_EQ(command->log, "C:\\log.txt");
+    EXPECT_EQ(command->outdir, "C:\\Out");
+    EXPECT_FALSE(vb6ide::ParseVbCommandLine({"C:\\Src\\A.vbp", "--do", "list"}));
+    EXPECT_THROW(vb6ide::ParseVbCommandLine({"C:\\Src\\A.vbp", "/make", "/out"}), std::invalid_argument);
+    EXPECT_THROW(vb6ide::ParseVbCommandLine({"/make"}), std::invalid_argument);
+}
+
+TEST_F(MakeTest, ASuccessfulBuildWritesTheFileTheLogAndTheRegistration) {
+    fs::create_directories(folder / "bin");
+    ASSERT_EQ(Make(), 0);
+    EXPECT_EQ(ReadFile(Log()), "Build of 'C:\\Projects\\bin\\DemoLib.dll' succeeded.\r\n");
+    const auto built = Built();
+    EXPECT_EQ(built.version, "1.2.7");
+    ASSERT_TRUE(built.FindClass("COrder"));
+    EXPECT_EQ(com::CLSIDFromProgID("DemoLib.COrder"), built.FindClass("COrder")->clsid);
+}
+
+TEST_F(MakeTest, AStructureFaultFailsTheBuildAndWritesNothing) {
+    fs::create_directories(folder / "bin");
+    WriteFile(folder / "DemoLib" / "COrder.cls",
+              ReadFile(folder / "DemoLib" / "COrder.cls") +
+                  "Private Sub Broken()\r\n    If True Then\r\nEnd Sub\r\n");
+    EXPECT_EQ(Make(), 1);
+    const auto log = ReadFile(Log());
+    EXPECT_NE(log.find("Compile Error in File"), std::string::npos) << log;
+    EXPECT_TRUE(log.ends_with("Build of 'C:\\Projects\\bin\\DemoLib.dll' failed.\r\n")) << log;
+    EXPECT_FALSE(fs::exists(folder / "bin" / "DemoLib.dll"));
+}
+
+TEST_F(MakeTest, TheOutputFolderSwitchAndRun) {
+    fs::create_directories(machine.DriveC() / "Out");
+    ASSERT_EQ(Make({"/outdir", "C:\\Out"}), 0);
+    EXPECT_TRUE(fs::exists(machine.DriveC() / "Out" / "DemoLib.dll"));
+    EXPECT_EQ(RunIde({Lib(), "/run"}), 0);
+    EXPECT_EQ(RunIde({(folder / "Missing.vbp").string(), "/make", "/out", Log().string()}), 1);
+    EXPECT_NE(ReadFile(Log()).find("failed."), std::string::npos);
+}
+
+TEST_F(MakeTest, CompatibilityKeepsTheIdentifiersItPromises) {
+    fs::create_directories(folder / "bin");
+    struct Case {
+        char mode;
+        bool sameTypeLib;
+        bool sameClass;
+    };
+    // Two builds in a row under each setting: the second keeps what the setting promises.
+    for (const Case c : {Case{'2', true, true}, Case{'1', true, false}, Case{'0', false, false}}) {
+        SetCompatibility(c.mode);
+        ASSERT_EQ(Make(), 0);
+        const auto before = Built();
+        ASSERT_EQ(Make(), 0);
+        const auto after = Built();
+        EXPECT_EQ(before.typeLib == after.typeLib, c.sameTypeLib) << c.mode;
+        EXPECT_EQ(before.FindClass("COrder")->clsid == after.FindClass("COrder")->clsid, c.sameClass)
+            << c.mode;
+        EXPECT_EQ(before.FindClass("COrder")->iid == after.FindClass("COrder")->iid, c.sameClass) << c.mode;
+    }
+}
+
+} // namespace
