@@ -35,7 +35,7 @@ long ReferenceColor(const std::string& image) {
 }
 
 NodeCheck CheckReferenceNode(const std::string& key, const std::string& text, const std::string& projectPath,
-                             const colMembers* members) {
+                             const MemberCollection* members) {
     NodeCheck check;
     const std::string prefix = key.substr(0, 2);
     if (prefix != "r-" && prefix != "o-")

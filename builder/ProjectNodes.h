@@ -44,7 +44,7 @@ struct NodeCheck {
 // Checks the item with this key and text, belonging to the project projectPath, against the
 // registry and the loaded members. Keys other than "r-" and "o-" give an empty result.
 NodeCheck CheckReferenceNode(const std::string& key, const std::string& text, const std::string& projectPath,
-                             const colMembers* members);
+                             const MemberCollection* members);
 
 // The fore colour of a reference row or node with this image: grey for an invalid reference.
 long ReferenceColor(const std::string& image);

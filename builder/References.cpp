@@ -55,7 +55,7 @@ std::string ReferencedFile(std::string_view reference) {
     return semicolon == std::string::npos ? std::string() : vb::Trim(fields[2].substr(semicolon + 1));
 }
 
-std::string GetDependantProject(const colMembers* members, std::string_view refPath,
+std::string GetDependantProject(const MemberCollection* members, std::string_view refPath,
                                 std::string_view projectPath) {
     if (!members || refPath.empty())
         return {};

@@ -41,5 +41,5 @@ std::string ReferencedFile(std::string_view reference);
 // The first member (in collection order), other than the project at projectPath, whose non-empty
 // EXEName is the file name of refPath (compared as whole file names, without regard to case). Its
 // path, or "" when there is none. Never raises.
-std::string GetDependantProject(const colMembers* members, std::string_view refPath,
+std::string GetDependantProject(const MemberCollection* members, std::string_view refPath,
                                 std::string_view projectPath);

@@ -89,7 +89,7 @@ std::shared_ptr<clsMember> Member(const std::string& path, const std::string& ex
 }
 
 TEST(References, DependantProjectByWholeFileName) {
-    colMembers members;
+    MemberCollection members;
     for (const auto& m : {Member("C:\\A\\A.vbp", "Data.dll"), Member("C:\\B\\B.vbp", "a.dll"),
                           Member("C:\\N\\N.vbp", ""), Member("C:\\D\\D.vbp", "data.DLL")})
         members.Add(m, m->path());
@@ -142,7 +142,7 @@ TEST_F(ReferencesTest, ProjectNodeKeysTextsAndColours) {
 }
 
 TEST_F(ReferencesTest, ReferenceItemChecks) {
-    colMembers members;
+    MemberCollection members;
     members.Add(Member("c:\\lib\\lib.vbp", "Lib.dll"), "c:\\lib\\lib.vbp");
     const std::string p = "c:\\app\\app.vbp";
     struct Case {

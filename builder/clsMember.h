@@ -62,4 +62,4 @@ private:
     std::vector<std::string> m_objects;
 };
 
-using colMembers = vb::KeyedCollection<std::shared_ptr<clsMember>>;
+using MemberCollection = vb::KeyedCollection<std::shared_ptr<clsMember>>;
