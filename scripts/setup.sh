@@ -3,7 +3,8 @@
 # Packages are installed by name, and only when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libsqlite3-dev sqlite3 libfmt-dev libcli11-dev
-          libgtest-dev libgmock-dev libbenchmark-dev pkg-config libxml2-dev libgmime-3.0-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev pkg-config libxml2-dev libgmime-3.0-dev
+          clang-format clang-tidy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
