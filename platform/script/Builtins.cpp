@@ -2,6 +2,7 @@
 
 #include "platform/script/Errors.h"
 #include "platform/script/Interpreter.h"
+#include "platform/script/Library.h"
 #include "platform/script/Operators.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/DateTime.h"
@@ -317,10 +318,11 @@ Value VarType(Interpreter&, Args& a) {
     }
 }
 
-// "-1,234.50": digits after the point (-1 means 2), leading zero, parentheses for negatives and
-// digit grouping as VB's tristates (-1 True, 0 False, -2 the default).
-Value FormatNumber(Interpreter& in, Args& a) {
-    const double value = ToDouble(a[0]);
+// FormatNumber, FormatCurrency and FormatPercent: the number (times scale) with its digits after
+// the point (-1 means 2), leading zero, parentheses for negatives and digit grouping as VB's
+// tristates (-1 True, 0 False, -2 the default), between prefix and suffix.
+Value FormatAmount(Interpreter& in, Args& a, double scale, const char* prefix, const char* suffix) {
+    const double value = ToDouble(a[0]) * scale;
     long digits = Has(a, 1) ? ToLong(a[1]) : -1;
     if (digits == -1)
         digits = 2;
@@ -336,10 +338,10 @@ Value FormatNumber(Interpreter& in, Args& a) {
     const bool parens = tristate(3, false);
     const bool group = tristate(4, true);
     // Halves round away from zero, as FormatNumber does.
-    const double scale = std::pow(10.0, static_cast<double>(digits));
+    const double power = std::pow(10.0, static_cast<double>(digits));
     double rounded = std::fabs(value);
-    if (std::isfinite(rounded * scale) && rounded * scale < 1e15)
-        rounded = std::round(rounded * scale) / scale;
+    if (std::isfinite(rounded * power) && rounded * power < 1e15)
+        rounded = std::round(rounded * power) / power;
     std::vector<char> buffer(512); // 309 digits, the point and 99 decimals at most
     std::snprintf(buffer.data(), buffer.size(), "%.*f", static_cast<int>(digits), rounded);
     std::string body = buffer.data();
@@ -352,12 +354,61 @@ Value FormatNumber(Interpreter& in, Args& a) {
         for (long i = static_cast<long>(whole.size()) - 3; i > 0; i -= 3)
             whole.insert(static_cast<std::size_t>(i), ",");
     }
-    std::string out = whole + fraction;
-    const bool negative = value < 0 && out.find_first_not_of("0.,") != std::string::npos;
+    std::string out = prefix + whole + fraction + suffix;
+    const bool negative = value < 0 && (whole + fraction).find_first_not_of("0.,") != std::string::npos;
     if (negative)
         out = parens ? "(" + out + ")" : "-" + out;
     return in.MakeText(out);
 }
+
+Value FormatNumber(Interpreter& in, Args& a) {
+    return FormatAmount(in, a, 1, "", "");
+}
+Value FormatCurrency(Interpreter& in, Args& a) {
+    return FormatAmount(in, a, 1, "\xA3", "");
+}
+Value FormatPercent(Interpreter& in, Args& a) {
+    return FormatAmount(in, a, 100, "", "%");
+}
+
+// ---- Code at run time and objects ----
+
+Value Execute(Interpreter& in, Args& a) {
+    in.ExecuteText(Text(a[0]), false);
+    return Value();
+}
+
+Value ExecuteGlobal(Interpreter& in, Args& a) {
+    in.ExecuteText(Text(a[0]), true);
+    return Value();
+}
+
+Value Eval(Interpreter& in, Args& a) {
+    return in.EvalText(Text(a[0]));
+}
+
+Value CreateObject(Interpreter& in, Args& a) {
+    return Value(in.CreateObject(Text(a[0])));
+}
+
+Value GetObject(Interpreter&, Args& a) {
+    throw vb::Error(429, "ActiveX component can't create object: '" +
+                             (a.empty() ? std::string() : Text(a[0])) + "'");
+}
+
+Value IsObject(Interpreter&, Args& a) {
+    return Value(a[0].IsObject());
+}
+
+Value ScriptEngine(Interpreter&, Args&) {
+    return Value::Text("VBScript");
+}
+Value GetLocale(Interpreter&, Args&) {
+    return Value(std::int32_t{2057});
+}
+Value SetLocale(Interpreter&, Args&) {
+    return Value(std::int32_t{2057});
+} // one fixed locale
 
 // ---- Dates ----
 
@@ -368,21 +419,7 @@ Value Today(Interpreter&, Args&) {
     return Value(vb::Today());
 }
 
-vb::Date DateArg(const Value& raw) {
-    const Value v = Plain(raw);
-    if (v.Type() == Kind::Date)
-        return v.Date();
-    if (v.IsString()) {
-        if (auto d = vb::ParseDate(v.Str()))
-            return *d;
-        if (!ParseNumber(v.Str()))
-            throw vb::Error(vb::err::TypeMismatch);
-    }
-    const double serial = ToDouble(v);
-    if (!vb::IsValidDateSerial(serial))
-        throw vb::Error(vb::err::InvalidProcedureCall);
-    return vb::Date{serial};
-}
+using library::DateArg;
 
 Value Year(Interpreter&, Args& a) {
     return a[0].IsNull() ? a[0] : Int16(vb::Year(DateArg(a[0])));
@@ -424,6 +461,12 @@ template <long N> Value IntegerConstant(Interpreter&, Args&) {
 template <long N> Value LongConstant(Interpreter&, Args&) {
     return Int32(N);
 }
+Value FormFeed(Interpreter&, Args&) {
+    return Value::Text("\f");
+}
+Value VerticalTab(Interpreter&, Args&) {
+    return Value::Text("\v");
+}
 Value CrLf(Interpreter&, Args&) {
     return Value::Text("\r\n");
 }
@@ -447,79 +490,185 @@ constexpr int kMany = 1 << 16;
 
 // Sorted by name for the binary search below.
 constexpr std::array kBuiltins{
+    Builtin{"abs", 1, 1, library::Abs, false},
     Builtin{"array", 0, kMany, MakeArrayOf, false},
     Builtin{"asc", 1, 1, Asc, false},
+    Builtin{"ascw", 1, 1, Asc, false},
+    Builtin{"atn", 1, 1, library::Atn, false},
     Builtin{"cbool", 1, 1, CBool, false},
+    Builtin{"cbyte", 1, 1, library::CByte, false},
+    Builtin{"ccur", 1, 1, library::CCur, false},
+    Builtin{"cdate", 1, 1, library::CDate, false},
     Builtin{"cdbl", 1, 1, CDbl, false},
     Builtin{"chr", 1, 1, Chr, false},
+    Builtin{"chrw", 1, 1, library::ChrW, false},
     Builtin{"cint", 1, 1, CInt, false},
     Builtin{"clng", 1, 1, CLng, false},
+    Builtin{"cos", 1, 1, library::Cos, false},
+    Builtin{"createobject", 1, 2, CreateObject, false},
+    Builtin{"csng", 1, 1, library::CSng, false},
     Builtin{"cstr", 1, 1, CStr, false},
     Builtin{"date", 0, 0, Today, false},
+    Builtin{"dateadd", 3, 3, library::DateAdd, false},
+    Builtin{"datediff", 3, 5, library::DateDiff, false},
+    Builtin{"datepart", 2, 4, library::DatePart, false},
+    Builtin{"dateserial", 3, 3, library::DateSerial, false},
+    Builtin{"datevalue", 1, 1, library::DateValue, false},
     Builtin{"day", 1, 1, Day, false},
     Builtin{"err", 0, 0, Err, false},
+    Builtin{"escape", 1, 1, library::Escape, false},
+    Builtin{"eval", 1, 1, Eval, false},
+    Builtin{"execute", 1, 1, Execute, false},
+    Builtin{"executeglobal", 1, 1, ExecuteGlobal, false},
+    Builtin{"exp", 1, 1, library::Exp, false},
     Builtin{"filter", 2, 4, Filter, false},
+    Builtin{"fix", 1, 1, library::Fix, false},
+    Builtin{"formatcurrency", 1, 5, FormatCurrency, false},
+    Builtin{"formatdatetime", 1, 2, library::FormatDateTime, false},
     Builtin{"formatnumber", 1, 5, FormatNumber, false},
+    Builtin{"formatpercent", 1, 5, FormatPercent, false},
+    Builtin{"getlocale", 0, 0, GetLocale, false},
+    Builtin{"getobject", 0, 2, GetObject, false},
+    Builtin{"hex", 1, 1, library::Hex, false},
+    Builtin{"hour", 1, 1, library::Hour, false},
     Builtin{"inputbox", 1, 3, InputBox, false},
     Builtin{"instr", 2, 4, InStr, false},
     Builtin{"instrrev", 2, 4, InStrRev, false},
+    Builtin{"int", 1, 1, library::Int, false},
     Builtin{"isarray", 1, 1, IsArray, false},
+    Builtin{"isdate", 1, 1, library::IsDate, false},
     Builtin{"isempty", 1, 1, IsEmpty, false},
     Builtin{"isnull", 1, 1, IsNull, false},
     Builtin{"isnumeric", 1, 1, IsNumeric, false},
+    Builtin{"isobject", 1, 1, IsObject, false},
     Builtin{"join", 1, 2, Join, false},
     Builtin{"lbound", 1, 2, LBound, false},
     Builtin{"lcase", 1, 1, LCase, false},
     Builtin{"left", 2, 2, Left, false},
     Builtin{"len", 1, 1, Len, false},
+    Builtin{"log", 1, 1, library::Log, false},
     Builtin{"ltrim", 1, 1, LTrim, false},
     Builtin{"mid", 2, 3, Mid, false},
+    Builtin{"minute", 1, 1, library::Minute, false},
     Builtin{"month", 1, 1, Month, false},
+    Builtin{"monthname", 1, 2, library::MonthName, false},
     Builtin{"msgbox", 1, 3, MsgBox, false},
     Builtin{"now", 0, 0, Now, false},
+    Builtin{"oct", 1, 1, library::Oct, false},
+    Builtin{"randomize", 0, 1, library::Randomize, false},
     Builtin{"replace", 3, 6, Replace, false},
+    Builtin{"rgb", 3, 3, library::RGB, false},
     Builtin{"right", 2, 2, Right, false},
+    Builtin{"rnd", 0, 1, library::Rnd, false},
+    Builtin{"round", 1, 2, library::Round, false},
     Builtin{"rtrim", 1, 1, RTrim, false},
+    Builtin{"scriptengine", 0, 0, ScriptEngine, false},
+    Builtin{"scriptenginebuildversion", 0, 0, IntegerConstant<18000>, false},
+    Builtin{"scriptenginemajorversion", 0, 0, IntegerConstant<5>, false},
+    Builtin{"scriptengineminorversion", 0, 0, IntegerConstant<8>, false},
+    Builtin{"second", 1, 1, library::Second, false},
+    Builtin{"setlocale", 0, 1, SetLocale, false},
+    Builtin{"sgn", 1, 1, library::Sgn, false},
+    Builtin{"sin", 1, 1, library::Sin, false},
     Builtin{"space", 1, 1, Space, false},
     Builtin{"split", 1, 4, Split, false},
+    Builtin{"sqr", 1, 1, library::Sqr, false},
     Builtin{"strcomp", 2, 3, StrComp, false},
     Builtin{"string", 2, 2, String, false},
     Builtin{"strreverse", 1, 1, StrReverse, false},
+    Builtin{"tan", 1, 1, library::Tan, false},
+    Builtin{"time", 0, 0, library::Time, false},
+    Builtin{"timer", 0, 0, library::Timer, false},
+    Builtin{"timeserial", 3, 3, library::TimeSerial, false},
+    Builtin{"timevalue", 1, 1, library::TimeValue, false},
     Builtin{"trim", 1, 1, Trim, false},
     Builtin{"typename", 1, 1, TypeName, false},
     Builtin{"ubound", 1, 2, UBound, false},
     Builtin{"ucase", 1, 1, UCase, false},
+    Builtin{"unescape", 1, 1, library::Unescape, false},
     Builtin{"vartype", 1, 1, VarType, false},
     Builtin{"vbabort", 0, 0, IntegerConstant<3>, true},
     Builtin{"vbabortretryignore", 0, 0, IntegerConstant<2>, true},
+    Builtin{"vbapplicationmodal", 0, 0, IntegerConstant<0>, true},
+    Builtin{"vbarray", 0, 0, IntegerConstant<8192>, true},
     Builtin{"vbbinarycompare", 0, 0, IntegerConstant<0>, true},
+    Builtin{"vbblack", 0, 0, LongConstant<0>, true},
+    Builtin{"vbblue", 0, 0, LongConstant<16711680>, true},
+    Builtin{"vbboolean", 0, 0, IntegerConstant<11>, true},
+    Builtin{"vbbyte", 0, 0, IntegerConstant<17>, true},
     Builtin{"vbcancel", 0, 0, IntegerConstant<2>, true},
     Builtin{"vbcr", 0, 0, Cr, true},
     Builtin{"vbcritical", 0, 0, IntegerConstant<16>, true},
     Builtin{"vbcrlf", 0, 0, CrLf, true},
+    Builtin{"vbcurrency", 0, 0, IntegerConstant<6>, true},
+    Builtin{"vbcyan", 0, 0, LongConstant<16776960>, true},
+    Builtin{"vbdataobject", 0, 0, IntegerConstant<13>, true},
+    Builtin{"vbdate", 0, 0, IntegerConstant<7>, true},
+    Builtin{"vbdecimal", 0, 0, IntegerConstant<14>, true},
+    Builtin{"vbdefaultbutton1", 0, 0, IntegerConstant<0>, true},
+    Builtin{"vbdefaultbutton2", 0, 0, IntegerConstant<256>, true},
+    Builtin{"vbdefaultbutton3", 0, 0, IntegerConstant<512>, true},
+    Builtin{"vbdefaultbutton4", 0, 0, IntegerConstant<768>, true},
+    Builtin{"vbdouble", 0, 0, IntegerConstant<5>, true},
+    Builtin{"vbempty", 0, 0, IntegerConstant<0>, true},
+    Builtin{"vberror", 0, 0, IntegerConstant<10>, true},
     Builtin{"vbexclamation", 0, 0, IntegerConstant<48>, true},
     Builtin{"vbfalse", 0, 0, IntegerConstant<0>, true},
+    Builtin{"vbfirstfourdays", 0, 0, IntegerConstant<2>, true},
+    Builtin{"vbfirstfullweek", 0, 0, IntegerConstant<3>, true},
+    Builtin{"vbfirstjan1", 0, 0, IntegerConstant<1>, true},
+    Builtin{"vbformfeed", 0, 0, FormFeed, true},
+    Builtin{"vbfriday", 0, 0, IntegerConstant<6>, true},
+    Builtin{"vbgeneraldate", 0, 0, IntegerConstant<0>, true},
+    Builtin{"vbgreen", 0, 0, LongConstant<65280>, true},
     Builtin{"vbignore", 0, 0, IntegerConstant<5>, true},
     Builtin{"vbinformation", 0, 0, IntegerConstant<64>, true},
+    Builtin{"vbinteger", 0, 0, IntegerConstant<2>, true},
     Builtin{"vblf", 0, 0, Lf, true},
+    Builtin{"vblong", 0, 0, IntegerConstant<3>, true},
+    Builtin{"vblongdate", 0, 0, IntegerConstant<1>, true},
+    Builtin{"vblongtime", 0, 0, IntegerConstant<3>, true},
+    Builtin{"vbmagenta", 0, 0, LongConstant<16711935>, true},
+    Builtin{"vbmonday", 0, 0, IntegerConstant<2>, true},
     Builtin{"vbnewline", 0, 0, CrLf, true},
     Builtin{"vbno", 0, 0, IntegerConstant<7>, true},
+    Builtin{"vbnull", 0, 0, IntegerConstant<1>, true},
     Builtin{"vbnullchar", 0, 0, NullChar, true},
     Builtin{"vbnullstring", 0, 0, NullString, true},
+    Builtin{"vbobject", 0, 0, IntegerConstant<9>, true},
     Builtin{"vbobjecterror", 0, 0, LongConstant<-2147221504>, true},
     Builtin{"vbok", 0, 0, IntegerConstant<1>, true},
     Builtin{"vbokcancel", 0, 0, IntegerConstant<1>, true},
     Builtin{"vbokonly", 0, 0, IntegerConstant<0>, true},
     Builtin{"vbquestion", 0, 0, IntegerConstant<32>, true},
+    Builtin{"vbred", 0, 0, LongConstant<255>, true},
     Builtin{"vbretry", 0, 0, IntegerConstant<4>, true},
     Builtin{"vbretrycancel", 0, 0, IntegerConstant<5>, true},
+    Builtin{"vbsaturday", 0, 0, IntegerConstant<7>, true},
+    Builtin{"vbshortdate", 0, 0, IntegerConstant<2>, true},
+    Builtin{"vbshorttime", 0, 0, IntegerConstant<4>, true},
+    Builtin{"vbsingle", 0, 0, IntegerConstant<4>, true},
+    Builtin{"vbstring", 0, 0, IntegerConstant<8>, true},
+    Builtin{"vbsunday", 0, 0, IntegerConstant<1>, true},
+    Builtin{"vbsystemmodal", 0, 0, IntegerConstant<4096>, true},
     Builtin{"vbtab", 0, 0, Tab, true},
     Builtin{"vbtextcompare", 0, 0, IntegerConstant<1>, true},
+    Builtin{"vbthursday", 0, 0, IntegerConstant<5>, true},
     Builtin{"vbtrue", 0, 0, IntegerConstant<-1>, true},
+    Builtin{"vbtuesday", 0, 0, IntegerConstant<3>, true},
     Builtin{"vbusedefault", 0, 0, IntegerConstant<-2>, true},
+    Builtin{"vbusesystem", 0, 0, IntegerConstant<0>, true},
+    Builtin{"vbusesystemdayofweek", 0, 0, IntegerConstant<0>, true},
+    Builtin{"vbvariant", 0, 0, IntegerConstant<12>, true},
+    Builtin{"vbverticaltab", 0, 0, VerticalTab, true},
+    Builtin{"vbwednesday", 0, 0, IntegerConstant<4>, true},
+    Builtin{"vbwhite", 0, 0, LongConstant<16777215>, true},
+    Builtin{"vbyellow", 0, 0, LongConstant<65535>, true},
     Builtin{"vbyes", 0, 0, IntegerConstant<6>, true},
     Builtin{"vbyesno", 0, 0, IntegerConstant<4>, true},
     Builtin{"vbyesnocancel", 0, 0, IntegerConstant<3>, true},
+    Builtin{"weekday", 1, 2, library::Weekday, false},
+    Builtin{"weekdayname", 1, 3, library::WeekdayName, false},
     Builtin{"year", 1, 1, Year, false},
 };
 

@@ -1060,8 +1060,11 @@ void Interpreter::MakeFields(ClassInstance& object) {
 
 Value Interpreter::NewObject(const NewExpr& e) {
     const auto it = m_classes.find(e.className.lower);
-    if (it == m_classes.end())
+    if (it == m_classes.end()) {
+        if (e.className.lower == "regexp") // the one class the language itself offers
+            return Value(CreateObject("VBScript.RegExp"));
         Raise(err::ClassNotDefined, e.className.shown);
+    }
     auto object = std::make_shared<ClassInstance>(*this, it->second);
     MakeFields(*object);
     object->MarkInitialized();

@@ -100,6 +100,8 @@ public:
     void ExecuteText(const std::string& code, bool global);
     Value EvalText(const std::string& expression);
     ObjectPtr CreateObject(const std::string& progId);
+    // Rnd's generator state: its 24-bit seed.
+    std::uint32_t& RandomSeed() noexcept { return m_randomSeed; }
     struct ErrState {
         long number{0};
         std::string description;
@@ -202,6 +204,7 @@ private:
     std::uintptr_t m_stackBase{0};
     std::size_t m_stackBudgetNow{0};
     int m_runDepth{0};
+    std::uint32_t m_randomSeed{327680};
 };
 
 } // namespace script

@@ -1,6 +1,7 @@
 // The VBScript language as the interpreter runs it: expressions, statements, built-ins and errors.
 #include "platform/script/ScriptControl.h"
 
+#include "platform/vb/Conversion.h"
 #include "platform/vb/DateTime.h"
 
 #include <gtest/gtest.h>
@@ -401,6 +402,341 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptStatements, testing::ValuesIn(kStatementCa
                          [](const testing::TestParamInfo<ProgramCase>& info) {
                              return TestName(info.param.what);
                          });
+
+// ---- Classes, With, Execute and Eval ----
+
+class ScriptClasses : public ScriptStatements {};
+
+TEST_P(ScriptClasses, RunAsVBScriptDoes) {
+    const ProgramCase& c = GetParam();
+    Engine e;
+    try {
+        e.sc.AddCode(c.code);
+        const Variant got = e.sc.Eval(c.expression);
+        EXPECT_EQ(got, c.expected) << vb::CStr(got) << " of type " << static_cast<int>(got.Type());
+    } catch (const vb::Error& err) {
+        FAIL() << "error " << err.Number() << " at line " << e.sc.Error().Line() << ": " << err.Description();
+    }
+}
+
+const std::string kStack = Lines({
+    "Class Stack",
+    "  Private items()",
+    "  Private count",
+    "  Public Name",
+    "  Private Sub Class_Initialize()",
+    "    ReDim items(3): count = 0: Name = \"new\"",
+    "  End Sub",
+    "  Public Sub Push(v)",
+    "    If count > UBound(items) Then ReDim Preserve items(count * 2)",
+    "    items(count) = v: count = count + 1",
+    "  End Sub",
+    "  Public Function Pop()",
+    "    count = count - 1: Pop = items(count)",
+    "  End Function",
+    "  Public Property Get Size()",
+    "    Size = count",
+    "  End Property",
+    "  Public Default Property Get Item(i)",
+    "    Item = items(i)",
+    "  End Property",
+    "  Public Property Let Item(i, v)",
+    "    items(i) = v",
+    "  End Property",
+    "End Class",
+});
+
+const ProgramCase kClassCases[] = {
+    {"fields, methods, properties and Class_Initialize",
+     kStack + Lines({"Set s = New Stack", "For i = 1 To 6: s.Push i * 10: Next", "p = s.Pop()"}),
+     "p & \"/\" & s.Size & \"/\" & s.Name & \"/\" & s.Item(1)", Variant("60/5/new/20")},
+    {"the default property reads and Property Let writes with arguments",
+     kStack + Lines({"Set s = New Stack", "s.Push \"a\"", "s.Item(0) = \"b\"", "s(0) = s(0) & \"c\""}),
+     "s(0)", Variant("bc")},
+    {"objects are references and Is compares identity",
+     kStack + Lines({"Set a = New Stack", "Set b = a", "Set c = New Stack", "b.Name = \"shared\""}),
+     "a.Name & (a Is b) & (a Is c)", Variant("sharedTrueFalse")},
+    {"Class_Terminate runs when the last reference goes",
+     Lines({"log = \"\"", "Class Tracer", "  Public Tag", "  Sub Class_Terminate()",
+            "    log = log & \"bye \" & Tag", "  End Sub", "End Class", "Set t = New Tracer", "t.Tag = \"x\"",
+            "Set u = t", "Set t = Nothing", "log = log & \"|\"", "Set u = Nothing"}),
+     "log", Variant("|bye x")},
+    {"Me, private members and Property Set",
+     Lines({"Class Node", "  Private m_next", "  Public Value", "  Public Property Set NextNode(n)",
+            "    Set m_next = n", "  End Property", "  Public Property Get NextNode()",
+            "    Set NextNode = m_next", "  End Property", "  Public Function Self()", "    Set Self = Me",
+            "  End Function", "End Class", "Set a = New Node: a.Value = 1", "Set b = New Node: b.Value = 2",
+            "Set a.NextNode = b"}),
+     "a.NextNode.Value & (a.Self Is a)", Variant("2True")},
+    {"a class's procedures see its fields and one another by bare name",
+     Lines({"Class Counter", "  Private n", "  Sub Add(k)", "    n = n + k", "  End Sub",
+            "  Function Twice()", "    Add 1: Add 1", "    Twice = n", "  End Function", "End Class",
+            "Set c = New Counter"}),
+     "c.Twice() + c.Twice()", I(6)},
+    {"a long linked list goes without exhausting the stack",
+     Lines({"Class Link", "  Public NextLink", "End Class", "Set head = Nothing", "For i = 1 To 100000",
+            "  Set n = New Link", "  Set n.NextLink = head", "  Set head = n", "Next", "Set n = Nothing",
+            "Set head = Nothing"}),
+     "head Is Nothing", Variant(true)},
+    {"With reaches members with a leading dot",
+     kStack + Lines({"Set s = New Stack", "With s", "  .Push 5", "  .Name = \"w\" & .Size", "End With"}),
+     "s.Name", Variant("w1")},
+    {"Execute runs in the calling procedure's scope and ExecuteGlobal at the top",
+     Lines({"g = 1", "Function F()", "  Dim local", "  Execute \"local = 41 : local = local + 1\"",
+            "  ExecuteGlobal \"g = g + 10\"", "  F = local", "End Function", "r = F()"}),
+     "r & \"/\" & g", Variant("42/11")},
+    {"ExecuteGlobal defines procedures and classes",
+     Lines({"ExecuteGlobal \"Function Added(x): Added = x * 3: End Function\"",
+            "ExecuteGlobal \"Class K: Public V: End Class\"", "Set obj = New K", "obj.V = Added(2)"}),
+     "obj.V", I(6)},
+    {"Eval sees the caller's locals", Lines({"Function F(a)", "  F = Eval(\"a * 2 + 1\")", "End Function"}),
+     "F(4)", I(9)},
+    {"bracketed names may hold blanks and reserved words", Lines({"[my var] = 3", "[end] = 4"}),
+     "[my var] * [End]", I(12)},
+    {"Stop does nothing", Lines({"x = 1", "Stop", "x = 2"}), "x", I(2)},
+    {"ReDim Preserve keeps a two-dimensional array's elements",
+     Lines(
+         {"ReDim m(1, 1)", "m(0, 0) = \"a\": m(1, 1) = \"d\"", "ReDim Preserve m(1, 3)", "m(1, 3) = \"z\""}),
+     "m(0, 0) & m(1, 1) & m(1, 3) & UBound(m, 2)", Variant("adz3")},
+    {"an array element passed ByRef is changed",
+     Lines({"Sub Bump(x)", "  x = x + 1", "End Sub", "a = Array(1, 2)", "Bump a(1)", "Call Bump(a(0))"}),
+     "a(0) & a(1)", Variant("23")},
+    {"Erase empties a dynamic array",
+     Lines({"ReDim a(3)", "Erase a", "On Error Resume Next", "u = UBound(a)", "n = Err.Number"}), "n", L(9)},
+    {"a class's field holds an array",
+     Lines({"Class Bag", "  Public Items", "  Sub Class_Initialize()", "    Items = Array(1, 2, 3)",
+            "  End Sub", "End Class", "Set b = New Bag", "b.Items(1) = 20"}),
+     "b.Items(1) + UBound(b.Items)", L(22)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptClasses, testing::ValuesIn(kClassCases),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
+                             return TestName(info.param.what);
+                         });
+
+// ---- Error resumption: an error in a condition goes on inside the block it guards ----
+
+const ProgramCase kResumeCases[] = {
+    {"If: the Then block runs",
+     Lines({"On Error Resume Next", "s = \"\"", "If 1 / 0 Then", "  s = s & \"then\"", "Else",
+            "  s = s & \"else\"", "End If", "s = s & Err.Number"}),
+     "s", Variant("then11")},
+    {"ElseIf: its block runs",
+     Lines({"On Error Resume Next", "If False Then", "  s = \"a\"", "ElseIf CLng(\"x\") Then", "  s = \"b\"",
+            "Else", "  s = \"c\"", "End If"}),
+     "s", Variant("b")},
+    {"single-line If", Lines({"On Error Resume Next", "If x(1) Then s = \"then\" Else s = \"else\""}), "s",
+     Variant("then")},
+    {"Select Case: the first Case runs",
+     Lines({"On Error Resume Next", "Select Case 1 / 0", "Case 5", "  s = \"first\"", "Case Else",
+            "  s = \"else\"", "End Select"}),
+     "s", Variant("first")},
+    {"Do While: the body runs, the loop goes on",
+     Lines({"On Error Resume Next", "n = 0", "Do While n < 3 And CLng(\"x\")", "  n = n + 1",
+            "  If n = 3 Then Exit Do", "Loop"}),
+     "n", I(3)},
+    {"Loop Until: the loop ends",
+     Lines({"On Error Resume Next", "n = 0", "Do", "  n = n + 1", "Loop Until 1 / 0"}), "n", I(1)},
+    {"While: the body runs",
+     Lines({"On Error Resume Next", "n = 0", "While 1 / (n - 1) Or n = 0", "  n = n + 1", "Wend"}), "n",
+     I(3)},
+    {"For bound: the body runs once",
+     Lines({"On Error Resume Next", "n = 0", "For i = 1 To 1 / 0", "  n = n + 1", "Next"}), "n", I(1)},
+    {"without a handler the error stops the script",
+     Lines({"Function F()", "  If 1 / 0 Then F = 1", "End Function", "On Error Resume Next", "r = F()"}),
+     "IsEmpty(r) & Err.Number", Variant("True11")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Resume, ScriptClasses, testing::ValuesIn(kResumeCases),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
+                             return TestName(info.param.what);
+                         });
+
+// ---- The run-time library ----
+
+Variant D(double d) {
+    return Variant(d);
+}
+
+TEST(ScriptLibrary, NumbersFollowVBScript) {
+    CheckExpressions({
+        {"Abs(-3)", I(3)},
+        {"Abs(-2.5)", D(2.5)},
+        {"Int(-2.5)", D(-3)},
+        {"Fix(-2.5)", D(-2)},
+        {"Int(7)", I(7)},
+        {"Round(2.5)", D(2)}, // banker's rounding
+        {"Round(3.5)", D(4)},
+        {"Round(1.2345, 2)", D(1.23)},
+        {"Round(7)", I(7)},
+        {"Sgn(-0.1) & Sgn(0) & Sgn(9)", Variant("-101")},
+        {"Sqr(16)", D(4)},
+        {"Exp(0)", D(1)},
+        {"Log(1)", D(0)},
+        {"Atn(0) + Sin(0) + Tan(0)", D(0)},
+        {"Cos(0)", D(1)},
+        {"Hex(255) & \"/\" & Hex(-1) & \"/\" & Hex(-65536)", Variant("FF/FFFF/FFFF0000")},
+        {"Oct(8)", Variant("10")},
+        {"RGB(255, 0, 1)", L(65791)},
+        {"Int(Null) & \"\"", Variant("")},
+        {"CByte(\"200\") + 1", I(201)},
+        {"CCur(1.23456)", D(1.2346)},
+        {"CDate(\"2024-02-29\") = DateSerial(2024, 2, 29)", Variant(true)},
+        {"IsDate(\"2024-02-30\") & IsDate(\"2024-02-29\") & IsDate(5)", Variant("FalseTrueFalse")},
+        {"IsObject(Err) & IsObject(1)", Variant("TrueFalse")},
+        {"ScriptEngine & ScriptEngineMajorVersion", Variant("VBScript5")},
+    });
+}
+
+TEST(ScriptLibrary, RndRepeatsForASeed) {
+    CheckExpressions({
+        {"Rnd(-1) = Rnd(-1)", Variant(true)},
+        {"Rnd(-5) <> Rnd()", Variant(true)},
+        {"Rnd() >= 0 And Rnd() < 1", Variant(true)},
+    });
+}
+
+TEST(ScriptLibrary, DatesAndTheirParts) {
+    CheckExpressions({
+        {"Year(DateSerial(2024, 14, 1))", I(2025)},
+        {"Hour(TimeSerial(13, 5, 7)) & Minute(TimeSerial(13, 5, 7)) & Second(TimeSerial(13, 5, 7))",
+         Variant("1357")},
+        {"Weekday(#1/7/2024#)", I(1)},
+        {"Weekday(#1/7/2024#, vbMonday)", I(7)},
+        {"WeekdayName(2) & MonthName(3, True)", Variant("MondayMar")},
+        {"DateAdd(\"m\", 1, #1/31/2024#) = #2/29/2024#", Variant(true)},
+        {"DateDiff(\"d\", #1/1/2024#, #3/1/2024#)", L(60)},
+        {"DatePart(\"q\", #8/15/2024#) & DatePart(\"y\", #2/1/2024#)", Variant("332")},
+        {"DateValue(\"2024-05-06 10:11:12\") = #5/6/2024#", Variant(true)},
+        {"Hour(TimeValue(\"2024-05-06 10:11:12\"))", I(10)},
+        {"FormatDateTime(#5/6/2024 13:02:03#, vbShortDate)", Variant("06/05/2024")},
+        {"FormatDateTime(#5/6/2024 13:02:03#, vbShortTime)", Variant("13:02")},
+    });
+}
+
+TEST(ScriptLibrary, TextFunctions) {
+    CheckExpressions({
+        {"Escape(\"a b&c/\xE9\")", Variant("a%20b%26c/%E9")},
+        {"Unescape(\"a%20b%u0041%zz\")", Variant("a bA%zz")},
+        {"ChrW(65) & AscW(\"B\")", Variant("A66")},
+        {"FormatPercent(0.256, 1)", Variant("25.6%")},
+        {"FormatCurrency(-1234.5)", Variant("-\xA3"
+                                            "1,234.50")},
+        {"StrComp(\"a\", \"B\", vbTextCompare)", I(-1)},
+        {"InStrRev(\"abcabc\", \"b\")", L(5)},
+        {"Join(Filter(Array(\"ab\", \"cd\", \"abc\"), \"ab\"), \",\")", Variant("ab,abc")},
+        {"StrReverse(\"abc\")", Variant("cba")},
+    });
+}
+
+TEST(ScriptLibrary, ErrorsHaveVBScriptNumbers) {
+    const std::pair<const char*, long> cases[] = {
+        {"Sqr(-1)", 5},          {"Log(0)", 5},        {"CByte(256)", 6},
+        {"Exp(1000)", 6},        {"MonthName(13)", 5}, {"DateAdd(\"x\", 1, Now)", 5},
+        {"CDate(\"nope\")", 13}, {"Asc(Null)", 94},    {"New Missing", 506},
+    };
+    for (const auto& [expression, number] : cases) {
+        SCOPED_TRACE(expression);
+        Engine e;
+        try {
+            e.sc.Eval(expression);
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error& err) {
+            EXPECT_EQ(err.Number(), number) << err.Description();
+        }
+    }
+}
+
+// ---- Objects: Dictionary, RegExp, FileSystemObject ----
+
+const ProgramCase kObjectCases[] = {
+    {"Dictionary: add, read, change, count, keys in order",
+     Lines({"Set d = CreateObject(\"Scripting.Dictionary\")", "d.Add \"b\", 1", "d.Add \"a\", 2",
+            "d(\"b\") = 10", "d.Item(\"c\") = 3",
+            "s = Join(d.Keys, \",\") & \"|\" & d(\"b\") + d(\"a\") & \"|\" & d.Count"}),
+     "s", Variant("b,a,c|12|3")},
+    {"Dictionary: numbers are keys by value, texts apart from numbers",
+     Lines({"Set d = CreateObject(\"Scripting.Dictionary\")", "d.Add 1, \"one\"", "d(1.0) = \"uno\"",
+            "d.Add \"1\", \"text\""}),
+     "d(1) & d(\"1\") & d.Count", Variant("unotext2")},
+    {"Dictionary: a missing key read is added, Exists, Remove, RemoveAll",
+     Lines({"Set d = CreateObject(\"Scripting.Dictionary\")", "x = d(\"ghost\")", "n1 = d.Count",
+            "e = d.Exists(\"ghost\")", "d.Remove \"ghost\"", "d.Add \"k\", 1", "d.RemoveAll"}),
+     "n1 & e & d.Count", Variant("1True0")},
+    {"Dictionary: text compare mode, objects as keys, arrays as items, For Each over keys",
+     Lines({"Set d = CreateObject(\"Scripting.Dictionary\")", "d.CompareMode = vbTextCompare",
+            "d.Add \"Key\", Array(1, 2)", "Set o = New RegExp", "d.Add o, \"obj\"", "s = \"\"",
+            "For Each k In d.Keys", "  If IsObject(k) Then s = s & d(k) Else s = s & k", "Next"}),
+     "d(\"KEY\")(1) & s & d.Exists(o)", Variant("2KeyobjTrue")},
+    {"Dictionary: Key renames",
+     Lines({"Set d = CreateObject(\"Scripting.Dictionary\")", "d.Add \"a\", 1", "d.Key(\"a\") = \"z\""}),
+     "d.Exists(\"a\") & d(\"z\")", Variant("False1")},
+    {"RegExp: Test, IgnoreCase and Global Replace with groups",
+     Lines({"Set re = New RegExp", "re.Pattern = \"(\\w+)@(\\w+)\\.com\"", "re.IgnoreCase = True",
+            "re.Global = True", "t = re.Test(\"X@Y.COM\")",
+            "r = re.Replace(\"a@b.com, c@d.com\", \"$2 at $1 [$&] $$\")"}),
+     "t & \"|\" & r", Variant("True|b at a [a@b.com] $, d at c [c@d.com] $")},
+    {"RegExp: Execute gives matches, positions and submatches",
+     Lines({"Set re = CreateObject(\"VBScript.RegExp\")", "re.Pattern = \"(\\d)(x)?\"", "re.Global = True",
+            "Set ms = re.Execute(\"a1b2x\")", "s = ms.Count & \":\"", "For Each m In ms",
+            "  s = s & m.FirstIndex & m.Value & m.Length & \"[\" & m.SubMatches(0) & "
+            "IsEmpty(m.SubMatches(1)) & \"]\"",
+            "Next"}),
+     "s & ms(1)", Variant("2:111[1True]32x2[2False]2x")},
+    {"RegExp: without Global only the first match is replaced; Multiline anchors",
+     Lines({"Set re = New RegExp", "re.Pattern = \"^a\"", "re.Multiline = True",
+            "r = re.Replace(\"ab\" & vbLf & \"ac\", \"-\")", "re.Global = True",
+            "g = re.Replace(\"ab\" & vbCrLf & \"ac\", \"-\")"}),
+     "r & \"|\" & g", Variant("-b\nac|-b\r\n-c")},
+    {"RegExp: JavaScript escapes", Lines({"Set re = New RegExp", "re.Pattern = \"\\u0041\\x42[^]\""}),
+     "re.Test(\"ABC\")", Variant(true)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Objects, ScriptClasses, testing::ValuesIn(kObjectCases),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
+                             return TestName(info.param.what);
+                         });
+
+TEST(ScriptObjects, RegExpErrorsAndBoundedBacktracking) {
+    struct Case {
+        const char* pattern;
+        const char* subject;
+        long number;
+    };
+    const Case cases[] = {
+        {"(a", "\"abc\"", 5020},
+        {"[a", "\"abc\"", 5019},
+        {"a**", "\"abc\"", 5018},
+        {"[z-a]", "\"abc\"", 5021},
+        {"(a|aa)+$", "String(5000, \"a\") & \"!\"", 5}, // catastrophic backtracking is cut short
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        Engine e;
+        try {
+            e.sc.AddCode(
+                Lines({"Set x = New RegExp", ("x.Pattern = \"" + std::string(c.pattern) + "\"").c_str(),
+                       ("r = x.Test(" + std::string(c.subject) + ")").c_str()}));
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error& err) {
+            EXPECT_EQ(err.Number(), c.number) << err.Description();
+        }
+    }
+}
+
+TEST(ScriptObjects, RuntimeObjectsReportUnknownMembers) {
+    Engine e;
+    e.sc.AddCode(Lines({"Set d = CreateObject(\"Scripting.Dictionary\")", "d.Add 1, 1"}));
+    for (const char* bad : {"d.Nope", "CreateObject(\"No.Such.Class\")", "d.Add(1, 2)"}) {
+        SCOPED_TRACE(bad);
+        try {
+            e.sc.Eval(bad);
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error& err) {
+            EXPECT_TRUE(err.Number() == 438 || err.Number() == 429 || err.Number() == 457) << err.Number();
+        }
+    }
+}
 
 // ---- Errors with their numbers and positions ----
 

@@ -1,5 +1,7 @@
 #include "platform/script/ScriptControl.h"
 
+#include "platform/com/CreateObject.h"
+#include "platform/script/ComBridge.h"
 #include "platform/script/Lexer.h"
 #include "platform/script/Operators.h"
 #include "platform/script/Parser.h"
@@ -12,52 +14,6 @@ namespace {
 
 constexpr const char* kCompileSource = "Microsoft VBScript compilation error";
 constexpr const char* kRuntimeSource = "Microsoft VBScript runtime error";
-
-Value FromVariant(const vb::Variant& v) {
-    struct Visitor {
-        Value operator()(std::monostate) const { return Value(); }
-        Value operator()(vb::Null) const { return Value(vb::Null{}); }
-        Value operator()(bool b) const { return Value(b); }
-        Value operator()(std::uint8_t n) const { return Value(static_cast<std::int16_t>(n)); }
-        Value operator()(std::int16_t n) const { return Value(n); }
-        Value operator()(std::int32_t n) const { return Value(n); }
-        Value operator()(double d) const { return Value(d); }
-        Value operator()(vb::Date d) const { return Value(d); }
-        Value operator()(const std::string& s) const { return Value::Text(s); }
-        Value operator()(const vb::ObjectRef& o) const {
-            if (o)
-                throw vb::Error(vb::err::TypeMismatch); // outside objects are not reachable from scripts
-            return Value::Nothing();
-        }
-    };
-    return std::visit(Visitor{}, v.Value());
-}
-
-vb::Variant ToVariant(const Value& raw) {
-    if (raw.IsObject() && !raw.Obj())
-        return vb::Variant(vb::ObjectRef{});
-    const Value v = Plain(raw);
-    switch (v.Type()) {
-    case Value::Kind::Empty:
-        return vb::Variant();
-    case Value::Kind::Null:
-        return vb::Variant(vb::Null{});
-    case Value::Kind::Boolean:
-        return vb::Variant(v.Bool());
-    case Value::Kind::Integer:
-        return vb::Variant(v.Integer());
-    case Value::Kind::Long:
-        return vb::Variant(static_cast<long>(v.Long()));
-    case Value::Kind::Double:
-        return vb::Variant(v.Double());
-    case Value::Kind::Date:
-        return vb::Variant(v.Date());
-    case Value::Kind::String:
-        return vb::Variant(v.Str());
-    default:
-        throw vb::Error(vb::err::TypeMismatch);
-    }
-}
 
 Program Compile(const std::string& code) {
     Parser parser(Lexer(code).Tokenize());
@@ -74,10 +30,29 @@ ScriptControl::ScriptControl() {
     m_settings.inputBox = [](const std::string& prompt, const std::string& title, const std::string& text) {
         return ui::InputBox(prompt, title, text);
     };
+    m_settings.createObject = [](const std::string& progId) {
+        return FromComObject(com::CreateObject(progId));
+    };
+    RegisterScriptingClasses();
     m_interpreter = std::make_unique<Interpreter>(m_settings);
 }
 
 ScriptControl::~ScriptControl() = default;
+
+void ScriptControl::AddObject(const std::string& name, const vb::ObjectRef& object, bool addMembers) {
+    m_error.Clear();
+    RequireLanguage();
+    if (!object)
+        throw vb::Error(err::ObjectRequired, ScriptErrorText(err::ObjectRequired));
+    const std::string key = LowerName(name);
+    if (name.empty() || key.find_first_of(" \t.()") != std::string::npos)
+        throw vb::Error(vb::err::InvalidProcedureCall);
+    for (const auto& added : m_objects)
+        if (added.name == key)
+            throw vb::Error(err::KeyExists, ScriptErrorText(err::KeyExists));
+    m_objects.push_back({key, object, addMembers});
+    m_interpreter->AddNamedObject(key, FromComObject(object), addMembers);
+}
 
 void ScriptControl::SetLanguage(const std::string& language) {
     if (vb::LCase(language) != "vbscript")
@@ -123,6 +98,7 @@ void ScriptControl::SetMemoryLimit(std::size_t bytes) {
 
 void ScriptControl::Reset() {
     m_interpreter = std::make_unique<Interpreter>(m_settings);
+    m_objects.clear();
     m_error.Clear();
 }
 

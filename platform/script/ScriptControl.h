@@ -26,6 +26,8 @@
 // - AllowUI (default True): MsgBox and InputBox go to the current user (ui::MsgBox, ui::InputBox);
 //   while False they raise 70 "Permission denied".
 // - Values: results and arguments are vb::Variant; an array result cannot cross (error 13).
+//   Objects cross both ways (ComBridge.h). CreateObject in a script goes through com::CreateObject;
+//   the control registers the scripting run-time's classes (Dictionary, RegExp, FileSystemObject).
 #include "platform/script/Interpreter.h"
 #include "platform/vb/Variant.h"
 
@@ -76,6 +78,9 @@ public:
 
     // Discards all code and variables.
     void Reset();
+    // Makes a host object visible to scripts under name; with addMembers its members are also
+    // reached as global names. 457 when the name is taken, 424 for no object; Reset removes it.
+    void AddObject(const std::string& name, const vb::ObjectRef& object, bool addMembers = false);
     void AddCode(const std::string& code);
     vb::Variant Eval(const std::string& expression);
     vb::Variant Run(const std::string& procedureName, const std::vector<vb::Variant>& args = {});
@@ -95,6 +100,12 @@ private:
     Settings m_settings;
     std::unique_ptr<Interpreter> m_interpreter;
     ScriptError m_error;
+    struct NamedObject {
+        std::string name;
+        vb::ObjectRef object;
+        bool addMembers;
+    };
+    std::vector<NamedObject> m_objects;
 };
 
 } // namespace script

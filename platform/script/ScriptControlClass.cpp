@@ -47,6 +47,15 @@ ScriptControlObject::ScriptControlObject()
         [this](const vb::Variant& v) { m_control->SetTimeout(vb::CLng(v)); });
     DeclareProperty("Error", [this] { return vb::Variant(m_error); });
     DeclareMethod("Reset", [this] { m_control->Reset(); });
+    DeclareMethod("AddObject", [this](com::Args& args) {
+        com::CheckArgCount(args, 3);
+        const vb::Variant& object = com::Arg(args, 1);
+        const vb::ObjectRef* ref = std::get_if<vb::ObjectRef>(&object.Value());
+        if (!ref)
+            throw vb::Error(424, "Object required");
+        m_control->AddObject(vb::CStr(com::Arg(args, 0)), *ref,
+                             vb::CBool(com::OptionalArg(args, 2, vb::Variant(false))));
+    });
     DeclareMethod("AddCode", [this](com::Args& args) {
         com::CheckArgCount(args, 1);
         m_control->AddCode(vb::CStr(com::Arg(args, 0)));

@@ -5,7 +5,8 @@
 // a program that offers scripting calls it once at start-up. The object answers late-bound calls:
 //   properties Language, AllowUI, Timeout (get and let) and Error (get: the Error object with Number,
 //   Description, Line, Column, Source, Text, HelpFile, HelpContext and the method Clear);
-//   methods Reset, AddCode(code), Eval(expression) and Run(name, arguments...).
+//   methods Reset, AddObject(name, object [, addMembers]), AddCode(code), Eval(expression) and
+//   Run(name, arguments...).
 // Failures raise the vb::Error that ScriptControl raises (see ScriptControl.h).
 #include "platform/com/Dispatch.h"
 #include "platform/com/Guid.h"

@@ -1,0 +1,200 @@
+#include "platform/script/Dictionary.h"
+
+#include "platform/script/Errors.h"
+#include "platform/script/ObjectHelpers.h"
+#include "platform/script/Operators.h"
+#include "platform/vb/Strings.h"
+
+#include <cstdio>
+
+namespace script {
+
+namespace {
+
+using objects::ArgCount;
+using objects::Raise;
+
+} // namespace
+
+// The look-up form of a key: its kind and its value.
+std::string Dictionary::KeyOf(const Value& raw) const {
+    const Value& key = raw;
+    switch (key.Type()) {
+    case Value::Kind::Empty:
+        return "e";
+    case Value::Kind::Null:
+        return "z";
+    case Value::Kind::String:
+        return "s" + (m_textCompare ? vb::LCase(key.Str()) : key.Str());
+    case Value::Kind::Array:
+        Raise(vb::err::TypeMismatch);
+    case Value::Kind::Object: {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "o%p", static_cast<const void*>(key.Obj().get()));
+        return buffer;
+    }
+    default: {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "n%.17g", ToDouble(key));
+        return buffer;
+    }
+    }
+}
+
+Dictionary::Entry* Dictionary::Find(const Value& key) {
+    const auto it = m_index.find(KeyOf(key));
+    return it == m_index.end() ? nullptr : &m_entries[it->second];
+}
+
+Dictionary::Entry& Dictionary::FindOrAdd(const Value& key) {
+    if (Entry* e = Find(key))
+        return *e;
+    Add(key, Value());
+    return m_entries.back();
+}
+
+void Dictionary::Add(const Value& key, const Value& item) {
+    std::string k = KeyOf(key);
+    if (m_index.count(k))
+        Raise(err::KeyExists);
+    if (m_meter)
+        m_meter->CheckRoom(k.size() + 2 * sizeof(Value));
+    m_index.emplace(std::move(k), m_entries.size());
+    m_entries.push_back(Entry{CopyForStore(key), CopyForStore(item)});
+}
+
+void Dictionary::Remove(const Value& key) {
+    const auto it = m_index.find(KeyOf(key));
+    if (it == m_index.end())
+        Raise(err::ElementNotFound);
+    Entry& e = m_entries[it->second];
+    e.removed = true;
+    Value key0 = std::move(e.key), item0 = std::move(e.item); // released when this returns
+    m_index.erase(it);
+    if (++m_removed > 16 && m_removed > m_entries.size() / 2) { // compact, keeping the order
+        std::vector<Entry> live;
+        live.reserve(m_entries.size() - m_removed);
+        for (Entry& x : m_entries)
+            if (!x.removed)
+                live.push_back(std::move(x));
+        m_entries = std::move(live);
+        m_removed = 0;
+        m_index.clear();
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            m_index.emplace(KeyOf(m_entries[i].key), i);
+    }
+}
+
+void Dictionary::RemoveAll() {
+    std::vector<Value> values;
+    for (Entry& e : m_entries) {
+        values.push_back(std::move(e.key));
+        values.push_back(std::move(e.item));
+    }
+    m_entries.clear();
+    m_index.clear();
+    m_removed = 0;
+    ReleaseValues(values);
+}
+
+std::vector<Value> Dictionary::LiveKeys() const {
+    std::vector<Value> keys;
+    for (const Entry& e : m_entries)
+        if (!e.removed)
+            keys.push_back(e.key);
+    return keys;
+}
+
+Value Dictionary::ArrayOf(bool keys) const {
+    auto array = std::make_shared<Array>(
+        std::vector<long>{static_cast<long>(m_entries.size() - m_removed) - 1}, m_meter);
+    std::size_t i = 0;
+    for (const Entry& e : m_entries)
+        if (!e.removed)
+            array->Item(i++) = keys ? e.key : CopyForStore(e.item);
+    return Value(std::move(array));
+}
+
+bool Dictionary::HasMember(const std::string& member) const {
+    static const char* const names[] = {"add",       "item",  "key",  "exists", "remove",
+                                        "removeall", "count", "keys", "items",  "comparemode"};
+    for (const char* n : names)
+        if (member == n)
+            return true;
+    return false;
+}
+
+Value Dictionary::Invoke(const std::string& member, std::vector<Value>& args) {
+    if (member.empty() || member == "item") {
+        ArgCount(args, 1);
+        return FindOrAdd(args[0]).item;
+    }
+    if (member == "add") {
+        ArgCount(args, 2);
+        Add(args[0], args[1]);
+        return Value();
+    }
+    if (member == "exists") {
+        ArgCount(args, 1);
+        return Value(Find(args[0]) != nullptr);
+    }
+    if (member == "remove") {
+        ArgCount(args, 1);
+        Remove(args[0]);
+        return Value();
+    }
+    if (member == "removeall") {
+        ArgCount(args, 0);
+        RemoveAll();
+        return Value();
+    }
+    if (member == "count") {
+        ArgCount(args, 0);
+        return Value(static_cast<std::int32_t>(m_entries.size() - m_removed));
+    }
+    if (member == "keys" || member == "items") {
+        ArgCount(args, 0);
+        return ArrayOf(member == "keys");
+    }
+    if (member == "comparemode") {
+        ArgCount(args, 0);
+        return Value(static_cast<std::int32_t>(m_textCompare ? 1 : 0));
+    }
+    if (member == "key")
+        Raise(err::WrongArguments); // Key is write-only
+    objects::NoMember(member);
+}
+
+void Dictionary::Assign(const std::string& member, std::vector<Value>& args, const Value& value, bool) {
+    if (member.empty() || member == "item") {
+        ArgCount(args, 1);
+        Entry& e = FindOrAdd(args[0]);
+        Value old = std::move(e.item);
+        e.item = CopyForStore(value);
+        return;
+    }
+    if (member == "key") {
+        ArgCount(args, 1);
+        const auto it = m_index.find(KeyOf(args[0]));
+        if (it == m_index.end())
+            Raise(err::ElementNotFound);
+        std::string fresh = KeyOf(value);
+        if (m_index.count(fresh))
+            Raise(err::KeyExists);
+        const std::size_t at = it->second;
+        m_index.erase(it);
+        m_index.emplace(std::move(fresh), at);
+        m_entries[at].key = CopyForStore(value);
+        return;
+    }
+    if (member == "comparemode") {
+        const long mode = ToLong(value);
+        if (mode < 0 || m_entries.size() != m_removed)
+            Raise(vb::err::InvalidProcedureCall);
+        m_textCompare = mode == 1;
+        return;
+    }
+    objects::NoMember(member);
+}
+
+} // namespace script

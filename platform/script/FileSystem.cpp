@@ -1,0 +1,317 @@
+#include "platform/script/FileSystem.h"
+
+#include "platform/script/Errors.h"
+#include "platform/script/ObjectHelpers.h"
+#include "platform/script/Operators.h"
+#include "platform/vb/Strings.h"
+#include "platform/win/Files.h"
+#include "platform/win/Paths.h"
+
+#include <filesystem>
+
+namespace script {
+
+namespace {
+
+using objects::Arg;
+using objects::NoMember;
+using objects::Raise;
+
+namespace fs = std::filesystem;
+
+bool Given(const std::vector<Value>& args, std::size_t i) {
+    return args.size() > i && !args[i].IsEmpty();
+}
+
+std::string PathArg(const std::vector<Value>& args, std::size_t i) {
+    return ToText(Arg(args, i));
+}
+
+Value Text(std::string s) {
+    return Value::Text(std::move(s));
+}
+
+// "C:\a\b.txt" -> "b.txt"; the last component of a path without trailing separators.
+std::string LastComponent(std::string path) {
+    while (!path.empty() && win::IsPathSeparator(path.back()) && path.size() > 3)
+        path.pop_back();
+    const std::size_t at = path.find_last_of("\\/:");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string ParentOf(std::string path) {
+    while (!path.empty() && win::IsPathSeparator(path.back()))
+        path.pop_back();
+    const std::size_t at = path.find_last_of("\\/");
+    if (at == std::string::npos)
+        return {};
+    std::string parent = path.substr(0, at);
+    if (parent.size() == 2 && parent[1] == ':')
+        parent += '\\';
+    return parent;
+}
+
+std::string FullPath(const std::string& path) {
+    return win::ToWindows(fs::absolute(win::ToNative(path)));
+}
+
+class TextStream final : public Object {
+public:
+    enum class Mode { Read = 1, Write = 2, Append = 8 };
+
+    TextStream(fs::path file, Mode mode, std::string content)
+        : m_file(std::move(file)), m_mode(mode), m_text(std::move(content)) {}
+    ~TextStream() override {
+        try {
+            Close();
+        } catch (...) {
+            // A stream the script let go without closing: the file stays as it was.
+        }
+    }
+
+    std::string TypeName() const override { return "TextStream"; }
+
+    Value Invoke(const std::string& member, std::vector<Value>& args) override {
+        if (member == "readall")
+            return Text(Take(Reading(), m_text.size() - m_at));
+        if (member == "read")
+            return Text(Take(Reading(), static_cast<std::size_t>(std::max<long>(0, ToLong(Arg(args, 0))))));
+        if (member == "readline" || member == "skipline") {
+            Reading();
+            if (m_at >= m_text.size())
+                Raise(62);
+            const std::size_t end = m_text.find_first_of("\r\n", m_at);
+            std::string line = Take(m_at, (end == std::string::npos ? m_text.size() : end) - m_at);
+            if (m_at < m_text.size())
+                m_at += (m_text.compare(m_at, 2, "\r\n") == 0) ? 2 : 1;
+            ++m_line;
+            return member == "readline" ? Text(std::move(line)) : Value();
+        }
+        if (member == "skip") {
+            Take(Reading(), static_cast<std::size_t>(std::max<long>(0, ToLong(Arg(args, 0)))));
+            return Value();
+        }
+        if (member == "atendofstream")
+            return Value(Reading() >= m_text.size());
+        if (member == "atendofline")
+            return Value(Reading() >= m_text.size() || m_text[m_at] == '\r' || m_text[m_at] == '\n');
+        if (member == "line")
+            return Value(static_cast<std::int32_t>(m_line));
+        if (member == "write" || member == "writeline") {
+            Writing();
+            if (!args.empty() || member == "write")
+                m_text += ToText(Arg(args, 0));
+            if (member == "writeline")
+                m_text += "\r\n";
+            return Value();
+        }
+        if (member == "writeblanklines") {
+            Writing();
+            for (long i = ToLong(Arg(args, 0)); i > 0; --i)
+                m_text += "\r\n";
+            return Value();
+        }
+        if (member == "close") {
+            Close();
+            return Value();
+        }
+        NoMember(member);
+    }
+
+    void Assign(const std::string& member, std::vector<Value>&, const Value&, bool) override {
+        NoMember(member);
+    }
+
+private:
+    std::size_t Reading() const {
+        if (m_closed || m_mode != Mode::Read)
+            Raise(54);
+        return m_at;
+    }
+    void Writing() const {
+        if (m_closed || m_mode == Mode::Read)
+            Raise(54);
+    }
+    std::string Take(std::size_t from, std::size_t count) {
+        m_at = from;
+        std::string out = m_text.substr(m_at, count);
+        m_at += out.size();
+        for (char c : out)
+            m_line += c == '\n' ? 1 : 0;
+        return out;
+    }
+    void Close() {
+        if (m_closed)
+            return;
+        m_closed = true;
+        if (m_mode != Mode::Read)
+            win::WriteFileAtomic(m_file, m_text);
+    }
+
+    fs::path m_file;
+    Mode m_mode;
+    std::string m_text; // what is read, or everything the file will hold
+    std::size_t m_at{0};
+    long m_line{1};
+    bool m_closed{false};
+};
+
+class ItemsObject final : public Object {
+public:
+    explicit ItemsObject(std::vector<Value> items) : m_items(std::move(items)) {}
+    std::string TypeName() const override { return "Collection"; }
+    Value Invoke(const std::string& member, std::vector<Value>& args) override {
+        if (member == "count")
+            return Value(static_cast<std::int32_t>(m_items.size()));
+        if (member.empty() || member == "item") {
+            const std::string name = ToText(Arg(args, 0));
+            for (const Value& v : m_items) {
+                std::vector<Value> none;
+                if (vb::LCase(ToText(v.Obj()->Invoke("name", none))) == vb::LCase(name))
+                    return v;
+            }
+            Raise(vb::err::FileNotFound);
+        }
+        NoMember(member);
+    }
+    void Assign(const std::string& member, std::vector<Value>&, const Value&, bool) override {
+        NoMember(member);
+    }
+    std::vector<Value> Elements() override { return m_items; }
+
+private:
+    std::vector<Value> m_items;
+};
+
+class FileItem final : public Object {
+public:
+    FileItem(std::string path, bool folder) : m_path(std::move(path)), m_folder(folder) {}
+    std::string TypeName() const override { return m_folder ? "Folder" : "File"; }
+    Value Invoke(const std::string& member, std::vector<Value>& args) override {
+        if (member == "name")
+            return Text(LastComponent(m_path));
+        if (member == "path" || member.empty())
+            return Text(m_path);
+        if (member == "parentfolder")
+            return Value(ObjectPtr(std::make_shared<FileItem>(ParentOf(m_path), true)));
+        if (member == "datelastmodified")
+            return Value(win::FileDateTime(m_path));
+        if (member == "size" && !m_folder)
+            return Value(static_cast<double>(win::FileLen(m_path)));
+        if ((member == "files" || member == "subfolders") && m_folder) {
+            std::vector<Value> items;
+            const bool files = member == "files";
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(win::ToNative(m_path), ec)) {
+                if (entry.is_directory(ec) == files)
+                    continue;
+                const std::string child = m_path + (win::IsPathSeparator(m_path.back()) ? "" : "\\") +
+                                          entry.path().filename().string();
+                items.push_back(Value(ObjectPtr(std::make_shared<FileItem>(child, !files))));
+            }
+            return Value(ObjectPtr(std::make_shared<ItemsObject>(std::move(items))));
+        }
+        (void)args;
+        NoMember(member);
+    }
+    void Assign(const std::string& member, std::vector<Value>&, const Value&, bool) override {
+        NoMember(member);
+    }
+
+private:
+    std::string m_path;
+    bool m_folder;
+};
+
+Value OpenStream(const std::string& path, long mode, bool create, bool mustBeNew) {
+    if (mode != 1 && mode != 2 && mode != 8)
+        Raise(vb::err::InvalidProcedureCall);
+    const fs::path file = win::ToNative(path);
+    const bool exists = win::FileExists(path);
+    if (exists && mustBeNew)
+        Raise(vb::err::FileAlreadyExists);
+    if (!exists && !create)
+        Raise(vb::err::FileNotFound);
+    std::error_code ec;
+    if (!fs::is_directory(file.parent_path(), ec))
+        Raise(vb::err::PathNotFound);
+    std::string content;
+    if (exists && mode != 2)
+        content = win::ReadFileBytes(file);
+    auto stream = std::make_shared<TextStream>(file, static_cast<TextStream::Mode>(mode), std::move(content));
+    if (mode == 2 || (!exists && create))
+        win::WriteFileAtomic(file, mode == 8 ? std::string() : std::string()); // the file exists from now on
+    return Value(ObjectPtr(std::move(stream)));
+}
+
+} // namespace
+
+bool FileSystemObject::HasMember(const std::string& member) const {
+    for (const char* n : {"fileexists", "folderexists", "opentextfile", "createtextfile", "getfile",
+                          "getfolder", "buildpath", "getfilename", "getbasename", "getextensionname",
+                          "getparentfoldername", "createfolder", "deletefile", "getabsolutepathname"})
+        if (member == n)
+            return true;
+    return false;
+}
+
+Value FileSystemObject::Invoke(const std::string& member, std::vector<Value>& args) {
+    if (member == "fileexists")
+        return Value(win::FileExists(PathArg(args, 0)));
+    if (member == "folderexists")
+        return Value(win::FolderExists(PathArg(args, 0)));
+    if (member == "opentextfile") {
+        const long mode = Given(args, 1) ? ToLong(args[1]) : 1;
+        return OpenStream(PathArg(args, 0), mode, Given(args, 2) && ToBool(args[2]), false);
+    }
+    if (member == "createtextfile") {
+        const bool overwrite = !Given(args, 1) || ToBool(args[1]);
+        return OpenStream(PathArg(args, 0), 2, true, !overwrite);
+    }
+    if (member == "getfile" || member == "getfolder") {
+        const std::string path = PathArg(args, 0);
+        const bool folder = member == "getfolder";
+        if (folder ? !win::FolderExists(path) : !win::FileExists(path))
+            Raise(folder ? vb::err::PathNotFound : vb::err::FileNotFound);
+        return Value(ObjectPtr(std::make_shared<FileItem>(FullPath(path), folder)));
+    }
+    if (member == "buildpath") {
+        std::string base = PathArg(args, 0);
+        const std::string name = PathArg(args, 1);
+        if (!base.empty() && !win::IsPathSeparator(base.back()) && base.back() != ':' && !name.empty() &&
+            !win::IsPathSeparator(name.front()))
+            base += '\\';
+        return Text(base + name);
+    }
+    if (member == "getfilename")
+        return Text(LastComponent(PathArg(args, 0)));
+    if (member == "getbasename" || member == "getextensionname") {
+        const std::string name = LastComponent(PathArg(args, 0));
+        const std::size_t dot = name.rfind('.');
+        if (member == "getbasename")
+            return Text(dot == std::string::npos ? name : name.substr(0, dot));
+        return Text(dot == std::string::npos ? std::string() : name.substr(dot + 1));
+    }
+    if (member == "getparentfoldername")
+        return Text(ParentOf(PathArg(args, 0)));
+    if (member == "getabsolutepathname")
+        return Text(FullPath(PathArg(args, 0)));
+    if (member == "createfolder") {
+        const std::string path = PathArg(args, 0);
+        if (win::FolderExists(path))
+            Raise(vb::err::FileAlreadyExists);
+        win::MkDir(path);
+        return Value(ObjectPtr(std::make_shared<FileItem>(FullPath(path), true)));
+    }
+    if (member == "deletefile") {
+        win::Kill(PathArg(args, 0));
+        return Value();
+    }
+    NoMember(member);
+}
+
+void FileSystemObject::Assign(const std::string& member, std::vector<Value>&, const Value&, bool) {
+    NoMember(member);
+}
+
+} // namespace script

@@ -1,0 +1,29 @@
+#pragma once
+// Scripting.FileSystemObject for text files and folders, on the machine folder's drive mapping
+// (Windows paths through win::ToNative; see platform/win/Paths.h).
+//
+// FileSystemObject: FileExists, FolderExists, OpenTextFile(path [, mode 1 read | 2 write | 8 append
+// [, create [, format]]]), CreateTextFile(path [, overwrite = True]), GetFile, GetFolder, BuildPath,
+// GetFileName, GetBaseName, GetExtensionName, GetParentFolderName, CreateFolder, DeleteFile.
+// TextStream: ReadAll, ReadLine, Read(n), Skip(n), SkipLine, Write, WriteLine, WriteBlankLines,
+// AtEndOfStream, AtEndOfLine, Line, Close. File: Name, Path, Size, DateLastModified, ParentFolder.
+// Folder: Name, Path, Files and SubFolders (collections with Count and For Each), ParentFolder.
+//
+// A text stream opened for writing keeps what is written and writes the file on Close (or when the
+// script lets it go) in one step, to a temporary name and then renamed: a script that fails halfway
+// leaves the old file whole. Lines end at CR LF, LF or a lone CR when read; WriteLine writes CR LF.
+// Errors: 53 File not found, 76 Path not found, 58 File already exists, 54 Bad file mode (reading
+// a stream opened for writing or the other way), 62 Input past end of file, 5 for a bad mode.
+#include "platform/script/Value.h"
+
+namespace script {
+
+class FileSystemObject final : public Object {
+public:
+    std::string TypeName() const override { return "FileSystemObject"; }
+    Value Invoke(const std::string& member, std::vector<Value>& args) override;
+    void Assign(const std::string& member, std::vector<Value>& args, const Value& value, bool isSet) override;
+    bool HasMember(const std::string& member) const override;
+};
+
+} // namespace script

@@ -1,0 +1,265 @@
+#include "platform/script/RegExp.h"
+
+#include "platform/script/Errors.h"
+#include "platform/script/ObjectHelpers.h"
+#include "platform/script/Operators.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+namespace script {
+
+namespace {
+
+using objects::ArgCount;
+using objects::NoMember;
+using objects::Raise;
+
+std::string TextArg(const Value& v) {
+    return v.IsNull() ? std::string() : ToText(v);
+}
+
+// VBScript's number for what PCRE2 found wrong with a pattern.
+long CompileErrorNumber(int code) {
+    switch (code) {
+    case PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER:
+    case PCRE2_ERROR_QUANTIFIER_INVALID:
+    case PCRE2_ERROR_QUANTIFIER_TOO_BIG:
+        return 5018;
+    case PCRE2_ERROR_MISSING_SQUARE_BRACKET:
+        return 5019;
+    case PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS:
+        return 5020;
+    case PCRE2_ERROR_CLASS_RANGE_ORDER:
+        return 5021;
+    default:
+        return err::RegExpSyntax;
+    }
+}
+
+// A finished match: its text, where it starts and its groups.
+class MatchObject final : public Object {
+public:
+    MatchObject(Value value, long firstIndex, ObjectPtr subMatches)
+        : m_value(std::move(value)), m_firstIndex(firstIndex), m_subMatches(std::move(subMatches)) {}
+    std::string TypeName() const override { return "IMatch2"; }
+    Value Invoke(const std::string& member, std::vector<Value>& args) override {
+        if (member == "submatches" && args.size() == 1) // m.SubMatches(i): its default member
+            return m_subMatches->Invoke("", args);
+        ArgCount(args, 0);
+        if (member.empty() || member == "value")
+            return m_value;
+        if (member == "firstindex")
+            return Value(static_cast<std::int32_t>(m_firstIndex));
+        if (member == "length")
+            return Value(static_cast<std::int32_t>(m_value.Str().size()));
+        if (member == "submatches")
+            return Value(m_subMatches);
+        NoMember(member);
+    }
+    void Assign(const std::string& member, std::vector<Value>&, const Value&, bool) override {
+        NoMember(member);
+    }
+
+private:
+    Value m_value;
+    long m_firstIndex;
+    ObjectPtr m_subMatches;
+};
+
+} // namespace
+
+struct RegExp::Compiled {
+    pcre2_code* code{nullptr};
+    pcre2_match_context* context{nullptr};
+    pcre2_match_data* data{nullptr};
+    ~Compiled() {
+        pcre2_match_data_free(data);
+        pcre2_match_context_free(context);
+        pcre2_code_free(code);
+    }
+};
+
+RegExp::RegExp(MeterRef meter) : m_meter(std::move(meter)) {}
+RegExp::~RegExp() = default;
+
+void RegExp::Compile() {
+    if (m_compiled)
+        return;
+    auto compiled = std::make_unique<Compiled>();
+    std::uint32_t options = PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS;
+    if (m_ignoreCase)
+        options |= PCRE2_CASELESS;
+    if (m_multiline)
+        options |= PCRE2_MULTILINE;
+    pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(cc, PCRE2_NEWLINE_ANYCRLF);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(m_pattern.data()), m_pattern.size(), options,
+                                   &error, &offset, cc);
+    pcre2_compile_context_free(cc);
+    if (!compiled->code)
+        Raise(CompileErrorNumber(error));
+    compiled->context = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(compiled->context, kMatchLimit);
+    pcre2_set_depth_limit(compiled->context, kDepthLimit);
+    compiled->data = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
+    m_compiled = std::move(compiled);
+}
+
+std::vector<RegExp::Found> RegExp::Matches(const std::string& text) {
+    Compile();
+    std::vector<Found> found;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const int rc = pcre2_match(m_compiled->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                                   at, 0, m_compiled->data, m_compiled->context);
+        if (rc == PCRE2_ERROR_NOMATCH)
+            break;
+        if (rc < 0) {
+            if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT)
+                throw vb::Error(vb::err::InvalidProcedureCall, "Regular expression too complex");
+            Raise(err::RegExpSyntax);
+        }
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(m_compiled->data);
+        Found f;
+        f.start = ov[0];
+        f.length = ov[1] - ov[0];
+        std::uint32_t groups = 0;
+        pcre2_pattern_info(m_compiled->code, PCRE2_INFO_CAPTURECOUNT, &groups);
+        for (std::uint32_t g = 1; g <= groups; ++g) {
+            const bool set = static_cast<int>(g) < rc && ov[2 * g] != PCRE2_UNSET;
+            f.groups.push_back({set, {set ? ov[2 * g] : 0, set ? ov[2 * g + 1] - ov[2 * g] : 0}});
+        }
+        found.push_back(std::move(f));
+        if (m_meter)
+            m_meter->CheckRoom(found.size() * 4 * sizeof(Value));
+        if (!m_global)
+            break;
+        at = ov[1] > ov[0] ? ov[1] : ov[1] + 1; // an empty match moves on by one
+    }
+    return found;
+}
+
+std::string RegExp::Replace(const std::string& text, const std::string& with) {
+    const std::vector<Found> found = Matches(text);
+    std::string out;
+    std::size_t done = 0;
+    for (const Found& f : found) {
+        out.append(text, done, f.start - done);
+        for (std::size_t i = 0; i < with.size(); ++i) {
+            const char c = with[i];
+            if (c != '$' || i + 1 >= with.size()) {
+                out += c;
+                continue;
+            }
+            const char n = with[i + 1];
+            if (n == '$') {
+                out += '$';
+                ++i;
+            } else if (n == '&') {
+                out.append(text, f.start, f.length);
+                ++i;
+            } else if (n == '`') {
+                out.append(text, 0, f.start);
+                ++i;
+            } else if (n == '\'') {
+                out.append(text, f.start + f.length, std::string::npos);
+                ++i;
+            } else if (n >= '0' && n <= '9') {
+                std::size_t g = static_cast<std::size_t>(n - '0');
+                std::size_t used = 1;
+                if (i + 2 < with.size() && with[i + 2] >= '0' && with[i + 2] <= '9') {
+                    const std::size_t two = g * 10 + static_cast<std::size_t>(with[i + 2] - '0');
+                    if (two >= 1 && two <= f.groups.size()) {
+                        g = two;
+                        used = 2;
+                    }
+                }
+                if (g >= 1 && g <= f.groups.size()) {
+                    const auto& grp = f.groups[g - 1];
+                    if (grp.first)
+                        out.append(text, grp.second.first, grp.second.second);
+                    i += used;
+                } else {
+                    out += c;
+                }
+            } else {
+                out += c;
+            }
+            if (m_meter)
+                m_meter->CheckRoom(out.size());
+        }
+        done = f.start + f.length;
+    }
+    out.append(text, done, std::string::npos);
+    return out;
+}
+
+bool RegExp::HasMember(const std::string& member) const {
+    for (const char* n : {"pattern", "global", "ignorecase", "multiline", "test", "replace", "execute"})
+        if (member == n)
+            return true;
+    return false;
+}
+
+Value RegExp::Invoke(const std::string& member, std::vector<Value>& args) {
+    if (member == "pattern" || member.empty()) {
+        ArgCount(args, 0);
+        return Value::Text(m_pattern);
+    }
+    if (member == "global" || member == "ignorecase" || member == "multiline") {
+        ArgCount(args, 0);
+        return Value(member == "global" ? m_global : member == "ignorecase" ? m_ignoreCase : m_multiline);
+    }
+    if (member == "test") {
+        ArgCount(args, 1);
+        const bool global = m_global;
+        m_global = false;
+        struct Restore {
+            bool& flag;
+            bool value;
+            ~Restore() { flag = value; }
+        } restore{m_global, global};
+        return Value(!Matches(TextArg(args[0])).empty());
+    }
+    if (member == "replace") {
+        ArgCount(args, 2);
+        return Value::Text(Replace(TextArg(args[0]), TextArg(args[1])), m_meter);
+    }
+    if (member == "execute") {
+        ArgCount(args, 1);
+        const std::string text = TextArg(args[0]);
+        std::vector<Value> matches;
+        for (const Found& f : Matches(text)) {
+            std::vector<Value> groups;
+            for (const auto& g : f.groups)
+                groups.push_back(g.first ? Value::Text(text.substr(g.second.first, g.second.second), m_meter)
+                                         : Value());
+            matches.push_back(Value(ObjectPtr(std::make_shared<MatchObject>(
+                Value::Text(text.substr(f.start, f.length), m_meter), static_cast<long>(f.start),
+                std::make_shared<objects::ListObject>("ISubMatches", std::move(groups))))));
+        }
+        return Value(
+            ObjectPtr(std::make_shared<objects::ListObject>("IMatchCollection2", std::move(matches))));
+    }
+    NoMember(member);
+}
+
+void RegExp::Assign(const std::string& member, std::vector<Value>& args, const Value& value, bool) {
+    ArgCount(args, 0);
+    if (member == "pattern")
+        m_pattern = TextArg(value);
+    else if (member == "global")
+        m_global = ToBool(value);
+    else if (member == "ignorecase")
+        m_ignoreCase = ToBool(value);
+    else if (member == "multiline")
+        m_multiline = ToBool(value);
+    else
+        NoMember(member);
+    m_compiled.reset();
+}
+
+} // namespace script
