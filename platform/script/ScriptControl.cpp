@@ -91,6 +91,13 @@ void ScriptControl::SetClock(Clock clock) {
     m_interpreter->Config().clock = m_settings.clock;
 }
 
+void ScriptControl::SetObjectFactory(std::function<vb::ObjectRef(const std::string& progId)> factory) {
+    m_settings.createObject = [factory = std::move(factory)](const std::string& progId) {
+        return FromComObject(factory(progId));
+    };
+    m_interpreter->Config().createObject = m_settings.createObject;
+}
+
 void ScriptControl::SetMemoryLimit(std::size_t bytes) {
     m_settings.memoryLimit = bytes;
     m_interpreter->Config().memoryLimit = bytes;

@@ -89,6 +89,9 @@ public:
     // For tests and hosts: the clock the time-out is measured on, and the memory a run may hold.
     void SetClock(Clock clock);
     void SetMemoryLimit(std::size_t bytes);
+    // What a script's CreateObject makes (com::CreateObject by default); the factory raises or
+    // answers null for a class the host does not allow.
+    void SetObjectFactory(std::function<vb::ObjectRef(const std::string& progId)> factory);
 
 private:
     template <typename F> auto Guarded(const std::string& source, F&& body);
