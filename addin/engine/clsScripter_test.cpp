@@ -348,7 +348,7 @@ End Function)");
 
 TEST_F(ScriptHook, RealisticScriptWithAClassARegExpAndADictionary) {
     clsScripter hook;
-    Accept(hook, R"(
+    Accept(hook, R"vbs(
 ' Wraps each procedure name once: a second procedure of a name already seen is left alone, and
 ' event handlers (an underscore between control and event) are skipped.
 Class ProcedureHead
@@ -356,27 +356,44 @@ Class ProcedureHead
     Public Kind, Name
     Private Sub Class_Initialize()
         Set m_re = New RegExp
-        m_re.Pattern = "^\s*(?:(?:Public|Private|Friend)\s+)?(?:Static\s+)?(Sub|Function|Property\s+\w+)\s+(\w+)" m_re
-                     .IgnoreCase = True End Sub Public Function Read(text) Dim found Set found = m_re.Execute(
-                     text) Read =
-                     found.Count > 0 If Read Then Kind = found(0).SubMatches(0) Name =
-                         found(0).SubMatches(1) End If End Function Public Property Get IsEvent() IsEvent =
-                             InStr(Name, "_") > 0 End Property End Class
+        m_re.Pattern = "^\s*(?:(?:Public|Private|Friend)\s+)?(?:Static\s+)?(Sub|Function|Property\s+\w+)\s+(\w+)"
+        m_re.IgnoreCase = True
+    End Sub
+    Public Function Read(text)
+        Dim found
+        Set found = m_re.Execute(text)
+        Read = found.Count > 0
+        If Read Then
+            Kind = found(0).SubMatches(0)
+            Name = found(0).SubMatches(1)
+        End If
+    End Function
+    Public Property Get IsEvent()
+        IsEvent = InStr(Name, "_") > 0
+    End Property
+End Class
 
-                                                    Dim seen Set seen =
-                                 CreateObject("Scripting.Dictionary") seen.CompareMode = vbTextCompare
+Dim seen
+Set seen = CreateObject("Scripting.Dictionary")
+seen.CompareMode = vbTextCompare
 
-                                     Function Process(ProcCode) Dim head Set head =
-                                         New ProcedureHead If Not head.Read(ProcCode) Then Process =
-                                             "X" ElseIf head.IsEvent Or seen.Exists(head.Name) Then Process =
-                                                 "" Else seen(head.Name) = head.Kind Process =
-                                                     "X" End If End Function) ");
-        RunRealistic(hook,
-                     {
-                         {"Private Sub cmdOK_Click()\r\nEnd Sub", errSKIP_PROCEDURE, ""},
-                         {"Public Function Total() As Long\r\nEnd Function", errPROCEDURE_NORMAL, "X"},
-                         {"Private Property Get total() As Long\r\nEnd Property", errSKIP_PROCEDURE, ""},
-                         {"Static Sub Remember()\r\nEnd Sub", errPROCEDURE_NORMAL, "X"},
-                         {"' just a comment", errPROCEDURE_NORMAL, "X"},
-                     });
+Function Process(ProcCode)
+    Dim head
+    Set head = New ProcedureHead
+    If Not head.Read(ProcCode) Then
+        Process = "X"
+    ElseIf head.IsEvent Or seen.Exists(head.Name) Then
+        Process = ""
+    Else
+        seen(head.Name) = head.Kind
+        Process = "X"
+    End If
+End Function)vbs");
+    RunRealistic(hook, {
+                           {"Private Sub cmdOK_Click()\r\nEnd Sub", errSKIP_PROCEDURE, ""},
+                           {"Public Function Total() As Long\r\nEnd Function", errPROCEDURE_NORMAL, "X"},
+                           {"Private Property Get total() As Long\r\nEnd Property", errSKIP_PROCEDURE, ""},
+                           {"Static Sub Remember()\r\nEnd Sub", errPROCEDURE_NORMAL, "X"},
+                           {"' just a comment", errPROCEDURE_NORMAL, "X"},
+                       });
 }

@@ -1,5 +1,5 @@
 # The baseline for tamsik_script_bench: the same four programs in Python, timed the same way
-# (the best of five runs, in milliseconds). Run: python3 platform/script/Script_bench.py
+# (the best of five runs, in milliseconds of CPU time, as the benchmark's CPU column). Run: python3 platform/script/Script_bench.py
 import time
 
 
@@ -40,9 +40,9 @@ def calls(n):
 def best(f, *args):
     times = []
     for _ in range(5):
-        start = time.perf_counter()
+        start = time.process_time()
         f(*args)
-        times.append(time.perf_counter() - start)
+        times.append(time.process_time() - start)
     return min(times) * 1000
 
 
