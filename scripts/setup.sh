@@ -2,7 +2,7 @@
 # Installs what a fresh Debian machine lacks to build and test the project.
 # Packages are installed by name, and only when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libsqlite3-dev sqlite3 libfmt-dev libcli11-dev
+packages=(cmake ninja-build g++ clang libsqlite3-dev sqlite3 libssl-dev libfmt-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev pkg-config libxml2-dev libgmime-3.0-dev libpcre2-dev
           clang-format clang-tidy)
 missing=()

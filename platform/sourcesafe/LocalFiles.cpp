@@ -2,6 +2,7 @@
 
 #include "platform/sourcesafe/Errors.h"
 #include "platform/vb/Error.h"
+#include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -63,27 +63,10 @@ void WriteLocalFile(std::string_view windowsPath, std::string_view bytes, bool r
     if (ec)
         FailLocal("Cannot create the folder of", windowsPath, ec.message());
 
-    std::random_device random;
-    const fs::path temp =
-        path.parent_path() / ("." + path.filename().string() + ".tmp" + std::to_string(random()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temp, ec);
-            FailLocal("Cannot write", windowsPath, std::strerror(errno));
-        }
-    }
-    if (readOnly)
-        fs::permissions(temp, kWriteBits, fs::perm_options::remove, ec);
-    else
-        fs::permissions(temp, fs::perms::owner_write, fs::perm_options::add, ec);
-    fs::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        FailLocal("Cannot replace", windowsPath, ec.message());
+    try {
+        win::WriteFileAtomic(path, bytes, readOnly ? win::WriteMode::ReadOnly : win::WriteMode::Writable);
+    } catch (const vb::Error& e) {
+        FailLocal("Cannot write", windowsPath, e.Description());
     }
 }
 

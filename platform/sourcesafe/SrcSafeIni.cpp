@@ -2,12 +2,13 @@
 
 #include "platform/sourcesafe/Errors.h"
 #include "platform/sourcesafe/LocalFiles.h"
+#include "platform/vb/Error.h"
+#include "platform/win/Files.h"
 #include "platform/win/Registry.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -94,27 +95,10 @@ void SrcSafeIni::Write(const fs::path& iniFile, const std::string& dataPathText,
     text << "; Tamsik source-control database\n"
          << "Data_Path = " << dataPathText << "\n"
          << "Automatic_Login = " << (automaticLogin ? "Yes" : "No") << "\n";
-    const std::string bytes = text.str();
-
-    std::random_device random;
-    const fs::path temp =
-        iniFile.parent_path() / ("." + iniFile.filename().string() + ".tmp" + std::to_string(random()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            Fail(err::LocalFile, "Cannot write " + iniFile.string());
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, iniFile, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        Fail(err::LocalFile, "Cannot write " + iniFile.string() + ": " + ec.message());
+    try {
+        win::WriteFileAtomic(iniFile, text.str());
+    } catch (const vb::Error& e) {
+        Fail(err::LocalFile, "Cannot write " + iniFile.string() + ": " + e.Description());
     }
 }
 

@@ -1,11 +1,18 @@
 #include "platform/sourcesafe/Store.h"
 
 #include "platform/sourcesafe/Errors.h"
-#include "platform/sourcesafe/Sha256.h"
+#include "platform/sourcesafe/PasswordHash.h"
 #include "platform/vb/Error.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
-#include <random>
 
 namespace fs = std::filesystem;
 
@@ -14,8 +21,6 @@ namespace {
 
 constexpr const char* kFormat = "tamsik-sourcesafe";
 constexpr const char* kSchemaVersion = "1";
-constexpr std::size_t kSaltBytes = 16;
-constexpr std::size_t kHashBytes = 32;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -62,17 +67,6 @@ CREATE TABLE workfolds(
     folder TEXT NOT NULL,
     PRIMARY KEY(user, project));
 )sql";
-
-std::string RandomBytes(std::size_t count) {
-    std::random_device random;
-    std::string out;
-    while (out.size() < count) {
-        const unsigned value = random();
-        for (int i = 0; i < 4 && out.size() < count; ++i)
-            out.push_back(static_cast<char>(value >> (i * 8)));
-    }
-    return out;
-}
 
 std::string MetaValue(sql::Connection& db, std::string_view key) {
     sql::Statement st(db, "SELECT value FROM meta WHERE key = ?");
@@ -122,58 +116,104 @@ std::string NowText() {
 
 // ---------------------------------------------------------------- creation and opening
 
-void Store::Create(const fs::path& dataFile, const CreateOptions& options) {
-    std::error_code ec;
-    if (fs::exists(dataFile, ec))
+namespace {
+
+// Failures of the store's connection: err::Database with SQLite's words; the code is kept for the
+// caller that must tell a damaged file from a foreign one.
+sql::FailureHandler StoreFailure(const fs::path& file, sql::Error* last) {
+    return [file, last](const sql::Error& error) {
+        if (last)
+            *last = error;
+        Fail(err::Database, "Source-control database " + file.string() + ": " + error.what());
+    };
+}
+
+// A name for building a new database beside its final place, unique to this process and call.
+fs::path BuildingName(const fs::path& dataFile) {
+    static std::atomic<unsigned> counter{0};
+    return dataFile.parent_path() / ("." + dataFile.filename().string() + ".new-" +
+                                     std::to_string(::getpid()) + "-" + std::to_string(counter++));
+}
+
+// Gives the finished file its final name only when no file has that name: of two creates at once,
+// exactly one succeeds.
+void PlaceExclusively(const fs::path& built, const fs::path& dataFile) {
+    int rc = ::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, dataFile.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without RENAME_NOREPLACE: a hard link is as exclusive.
+        rc = ::link(built.c_str(), dataFile.c_str());
+        if (rc == 0)
+            ::unlink(built.c_str());
+    }
+    if (rc == 0)
+        return;
+    if (errno == EEXIST)
         Fail(err::Database, "Cannot create the database " + dataFile.string() + ": the file exists");
+    Fail(err::Database, "Cannot create the database " + dataFile.string() + ": " + std::strerror(errno));
+}
+
+void RemoveBuilding(const fs::path& built) {
+    std::error_code ignored;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        fs::remove(built.string() + suffix, ignored);
+}
+
+} // namespace
+
+void Store::Create(const fs::path& dataFile, const CreateOptions& options) {
     if (options.kdfIterations < CreateOptions::kMinimumKdfIterations)
         Fail(err::Database, "The password hash needs at least " +
                                 std::to_string(CreateOptions::kMinimumKdfIterations) + " iterations");
+    std::error_code ec;
+    if (fs::exists(dataFile, ec))
+        Fail(err::Database, "Cannot create the database " + dataFile.string() + ": the file exists");
 
-    // Build the new database under a temporary name, so that a failure leaves nothing behind.
-    const fs::path temp = dataFile.parent_path() / ("." + dataFile.filename().string() + ".new");
-    fs::remove(temp, ec);
+    // Built under a name of its own, so that a failure leaves nothing behind and no other process
+    // ever sees a half-made database.
+    const fs::path built = BuildingName(dataFile);
     try {
-        sql::Connection db(temp, true);
-        sql::Transaction tx(db);
-        db.Execute(kSchema);
-        sql::Statement meta(db, "INSERT INTO meta(key, value) VALUES(?, ?)");
-        for (const auto& [key, value] : {std::pair<std::string, std::string>{"format", kFormat},
-                                         {"schema", kSchemaVersion},
-                                         {"kdf_iterations", std::to_string(options.kdfIterations)},
-                                         {"created", NowText()}}) {
-            meta.Bind(1, key).Bind(2, value);
-            meta.Run();
-            meta.Reset();
+        {
+            sql::Connection db(built, sql::Connection::Mode::Create, StoreFailure(dataFile, nullptr));
+            sql::Transaction tx(db);
+            db.Execute(kSchema);
+            sql::Statement meta(db, "INSERT INTO meta(key, value) VALUES(?, ?)");
+            for (const auto& [key, value] : {std::pair<std::string, std::string>{"format", kFormat},
+                                             {"schema", kSchemaVersion},
+                                             {"kdf_iterations", std::to_string(options.kdfIterations)},
+                                             {"created", NowText()}}) {
+                meta.Bind(1, key).Bind(2, value);
+                meta.Run();
+                meta.Reset();
+            }
+            db.Execute("INSERT INTO items(id, parent, name, type) VALUES(1, NULL, '$', 0)");
+            sql::Statement root(db, "INSERT INTO versions(item, version, user, date, action, comment) "
+                                    "VALUES(1, 1, ?, ?, 'Created', '')");
+            root.Bind(1, kAdminUser).Bind(2, NowText());
+            root.Run();
+            const std::string salt = NewSalt();
+            InsertUser(db, kAdminUser, salt, HashPassword(options.adminPassword, salt, options.kdfIterations),
+                       options.kdfIterations);
+            tx.Commit();
         }
-        db.Execute("INSERT INTO items(id, parent, name, type) VALUES(1, NULL, '$', 0)");
-        sql::Statement root(
-            db, "INSERT INTO versions(item, version, user, date, action, comment) VALUES(1, 1, ?, ?, "
-                "'Created', '')");
-        root.Bind(1, kAdminUser).Bind(2, NowText());
-        root.Run();
-        const std::string salt = RandomBytes(kSaltBytes);
-        InsertUser(db, kAdminUser, salt,
-                   Pbkdf2Sha256(options.adminPassword, salt, options.kdfIterations, kHashBytes),
-                   options.kdfIterations);
-        tx.Commit();
+        PlaceExclusively(built, dataFile);
     } catch (...) {
-        fs::remove(temp, ec);
+        RemoveBuilding(built);
         throw;
-    }
-    fs::rename(temp, dataFile, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        Fail(err::Database, "Cannot create the database " + dataFile.string() + ": " + ec.message());
     }
 }
 
-Store::Store(const fs::path& dataFile) : m_db(dataFile, false) {
+Store::Store(const fs::path& dataFile)
+    : m_db(dataFile, sql::Connection::Mode::ReadWrite, StoreFailure(dataFile, &m_lastFailure)) {
     std::string format;
     try {
         format = MetaValue(m_db, "format");
     } catch (const vb::Error&) {
+        // SQLite cannot read the file: it is damaged, and SQLite's own words say how. Nothing was
+        // written to it. Only a readable database without our table is someone else's.
+        if (m_lastFailure.sqliteCode != SQLITE_ERROR)
+            Fail(err::Database, "Cannot read the source-control database " + dataFile.string() +
+                                    ": it is damaged (" + m_lastFailure.what() +
+                                    "); the file was left as it is");
         format.clear();
     }
     if (format != kFormat)
@@ -185,10 +225,6 @@ Store::Store(const fs::path& dataFile) : m_db(dataFile, false) {
 
 // ---------------------------------------------------------------- users
 
-std::string Store::HashPassword(std::string_view password, std::string_view salt, std::uint32_t iterations) {
-    return Pbkdf2Sha256(password, salt, iterations, kHashBytes);
-}
-
 void Store::AddUser(std::string_view name, std::string_view password) {
     if (!IsValidUserName(name))
         Fail(err::InvalidSpec, "Invalid user name \"" + std::string(name) + "\"");
@@ -196,7 +232,7 @@ void Store::AddUser(std::string_view name, std::string_view password) {
     if (FindUser(name))
         Fail(err::UserExists, "The user " + std::string(name) + " already exists");
     const auto iterations = static_cast<std::uint32_t>(std::stoul(MetaValue(m_db, "kdf_iterations")));
-    const std::string salt = RandomBytes(kSaltBytes);
+    const std::string salt = NewSalt();
     InsertUser(m_db, name, salt, HashPassword(password, salt, iterations), iterations);
     tx.Commit();
 }
@@ -206,7 +242,7 @@ void Store::SetPassword(std::string_view name, std::string_view password) {
     if (!FindUser(name))
         Fail(err::InvalidUser, "No user " + std::string(name));
     const auto iterations = static_cast<std::uint32_t>(std::stoul(MetaValue(m_db, "kdf_iterations")));
-    const std::string salt = RandomBytes(kSaltBytes);
+    const std::string salt = NewSalt();
     sql::Statement st(m_db, "UPDATE users SET salt = ?, hash = ?, iterations = ? WHERE name = ?");
     st.BindBlob(1, salt)
         .BindBlob(2, HashPassword(password, salt, iterations))
@@ -234,7 +270,7 @@ std::optional<UserRecord> Store::Authenticate(std::string_view name, std::string
         return std::nullopt;
     }
     const std::string hash = HashPassword(password, st.Blob(2), static_cast<std::uint32_t>(st.Int(4)));
-    if (!ConstantTimeEqual(hash, st.Blob(3)))
+    if (!SameHash(hash, st.Blob(3)))
         return std::nullopt;
     return UserRecord{st.Int(0), st.Text(1)};
 }

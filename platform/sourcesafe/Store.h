@@ -13,7 +13,7 @@
 //   Store::Create(dir / "srcsafe.db", {.adminPassword = pw});
 //   Store store(dir / "srcsafe.db");
 //   auto admin = store.Authenticate("Admin", pw);           // std::nullopt when refused
-#include "platform/sourcesafe/Sqlite.h"
+#include "platform/win/Sqlite.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +23,8 @@
 #include <vector>
 
 namespace sourcesafe {
+
+namespace sql = win::sql;
 
 enum class ItemType { Project = 0, File = 1 };
 
@@ -137,8 +139,7 @@ private:
     int NextVersion(Id item);
     void AddHistory(Id item, int version, const UserRecord& user, std::string_view action,
                     std::string_view comment, const std::string* content);
-    std::string HashPassword(std::string_view password, std::string_view salt, std::uint32_t iterations);
-
+    sql::Error m_lastFailure{0, {}}; // to tell a damaged file from a foreign database
     sql::Connection m_db;
 };
 

@@ -62,6 +62,20 @@ TEST_F(StoreRules, APasswordChangeTakesEffectAtOnce) {
     EXPECT_EQ(ErrorOf([&] { store.SetPassword("Nobody", "x"); }), err::InvalidUser);
 }
 
+TEST_F(StoreRules, AHashStoredByEarlierVersionsStillVerifies) {
+    // Salt, iterations and hash as the program's own SHA-256 code stored them for "Old password!".
+    const std::string salt = "0123456789abcdef";
+    const unsigned char hash[] = {0x04, 0xa8, 0x4f, 0xbd, 0x71, 0x41, 0x9d, 0x1a, 0xb7, 0xd9, 0x07,
+                                  0x1b, 0x06, 0x33, 0x2c, 0x4e, 0x81, 0x7a, 0x5e, 0x13, 0x24, 0x52,
+                                  0x93, 0xe8, 0xbb, 0xec, 0x1b, 0x2e, 0x16, 0x7e, 0xbb, 0xc3};
+    Store store(root / "vss" / "srcsafe.db");
+    sql::Statement st(store.Db(),
+                      "INSERT INTO users(name, salt, hash, iterations) VALUES('Olga', ?, ?, 1000)");
+    st.BindBlob(1, salt).BindBlob(2, hash, sizeof hash).Run();
+    EXPECT_TRUE(store.Authenticate("Olga", "Old password!"));
+    EXPECT_FALSE(store.Authenticate("Olga", "old password!"));
+}
+
 TEST_F(StoreRules, CreationRefusesToOverwriteOrToHashCheaply) {
     EXPECT_EQ(ErrorOf([&] { Store::Create(root / "vss" / "srcsafe.db", {.adminPassword = "x"}); }),
               err::Database);
@@ -74,7 +88,7 @@ TEST_F(StoreRules, CreationRefusesToOverwriteOrToHashCheaply) {
 
 TEST_F(StoreRules, ADatabaseOfAnotherSchemaIsNotOpened) {
     {
-        sql::Connection raw(root / "vss" / "srcsafe.db", false);
+        sql::Connection raw(root / "vss" / "srcsafe.db", sql::Connection::Mode::ReadWrite);
         raw.Execute("UPDATE meta SET value = '99' WHERE key = 'schema'");
     }
     EXPECT_EQ(ErrorOf([&] { Store store(root / "vss" / "srcsafe.db"); }), err::Database);

@@ -58,7 +58,7 @@ TEST_F(DatabaseOpen, RefusesUnusableIniFiles) {
     WriteNative(root / "bad" / "notadb.db", "this is not a database at all, just text long enough to read");
     WriteNative(root / "bad" / "foreign.ini", "Data_Path = foreign.db\n");
     {
-        sql::Connection foreign(root / "bad" / "foreign.db", true);
+        sql::Connection foreign(root / "bad" / "foreign.db", sql::Connection::Mode::Create);
         foreign.Execute("CREATE TABLE t(x)");
     }
     for (const char* name : {"absent.ini", "noname.ini", "missingdb.ini", "notadb.ini", "foreign.ini"}) {

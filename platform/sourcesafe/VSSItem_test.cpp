@@ -374,7 +374,7 @@ TEST_F(Handles, ItemsReadTheDatabaseAtEveryCall) {
 
 TEST_F(Handles, ATamperedNameNeverLeavesTheWorkingFolder) {
     {
-        sql::Connection raw(root / "vss" / "srcsafe.db", false);
+        sql::Connection raw(root / "vss" / "srcsafe.db", sql::Connection::Mode::ReadWrite);
         raw.Execute("UPDATE items SET name = '..' WHERE name = 'Lib'");
     }
     auto anna = Anna();

@@ -384,13 +384,15 @@ std::string ReadFileBytes(const fs::path& file) {
     return bytes.str();
 }
 
-void WriteFileAtomic(const fs::path& file, std::string_view bytes) {
+void WriteFileAtomic(const fs::path& file, std::string_view bytes, WriteMode mode) {
     auto folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     if (!IsFolder(folder))
         Fail(vb::err::PathNotFound);
     struct stat existing {};
     bool existed = ::stat(file.c_str(), &existing) == 0;
-    if (existed && (S_ISDIR(existing.st_mode) || !(existing.st_mode & S_IWUSR)))
+    if (existed && S_ISDIR(existing.st_mode))
+        Fail(vb::err::PathFileAccessError);
+    if (existed && mode == WriteMode::KeepPermissions && !(existing.st_mode & S_IWUSR))
         Fail(vb::err::PathFileAccessError);
 
     static std::atomic<unsigned> counter{0};
@@ -407,8 +409,16 @@ void WriteFileAtomic(const fs::path& file, std::string_view bytes) {
         if (ok)
             done += static_cast<std::size_t>(n);
     }
-    if (ok && existed)
-        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    if (ok && (existed || mode != WriteMode::KeepPermissions)) {
+        struct stat made {};
+        ok = ::fstat(fd, &made) == 0;
+        mode_t bits = (existed ? existing.st_mode : made.st_mode) & 07777;
+        if (mode == WriteMode::ReadOnly)
+            bits &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+        if (mode == WriteMode::Writable)
+            bits |= S_IWUSR;
+        ok = ok && ::fchmod(fd, bits) == 0;
+    }
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;

@@ -70,11 +70,18 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // The file's bytes. Throws vb::Error 53 when missing, 75 when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& file);
 
+// How WriteFileAtomic treats the file's permissions. KeepPermissions: the file keeps them, and a
+// read-only file is refused (as writing over it on Windows fails). ReadOnly / Writable: the file
+// is replaced even when read-only (source control replaces its own read-only copies) and gets its
+// former permissions (a new file: the umask's) without any write bit / with the owner's.
+enum class WriteMode { KeepPermissions, ReadOnly, Writable };
+
 // Replaces the file's content atomically: writes a temporary file in the same folder, flushes it
-// to disk, renames it over the file. The file keeps its permissions. Throws vb::Error 75 when the
-// existing file is read-only (as writing over it on Windows fails) or cannot be written, 76 when the
-// folder is missing. On failure the old content is untouched and no temporary file stays.
-void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
+// to disk, renames it over the file. Throws vb::Error 75 when the file is refused (see WriteMode)
+// or cannot be written, 76 when the folder is missing. On failure the old content is untouched and
+// no temporary file stays.
+void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
+                     WriteMode mode = WriteMode::KeepPermissions);
 
 // A sequential file as VB's Open ... For Input / Output / Append, Line Input #, Print #, EOF and
 // Close see it. Input reads the whole file when opened; lines end at CR LF, LF or CR. Output

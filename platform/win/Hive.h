@@ -5,8 +5,12 @@
 // vals(seq, key, name, lname, type, data) with a unique index on (key, lname); hive(property,
 // value) with the format marker. Roots are the keys 1 to 5 (HKEY_CLASSES_ROOT ... PERFORMANCE_DATA).
 // Every method throws RegistryError(ERROR_BADDB, "<file>: <reason>") when SQLite fails.
-#include <sqlite3.h>
-
+//
+// Locking: the hive runs in WAL mode, so readers read a snapshot and never wait for a writer nor
+// hold one up; the schema is made only when the file is new, so opening and reading never take the
+// write lock (a read-only hive file can be read). A writer waits up to sql::kBusyTimeoutMs for
+// another process's write to end, then fails with "database is locked". A new hive file is
+// readable by its owner only.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "platform/win/Registry.h"
+#include "platform/win/Sqlite.h"
 
 namespace win::detail {
 
@@ -60,34 +65,24 @@ public:
     bool RemoveValue(KeyId key, std::string_view name);
 
     // BEGIN IMMEDIATE ... COMMIT (or, for reading, BEGIN ... COMMIT: one snapshot and one round of
-    // file locking for several statements); rolled back when destroyed without Commit.
-    class Transaction {
+    // file locking for several statements); rolled back when destroyed without Commit. Inside
+    // another transaction it is a savepoint.
+    class Transaction : public sql::Transaction {
     public:
         enum Kind { Write, Read };
-        explicit Transaction(Hive& hive, Kind kind = Write);
-        ~Transaction();
-        Transaction(const Transaction&) = delete;
-        Transaction& operator=(const Transaction&) = delete;
-        void Commit();
-
-    private:
-        Hive& m_hive;
-        bool m_done{false};
+        explicit Transaction(Hive& hive, Kind kind = Write)
+            : sql::Transaction(hive.m_db, kind == Write ? sql::Transaction::Kind::Write
+                                                        : sql::Transaction::Kind::Read) {}
     };
 
-    void Exec(const char* sql);
     [[noreturn]] void Fail(std::string_view what);
 
 private:
-    class Statement;
-    sqlite3_stmt* Prepare(const char* sql);
-    void Validate();
-    void Close();
+    bool IsNew();
     void CreateSchema();
 
     std::filesystem::path m_file;
-    sqlite3* m_db{nullptr};
-    std::map<const char*, sqlite3_stmt*> m_statements; // keyed by the SQL literal's address
+    sql::Connection m_db;
 };
 
 // The hive of the current machine folder, opened (again) when the folder changed. Throws
