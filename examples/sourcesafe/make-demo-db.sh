@@ -11,10 +11,11 @@
 #                                     checked in and so read-only, and each project folder has the
 #                                     binding file mssccprj.scc that names its project ($/Demo/DemoApp...)
 #
-# The machine's user (TAMSIK_USER, else the login name) is a user of the database and logs in
-# automatically (Automatic_Login = Yes), so VSSDatabase.Open() without arguments - what the add-in
-# calls - opens it. Admin's and the user's passwords are random and not kept anywhere: the demo
-# never needs them. The administration command is $TAMSIK_SS, else build/dev's tamsik-ss;
+# The account that runs the script (id -un) is a user of the database and logs in automatically
+# (Automatic_Login = Yes: the operating system's account, never a variable), so
+# VSSDatabase.Open() without arguments - what the add-in calls - opens it. The script itself logs in
+# with passwords handed over in the environment, like any other client. Admin's and the user's
+# passwords are random and not kept anywhere: the demo never needs them again. The administration command is $TAMSIK_SS, else build/dev's tamsik-ss;
 # TAMSIK_DEMO_KDF_ITERATIONS, when set, lowers the cost of the password hash (the tests use it).
 set -euo pipefail
 
@@ -47,7 +48,7 @@ fi
 TAMSIK_DEMO_ADMIN_PW=$(head -c 18 /dev/urandom | base64)
 TAMSIK_DEMO_USER_PW=$(head -c 18 /dev/urandom | base64)
 export TAMSIK_DEMO_ADMIN_PW TAMSIK_DEMO_USER_PW
-user=${TAMSIK_USER:-$(id -un)}
+user=$(id -un)
 
 kdf=()
 if [[ -n ${TAMSIK_DEMO_KDF_ITERATIONS:-} ]]; then kdf=(--kdf-iterations "$TAMSIK_DEMO_KDF_ITERATIONS"); fi
@@ -55,11 +56,11 @@ if [[ -n ${TAMSIK_DEMO_KDF_ITERATIONS:-} ]]; then kdf=(--kdf-iterations "$TAMSIK
 if [[ $user != Admin ]]; then
     "$ss" --ini "$target/vss" --password-env TAMSIK_DEMO_ADMIN_PW adduser "$user" --new-password-env TAMSIK_DEMO_USER_PW
 fi
-unset TAMSIK_DEMO_ADMIN_PW TAMSIK_DEMO_USER_PW
+if [[ $user == Admin ]]; then TAMSIK_DEMO_USER_PW=$TAMSIK_DEMO_ADMIN_PW; fi
 
 if [[ -n $(ls -A "$target/work") ]]; then
-    # Logs in as the machine's user, automatically.
-    "$ss" --ini "$target/vss" add "$target/work" --to '$/Demo' -c "Demo projects"
+    "$ss" --ini "$target/vss" --user "$user" --password-env TAMSIK_DEMO_USER_PW \
+        add "$target/work" --to '$/Demo' -c "Demo projects"
 
     # One binding file per project folder, one section per project file in it (CR LF lines).
     aux="Z:$(printf '%s' "$target/vss" | tr '/' '\\')"
@@ -74,6 +75,7 @@ if [[ -n $(ls -A "$target/work") ]]; then
             "$(basename "$vbp")" "$aux" "$relative" >> "$scc"
     done < <(find "$target/work" -type f -iname '*.vbp' -print0 | sort -z)
 fi
+unset TAMSIK_DEMO_ADMIN_PW TAMSIK_DEMO_USER_PW
 
 echo
 echo "Demo source-control database: $target/vss/srcsafe.ini (the default database; or set SSDIR=$target/vss)"

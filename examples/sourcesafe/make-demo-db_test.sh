@@ -8,7 +8,9 @@ export TAMSIK_SS=$1
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tamsik-demo-test.XXXXXX")
 trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
 export TAMSIK_MACHINE=$scratch/machine
-export TAMSIK_USER=demo-user
+# A variable naming another user changes nothing: automatic login trusts the account only.
+export TAMSIK_USER=Admin
+me=$(id -un)
 export TAMSIK_DEMO_KDF_ITERATIONS=1000
 unset SSDIR
 
@@ -25,7 +27,7 @@ if [[ -d $repo/examples/vb6 ]]; then
     # The machine's user logs in without a password, through the default database (registry).
     "$TAMSIK_SS" checkout '$/Demo/DemoApp/frmMain.frm' -c "demo" > /dev/null
     [[ $(stat -c %A "$work/DemoApp/frmMain.frm") == -rw-r--r-- ]] || fail "checked-out file is not writable"
-    "$TAMSIK_SS" status | grep -q 'frmMain.frm  checked out by demo-user' || fail "status"
+    "$TAMSIK_SS" status | grep -q "frmMain.frm  checked out by $me " || fail "status"
 fi
 # A second run into the same folder is refused.
 if bash "$here/make-demo-db.sh" "$scratch/demo" 2> /dev/null > /dev/null; then fail "second run accepted"; fi

@@ -6,6 +6,9 @@
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -122,8 +125,24 @@ bool SameWindowsPath(std::string_view a, std::string_view b) {
     return normal(a) == normal(b);
 }
 
+namespace {
+
+bool g_trustUserVariable = false;
+
+} // namespace
+
 std::string MachineUserName() {
-    return win::UserName();
+    if (g_trustUserVariable)
+        if (const char* user = std::getenv("TAMSIK_USER"); user && *user)
+            return user;
+    // The account the operating system runs this process as; nothing the process's caller can set.
+    if (const passwd* account = ::getpwuid(::geteuid()); account && account->pw_name)
+        return account->pw_name;
+    return {};
+}
+
+void TrustUserVariableForTests(bool trust) {
+    g_trustUserVariable = trust;
 }
 
 } // namespace sourcesafe

@@ -35,8 +35,13 @@ std::string TrimFolder(std::string_view folder);
 // Whether two Windows paths name the same place (separators unified, case ignored).
 bool SameWindowsPath(std::string_view a, std::string_view b);
 
-// The machine's current user (win::UserName: TAMSIK_USER, else the login name), the name that
-// Open() without a user name logs in with.
+// The machine's current user: the operating system's account of this process (as the real platform
+// takes the logged-on Windows user), the name that Open() without a user name logs in with and the
+// one automatic login trusts. Never an environment variable, so no caller can pose as another user.
 std::string MachineUserName();
+
+// For tests only: lets MachineUserName answer the variable TAMSIK_USER when it is set. A switch in
+// the program itself, which no database, ini file or environment can turn on.
+void TrustUserVariableForTests(bool trust);
 
 } // namespace sourcesafe

@@ -13,8 +13,8 @@
 // Automatic_Login (optional, default No): when Yes, VSSDatabase.Open without a user name logs the
 // machine's current user in without asking for a password (the user must still exist in the
 // database); when No, that user gets in only with their password (an empty one for Open()).
-// Automatic login trusts the machine's user name (win::UserName, which TAMSIK_USER overrides), so
-// it suits a single-user demo or a database only its users can reach, nothing more.
+// Automatic login trusts the operating system's account of the process (MachineUserName), never an
+// environment variable: each local account gets in as itself only.
 //
 // The default database, for Open without arguments, is found in this order:
 //   1. the environment variable SSDIR: a folder holding "srcsafe.ini", or the ini file itself;

@@ -3,6 +3,7 @@
 #include "platform/sourcesafe/Errors.h"
 #include "platform/sourcesafe/PasswordHash.h"
 #include "platform/vb/Error.h"
+#include "platform/win/Messages.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -227,7 +228,7 @@ Store::Store(const fs::path& dataFile)
 
 void Store::AddUser(std::string_view name, std::string_view password) {
     if (!IsValidUserName(name))
-        Fail(err::InvalidSpec, "Invalid user name \"" + std::string(name) + "\"");
+        Fail(err::InvalidSpec, "Invalid user name \"" + win::CutForMessage(name) + "\"");
     sql::Transaction tx(m_db);
     if (FindUser(name))
         Fail(err::UserExists, "The user " + std::string(name) + " already exists");
@@ -301,7 +302,7 @@ bool Store::IsValidName(std::string_view name) {
 
 std::vector<std::string> Store::SplitSpec(std::string_view spec) {
     auto invalid = [&]() {
-        Fail(err::InvalidSpec, "Invalid source-control path \"" + std::string(spec) + "\"");
+        Fail(err::InvalidSpec, "Invalid source-control path \"" + win::CutForMessage(spec) + "\"");
     };
     if (spec.empty() || spec.front() != '$')
         invalid();
@@ -378,7 +379,7 @@ std::string Store::SpecOf(Id id) {
 ItemRecord Store::AddProject(Id parent, std::string_view name, const UserRecord& user,
                              std::string_view comment) {
     if (!IsValidName(name))
-        Fail(err::InvalidSpec, "Invalid project name \"" + std::string(name) + "\"");
+        Fail(err::InvalidSpec, "Invalid project name \"" + win::CutForMessage(name) + "\"");
     sql::Transaction tx(m_db);
     if (Item(parent).type != ItemType::Project)
         Fail(err::WrongItemType, "Items can only be added to a project");
@@ -398,7 +399,7 @@ ItemRecord Store::AddProject(Id parent, std::string_view name, const UserRecord&
 ItemRecord Store::AddFile(Id parent, std::string_view name, std::string_view content, const UserRecord& user,
                           std::string_view comment) {
     if (!IsValidName(name))
-        Fail(err::InvalidSpec, "Invalid file name \"" + std::string(name) + "\"");
+        Fail(err::InvalidSpec, "Invalid file name \"" + win::CutForMessage(name) + "\"");
     sql::Transaction tx(m_db);
     if (Item(parent).type != ItemType::Project)
         Fail(err::WrongItemType, "Items can only be added to a project");

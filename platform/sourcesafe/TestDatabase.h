@@ -93,6 +93,8 @@ private:
 class TestDatabase : public ::testing::Test {
 protected:
     TestDatabase() {
+        // The tests pose as several users through TAMSIK_USER; the programs never do.
+        TrustUserVariableForTests(true);
         root = machine.Path();
         std::filesystem::create_directories(root / "vss");
         ini = root / "vss" / "srcsafe.ini";
@@ -113,6 +115,8 @@ protected:
         store.SetWorkingFolder(store.FindUser("Ben")->id, app.id, Win(root / "ben" / "App"));
         tx.Commit();
     }
+
+    ~TestDatabase() override { TrustUserVariableForTests(false); }
 
     static std::string Win(const std::filesystem::path& native) { return WindowsPath(native); }
 

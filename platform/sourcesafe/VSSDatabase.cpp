@@ -5,6 +5,7 @@
 #include "platform/sourcesafe/VSSItem.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/win/Messages.h"
 
 namespace fs = std::filesystem;
 
@@ -108,7 +109,7 @@ void VSSDatabase::SetCurrentProject(const std::string& spec) {
     auto& session = *Session();
     const auto item = session.store->Find(Absolute(spec));
     if (!item || item->type != ItemType::Project)
-        Fail(err::ItemNotFound, "No project \"" + spec + "\" in the database");
+        Fail(err::ItemNotFound, "No project \"" + win::CutForMessage(spec) + "\" in the database");
     session.currentProject = session.store->SpecOf(item->id);
 }
 
@@ -116,7 +117,7 @@ std::shared_ptr<VSSItem> VSSDatabase::VSSItem(const std::string& spec, bool /*de
     const auto& session = Session();
     const auto item = session->store->Find(Absolute(spec));
     if (!item)
-        Fail(err::ItemNotFound, "No file or project \"" + spec + "\" in the database");
+        Fail(err::ItemNotFound, "No file or project \"" + win::CutForMessage(spec) + "\" in the database");
     return std::make_shared<sourcesafe::VSSItem>(session, item->id);
 }
 

@@ -122,6 +122,24 @@ TEST_F(DatabaseOpen, WithoutArgumentsUsesSsdirAndTheMachineUser) {
     }
 }
 
+TEST_F(DatabaseOpen, AutomaticLoginTrustsTheAccountNotAVariable) {
+    TrustUserVariableForTests(false);
+    const std::string account = MachineUserName();
+    ASSERT_FALSE(account.empty());
+    ASSERT_NE(account, "Anna");
+    SrcSafeIni::Write(ini, "srcsafe.db", true);
+    ScopedEnv ssdir("SSDIR", root.string() + "/vss");
+    ScopedEnv user("TAMSIK_USER", "Anna");
+    if (account != kAdminUser) {
+        VSSDatabase stranger;
+        EXPECT_EQ(ErrorOf([&] { stranger.Open(); }), err::InvalidUser);
+        Store(root / "vss" / "srcsafe.db").AddUser(account, "own-pw");
+    }
+    VSSDatabase db;
+    db.Open();
+    EXPECT_EQ(db.UserName(), account);
+}
+
 TEST_F(DatabaseOpen, DefaultDatabaseSettings) {
     Store(root / "vss" / "srcsafe.db").AddUser(MachineUserName(), "");
     struct Case {

@@ -3,6 +3,7 @@
 #include "platform/sourcesafe/Errors.h"
 #include "platform/sourcesafe/Flags.h"
 #include "platform/sourcesafe/LocalFiles.h"
+#include "platform/sourcesafe/StepHook.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 
@@ -182,26 +183,39 @@ void VSSItem::Get(const std::string& local, long flags) {
     std::string list;
     for (const std::string& path : skipped)
         list += (list.empty() ? "" : ", ") + path;
-    Fail(err::WritableCopy, "A writable copy exists and was not replaced: " + list);
+    Fail(err::WritableCopy, "A writable copy exists and was not replaced: " + list +
+                                "; keep its changes elsewhere, then get with replace");
 }
 
 // ---------------------------------------------------------------- check-out, check-in, undo
 
+// The copy is written read-only before the check-out is recorded and made writable after: a crash
+// in between leaves either a fetched copy (as after a get) or a recorded check-out of a read-only
+// copy, which the next check-out finishes - never a writable copy that nothing records.
 void VSSItem::Checkout(const std::string& comment, const std::string& local, long flags) {
     const ItemRecord item = RequireFile("Check-out");
     const std::string target = RequireLocal(local, item);
     sql::Transaction tx(Db().Db());
     if (const auto checkout = Db().Checkout(item.id)) {
-        if (checkout->user == Me().id)
-            Fail(err::AlreadyCheckedOut,
-                 "You already have " + Db().SpecOf(item.id) + " checked out to " + checkout->local);
-        Fail(err::CheckedOutByOther, Db().SpecOf(item.id) + " is checked out by " + checkout->userName);
+        if (checkout->user != Me().id)
+            Fail(err::CheckedOutByOther, Db().SpecOf(item.id) + " is checked out by " + checkout->userName);
+        if (SameWindowsPath(checkout->local, target) && LocalFileExists(target) && IsLocalReadOnly(target)) {
+            SetLocalReadOnly(target, false); // an interrupted check-out of the same copy
+            return;
+        }
+        Fail(err::AlreadyCheckedOut,
+             "You already have " + Db().SpecOf(item.id) + " checked out to " + checkout->local);
     }
     if (LocalFileExists(target) && !IsLocalReadOnly(target) && !HasFlag(flags, VSSFLAG_REPREPLACE))
-        Fail(err::WritableCopy, "A writable copy of " + target + " already exists");
+        Fail(err::WritableCopy, "A writable copy of " + target +
+                                    " already exists; keep its changes elsewhere, then replace it (get or "
+                                    "check out with replace)");
     Db().SetCheckout(item.id, Me(), target, comment);
-    WriteLocalFile(target, Db().Content(item.id), false);
+    WriteLocalFile(target, Db().Content(item.id), true);
+    ReachedStep("checkout: copy written");
     tx.Commit();
+    ReachedStep("checkout: committed");
+    SetLocalReadOnly(target, false);
 }
 
 CheckoutRecord VSSItem::RequireMyCheckout(const ItemRecord& item) const {
@@ -213,6 +227,8 @@ CheckoutRecord VSSItem::RequireMyCheckout(const ItemRecord& item) const {
     return *checkout;
 }
 
+// The copy turns read-only before the commit: a crash leaves the check-out recorded (check in
+// again) or everything done, never a writable copy that no check-out records.
 void VSSItem::Checkin(const std::string& comment, const std::string& local, long flags) {
     const ItemRecord item = RequireFile("Check-in");
     sql::Transaction tx(Db().Db());
@@ -223,14 +239,26 @@ void VSSItem::Checkin(const std::string& comment, const std::string& local, long
         Fail(err::LocalFile, "The local copy " + target + " does not exist");
     if (*content != Db().Content(item.id))
         Db().AddVersion(item.id, *content, Me(), comment);
-    const bool keep = HasFlag(flags, VSSFLAG_KEEPYES);
-    if (!keep)
-        Db().RemoveCheckout(item.id);
-    tx.Commit();
-    if (!keep)
-        SetLocalReadOnly(target, true);
+    if (HasFlag(flags, VSSFLAG_KEEPYES)) {
+        tx.Commit();
+        return;
+    }
+    Db().RemoveCheckout(item.id);
+    SetLocalReadOnly(target, true);
+    try {
+        ReachedStep("checkin: copy read-only");
+        tx.Commit();
+    } catch (...) {
+        try {
+            SetLocalReadOnly(target, false); // still checked out: the user's copy stays editable
+        } catch (const vb::Error&) {
+        }
+        throw;
+    }
 }
 
+// A crash after the copy is written leaves the check-out recorded with the stored version in a
+// read-only copy; undoing again finishes it.
 void VSSItem::UndoCheckout(const std::string& local, long /*flags*/) {
     const ItemRecord item = RequireFile("Undo check-out");
     sql::Transaction tx(Db().Db());
@@ -238,6 +266,7 @@ void VSSItem::UndoCheckout(const std::string& local, long /*flags*/) {
     const std::string target = local.empty() ? checkout.local : local;
     Db().RemoveCheckout(item.id);
     WriteLocalFile(target, Db().Content(item.id), true);
+    ReachedStep("undo: copy written");
     tx.Commit();
 }
 

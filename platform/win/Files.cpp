@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <fstream>
@@ -384,6 +385,15 @@ std::string ReadFileBytes(const fs::path& file) {
     return bytes.str();
 }
 
+namespace {
+
+// 75 with a description that names the file and the reason.
+[[noreturn]] void FailWriting(const fs::path& file, const std::string& reason) {
+    throw vb::Error(vb::err::PathFileAccessError, "cannot write " + ToWindows(file) + ": " + reason);
+}
+
+} // namespace
+
 void WriteFileAtomic(const fs::path& file, std::string_view bytes, WriteMode mode) {
     auto folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     if (!IsFolder(folder))
@@ -391,15 +401,15 @@ void WriteFileAtomic(const fs::path& file, std::string_view bytes, WriteMode mod
     struct stat existing {};
     bool existed = ::stat(file.c_str(), &existing) == 0;
     if (existed && S_ISDIR(existing.st_mode))
-        Fail(vb::err::PathFileAccessError);
+        FailWriting(file, "a folder of that name exists");
     if (existed && mode == WriteMode::KeepPermissions && !(existing.st_mode & S_IWUSR))
-        Fail(vb::err::PathFileAccessError);
+        FailWriting(file, "the file is read-only");
 
     static std::atomic<unsigned> counter{0};
     auto temp = folder / fmt::format(".{}.tmp-{}-{}", file.filename().string(), ::getpid(), counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        Fail(vb::err::PathFileAccessError);
+        FailWriting(file, std::strerror(errno));
     bool ok = true;
     for (std::size_t done = 0; ok && done < bytes.size();) {
         auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -423,8 +433,9 @@ void WriteFileAtomic(const fs::path& file, std::string_view bytes, WriteMode mod
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
     if (!ok) {
+        const int error = errno;
         ::unlink(temp.c_str());
-        Fail(vb::err::PathFileAccessError);
+        FailWriting(file, std::strerror(error));
     }
     // Make the rename itself durable; a failure here loses nothing already written.
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -157,6 +157,23 @@ TEST_F(FilesTest, WriteFileAtomicKeepsOldContentOnRefusal) {
     EXPECT_EQ(ListDir("C:\\Src\\*", vbHidden).size(), 5u);
 }
 
+TEST_F(FilesTest, WriteFileAtomicNamesTheFileItCannotWriteAndSetsModes) {
+    try {
+        WriteFileAtomic(C("Src\\Sub"), "x");
+        FAIL() << "a folder was written over";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), 75);
+        EXPECT_EQ(e.Description(), "cannot write C:\\Src\\Sub: a folder of that name exists");
+    }
+    // Source control replaces its own read-only copies and chooses the result's mode.
+    auto file = C("Src\\b.bas");
+    WriteFileAtomic(file, "ro", WriteMode::ReadOnly);
+    EXPECT_EQ(GetAttr("C:\\Src\\b.bas") & vbReadOnly, vbReadOnly);
+    WriteFileAtomic(file, "rw", WriteMode::Writable);
+    EXPECT_EQ(GetAttr("C:\\Src\\b.bas") & vbReadOnly, 0);
+    EXPECT_EQ(Read(file), "rw");
+}
+
 TEST_F(FilesTest, SequentialFiles) {
     {
         TextFile out("C:\\Src\\out.txt", OpenMode::Output);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/vb/Error.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Machine.h"
 
 namespace win {
@@ -81,24 +82,40 @@ std::string FindNoCase(const std::filesystem::path& folder, const std::string& n
     return best;
 }
 
+// A name as this machine stores it: names in the narrow code page (Windows-1252, as VB6 writes them
+// into project files) are stored under their UTF-8 spelling; UTF-8 and ASCII names stay as they are.
+std::string StoredName(const std::string& name) {
+    bool high = false;
+    for (char c : name)
+        high = high || static_cast<unsigned char>(c) >= 0x80;
+    // Utf8ToNarrow hands back text that is not UTF-8 unchanged.
+    return high && Utf8ToNarrow(name) == name ? NarrowToUtf8(name) : name;
+}
+
+// The existing entry of folder that name means (exactly, then without regard to case); empty when none.
+std::string FindEntry(const std::filesystem::path& folder, const std::string& name) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(folder / name, ec).type() != std::filesystem::file_type::not_found &&
+        !ec)
+        return name;
+    return FindNoCase(folder, name);
+}
+
 std::filesystem::path Resolve(std::filesystem::path base, const std::vector<std::string>& parts) {
     bool resolving = true;
     for (const auto& part : parts) {
+        const std::string stored = StoredName(part);
         if (resolving) {
-            std::error_code ec;
-            if (std::filesystem::symlink_status(base / part, ec).type() !=
-                    std::filesystem::file_type::not_found &&
-                !ec) {
-                base /= part;
-                continue;
-            }
-            if (auto match = FindNoCase(base, part); !match.empty()) {
+            auto match = FindEntry(base, part);
+            if (match.empty() && stored != part)
+                match = FindEntry(base, stored);
+            if (!match.empty()) {
                 base /= match;
                 continue;
             }
             resolving = false;
         }
-        base /= part;
+        base /= stored;
     }
     return base;
 }

@@ -10,8 +10,11 @@
 //
 // Each component is looked up by its exact name first; only when that is missing is the folder
 // scanned for a name equal without regard to case (ASCII letters only; other bytes of the narrow
-// code page compare exactly). Components that match nothing are kept as written, so a path to a
-// file about to be created maps to the folder that exists plus the new name.
+// code page compare exactly). A component in the narrow code page (Windows-1252, as VB6 writes
+// names into its files: "mod\xC9.bas") that is not found as written is looked up under its UTF-8
+// spelling, the name such a file has on this machine. Components that match nothing are kept as
+// written (narrow ones in UTF-8), so a path to a file about to be created maps to the folder that
+// exists plus the new name.
 //
 //   win::ToNative("C:\\Windows\\VBADDIN.INI")  -> <machine>/drive_c/Windows/vbaddin.ini (if that exists)
 //   win::ToWindows("/home/a/x.vbp")            -> "Z:\\home\\a\\x.vbp"

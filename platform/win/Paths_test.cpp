@@ -22,6 +22,24 @@ protected:
     }
 };
 
+TEST_F(PathsTest, NamesInTheNarrowCodePageFindTheirUtf8Files) {
+    auto c = machine.DriveC();
+    // VB6 writes "mod\xC9.bas" (Windows-1252) into a project; the file here is named in UTF-8.
+    std::filesystem::create_directories(c / "Proj\xC3\xA9");
+    std::ofstream(c / "Proj\xC3\xA9" / "mod\xC3\x89.bas") << "x";
+    struct Case {
+        const char* windows;
+        std::filesystem::path native;
+    } cases[] = {
+        {"C:\\Proj\xE9\\mod\xC9.bas", c / "Proj\xC3\xA9" / "mod\xC3\x89.bas"},         // narrow
+        {"C:\\Proj\xC3\xA9\\mod\xC3\x89.bas", c / "Proj\xC3\xA9" / "mod\xC3\x89.bas"}, // UTF-8 as it is
+        {"C:\\proj\xE9\\MOD\xC9.BAS", c / "Proj\xC3\xA9" / "mod\xC3\x89.bas"},         // ASCII case
+        {"C:\\Proj\xE9\\new\xC9.bas", c / "Proj\xC3\xA9" / "new\xC3\x89.bas"},         // a new file
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(ToNative(k.windows), k.native) << k.windows;
+}
+
 TEST_F(PathsTest, MapsDrivesAndMatchesNamesWithoutCase) {
     auto c = machine.DriveC();
     struct Case {

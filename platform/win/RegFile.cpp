@@ -1,6 +1,7 @@
 // .reg text: import into and export from the hive (see Registry.h for the accepted syntax).
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -22,21 +23,56 @@ constexpr std::string_view Header5 = "Windows Registry Editor Version 5.00";
 
 // ---- reading ----------------------------------------------------------------------------------
 
-// The file's text as narrow text, whatever its encoding.
-std::string DecodeFile(std::string_view bytes) {
+// The file's text as narrow text, and the numbers of the lines whose characters the narrow code
+// page lacks (stored as "?").
+struct Decoded {
+    std::string text;
+    std::vector<int> lossyLines;
+};
+
+// Converts line by line, so that a lost character can be pinned to its line.
+template <typename Char, typename ToNarrow, typename Lossy>
+Decoded DecodeLines(std::basic_string_view<Char> text, ToNarrow toNarrow, Lossy lossy) {
+    Decoded decoded;
+    int number = 1;
+    for (std::size_t start = 0; start <= text.size(); ++number) {
+        auto end = std::min(text.find(Char('\n'), start), text.size());
+        auto line = text.substr(start, end - start);
+        auto narrow = toNarrow(line);
+        if (lossy(line, narrow))
+            decoded.lossyLines.push_back(number);
+        decoded.text += narrow;
+        if (end < text.size())
+            decoded.text += '\n';
+        start = end + 1;
+    }
+    return decoded;
+}
+
+Decoded DecodeUtf8(std::string_view utf8) {
+    // Text that is not UTF-8 comes back unchanged (Utf8ToNarrow) and so loses nothing.
+    return DecodeLines(utf8, Utf8ToNarrow, [](std::string_view line, const std::string& narrow) {
+        return narrow != line && NarrowToUtf8(narrow) != line;
+    });
+}
+
+Decoded DecodeFile(std::string_view bytes) {
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
         std::u16string wide;
         for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
             wide += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                           (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        return Utf16ToNarrow(wide);
+        return DecodeLines(std::u16string_view(wide), Utf16ToNarrow,
+                           [](std::u16string_view line, const std::string& narrow) {
+                               return NarrowToUtf16(narrow) != line;
+                           });
     }
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        return Utf8ToNarrow(bytes.substr(3));
+        return DecodeUtf8(bytes.substr(3));
     if (bytes.substr(0, Header5.size()) == Header5)
-        return Utf8ToNarrow(bytes);
-    return std::string(bytes);
+        return DecodeUtf8(bytes);
+    return Decoded{std::string(bytes), {}};
 }
 
 std::string_view TrimLeft(std::string_view s) {
@@ -343,8 +379,8 @@ void ExportKey(Hive& hive, KeyId id, const std::string& fullName, bool v5, std::
 } // namespace
 
 ImportResult ImportRegText(std::string_view text, std::string_view sourceName) {
-    auto narrow = DecodeFile(text);
-    auto lines = LogicalLines(narrow);
+    auto decoded = DecodeFile(text);
+    auto lines = LogicalLines(decoded.text);
     std::size_t first = 0;
     while (first < lines.size() && TrimLeft(lines[first].text).empty())
         ++first;
@@ -362,6 +398,9 @@ ImportResult ImportRegText(std::string_view text, std::string_view sourceName) {
     Hive::Transaction transaction(hive);
     importer.Run(lines);
     transaction.Commit();
+    for (int number : decoded.lossyLines)
+        importer.result.warnings.push_back(fmt::format(
+            "{}:{}: characters outside the Windows-1252 code page were stored as \"?\"", sourceName, number));
     return importer.result;
 }
 
@@ -369,9 +408,19 @@ ImportResult ImportRegFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw RegistryError(ERROR_FILE_NOT_FOUND, fmt::format("{}: cannot read the file", file.string()));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return ImportRegText(bytes.str(), file.string());
+    // Read in pieces up to the bound, so that an endless input (a device, a pipe) is refused, not
+    // read until memory runs out.
+    std::string bytes;
+    char piece[65536];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        bytes.append(piece, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > kMaxRegFileBytes)
+            throw RegistryError(ERROR_INVALID_PARAMETER, fmt::format("{}: larger than {} MiB, not imported",
+                                                                     file.string(), kMaxRegFileBytes >> 20));
+    }
+    if (in.bad())
+        throw RegistryError(ERROR_INVALID_PARAMETER, fmt::format("{}: cannot read the file", file.string()));
+    return ImportRegText(bytes, file.string());
 }
 
 std::string ExportRegText(HKEY root, std::string_view path, RegFormat format) {

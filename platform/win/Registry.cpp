@@ -166,13 +166,12 @@ LONG RegCreateKeyEx(HKEY hKey, std::string_view subKey, DWORD, std::string_view 
     if (!result)
         return ERROR_INVALID_PARAMETER;
     return Guarded([&](Hive& hive) {
-        auto base = Lookup(hive, hKey);
         auto names = Names(subKey);
         // The common case, an existing key, needs no write transaction.
         std::optional<KeyId> existing;
         {
             Hive::Transaction reading(hive, Hive::Transaction::Read);
-            existing = detail::Walk(hive, base.id, names);
+            existing = detail::Walk(hive, Lookup(hive, hKey).id, names);
         }
         if (existing) {
             if (samDesired & WriteRights)
@@ -182,7 +181,9 @@ LONG RegCreateKeyEx(HKEY hKey, std::string_view subKey, DWORD, std::string_view 
                 *disposition = REG_OPENED_EXISTING_KEY;
             return;
         }
+        // Looked up again inside the transaction: the key may have been deleted meanwhile.
         Hive::Transaction transaction(hive);
+        auto base = Lookup(hive, hKey);
         KeyId id = base.id;
         bool created = false;
         for (const auto& name : names) {
@@ -228,9 +229,11 @@ LONG RegSetValueEx(HKEY hKey, std::string_view valueName, DWORD, DWORD type, con
     if (!data && cbData)
         return ERROR_INVALID_PARAMETER;
     return Guarded([&](Hive& hive) {
+        // One transaction from the lookup on: a key deleted meanwhile answers ERROR_KEY_DELETED and
+        // never gets a value row.
+        Hive::Transaction writing(hive);
         auto key = Lookup(hive, hKey);
         Require(key, KEY_SET_VALUE);
-        Hive::Transaction writing(hive);
         RequireWritable(hive, key.id);
         auto bytes = Stored(type, data, cbData);
         hive.PutValue(key.id, valueName, type, bytes.data(), bytes.size());
@@ -240,16 +243,19 @@ LONG RegSetValueEx(HKEY hKey, std::string_view valueName, DWORD, DWORD type, con
 
 LONG RegDeleteValue(HKEY hKey, std::string_view valueName) {
     return Guarded([&](Hive& hive) {
+        Hive::Transaction writing(hive);
         auto key = Lookup(hive, hKey);
         Require(key, KEY_SET_VALUE);
         RequireWritable(hive, key.id);
         if (!hive.RemoveValue(key.id, valueName))
             throw Failure{ERROR_FILE_NOT_FOUND};
+        writing.Commit();
     });
 }
 
 LONG RegDeleteKey(HKEY hKey, std::string_view subKey) {
     return Guarded([&](Hive& hive) {
+        Hive::Transaction transaction(hive);
         auto base = Lookup(hive, hKey);
         auto id = detail::Walk(hive, base.id, Names(subKey));
         if (!id)
@@ -257,7 +263,6 @@ LONG RegDeleteKey(HKEY hKey, std::string_view subKey) {
         if (*id <= 5 || hive.HasChildren(*id))
             throw Failure{ERROR_ACCESS_DENIED};
         RequireWritable(hive, *id);
-        Hive::Transaction transaction(hive);
         hive.RemoveTree(*id);
         transaction.Commit();
     });
@@ -379,6 +384,7 @@ std::string RootName(HKEY root) {
 }
 
 std::optional<RegValue> GetValue(HKEY root, std::string_view path, std::string_view name) {
+    Hive::Transaction reading(detail::CurrentHive(), Hive::Transaction::Read);
     auto id = Find(root, path);
     if (!id)
         return std::nullopt;
@@ -406,9 +412,11 @@ std::optional<DWORD> GetDword(HKEY root, std::string_view path, std::string_view
 
 void SetValue(HKEY root, std::string_view path, std::string_view name, DWORD type,
               const std::vector<BYTE>& data) {
+    Hive::Transaction transaction(detail::CurrentHive());
     auto id = Writable(root, path);
     auto bytes = Stored(type, data.data(), static_cast<DWORD>(data.size()));
     detail::CurrentHive().PutValue(id, name, type, bytes.data(), bytes.size());
+    transaction.Commit();
 }
 
 void SetString(HKEY root, std::string_view path, std::string_view name, std::string_view value, DWORD type) {
@@ -426,36 +434,40 @@ void CreateKey(HKEY root, std::string_view path) {
 }
 
 bool KeyExists(HKEY root, std::string_view path) {
+    Hive::Transaction reading(detail::CurrentHive(), Hive::Transaction::Read);
     return Find(root, path).has_value();
 }
 
 void DeleteValue(HKEY root, std::string_view path, std::string_view name) {
+    auto& hive = detail::CurrentHive();
+    Hive::Transaction transaction(hive);
     auto id = Find(root, path);
     if (!id)
         return;
-    auto& hive = detail::CurrentHive();
     if (hive.ReadOnly(*id))
         throw RegistryError(ERROR_ACCESS_DENIED, "access denied: " + Describe(root, path) + " is read-only");
     hive.RemoveValue(*id, name);
+    transaction.Commit();
 }
 
 void DeleteTree(HKEY root, std::string_view path) {
+    auto& hive = detail::CurrentHive();
+    Hive::Transaction transaction(hive);
     auto id = Find(root, path);
     if (!id)
         return;
     if (*id <= 5)
         throw RegistryError(ERROR_ACCESS_DENIED, "a root key cannot be deleted");
-    auto& hive = detail::CurrentHive();
     if (hive.SubtreeReadOnly(*id))
         throw RegistryError(ERROR_ACCESS_DENIED,
                             "access denied: " + Describe(root, path) + " holds read-only keys");
-    Hive::Transaction transaction(hive);
     hive.RemoveTree(*id);
     transaction.Commit();
 }
 
 std::vector<std::string> SubKeys(HKEY root, std::string_view path) {
     std::vector<std::string> names;
+    Hive::Transaction reading(detail::CurrentHive(), Hive::Transaction::Read);
     auto id = Find(root, path);
     if (!id)
         return names;
@@ -465,6 +477,7 @@ std::vector<std::string> SubKeys(HKEY root, std::string_view path) {
 }
 
 std::vector<RegValue> Values(HKEY root, std::string_view path) {
+    Hive::Transaction reading(detail::CurrentHive(), Hive::Transaction::Read);
     auto id = Find(root, path);
     if (!id)
         return {};
@@ -472,10 +485,12 @@ std::vector<RegValue> Values(HKEY root, std::string_view path) {
 }
 
 void SetReadOnly(HKEY root, std::string_view path, bool readOnly) {
+    Hive::Transaction transaction(detail::CurrentHive());
     auto id = Find(root, path);
     if (!id)
         throw RegistryError(ERROR_FILE_NOT_FOUND, "no such key: " + Describe(root, path));
     detail::CurrentHive().SetReadOnlyMark(*id, readOnly);
+    transaction.Commit();
 }
 
 std::filesystem::path HivePath() {

@@ -182,12 +182,15 @@ void SetReadOnly(HKEY root, std::string_view path, bool readOnly);
 // escapes, dword:xxxxxxxx, hex:..., hex(n):... (hex(2) and hex(7) are UTF-16LE text in version 5
 // files), "name"=- (deletes the value), ";" comments and lines continued with a trailing "\".
 // Import is an administrator's act: read-only marks do not stop it. A bad line is reported as
-// "file:line: message" and skipped; the rest is imported. A file that is not a .reg file at all
-// throws RegistryError and imports nothing.
+// "file:line: message" and skipped; the rest is imported. A line whose characters the narrow code
+// page lacks is imported with "?" in their place and named in a warning. A file that is not a .reg
+// file at all, or one larger than kMaxRegFileBytes, throws RegistryError and imports nothing.
+inline constexpr std::size_t kMaxRegFileBytes = std::size_t{64} << 20;
 struct ImportResult {
     int keys{0};
     int values{0};
-    std::vector<std::string> problems;
+    std::vector<std::string> problems; // lines skipped
+    std::vector<std::string> warnings; // lines imported with a change
 };
 ImportResult ImportRegText(std::string_view text, std::string_view sourceName = "<text>");
 ImportResult ImportRegFile(const std::filesystem::path& file);

@@ -458,8 +458,12 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
         std::uint32_t exitCode;
     } cases[] = {
         {"import " + q(fixture), 0},
-        {"import " + q(bad), 2},
+        {"import " + q(bad), 3},
         {"import " + q(machine.Path() / "missing.reg"), 1},
+        {"import \"Z:\\dev\\zero\"", 1}, // endless: refused at the size bound
+        {"import", 2},
+        {"frobnicate", 2},
+        {"--help", 0},
         {R"(set "HKEY_LOCAL_MACHINE\Software\Tool" "" "default text")", 0},
         {R"(set "HKEY_LOCAL_MACHINE\Software\Tool" n 0x10 --type REG_DWORD)", 0},
         {R"(set "HKEY_LOCAL_MACHINE\Software\Tool" n ten --type REG_DWORD)", 1},

@@ -437,10 +437,13 @@ int RunAdminCommand(int argc, const char* const* argv, std::istream& in, std::os
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e, out, err);
+        // --help answers 0; every mistake in the command line answers 2.
+        return app.exit(e, out, err) == 0 ? 0 : 2;
     }
 
     Command command(o, in, out, prompt);
+    // Messages name the command that failed: "tamsik-ss checkout: ...".
+    std::string action = "tamsik-ss";
     try {
         const std::vector<std::pair<CLI::App*, void (Command::*)()>> handlers = {
             {create, &Command::Create},       {adduser, &Command::AddUser},   {add, &Command::AddFolder},
@@ -448,13 +451,15 @@ int RunAdminCommand(int argc, const char* const* argv, std::istream& in, std::os
             {undo, &Command::Undo},           {label, &Command::Label},       {get, &Command::Get},
             {history, &Command::History},     {status, &Command::Status}};
         for (const auto& [sub, handler] : handlers)
-            if (sub->parsed())
+            if (sub->parsed()) {
+                action = "tamsik-ss " + sub->get_name();
                 (command.*handler)();
+            }
         return 0;
     } catch (const vb::Error& e) {
-        err << "tamsik-ss: " << e.Description() << "\n";
+        err << action << ": " << e.Description() << "\n";
     } catch (const std::exception& e) {
-        err << "tamsik-ss: " << e.what() << "\n";
+        err << action << ": " << e.what() << "\n";
     }
     return 1;
 }

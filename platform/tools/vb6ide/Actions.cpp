@@ -5,6 +5,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vbide/CodePane.h"
 #include "platform/vbide/VBForm.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 
 #include <charconv>
@@ -220,7 +221,9 @@ void ActionRunner::Run(const std::vector<Action>& actions) {
             std::string message = "run-time error " + std::to_string(e.Number()) + ": " + e.Description();
             if (e.Number() == vb::err::CannotCreateObject && !com::LastCreateError().empty())
                 message += " (" + com::LastCreateError() + ")";
-            throw ActionError(action.where + ": " + message);
+            // Names the action, as the error itself may not: "--do save: run-time error 75: ...".
+            throw ActionError(action.where + " " + win::CutForMessage(Lower(action.words[0])) + ": " +
+                              message);
         } catch (const std::exception& e) {
             throw ActionError(action.where + ": " + e.what());
         }
@@ -323,7 +326,7 @@ void ActionRunner::RunOne(const Action& action) {
         NeedWords(action, 1, 1, "unload-addin <ProgID>");
         m_ide.Disconnect(w[1], vbide::vbext_dm_UserClosed);
     } else {
-        throw std::invalid_argument("unknown action \"" + w[0] + "\"");
+        throw std::invalid_argument("unknown action \"" + win::CutForMessage(w[0]) + "\"");
     }
 }
 

@@ -68,7 +68,7 @@ TEST_F(Runner, FailingActionsSayWhereAndWhy) {
         {"click \"Project Window Module/Class Folder\" \"View Code\" \"x\"\n",
          "script.txt:1: \"Project Window Module/Class Folder > View Code\" is not a menu"},
         {"click \"No Such Bar\" \"x\"\n",
-         "script.txt:1: run-time error 5: Invalid procedure call or argument"},
+         "script.txt:1 click: run-time error 5: Invalid procedure call or argument"},
         {"click \"Code Window\"\n", "script.txt:1: usage: click <bar> <caption> [<caption>...]"},
         {"list\nanswer Yes\n", "script.txt:1: no dialog asked for the answer \"Yes\n\""},
         {"list\nanswer Yes No\n", "script.txt:2: usage: answer <reply>"},
@@ -80,11 +80,12 @@ TEST_F(Runner, FailingActionsSayWhereAndWhy) {
         {"select modUtil\ncursor one\n", "script.txt:2: \"one\" is not a number"},
         {"rename-control modUtil a b\n", "script.txt:1: modUtil has no designer"},
         {"unload-addin TamsikTest.Connect\n",
-         "script.txt:1: run-time error 5: The add-in TamsikTest.Connect is not connected"},
+         "script.txt:1 unload-addin: run-time error 5: The add-in TamsikTest.Connect is not connected"},
         {"load-addin Nobody.Connect\n",
-         "script.txt:1: run-time error 429: ActiveX component can't create object "
+         "script.txt:1 load-addin: run-time error 429: ActiveX component can't create object "
          "(ProgID \"Nobody.Connect\" is not registered)"},
         {"compile Nowhere\n", "script.txt:1: no project \"Nowhere\" is open"},
+        {std::string(5000, 'z') + "\n", "script.txt:1: unknown action \"" + std::string(200, 'z') + "...\""},
     };
     for (const auto& [script, message] : cases)
         EXPECT_EQ(RunScript(script), message) << script;

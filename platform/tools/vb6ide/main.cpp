@@ -64,7 +64,11 @@ int main(int argc, char** argv) {
     app.add_flag("--no-addins", noAddIns, "Do not connect the start-up add-ins");
     app.add_flag("-i,--interactive", interactive,
                  "Answer dialogs at the terminal instead of by \"answer\" actions");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2; // --help answers 0, a bad command line 2
+    }
 
     int exitCode = 0;
     try {

@@ -154,6 +154,15 @@ TEST_F(Vb6Ide, AFailingActionStopsTheRunWithExitCode1) {
     EXPECT_EQ(run.output.find("Saved"), std::string::npos) << "later actions do not run";
 }
 
+TEST_F(Vb6Ide, ABadCommandLineExitsWith2) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--no-such-option"},
+                                                 {"--script", (folder / "missing.txt").string()},
+                                                 {"--script"}}) {
+        const auto run = RunIde(args);
+        EXPECT_EQ(run.exitCode, 2) << args.front() << "\n" << run.output;
+    }
+}
+
 TEST_F(Vb6Ide, AProjectThatCannotBeOpenedFailsTheRun) {
     const auto run = RunIde({(folder / "Missing.vbp").string()});
     EXPECT_EQ(run.exitCode, 1) << run.output;

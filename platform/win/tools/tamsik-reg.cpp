@@ -8,8 +8,8 @@
 //
 // KEY is a full key path such as "HKEY_CURRENT_USER\Software\Tamsik". --machine DIR chooses the
 // machine folder (else TAMSIK_MACHINE, else the per-user default). FILE may be a native or a
-// Windows path. Exit codes: 0 done, 1 failed,
-// 2 imported with lines skipped.
+// Windows path. Exit codes: 0 done, 1 failed, 2 a bad command line, 3 imported with lines skipped.
+// Lines the narrow code page cannot hold are imported with "?" and named in a warning.
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 #include <stdlib.h>
@@ -108,6 +108,7 @@ std::vector<BYTE> ParseData(const std::string& type, const std::string& data, DW
 
 int main(int argc, char** argv) {
     CLI::App app{"Looks into and changes the registry hive of a Tamsik machine folder."};
+    app.footer("Exit codes: 0 done, 1 failed, 2 a bad command line, 3 imported with lines skipped.");
     app.require_subcommand(1);
     std::string machine;
     app.add_option("--machine", machine, "machine folder (default: TAMSIK_MACHINE or the per-user folder)");
@@ -138,7 +139,13 @@ int main(int argc, char** argv) {
     readonly->add_option("key", key, "full key path")->required();
     readonly->add_flag("--off", off, "clear the mark");
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help answers 0; every mistake in the command line answers 2.
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
     if (!machine.empty())
         ::setenv("TAMSIK_MACHINE", machine.c_str(), 1);
 
@@ -147,10 +154,12 @@ int main(int argc, char** argv) {
             int result = 0;
             for (const auto& f : importFiles) {
                 auto imported = Registry::ImportRegFile(FileArgument(f));
+                for (const auto& warning : imported.warnings)
+                    std::cerr << "warning: " << warning << '\n';
                 for (const auto& problem : imported.problems)
                     std::cerr << problem << '\n';
                 if (!imported.problems.empty())
-                    result = 2;
+                    result = 3;
             }
             return result;
         }
