@@ -124,7 +124,7 @@ TEST_F(AdminCommand, FailuresAreReportedWithoutSecrets) {
         std::vector<std::string> args;
         std::string input;
         int code;
-        const char* message;
+        std::string message;
     };
     const std::string ini = db.string();
     const std::vector<Case> cases = {
@@ -162,7 +162,7 @@ TEST_F(AdminCommand, FailuresAreReportedWithoutSecrets) {
          {"--ini", ini, "-u", "Anna", "--password-env", "ANNA_PW", "checkout", "$/App/Nope.frm"},
          "",
          1,
-         "No file or project"},
+         "tamsik-ss checkout: No file or project"},
         {"project added twice",
          {"--ini", ini, "-u", "Anna", "--password-env", "ANNA_PW", "add", work.string()},
          "",
@@ -174,17 +174,21 @@ TEST_F(AdminCommand, FailuresAreReportedWithoutSecrets) {
          1,
          "Invalid SRCSAFE.INI"},
         {"database created twice", {"create", ini, "--password-stdin"}, "x\n", 1, "exists already"},
-        {"password as an argument", {"--ini", ini, "--password", "admin", "status"}, "", 109, ""},
-        {"no command", {"--ini", ini}, "", 106, ""},
+        {"password as an argument", {"--ini", ini, "--password", "admin", "status"}, "", 2, ""},
+        {"no command", {"--ini", ini}, "", 2, ""},
+        {"unknown command", {"--ini", ini, "frobnicate"}, "", 2, ""},
+        {"over-long path, cut in the message",
+         {"--ini", ini, "-u", "Anna", "--password-env", "ANNA_PW", "get", "$/" + std::string(5000, 'x')},
+         "",
+         1,
+         "\"$/" + std::string(198, 'x') + "...\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Result r = Run(c.args, c.input);
-        EXPECT_NE(r.code, 0);
-        if (c.code == 1) {
-            EXPECT_EQ(r.code, 1);
-            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        }
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_LT(r.err.size(), 1000u);
         for (const char* secret : {"guess-pw", "anna-pw", "ben-pw", "admin\n"})
             EXPECT_EQ((r.out + r.err).find(secret), std::string::npos) << secret;
     }
