@@ -278,6 +278,10 @@ public:
     // Takes line numbers off again.
     void UnNumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly);
 
+    // A procedure's lines and what the walks find at a line (CPilvex_editing.h).
+    struct ProcGeometry;
+    struct ProcedureAt;
+
     // Line classes (public for the add-in's own modules and tests).
     static bool MatchFirstToken(const std::string& Line, const std::string& Keyword);
     static bool IsDeclarationLine(const std::string& Line);
@@ -297,8 +301,10 @@ public:
                           const std::string& ProcCode);
 
 private:
-    struct ProcGeometry;
+    friend class InsertionWalk;
     ProcGeometry ReadGeometry(vbide::CodeModule& CodeModule, const std::string& ProcName, long Kind);
+    // The procedure at a line, for the walks of the insertion and the removal (CPilvex_editing.h).
+    ProcedureAt LocateProcedure(vbide::CodeModule& CodeModule, long LineNumber, std::string& KindWord);
     long insertTopOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& ProcName, long Line,
                                   const std::string& ModuleName, const std::string& HeaderCode);
     long InsertBottomOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& ProcName, long Line,
@@ -312,6 +318,8 @@ private:
     long RemoveBottomOfProcErrorCode(vbide::CodeModule& CodeModule, const std::string& ProcName,
                                      long TypeCode, long Line, long StartLine, long EndLine,
                                      const std::string& DeclarationLine);
+    // Takes the inserted code out of one procedure; answers the number of lines deleted.
+    long RemoveFromProcedure(vbide::CodeModule& CodeModule, const ProcedureAt& Procedure);
     long RestoreCodeBody(vbide::CodeModule& CodeModule, const std::string& ProcName, long StartLine,
                          long EndLine, bool RestoreJumps);
     bool ScriptReady();

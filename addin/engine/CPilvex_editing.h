@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vbide {
 class CodeModule;
@@ -19,6 +20,22 @@ struct CPilvex::ProcGeometry {
     long StartLine{0};
     long DeclarationLine{0};
     long RegionEnd{0}; // StartLine + ProcCountLines - 1
+};
+
+// The procedure that the walks of the insertion and the removal meet at a line.
+//   Procedure  the procedure holding the line. Where the environment answers another procedure of
+//              the same name (it answers the first), the geometry is read from the lines themselves;
+//              a declaration whose alternatives stand in branches of #If ... #Else ... #End If counts
+//              as one procedure from its first declaration through its End line.
+//   Duplicate  a second procedure of the name and kind that is not in another #If branch than the
+//              one the environment answers: the environment cannot reach it. The geometry is its own.
+//   None       no procedure at the line (declarations section, or nothing the environment knows).
+struct CPilvex::ProcedureAt {
+    enum class Found { None, Procedure, Duplicate };
+    Found What{Found::None};
+    std::string Name;
+    ProcGeometry Geometry;
+    long EndLine{0}; // the End line, 0 when the procedure has none
 };
 
 namespace editing {
@@ -52,6 +69,45 @@ std::string_view WithoutNumber(std::string_view line);
 bool OpensSelectCase(std::string_view line);
 // The statement begins with the keyword "Case".
 bool IsCaseLine(std::string_view line);
+
+// A procedure declaration: Sub, Function or Property, after any of Public, Private, Friend, Global
+// and Static.
+bool DeclaresProcedure(std::string_view line);
+// The declaration on that line ends its procedure on the same logical line ("Sub A(): End Sub").
+bool EndsOnItsDeclaration(const vbide::CodeModule& module, long declaration);
+// The first line after a declaration: past its continuation lines and, when its alternatives stand in
+// the branches of an #If block ("#If Win32 Then", declaration, "#Else", declaration, "#End If"), past
+// that block's "#End If". Never beyond Limit + 1.
+long AfterDeclaration(const vbide::CodeModule& module, long declaration, long Limit);
+
+// The Exit statement the insertion puts before a footer: a tab, "Exit " and the kind word.
+std::string ExitLine(long TypeCode, const std::string& DeclarationLine);
+
+// Conditional-compilation lines.
+enum class Directive { None, If, Else, EndIf }; // #ElseIf counts as Else
+Directive DirectiveOf(std::string_view line);
+// The two lines stand in different branches of one #If block, so only one of them is compiled.
+bool InExclusiveBranches(const vbide::CodeModule& module, long a, long b);
+
+// Whether a line stands between a Select Case and its first Case, where neither a line number nor
+// a logging statement may stand. Branches of #If blocks are followed: a Case that is the first one
+// in an #Else branch is still a first Case, and after "#End If" the next Case counts as first when
+// any branch left the Select Case without one.
+class FirstCaseTracker {
+public:
+    explicit FirstCaseTracker(bool awaiting = false) : m_awaiting(awaiting) {}
+    bool Awaiting() const { return m_awaiting; }
+    // Takes in one line (after it has been judged by Awaiting).
+    void See(std::string_view line);
+
+private:
+    struct Frame {
+        bool atIf;      // awaiting a Case where the #If began
+        bool anyBranch; // some branch ended awaiting one
+    };
+    bool m_awaiting;
+    std::vector<Frame> m_frames;
+};
 
 // The lines of a text split as the code module splits inserted text (CR LF, or a lone CR or LF).
 std::vector<std::string> SplitLines(std::string_view text);

@@ -110,8 +110,8 @@ long CPilvex::InsertBottomOfProcErrorCode(vbide::CodeModule& CodeModule, const s
                               {20,
                                [&] {
                                    if (AutoExit())
-                                       CodeModule.InsertLines(
-                                           Line, "\tExit " + ProcTypeString(TypeCode, DeclarationLine));
+                                       CodeModule.InsertLines(Line,
+                                                              editing::ExitLine(TypeCode, DeclarationLine));
                                }},
                               {30, [&] { CodeModule.InsertLines(Line, tagLine); }},
                           });
@@ -123,7 +123,7 @@ long CPilvex::ProcessCodeBody(vbide::CodeModule& CodeModule, vbide::VBProject* P
                               const std::string& KindWord, const std::string& Scope) {
     long inserted = 0;
     std::string previous;
-    bool awaitingCase = false; // between Select Case and its first Case nothing may stand
+    editing::FirstCaseTracker firstCase; // between Select Case and its first Case nothing may stand
     const std::string jump = "On Error Goto " + ProcName + "_ErrorHandler";
     for (long line = StartLine; line != EndLine && line <= CodeModule.CountOfLines(); ++line) {
         std::string text = CodeModule.Line(line);
@@ -141,10 +141,10 @@ long CPilvex::ProcessCodeBody(vbide::CodeModule& CodeModule, vbide::VBProject* P
                 CodeModule.ReplaceLine(line, text);
             }
         }
-        const bool opensSelect = editing::OpensSelectCase(text);
         bool logged = false;
-        if (FullLogging() && !TrimBlanks(text).empty() && !editing::Continues(text) && !awaitingCase &&
-            !opensSelect && ValidLineForNumbering(previous, text)) {
+        if (FullLogging() && !TrimBlanks(text).empty() && !editing::Continues(text) &&
+            !firstCase.Awaiting() && !editing::OpensSelectCase(text) &&
+            ValidLineForNumbering(previous, text)) {
             std::string logged_text(TrimBlanks(text));
             for (char& c : logged_text)
                 if (c == '"')
@@ -162,218 +162,289 @@ long CPilvex::ProcessCodeBody(vbide::CodeModule& CodeModule, vbide::VBProject* P
             previous = logged_text;
             logged = true;
         }
-        if (opensSelect)
-            awaitingCase = true;
-        else if (awaitingCase && editing::IsCaseLine(text))
-            awaitingCase = false;
+        firstCase.See(text);
         if (!logged)
             previous = text;
     }
     return inserted;
 }
 
+// One run of InsertModuleErrorCode: the walk over the module's procedures, each step of one
+// procedure a member of its own. Line bookkeeping: every insertion of n lines moves the procedure's
+// region end and, in selection mode, the selection's last line down by n (a deletion up).
+class InsertionWalk {
+public:
+    InsertionWalk(CPilvex& engine, vbide::CodeModule& module, const std::string& moduleName,
+                  vbide::VBProject* project, bool selectionOnly)
+        : m_engine(engine), m_module(module), m_moduleName(moduleName), m_project(project),
+          m_selection(selectionOnly) {}
+
+    void Run() {
+        if (!Start())
+            return;
+        bool firstPass = true;
+        while (m_selection ? (firstPass || m_current < m_lastLine) : m_current <= m_module.CountOfLines()) {
+            firstPass = false;
+            editing::Pump();
+            if (!Pass())
+                break;
+            editing::Pump();
+            if (m_engine.Cancel())
+                break;
+        }
+        if (m_selection)
+            RestoreSelection();
+    }
+
+private:
+    // What one pass knows of its procedure.
+    struct Procedure {
+        std::string name;
+        std::string kindWord;
+        std::string scope;
+        std::string declarationText;
+        std::string text; // its lines before any change
+        long typeCode{0};
+        CPilvex::ProcGeometry geometry;
+        long regionEnd{0};
+        long headerLine{0};
+        long firstBody{0};
+        long endLine{0};
+    };
+
+    // The first line of the walk; false when there is nothing to walk (a one-line selection).
+    bool Start() {
+        if (!m_selection) {
+            m_current = m_module.CountOfDeclarationLines() + 1;
+            return true;
+        }
+        m_module.CodePane().GetSelection(m_firstLine, m_firstColumn, m_lastLine, m_lastColumn);
+        if (m_lastLine <= m_firstLine)
+            return false;
+        m_current = m_firstLine;
+        while (m_current <= m_module.CountOfLines() && !TrimBlanks(m_module.Line(m_current)).empty() &&
+               CPilvex::IsStartProc(m_module.Line(m_current)))
+            ++m_current;
+        return true;
+    }
+
+    // Handles the procedure at the current line and moves past it; false ends the walk.
+    bool Pass() {
+        Procedure p;
+        const CPilvex::ProcedureAt found = m_engine.LocateProcedure(m_module, m_current, p.kindWord);
+        if (!found.Name.empty())
+            Messages().SetMessageText("Processing " + m_module.Name() + " (" + found.Name + ")");
+        if (found.What == CPilvex::ProcedureAt::Found::None) {
+            ++m_current;
+            return true;
+        }
+        p.name = found.Name;
+        p.geometry = found.Geometry;
+        const bool repeated =
+            p.geometry.StartLine == m_previousStart && p.geometry.DeclarationLine == m_previousDeclaration;
+        if (found.What == CPilvex::ProcedureAt::Found::Duplicate || repeated) {
+            if (!ContinueAfterDuplicate(p.name))
+                return false;
+            m_current = p.geometry.RegionEnd + 1; // the environment cannot reach it: pass its lines
+            return true;
+        }
+        m_previousStart = p.geometry.StartLine;
+        m_previousDeclaration = p.geometry.DeclarationLine;
+        Describe(p);
+        Handle(p);
+        m_current = p.regionEnd + 1;
+        return true;
+    }
+
+    bool ContinueAfterDuplicate(const std::string& name) {
+        const std::string component = m_module.Parent() ? m_module.Parent()->Name() : m_module.Name();
+        const int answer = ui::MsgBox("Pilvex has detected a potential problem in " + component +
+                                          "\r\nPossible Cause : Duplicate Method Name Detected (" + name +
+                                          ")\r\nDo you wish to continue processing???",
+                                      36, vb::App().Title());
+        if (answer == ui::vbYes)
+            return true;
+        Messages().AddStatus("Processing halted due to possible duplicate method in " + component);
+        return false;
+    }
+
+    void Describe(Procedure& p) {
+        const long declaration = p.geometry.DeclarationLine;
+        p.regionEnd = p.geometry.RegionEnd;
+        p.declarationText = m_module.Line(declaration);
+        p.typeCode = CPilvex::ProcType(m_module, declaration);
+        p.kindWord = CPilvex::GetProcString(p.declarationText, true);
+        p.scope = CPilvex::MatchFirstToken(p.declarationText, "Friend")    ? "Friend"
+                  : CPilvex::MatchFirstToken(p.declarationText, "Private") ? "Private"
+                                                                           : "Public";
+    }
+
+    void Handle(Procedure& p) {
+        if (TooSmall(p) || LeftToTheScript(p) ||
+            m_engine.FailRestrictions(p.kindWord, p.name,
+                                      FullDeclaration(m_module, p.geometry.DeclarationLine, p.regionEnd)))
+            return;
+        p.headerLine = HeaderLine(p);
+        p.text = m_module.Lines(p.geometry.StartLine, p.regionEnd - p.geometry.StartLine + 1);
+        if (AlreadyTrapped(p))
+            return;
+        // A selection that begins below the End line leaves nothing to wrap.
+        if (p.headerLine > FirstEndLine(m_module, p.geometry.DeclarationLine + 1, p.regionEnd))
+            return;
+        InsertHeader(p);
+        ProcessBody(p);
+        InsertFooter(p);
+    }
+
+    // Nothing between the declaration and the End line, or a procedure on one line: left alone.
+    bool TooSmall(const Procedure& p) {
+        const long declaration = p.geometry.DeclarationLine;
+        if (!m_engine.SmallProcedure(p.regionEnd, declaration) &&
+            !editing::EndsOnItsDeclaration(m_module, declaration))
+            return false;
+        Messages().AddStatus(p.name + " in " + m_moduleName + " too small for error handling.");
+        return true;
+    }
+
+    // Script mode: the script skips the procedure or replaces its text (no template then).
+    bool LeftToTheScript(Procedure& p) {
+        if (m_engine.InsertInto() != "*SCRIPT" || !goScripter)
+            return false;
+        const long start = p.geometry.StartLine;
+        std::string procCode = m_module.Lines(start, p.regionEnd - start + 1);
+        std::string newCode;
+        const ScriptErrors answer = goScripter->Process(procCode, newCode);
+        if (answer == errSKIP_PROCEDURE)
+            return true;
+        if (answer != errSCRIPT_OK)
+            return false;
+        const long count = p.regionEnd - start + 1;
+        m_module.DeleteLines(start, count);
+        const long n = InsertCounted(m_module, start, newCode);
+        p.regionEnd = start + n - 1;
+        m_lastLine += n - count;
+        return true;
+    }
+
+    // After the declaration (its continuation lines and #If alternatives) or, in selection mode,
+    // where the selection begins inside the body; then after comments when the option says so.
+    long HeaderLine(const Procedure& p) {
+        const long afterDeclaration =
+            editing::AfterDeclaration(m_module, p.geometry.DeclarationLine, p.regionEnd);
+        long line = afterDeclaration;
+        if (m_selection) {
+            line = m_current;
+            while (line <= m_lastLine && line <= m_module.CountOfLines() && m_module.Line(line).empty())
+                ++line;
+            if (line < afterDeclaration)
+                line = afterDeclaration;
+        }
+        return m_engine.SkipJunkLines(m_module, line);
+    }
+
+    bool AlreadyTrapped(const Procedure& p) {
+        if (m_engine.IgnoreExisting() ||
+            !(ContainsText(p.text, "On Local Error") || ContainsText(p.text, "On Error")))
+            return false;
+        Messages().AddStatus(p.name + " in " + m_moduleName + " already has error trapping.");
+        return true;
+    }
+
+    void InsertHeader(Procedure& p) {
+        p.firstBody = p.headerLine;
+        if (TrimBlanks(m_engine.HeaderText()).empty())
+            return;
+        const std::string headerCode = m_engine.InsertUserVars(m_engine.HeaderText(), p.name, &m_module,
+                                                               Project(), p.kindWord, p.scope, "");
+        if (m_engine.BatchMode()) {
+            // Batch mode replaces the current template's earlier header, and puts none where there
+            // was none.
+            if (!ContainsText(p.text, StartTag()))
+                return;
+            Moved(p, -m_engine.RemoveTopOfProcErrorCode(m_module, p.name, p.headerLine, p.regionEnd));
+        }
+        const long n =
+            m_engine.insertTopOfProcErrorCode(m_module, p.name, p.headerLine, m_moduleName, headerCode);
+        Moved(p, n);
+        p.firstBody = p.headerLine + n;
+    }
+
+    // Body jumps and logging lines; finds the End line where the footer goes.
+    void ProcessBody(Procedure& p) {
+        p.endLine = p.regionEnd;
+        if (m_engine.ReplaceBodyHandlers() || m_engine.FullLogging())
+            Moved(p, m_engine.ProcessCodeBody(m_module, Project(), p.name, p.firstBody, p.endLine, p.kindWord,
+                                              p.scope));
+        else
+            p.endLine = FirstEndLine(m_module, p.firstBody, p.regionEnd);
+    }
+
+    void InsertFooter(Procedure& p) {
+        if (TrimBlanks(m_engine.FooterText()).empty())
+            return;
+        long footerLine = p.endLine;
+        if (m_selection && footerLine > m_lastLine)
+            footerLine = std::max(m_lastLine, p.firstBody);
+        const std::string footerCode =
+            m_engine.InsertUserVars(m_engine.FooterText(), p.name, &m_module, Project(), p.kindWord, "", "");
+        if (m_engine.BatchMode()) {
+            if (!ContainsText(p.text, EndTag()))
+                return;
+            // The old footer ends at the End line, not at the region's end.
+            const long d =
+                m_engine.RemoveBottomOfProcErrorCode(m_module, p.name, p.typeCode, p.firstBody,
+                                                     p.geometry.StartLine, footerLine, p.declarationText);
+            Moved(p, -d);
+            footerLine -= d;
+        }
+        Moved(p, m_engine.InsertBottomOfProcErrorCode(m_module, p.name, footerLine, p.typeCode, m_moduleName,
+                                                      p.declarationText, footerCode));
+    }
+
+    void Moved(Procedure& p, long n) {
+        p.regionEnd += n;
+        m_lastLine += n;
+    }
+
+    void RestoreSelection() {
+        long endColumn = m_lastColumn;
+        if (m_lastLine < m_firstLine)
+            m_lastLine = m_firstLine;
+        if (m_lastLine == m_firstLine && endColumn < m_firstColumn)
+            endColumn = m_firstColumn;
+        m_module.CodePane().SetSelection(m_firstLine, m_firstColumn, m_lastLine, endColumn);
+    }
+
+    // The project whose name and file the placeholders show: the procedure's own, else the one given.
+    vbide::VBProject* Project() const { return OwnProject(m_module, m_project); }
+    std::string StartTag() const {
+        return m_engine.CodeBodyStart() + " (" + m_engine.DefaultTemplate() + ")";
+    }
+    std::string EndTag() const { return m_engine.CodeBodyEnd() + " (" + m_engine.DefaultTemplate() + ")"; }
+
+    CPilvex& m_engine;
+    vbide::CodeModule& m_module;
+    const std::string& m_moduleName;
+    vbide::VBProject* m_project;
+    const bool m_selection;
+    long m_current{0};
+    long m_firstLine{0};
+    long m_firstColumn{0};
+    long m_lastLine{0};
+    long m_lastColumn{0};
+    long m_previousStart{0};
+    long m_previousDeclaration{0};
+};
+
 void CPilvex::InsertModuleErrorCode(vbide::CodeModule* CodeModule, const std::string& ModuleName,
                                     vbide::VBProject* Project, bool SelectionOnly, bool /*Unused*/) {
     if (!CodeModule)
         vb::Raise(vb::err::ObjectVariableNotSet);
-    vbide::CodeModule& module = *CodeModule;
     SetCancel(false);
     if (InsertInto() == "*SCRIPT" && !ScriptReady()) {
         Messages().AddStatus("No validated script: open the options' Script page and validate the script.");
         return;
     }
-    TruncateBlankLinesIn(module);
-    vbide::VBProject* project = OwnProject(module, Project);
-
-    long firstLine = 0, firstColumn = 0, lastLine = 0, lastColumn = 0;
-    long current = 0;
-    if (SelectionOnly) {
-        module.CodePane().GetSelection(firstLine, firstColumn, lastLine, lastColumn);
-        if (lastLine <= firstLine)
-            return; // a one-line selection does nothing
-        current = firstLine;
-        while (current <= module.CountOfLines() && !TrimBlanks(module.Line(current)).empty() &&
-               IsStartProc(module.Line(current)))
-            ++current;
-    } else {
-        current = module.CountOfDeclarationLines() + 1;
-    }
-    const std::string startTag = CodeBodyStart() + " (" + DefaultTemplate() + ")";
-    const std::string endTag = CodeBodyEnd() + " (" + DefaultTemplate() + ")";
-    long previousStart = 0, previousDeclaration = 0;
-    bool firstPass = true;
-
-    // One pass handles the procedure at the current line and moves past it; false ends the walk.
-    auto pass = [&]() -> bool {
-        std::string kindWord;
-        const std::string name = GetNextProc(module, current, kindWord);
-        if (name.empty()) {
-            ++current;
-        } else {
-            Messages().SetMessageText("Processing " + module.Name() + " (" + name + ")");
-            const long kind = GetProcKind(module, name, current);
-            if (kind == 99) {
-                ++current;
-                return true;
-            }
-            ProcGeometry geometry = ReadGeometry(module, name, kind);
-            // The environment answers the first procedure of a name for all of them: a geometry that
-            // does not hold the current line (or repeats the previous one) is another procedure's.
-            const bool holdsCurrent = geometry.StartLine <= current && current <= geometry.RegionEnd;
-            if (!holdsCurrent ||
-                (geometry.StartLine == previousStart && geometry.DeclarationLine == previousDeclaration)) {
-                const std::string componentName = module.Parent() ? module.Parent()->Name() : module.Name();
-                const int answer = ui::MsgBox("Pilvex has detected a potential problem in " + componentName +
-                                                  "\r\nPossible Cause : Duplicate Method Name Detected (" +
-                                                  name + ")\r\nDo you wish to continue processing???",
-                                              36, vb::App().Title());
-                if (answer != ui::vbYes) {
-                    Messages().AddStatus("Processing halted due to possible duplicate method in " +
-                                         componentName);
-                    return false;
-                }
-                // Yes: the duplicate cannot be reached through the environment; go on after its lines.
-                long next = current + 1;
-                long ignored = 0;
-                while (next <= module.CountOfLines() &&
-                       editing::EqualsText(module.ProcOfLine(next, ignored), name))
-                    ++next;
-                current = next;
-                return true;
-            }
-            previousStart = geometry.StartLine;
-            previousDeclaration = geometry.DeclarationLine;
-            {
-                const long declaration = geometry.DeclarationLine;
-                long regionEnd = geometry.RegionEnd;
-                const std::string declarationText = module.Line(declaration);
-                const long typeCode = ProcType(module, declaration);
-                kindWord = GetProcString(declarationText, true);
-                const std::string scope = MatchFirstToken(declarationText, "Friend")    ? "Friend"
-                                          : MatchFirstToken(declarationText, "Private") ? "Private"
-                                                                                        : "Public";
-                auto handle = [&]() {
-                    if (SmallProcedure(regionEnd, declaration)) {
-                        Messages().AddStatus(name + " in " + ModuleName + " too small for error handling.");
-                        return;
-                    }
-                    if (InsertInto() == "*SCRIPT" && goScripter) {
-                        std::string procCode =
-                            module.Lines(geometry.StartLine, regionEnd - geometry.StartLine + 1);
-                        std::string newCode;
-                        const ScriptErrors answer = goScripter->Process(procCode, newCode);
-                        if (answer == errSKIP_PROCEDURE)
-                            return;
-                        if (answer == errSCRIPT_OK) {
-                            const long count = regionEnd - geometry.StartLine + 1;
-                            module.DeleteLines(geometry.StartLine, count);
-                            const long n = InsertCounted(module, geometry.StartLine, newCode);
-                            regionEnd = geometry.StartLine + n - 1;
-                            lastLine += n - count;
-                            return;
-                        }
-                    }
-                    if (FailRestrictions(kindWord, name, FullDeclaration(module, declaration, regionEnd)))
-                        return;
-                    long headerLine = declaration + 1;
-                    if (SelectionOnly) {
-                        headerLine = current;
-                        while (headerLine <= lastLine && headerLine <= module.CountOfLines() &&
-                               module.Line(headerLine).empty())
-                            ++headerLine;
-                        if (headerLine <= declaration)
-                            headerLine = declaration + 1;
-                    }
-                    headerLine = SkipJunkLines(module, headerLine);
-                    const std::string text =
-                        module.Lines(geometry.StartLine, regionEnd - geometry.StartLine + 1);
-                    if ((ContainsText(text, "On Local Error") || ContainsText(text, "On Error")) &&
-                        !IgnoreExisting()) {
-                        Messages().AddStatus(name + " in " + ModuleName + " already has error trapping.");
-                        return;
-                    }
-                    // A selection that begins below the End line leaves nothing to wrap.
-                    if (headerLine > FirstEndLine(module, declaration + 1, regionEnd))
-                        return;
-
-                    long firstBody = headerLine;
-                    if (!TrimBlanks(HeaderText()).empty()) {
-                        const std::string headerCode =
-                            InsertUserVars(HeaderText(), name, &module, project, kindWord, scope, "");
-                        bool insert = true;
-                        if (BatchMode()) {
-                            insert = ContainsText(text, startTag);
-                            if (insert) {
-                                const long d = RemoveTopOfProcErrorCode(module, name, headerLine, regionEnd);
-                                regionEnd -= d;
-                                lastLine -= d;
-                            }
-                        }
-                        if (insert) {
-                            const long n =
-                                insertTopOfProcErrorCode(module, name, headerLine, ModuleName, headerCode);
-                            regionEnd += n;
-                            lastLine += n;
-                            firstBody = headerLine + n;
-                        }
-                    }
-
-                    long endLine = regionEnd;
-                    if (ReplaceBodyHandlers() || FullLogging()) {
-                        const long n =
-                            ProcessCodeBody(module, project, name, firstBody, endLine, kindWord, scope);
-                        regionEnd += n;
-                        lastLine += n;
-                    } else {
-                        endLine = FirstEndLine(module, firstBody, regionEnd);
-                    }
-
-                    if (TrimBlanks(FooterText()).empty())
-                        return;
-                    long footerLine = endLine;
-                    if (SelectionOnly && footerLine > lastLine)
-                        footerLine = std::max(lastLine, firstBody);
-                    const std::string footerCode =
-                        InsertUserVars(FooterText(), name, &module, project, kindWord, "", "");
-                    if (BatchMode()) {
-                        if (!ContainsText(text, endTag))
-                            return;
-                        // The old footer ends at the End line, not at the region's end.
-                        const long d =
-                            RemoveBottomOfProcErrorCode(module, name, typeCode, firstBody, geometry.StartLine,
-                                                        footerLine, declarationText);
-                        regionEnd -= d;
-                        lastLine -= d;
-                        footerLine -= d;
-                    }
-                    const long n = InsertBottomOfProcErrorCode(module, name, footerLine, typeCode, ModuleName,
-                                                               declarationText, footerCode);
-                    regionEnd += n;
-                    lastLine += n;
-                };
-                handle();
-                current = regionEnd + 1;
-            }
-        }
-        return true;
-    };
-
-    while (SelectionOnly ? (firstPass || current < lastLine) : current <= module.CountOfLines()) {
-        firstPass = false;
-        editing::Pump();
-        if (!pass())
-            break;
-        editing::Pump();
-        if (Cancel())
-            break;
-    }
-
-    if (SelectionOnly) {
-        long endColumn = lastColumn;
-        if (lastLine < firstLine)
-            lastLine = firstLine;
-        if (lastLine == firstLine && endColumn < firstColumn)
-            endColumn = firstColumn;
-        module.CodePane().SetSelection(firstLine, firstColumn, lastLine, endColumn);
-    }
+    TruncateBlankLinesIn(*CodeModule);
+    InsertionWalk(*this, *CodeModule, ModuleName, Project, SelectionOnly).Run();
 }

@@ -156,7 +156,7 @@ void CPilvex::NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) {
         // A selection may begin on a continuation line or inside a Select Case before its first Case.
         std::string previousPhysical =
             first > 1 && first <= module.CountOfLines() + 1 ? module.Line(first - 1) : "";
-        bool awaitingCase = first > 1 && SelectCaseOpenAbove(module, first);
+        editing::FirstCaseTracker firstCase(first > 1 && SelectCaseOpenAbove(module, first));
 
         for (long line = first; line <= last; ++line) {
             long kind = 0;
@@ -181,18 +181,22 @@ void CPilvex::NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) {
                     previousText.clear();
                 }
             }
-            if (procedureChanged) {
-                // A new procedure (or property accessor): its body starts after the declaration.
+            // A new procedure (or property accessor, or another procedure of the same name in an #If
+            // branch): its body starts after the declaration and its #If alternatives.
+            const bool declares =
+                !name.empty() && line > declarationEnd && editing::DeclaresProcedure(module.Line(line));
+            if (procedureChanged || declares) {
                 declarationEnd = 0;
                 afterEnd = false;
                 if (!name.empty()) {
-                    declarationEnd = module.ProcBodyLine(name, kind);
-                    while (declarationEnd < module.CountOfLines() &&
-                           editing::Continues(module.Line(declarationEnd)))
-                        ++declarationEnd;
+                    const long declaration = declares ? line : module.ProcBodyLine(name, kind);
+                    declarationEnd =
+                        editing::AfterDeclaration(module, declaration, module.CountOfLines()) - 1;
+                    // A procedure on one line has no body.
+                    afterEnd = editing::EndsOnItsDeclaration(module, declaration);
                 }
                 if (started)
-                    awaitingCase = false;
+                    firstCase = editing::FirstCaseTracker();
                 previousKind = kind;
             }
             started = true;
@@ -208,7 +212,7 @@ void CPilvex::NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) {
                 if (MatchFirstToken(text, "'")) {
                     editing::Pump(); // comment lines are passed over unnumbered
                 } else {
-                    if (inBody && !editing::Continues(previousPhysical) && !awaitingCase &&
+                    if (inBody && !editing::Continues(previousPhysical) && !firstCase.Awaiting() &&
                         ValidLineForNumbering(previousCode, text)) {
                         number += increment;
                         module.ReplaceLine(line, std::to_string(number) + delimiter + text);
@@ -217,10 +221,7 @@ void CPilvex::NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) {
                 }
             }
             if (inBody) {
-                if (editing::OpensSelectCase(text))
-                    awaitingCase = true;
-                else if (awaitingCase && editing::IsCaseLine(text))
-                    awaitingCase = false;
+                firstCase.See(text);
                 if (IsEndProc(text))
                     afterEnd = true;
             }

@@ -1,6 +1,8 @@
 // CPilvex: error-handling removal, taking inserted template code out of procedures again.
 #include "addin/engine/CPilvex_editing.h"
 
+#include "addin/engine/TemplatePattern.h"
+
 #include "addin/engine/clsMessages.h"
 #include "platform/vb/Error.h"
 #include "platform/vbide/CodeModule.h"
@@ -23,28 +25,104 @@ bool WordGoesOn(const std::string& text, std::size_t after) {
     return std::isalnum(c) || c == '_';
 }
 
-// The template's lines stand at the module's lines from `at` on (compared without regard to case).
-bool TemplateStandsAt(vbide::CodeModule& module, const std::vector<std::string>& lines, long at, long limit) {
-    if (at < 1 || at + static_cast<long>(lines.size()) - 1 > limit)
-        return false;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (!editing::EqualsText(module.Line(at + static_cast<long>(i)), lines[i]))
-            return false;
-    return true;
-}
-
-long FirstEndLineFrom(vbide::CodeModule& module, long from, long to) {
-    for (long line = from; line <= to; ++line)
-        if (CPilvex::IsEndProc(module.Line(line)))
+// The first line from From through To that holds Tag; 0 when none does.
+long FirstLineWith(vbide::CodeModule& module, const std::string& tag, long from, long to) {
+    for (long line = from; line <= to && line <= module.CountOfLines(); ++line)
+        if (ContainsText(module.Line(line), tag))
             return line;
     return 0;
 }
 
-bool TaggedFooterAbove(vbide::CodeModule& module, const std::string& tag, long declaration, long endLine) {
-    for (long line = endLine - 1; line > declaration; --line)
+// The last line from To up through From that holds Tag; 0 when none does.
+long LastLineWith(vbide::CodeModule& module, const std::string& tag, long from, long to) {
+    for (long line = std::min(to, module.CountOfLines()); line >= from && line >= 1; --line)
         if (ContainsText(module.Line(line), tag))
-            return true;
-    return false;
+            return line;
+    return 0;
+}
+
+bool IsEmptyLine(vbide::CodeModule& module, long line) {
+    return line >= 1 && line <= module.CountOfLines() && TrimBlanks(module.Line(line)).empty();
+}
+
+// An untagged header at At: the template's lines, then the empty line the insertion put in the
+// tag's place. Answers that empty line, 0 when the header does not stand there.
+long UntaggedHeaderAt(vbide::CodeModule& module, const TemplatePattern& header, long at, long limit) {
+    const long blank = at + header.LineCount();
+    return blank <= limit && header.StandsAt(module, at, blank - 1) && IsEmptyLine(module, blank) ? blank : 0;
+}
+
+// An untagged footer above EndLine: the empty line the insertion put in the tag's place, the Exit
+// line it may have put, then the template's lines directly above the End line. Answers its first
+// line, 0 when the footer does not stand there or would reach Above.
+long UntaggedFooterAbove(vbide::CodeModule& module, const TemplatePattern& footer,
+                         const std::string& exitLine, long endLine, long above) {
+    long first = endLine - footer.LineCount();
+    if (first <= above || !footer.StandsAt(module, first, endLine - 1))
+        return 0;
+    --first;
+    if (first > above && module.Line(first) == exitLine)
+        --first;
+    return first > above && IsEmptyLine(module, first) ? first : 0;
+}
+
+// What the insertion put into one procedure, as the removal finds it: the header (its template lines
+// and the start tag line, or the empty line in the tag's place) and the footer (the end tag line or
+// its empty line, the Exit line and the template lines above the End line). With tags, the tags tell
+// where the blocks are, whatever template put them; without, the current template's lines, each
+// placeholder standing for any text within its line. The two blocks go together: where the current
+// template has both a header and a footer and only one of them is found, neither is taken.
+struct InsertedCode {
+    long HeaderFirst{0};
+    long HeaderLast{0};
+    long FooterFirst{0};
+    long FooterLast{0};
+
+    bool HasHeader() const { return HeaderFirst > 0; }
+    bool HasFooter() const { return FooterFirst > 0; }
+};
+
+InsertedCode FindInsertedCode(const CPilvex& engine, vbide::CodeModule& CodeModule, long BodyStart,
+                              long EndLine, const std::string& ExitLine) {
+    InsertedCode found;
+    const TemplatePattern header(engine.HeaderText());
+    const TemplatePattern footer(engine.FooterText());
+    const long startTag = FirstLineWith(CodeModule, engine.CodeBodyStart(), BodyStart, EndLine - 1);
+    if (startTag > 0) {
+        // The header's first line: where the template's lines begin above the tag, else where the
+        // insertion puts a header (after the comments when the option says so).
+        long first = BodyStart;
+        if (!header.Blank() && startTag - header.LineCount() >= BodyStart &&
+            header.StandsAt(CodeModule, startTag - header.LineCount(), startTag - 1))
+            first = startTag - header.LineCount();
+        else if (engine.HeaderAfterComments())
+            while (first < startTag && CPilvex::MatchFirstToken(CodeModule.Line(first), "'"))
+                ++first;
+        found.HeaderFirst = first;
+        found.HeaderLast = startTag;
+    } else if (!header.Blank()) {
+        // The header stands after the declaration, after comment lines when it was inserted so.
+        for (long at = BodyStart; at < EndLine; ++at) {
+            if (const long blank = UntaggedHeaderAt(CodeModule, header, at, EndLine - 1)) {
+                found.HeaderFirst = at;
+                found.HeaderLast = blank;
+                break;
+            }
+            if (!CPilvex::MatchFirstToken(CodeModule.Line(at), "'"))
+                break;
+        }
+    }
+    const long above = found.HasHeader() ? found.HeaderLast : BodyStart - 1;
+    if (const long endTag = LastLineWith(CodeModule, engine.CodeBodyEnd(), above + 1, EndLine - 1)) {
+        found.FooterFirst = endTag;
+    } else if (!footer.Blank()) {
+        found.FooterFirst = UntaggedFooterAbove(CodeModule, footer, ExitLine, EndLine, above);
+    }
+    if (found.HasFooter())
+        found.FooterLast = EndLine - 1;
+    if (found.HasHeader() != found.HasFooter() && !header.Blank() && !footer.Blank())
+        return InsertedCode{};
+    return found;
 }
 
 } // namespace
@@ -56,33 +134,14 @@ long CPilvex::RemoveTopOfProcErrorCode(vbide::CodeModule& CodeModule, const std:
                           {
                               {10,
                                [&] {
-                                   const std::string tag = CodeBodyStart();
-                                   for (long line = StartLine;
-                                        line <= EndLine && line <= CodeModule.CountOfLines(); ++line) {
-                                       if (!ContainsText(CodeModule.Line(line), tag))
-                                           continue;
-                                       CodeModule.DeleteLines(StartLine, line - StartLine + 1);
-                                       deleted = line - StartLine + 1;
-                                       return false;
-                                   }
-                                   return true;
-                               }},
-                              {20,
-                               [&] {
-                                   // Without a tag line the header is recognised by its text, only where the
-                                   // template's lines begin at the header line; the line the insertion put in
-                                   // the tag's place goes only when it is blank.
-                                   if (TrimBlanks(HeaderText()).empty())
+                                   long last = FirstLineWith(CodeModule, CodeBodyStart(), StartLine, EndLine);
+                                   if (last == 0)
+                                       last = UntaggedHeaderAt(CodeModule, TemplatePattern(HeaderText()),
+                                                               StartLine, EndLine);
+                                   if (last == 0)
                                        return;
-                                   const std::vector<std::string> lines = editing::SplitLines(HeaderText());
-                                   if (!TemplateStandsAt(CodeModule, lines, StartLine, EndLine))
-                                       return;
-                                   long count = static_cast<long>(lines.size());
-                                   const long extra = StartLine + count;
-                                   if (extra <= EndLine && TrimBlanks(CodeModule.Line(extra)).empty())
-                                       ++count;
-                                   CodeModule.DeleteLines(StartLine, count);
-                                   deleted = count;
+                                   CodeModule.DeleteLines(StartLine, last - StartLine + 1);
+                                   deleted = last - StartLine + 1;
                                }},
                           });
     return deleted;
@@ -96,35 +155,17 @@ long CPilvex::RemoveBottomOfProcErrorCode(vbide::CodeModule& CodeModule, const s
                           {
                               {10,
                                [&] {
-                                   const std::string tag = CodeBodyEnd();
-                                   for (long line = EndLine - 1; line > StartLine; --line) {
-                                       if (!ContainsText(CodeModule.Line(line), tag))
-                                           continue;
-                                       CodeModule.DeleteLines(line, EndLine - line);
-                                       deleted = EndLine - line;
-                                       return false;
-                                   }
-                                   return true;
-                               }},
-                              {20,
-                               [&] {
-                                   // A footer without tags: the template's lines directly above the End line,
-                                   // then the Exit line (when exits are inserted) and the blank line that
-                                   // took the tag's place.
-                                   if (TrimBlanks(FooterText()).empty())
+                                   long first =
+                                       LastLineWith(CodeModule, CodeBodyEnd(), StartLine + 1, EndLine - 1);
+                                   if (first == 0)
+                                       first =
+                                           UntaggedFooterAbove(CodeModule, TemplatePattern(FooterText()),
+                                                               editing::ExitLine(TypeCode, DeclarationLine),
+                                                               EndLine, std::max(Line, StartLine + 1) - 1);
+                                   if (first == 0)
                                        return;
-                                   const std::vector<std::string> lines = editing::SplitLines(FooterText());
-                                   long at = EndLine - static_cast<long>(lines.size());
-                                   if (at < Line || !TemplateStandsAt(CodeModule, lines, at, EndLine - 1))
-                                       return;
-                                   if (AutoExit() && at - 1 > StartLine &&
-                                       CodeModule.Line(at - 1) ==
-                                           "\tExit " + ProcTypeString(TypeCode, DeclarationLine))
-                                       --at;
-                                   if (at - 1 > StartLine && CodeModule.Line(at - 1).empty())
-                                       --at;
-                                   CodeModule.DeleteLines(at, EndLine - at);
-                                   deleted = EndLine - at;
+                                   CodeModule.DeleteLines(first, EndLine - first);
+                                   deleted = EndLine - first;
                                }},
                           });
     return deleted;
@@ -188,80 +229,51 @@ void CPilvex::RemoveModuleErrorCode(vbide::CodeModule* CodeModule, bool Selectio
     }
 
     while (SelectionOnly ? current < lastLine : current <= lastLine) {
-        long deletedInPass = 0;
         std::string kindWord;
-        const std::string name = GetNextProc(module, current, kindWord);
-        const long kind =
-            name.empty()
-                ? 99
-                : (editing::Messages().SetMessageText("Processing " + module.Name() + " (" + name + ")"),
-                   GetProcKind(module, name, current));
-        if (kind == 99) {
+        const ProcedureAt found = LocateProcedure(module, current, kindWord);
+        long deletedInPass = 0;
+        if (!found.Name.empty())
+            editing::Messages().SetMessageText("Processing " + module.Name() + " (" + found.Name + ")");
+        if (found.What == ProcedureAt::Found::None) {
             ++current;
+        } else if (found.What == ProcedureAt::Found::Duplicate) {
+            current = found.Geometry.RegionEnd + 1; // the environment cannot reach it
         } else {
-            const ProcGeometry geometry = ReadGeometry(module, name, kind);
-            long regionEnd = geometry.RegionEnd;
-            if (current < geometry.StartLine || current > regionEnd) {
-                // Another procedure of the same name answered: it cannot be reached, pass its lines.
-                long ignored = 0;
-                ++current;
-                while (current <= module.CountOfLines() &&
-                       editing::EqualsText(module.ProcOfLine(current, ignored), name))
-                    ++current;
-            } else {
-                const long declaration = geometry.DeclarationLine;
-                const long typeCode = ProcType(module, declaration);
-                if (regionEnd - declaration >= 2) {
-                    long headerLine = declaration + 1;
-                    while (headerLine <= regionEnd && editing::Continues(module.Line(headerLine - 1)))
-                        ++headerLine;
-                    // Past Dim and other declaration lines, but never past the procedure's End line.
-                    while (headerLine <= regionEnd && headerLine <= module.CountOfLines() &&
-                           IsDeclarationLine(module.Line(headerLine)) && !IsEndProc(module.Line(headerLine)))
-                        ++headerLine;
-                    if (HeaderAfterComments())
-                        while (headerLine <= regionEnd && MatchFirstToken(module.Line(headerLine), "'"))
-                            ++headerLine;
-                    if (headerLine <= regionEnd && !IsEndProc(module.Line(headerLine)) &&
-                        (ContainsText(module.Line(headerLine), "On Error") ||
-                         ContainsText(module.Line(headerLine), "On Local Error"))) {
-                        const std::string declarationText = module.Line(declaration);
-                        const long top = RemoveTopOfProcErrorCode(module, name, headerLine, regionEnd);
-                        regionEnd -= top;
-                        // Jumps are turned back only where an inserted header went: a procedure's own
-                        // hand-written handler stays as it is.
-                        const long body = RestoreCodeBody(module, name, headerLine, regionEnd, top > 0);
-                        regionEnd -= body;
-                        const long endLine = FirstEndLineFrom(module, headerLine, regionEnd);
-                        long bottom = 0;
-                        if (endLine > 0)
-                            bottom =
-                                RemoveBottomOfProcErrorCode(module, name, typeCode, headerLine,
-                                                            geometry.StartLine, endLine, declarationText);
-                        regionEnd -= bottom;
-                        deletedInPass = top + body + bottom;
-                    } else if (headerLine <= regionEnd) {
-                        // No header (a template with a blank header, or one deleted by hand): logging
-                        // lines and a tagged footer are still known by their marks.
-                        const long body = RestoreCodeBody(module, name, headerLine, regionEnd, false);
-                        regionEnd -= body;
-                        long bottom = 0;
-                        const long endLine = FirstEndLineFrom(module, headerLine, regionEnd);
-                        if (endLine > 0 &&
-                            TaggedFooterAbove(module, CodeBodyEnd(), geometry.DeclarationLine, endLine))
-                            bottom = RemoveBottomOfProcErrorCode(module, name, typeCode, headerLine,
-                                                                 geometry.StartLine, endLine,
-                                                                 module.Line(declaration));
-                        regionEnd -= bottom;
-                        deletedInPass = body + bottom;
-                    }
-                }
-                current = regionEnd + 1;
-            }
+            deletedInPass = RemoveFromProcedure(module, found);
+            current = found.Geometry.RegionEnd - deletedInPass + 1;
         }
         lastLine = SelectionOnly ? lastLine - deletedInPass : module.CountOfLines();
         editing::Pump();
         if (Cancel())
             break;
     }
+}
+
+long CPilvex::RemoveFromProcedure(vbide::CodeModule& CodeModule, const ProcedureAt& Procedure) {
+    const ProcGeometry& geometry = Procedure.Geometry;
+    const long declaration = geometry.DeclarationLine;
+    const long endLine = Procedure.EndLine;
+    if (endLine <= declaration || geometry.RegionEnd - declaration < 2)
+        return 0; // nothing between the declaration and its End line
+    const long bodyStart = editing::AfterDeclaration(CodeModule, declaration, endLine);
+    const std::string declarationText = CodeModule.Line(declaration);
+    const InsertedCode inserted =
+        FindInsertedCode(*this, CodeModule, bodyStart, endLine,
+                         editing::ExitLine(ProcType(CodeModule, declaration), declarationText));
+    // Bottom up, so that the lines above keep their numbers.
+    long deleted = 0;
+    if (inserted.HasFooter()) {
+        CodeModule.DeleteLines(inserted.FooterFirst, inserted.FooterLast - inserted.FooterFirst + 1);
+        deleted += inserted.FooterLast - inserted.FooterFirst + 1;
+    }
+    const long bodyFirst = inserted.HasHeader() ? inserted.HeaderLast + 1 : bodyStart;
+    const long bodyEnd = inserted.HasFooter() ? inserted.FooterFirst : endLine;
+    // Jumps are turned back only where an inserted header went: a procedure's own hand-written
+    // handler stays as it is.
+    deleted += RestoreCodeBody(CodeModule, Procedure.Name, bodyFirst, bodyEnd, inserted.HasHeader());
+    if (inserted.HasHeader()) {
+        CodeModule.DeleteLines(inserted.HeaderFirst, inserted.HeaderLast - inserted.HeaderFirst + 1);
+        deleted += inserted.HeaderLast - inserted.HeaderFirst + 1;
+    }
+    return deleted;
 }

@@ -84,6 +84,164 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
+bool DeclaresProcedure(std::string_view line) {
+    std::string_view rest = TrimBlanks(WithoutNumber(TrimBlanks(line)));
+    // Scope and Static stand in either order before the kind word.
+    for (int words = 0; words < 2; ++words) {
+        bool skipped = false;
+        for (std::string_view word : {"Public", "Private", "Friend", "Global", "Static"}) {
+            if (rest.size() > word.size() && EqualsText(rest.substr(0, word.size()), word) &&
+                IsBlank(rest[word.size()])) {
+                rest = TrimBlanks(rest.substr(word.size()));
+                skipped = true;
+                break;
+            }
+        }
+        if (!skipped)
+            break;
+    }
+    const std::string statement(rest);
+    return CPilvex::MatchFirstToken(statement, "Sub") || CPilvex::MatchFirstToken(statement, "Function") ||
+           CPilvex::MatchFirstToken(statement, "Property");
+}
+
+bool EndsOnItsDeclaration(const vbide::CodeModule& module, long declaration) {
+    // The logical line, its statements split at ":" outside string literals, up to a comment.
+    std::string logical = module.Line(declaration);
+    for (long line = declaration; line < module.CountOfLines() && Continues(module.Line(line)); ++line) {
+        while (!logical.empty() && IsBlank(logical.back()))
+            logical.pop_back();
+        logical.pop_back(); // the "_"
+        logical += " " + module.Line(line + 1);
+    }
+    bool inString = false;
+    std::size_t statementStart = 0;
+    bool first = true;
+    auto endsProcedure = [&](std::size_t end) {
+        if (first) {
+            first = false;
+            return false;
+        }
+        return CPilvex::IsEndProc(
+            std::string(TrimBlanks(std::string_view(logical).substr(statementStart, end - statementStart))));
+    };
+    for (std::size_t at = 0; at < logical.size(); ++at) {
+        const char c = logical[at];
+        if (c == '"')
+            inString = !inString;
+        if (inString)
+            continue;
+        if (c == '\'')
+            return endsProcedure(at);
+        if (c == ':') {
+            if (endsProcedure(at))
+                return true;
+            statementStart = at + 1;
+        }
+    }
+    return endsProcedure(logical.size());
+}
+
+long AfterDeclaration(const vbide::CodeModule& module, long declaration, long Limit) {
+    long line = declaration;
+    while (line < Limit && line < module.CountOfLines() && Continues(module.Line(line)))
+        ++line;
+    ++line;
+    if (line > Limit || DirectiveOf(module.Line(line)) != Directive::Else)
+        return line;
+    // The declaration's alternatives: on to the "#End If" of the block it stands in.
+    int depth = 1;
+    for (long at = line + 1; at <= Limit; ++at) {
+        const Directive directive = DirectiveOf(module.Line(at));
+        if (directive == Directive::If)
+            ++depth;
+        else if (directive == Directive::EndIf && --depth == 0)
+            return at + 1;
+    }
+    return line;
+}
+
+std::string ExitLine(long TypeCode, const std::string& DeclarationLine) {
+    return "\tExit " + CPilvex::ProcTypeString(TypeCode, DeclarationLine);
+}
+
+Directive DirectiveOf(std::string_view line) {
+    const std::string trimmed(TrimBlanks(line));
+    if (trimmed.empty() || trimmed[0] != '#')
+        return Directive::None;
+    if (CPilvex::MatchFirstToken(trimmed, "#If"))
+        return Directive::If;
+    if (CPilvex::MatchFirstToken(trimmed, "#ElseIf") || CPilvex::MatchFirstToken(trimmed, "#Else"))
+        return Directive::Else;
+    if (CPilvex::MatchFirstToken(trimmed, "#End If") || CPilvex::MatchFirstToken(trimmed, "#EndIf"))
+        return Directive::EndIf;
+    return Directive::None;
+}
+
+bool InExclusiveBranches(const vbide::CodeModule& module, long a, long b) {
+    struct Branch {
+        long block;
+        int index;
+    };
+    std::vector<Branch> open;
+    std::vector<Branch> atA;
+    std::vector<Branch> atB;
+    long blocks = 0;
+    const long last = std::min(std::max(a, b), module.CountOfLines());
+    for (long line = 1; line <= last; ++line) {
+        if (line == a)
+            atA = open;
+        if (line == b)
+            atB = open;
+        switch (DirectiveOf(module.Line(line))) {
+        case Directive::If:
+            open.push_back({++blocks, 0});
+            break;
+        case Directive::Else:
+            if (!open.empty())
+                ++open.back().index;
+            break;
+        case Directive::EndIf:
+            if (!open.empty())
+                open.pop_back();
+            break;
+        case Directive::None:
+            break;
+        }
+    }
+    for (const Branch& x : atA)
+        for (const Branch& y : atB)
+            if (x.block == y.block && x.index != y.index)
+                return true;
+    return false;
+}
+
+void FirstCaseTracker::See(std::string_view line) {
+    switch (DirectiveOf(line)) {
+    case Directive::If:
+        m_frames.push_back({m_awaiting, false});
+        return;
+    case Directive::Else:
+        if (!m_frames.empty()) {
+            m_frames.back().anyBranch = m_frames.back().anyBranch || m_awaiting;
+            m_awaiting = m_frames.back().atIf;
+        }
+        return;
+    case Directive::EndIf:
+        if (!m_frames.empty()) {
+            m_awaiting = m_awaiting || m_frames.back().anyBranch;
+            m_frames.pop_back();
+        }
+        return;
+    case Directive::None:
+        break;
+    }
+    if (OpensSelectCase(line))
+        m_awaiting = true;
+    else if (m_awaiting && IsCaseLine(line))
+        m_awaiting = false;
+}
+
 clsMessages& Messages() {
     return EnsureMessages();
 }
@@ -331,6 +489,92 @@ void CPilvex::GetProcBounds(long LineNumber, long& StartLine, long& EndLine, boo
         return;
     StartLine = foundStart;
     EndLine = foundStart + foundCount;
+    // A declaration whose alternatives stand in #If branches: the procedure runs on to its End line.
+    std::string kindWord;
+    const ProcedureAt located = LocateProcedure(*module, foundStart, kindWord);
+    if (located.What == ProcedureAt::Found::Procedure && located.Geometry.StartLine == foundStart)
+        EndLine = std::max(EndLine, located.Geometry.RegionEnd + 1);
     if (SelectIt && goVBE->ActiveCodePane())
         goVBE->ActiveCodePane()->SetSelection(StartLine, 1, EndLine, 1);
+}
+
+namespace {
+
+bool SameProcedureAt(vbide::CodeModule& module, long line, const std::string& name, long kind) {
+    long lineKind = 0;
+    return line >= 1 && line <= module.CountOfLines() &&
+           editing::EqualsText(module.ProcOfLine(line, lineKind), name) && lineKind == kind;
+}
+
+long FirstEndFrom(vbide::CodeModule& module, long declaration, long from, long to) {
+    if (editing::EndsOnItsDeclaration(module, declaration))
+        return declaration;
+    for (long line = from; line <= to; ++line)
+        if (CPilvex::IsEndProc(module.Line(line)))
+            return line;
+    return 0;
+}
+
+// The geometry of the procedure of that name and kind that begins at or holds Line, read from the
+// lines themselves: its declaration is the first one from Line on, it ends at its End line and the
+// comment lines directly below it, or where the environment's answer for the line changes.
+bool OwnGeometry(vbide::CodeModule& module, long line, const std::string& name, long kind,
+                 CPilvex::ProcGeometry& geometry) {
+    long runEnd = line;
+    while (SameProcedureAt(module, runEnd + 1, name, kind))
+        ++runEnd;
+    long declaration = line;
+    while (declaration <= runEnd && !editing::DeclaresProcedure(module.Line(declaration)))
+        ++declaration;
+    if (declaration > runEnd)
+        return false;
+    const long end = FirstEndFrom(module, declaration, declaration + 1, runEnd);
+    long regionEnd = runEnd;
+    if (end > 0) {
+        regionEnd = end;
+        while (regionEnd < runEnd && CPilvex::MatchFirstToken(module.Line(regionEnd + 1), "'"))
+            ++regionEnd;
+    }
+    geometry.Kind = kind;
+    geometry.StartLine = line;
+    geometry.DeclarationLine = declaration;
+    geometry.RegionEnd = regionEnd;
+    return true;
+}
+
+} // namespace
+
+CPilvex::ProcedureAt CPilvex::LocateProcedure(vbide::CodeModule& CodeModule, long LineNumber,
+                                              std::string& KindWord) {
+    ProcedureAt found;
+    found.Name = GetNextProc(CodeModule, LineNumber, KindWord);
+    if (found.Name.empty())
+        return found;
+    const long kind = GetProcKind(CodeModule, found.Name, LineNumber);
+    if (kind == 99)
+        return found;
+    ProcGeometry& geometry = found.Geometry;
+    geometry = ReadGeometry(CodeModule, found.Name, kind);
+    found.What = ProcedureAt::Found::Procedure;
+    if (LineNumber < geometry.StartLine || LineNumber > geometry.RegionEnd) {
+        // The environment answered the first procedure of the name; this is another one.
+        const long answered = geometry.DeclarationLine;
+        if (!OwnGeometry(CodeModule, LineNumber, found.Name, kind, geometry))
+            return ProcedureAt{};
+        if (!editing::InExclusiveBranches(CodeModule, answered, geometry.DeclarationLine))
+            found.What = ProcedureAt::Found::Duplicate;
+    }
+    // Declaration alternatives in #If branches: the next declaration of the name takes over before
+    // an End line came; both are one procedure.
+    found.EndLine =
+        FirstEndFrom(CodeModule, geometry.DeclarationLine, geometry.DeclarationLine + 1, geometry.RegionEnd);
+    while (found.EndLine == 0 && SameProcedureAt(CodeModule, geometry.RegionEnd + 1, found.Name, kind)) {
+        ProcGeometry next;
+        if (!OwnGeometry(CodeModule, geometry.RegionEnd + 1, found.Name, kind, next))
+            break;
+        geometry.RegionEnd = next.RegionEnd;
+        found.EndLine =
+            FirstEndFrom(CodeModule, next.DeclarationLine, next.DeclarationLine + 1, next.RegionEnd);
+    }
+    return found;
 }

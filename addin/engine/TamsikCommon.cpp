@@ -67,7 +67,10 @@ short LineCount(const std::string& Text) {
     long count = 1;
     for (std::size_t at = Text.find("\r\n"); at != std::string::npos; at = Text.find("\r\n", at + 2))
         ++count;
-    return static_cast<short>(std::min<long>(count, 32767));
+    // The count is an Integer: past 32767 it overflows, as VB's own arithmetic would.
+    if (count > 32767)
+        vb::Raise(vb::err::Overflow);
+    return static_cast<short>(count);
 }
 
 std::string GetField(const std::string& Text, const std::string& Delimiter, long Index) {

@@ -31,7 +31,7 @@ void Form_Topmost(ui::Form& Form, bool OnTop);
 // True when a loaded form has exactly that name (and, with OnlyVisible, is visible).
 bool FormLoaded(const std::string& FormName, bool OnlyVisible);
 
-// The number of CR LF pairs plus 1 (an empty text counts 1).
+// The number of CR LF pairs plus 1 (an empty text counts 1). Past 32767 lines: error 6 (Overflow).
 short LineCount(const std::string& Text);
 // The Index-th (1-based) field of Text, trimmed; "" when there are fewer fields or Index < 1.
 std::string GetField(const std::string& Text, const std::string& Delimiter, long Index);

@@ -5,6 +5,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TestUser.h"
+#include "platform/vb/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,16 @@ TEST(TamsikCommonText, LineCountNamesAndBooleans) {
     EXPECT_EQ(LineCount(""), 1);
     EXPECT_EQ(LineCount("a\nb\rc"), 1) << "only CR LF pairs count";
     EXPECT_EQ(LineCount("\r\n\r\n"), 3);
+    std::string lines;
+    for (int i = 1; i < 32767; ++i)
+        lines += "\r\n";
+    EXPECT_EQ(LineCount(lines), 32767);
+    try {
+        LineCount(lines + "\r\n");
+        ADD_FAILURE() << "32768 lines must overflow";
+    } catch (const vb::Error& error) {
+        EXPECT_EQ(error.Number(), vb::err::Overflow);
+    }
     EXPECT_EQ(MakeValidFilename("a:b/c*d?"), "abcd");
     EXPECT_EQ(MakeValidFilename("<x>|\\y.txt"), "xy.txt");
 

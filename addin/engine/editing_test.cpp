@@ -4,6 +4,8 @@
 #include "addin/engine/TestEngine.h"
 #include "addin/engine/clsMessages.h"
 #include "addin/engine/clsScripter.h"
+#include "addin/engine/clsTemplate.h"
+#include "addin/engine/colTemplates.h"
 #include "addin/engine/frmMessage.h"
 
 #include "platform/script/ScriptControlClass.h"
@@ -15,6 +17,7 @@
 #include "platform/vbide/VBComponent.h"
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBProject.h"
+#include "platform/win/Paths.h"
 #include "platform/win/Timers.h"
 
 #include <gtest/gtest.h>
@@ -279,18 +282,16 @@ struct OptionSet {
 };
 
 const OptionSet kOptionSets[] = {
-    {"tags", [](CPilvex&) {}},
-    {"no tags, template without placeholders",
+    {"defaults", [](CPilvex&) {}},
+    {"template without placeholders",
      [](CPilvex& e) {
-         e.SetBodyCode(false);
          e.SetHeaderText("On Error GoTo ErrorHandler");
          e.SetFooterText("ErrorHandler:\r\n    Resume Next");
      }},
     {"auto exit", [](CPilvex& e) { e.SetAutoExit(true); }},
-    {"auto exit without tags",
+    {"auto exit with a two-line header",
      [](CPilvex& e) {
          e.SetAutoExit(true);
-         e.SetBodyCode(false);
          e.SetHeaderText("On Error GoTo ErrorHandler\r\n' checked");
          e.SetFooterText("ErrorHandler:\r\n    Resume Next");
      }},
@@ -329,29 +330,67 @@ const OptionSet kOptionSets[] = {
      true},
 };
 
-class RoundTrip : public EditingTest, public testing::WithParamInterface<std::tuple<const char*, int>> {};
+// The shipped templates (examples/templates), by file name; "" stands for the option set's own.
+std::vector<std::string> TemplateNames() {
+    std::vector<std::string> names = {""};
+    for (const auto& entry : std::filesystem::directory_iterator(TAMSIK_EDITING_TEMPLATES))
+        if (entry.path().extension() == ".hdr")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
+class RoundTrip : public EditingTest,
+                  public testing::WithParamInterface<std::tuple<const char*, int, std::string, bool>> {
+protected:
+    void UseShippedTemplate(const std::string& name) {
+        engine().SetTemplatePath(win::ToWindows(std::filesystem::path(TAMSIK_EDITING_TEMPLATES)));
+        colTemplates templates;
+        templates.populate();
+        for (const auto& shipped : templates) {
+            if (shipped->FileName() != name)
+                continue;
+            engine().SetHeaderText(shipped->Header());
+            engine().SetFooterText(shipped->Footer());
+            return;
+        }
+        FAIL() << "no template " << name;
+    }
+};
+
+// Insert, insert again (nothing changes), number and un-number, remove: the module is back as it
+// was, hidden lines included; then numbering alone round-trips too.
 TEST_P(RoundTrip, InsertRemoveNumberUnNumber) {
-    const auto& [fixture, setIndex] = GetParam();
+    const auto& [fixture, setIndex, shipped, tags] = GetParam();
     const OptionSet& options = kOptionSets[setIndex];
-    SCOPED_TRACE(std::string(fixture) + " with " + options.name);
+    SCOPED_TRACE(std::string(fixture) + " with " + options.name + ", template " +
+                 (shipped.empty() ? "of the option set" : shipped) + (tags ? ", tags" : ", no tags"));
     auto& module = LoadFixture(fixture);
     const Lines original = Visible(module);
     ASSERT_EQ(Faults(module), "");
     options.apply(engine());
+    if (!shipped.empty())
+        UseShippedTemplate(shipped);
+    engine().SetBodyCode(tags);
 
     auto insertAll = [&] {
         if (!options.selection) {
             Insert(module);
             return;
         }
-        // Procedure by procedure, as the procedure command selects them.
+        // Procedure by procedure, as the procedure command selects them. (A second procedure of a
+        // name in an #If branch cannot be selected so: the environment answers the first.)
         for (long line = module.CountOfDeclarationLines() + 1; line <= module.CountOfLines();) {
-            long kind = 0;
-            const std::string name = module.ProcOfLine(line, kind);
             SelectProcedureAt(line);
+            long top = 0, left = 0, bottom = 0, right = 0;
+            module.CodePane().GetSelection(top, left, bottom, right);
+            if (line < top || line >= bottom) {
+                ++line;
+                continue;
+            }
             Insert(module, true);
-            line = module.ProcStartLine(name, kind) + module.ProcCountLines(name, kind);
+            module.CodePane().GetSelection(top, left, bottom, right);
+            line = std::max(line + 1, bottom);
         }
     };
     insertAll();
@@ -381,8 +420,10 @@ TEST_P(RoundTrip, InsertRemoveNumberUnNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FixturesAndOptions, RoundTrip,
-                         testing::Combine(testing::Values("modOrders.bas", "clsShapes.cls"),
-                                          testing::Range(0, static_cast<int>(std::size(kOptionSets)))));
+                         testing::Combine(testing::Values("modOrders.bas", "clsShapes.cls",
+                                                          "modBranches.bas"),
+                                          testing::Range(0, static_cast<int>(std::size(kOptionSets))),
+                                          testing::ValuesIn(TemplateNames()), testing::Bool()));
 
 TEST_F(EditingTest, BatchModeReplacesAnEarlierTemplate) {
     auto& module = LoadFixture("modOrders.bas");
@@ -539,6 +580,39 @@ TEST_F(InsertionTest, DuplicateNamesAskYesOrNo) {
     }
 }
 
+// A procedure on one line has no body to wrap: insertion and numbering leave it as it is.
+TEST_F(InsertionTest, OneLineProceduresAreLeftAlone) {
+    const Lines source = {"Public Property Get X() As Long: X = 1: End Property",
+                          "Private Sub Y(ByVal a As Long, _",
+                          "              ByVal b As Long): End Sub",
+                          "' a comment below",
+                          "",
+                          "Sub Z(): Beep: End Sub ' and a remark: End Sub"};
+    auto& module = Load(source);
+    Insert(module);
+    EXPECT_EQ(Visible(module), source);
+    const Lines status = Status();
+    EXPECT_EQ(
+        std::count_if(status.begin(), status.end(),
+                      [](const std::string& line) { return line.find("too small") != std::string::npos; }),
+        3);
+    engine().SetNumberBlankLines(true);
+    engine().NumberModule(&module, false);
+    EXPECT_EQ(Visible(module), source);
+}
+
+// Procedures of one name in different #If branches are no duplicates; a declaration whose
+// alternatives stand in #If branches gets its header after the "#End If".
+TEST_F(InsertionTest, ConditionalCompilationBranches) {
+    ui::TestUser user; // no question may come
+    auto& module = LoadFixture("modBranches.bas");
+    Insert(module);
+    const Lines text = Visible(module);
+    EXPECT_EQ(std::count(text.begin(), text.end(), "Report_ErrorHandler:"), 2);
+    EXPECT_EQ(module.Line(LineOf(module, "#End If") + 1), "On Error GoTo Measure_ErrorHandler");
+    EXPECT_EQ(Faults(module), "");
+}
+
 TEST_F(InsertionTest, SelectionOfOneLineChangesNothing) {
     auto& module = LoadFixture("modOrders.bas");
     const Lines original = Visible(module);
@@ -631,18 +705,61 @@ TEST_F(RemovalTest, HeaderSearchStopsAtTheEndLine) {
               (Lines{"Sub A()", "    Dim x", "End Sub", "", "Sub B()", "    x = 1", "End Sub"}));
 }
 
-TEST_F(RemovalTest, HeaderFoundByTextDeletesOnlyTemplateLines) {
-    engine().SetHeaderText("On Error Resume Next");
-    engine().SetFooterText("");
-    const Lines userHeader = {"Sub A()", "On Error Resume Next", "    x = 1", "End Sub"};
-    auto& module = Load(userHeader);
+// What the user wrote stays, and a header never goes without its footer (or the other way round).
+TEST_F(RemovalTest, LeavesWhatTheInsertionDidNotPut) {
+    struct Case {
+        const char* name;
+        const char* header;
+        const char* footer;
+        Lines source;
+    };
+    const Case cases[] = {
+        {"a first statement equal to an untagged one-line header",
+         "On Error Resume Next",
+         "",
+         {"Sub A()", "On Error Resume Next", "    x = 1", "End Sub"}},
+        {"a hand-written handler equal to the template without its blank lines",
+         "On Error GoTo ErrorHandler",
+         "ErrorHandler:\r\n    Resume Next",
+         {"Sub A()", "On Error GoTo ErrorHandler", "    x = 1", "ErrorHandler:", "    Resume Next",
+          "End Sub"}},
+        {"a tagged footer whose header is gone",
+         kHeader,
+         kFooter,
+         {"Sub A()", "    x = 1", "' ---- Code Body Ends ---- (Std)",
+          "A_ErrorHandler:", "    Debug.Print \"A failed\"", "End Sub"}},
+        {"an untagged header whose footer is gone",
+         kHeader,
+         kFooter,
+         {"Sub A()", "On Error GoTo A_ErrorHandler", "", "    x = 1", "End Sub"}},
+        {"a one-line procedure",
+         kHeader,
+         kFooter,
+         {"Sub A(): x = 1: End Sub", "' on error goto nowhere", "", "' ---- Code Body Ends ---- (Std)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine().SetHeaderText(c.header);
+        engine().SetFooterText(c.footer);
+        auto& module = Load(c.source);
+        engine().RemoveModuleErrorCode(&module, false);
+        EXPECT_EQ(Visible(module), c.source);
+    }
+}
+
+// Without tags the template's lines tell the inserted code, each placeholder standing for any text in
+// its line; a template whose first line is a comment is found also after the user's comments.
+TEST_F(RemovalTest, UntaggedTemplatesWithPlaceholdersAndLeadingComments) {
+    engine().SetBodyCode(false);
+    engine().SetHeaderAfterComments(true);
+    engine().SetHeaderText("' %ProcName% by %User% on %Date%\r\nOn Error GoTo %ProcName%_ErrorHandler");
+    engine().SetFooterText("Exit %ProcType%\r\n%ProcName%_ErrorHandler:\r\n    Resume Next");
+    const Lines source = {"Sub A()", "' the user's comment", "    x = 1", "End Sub"};
+    auto& module = Load(source);
+    Insert(module);
+    EXPECT_EQ(module.Line(3).rfind("' A by ", 0), 0u);
     engine().RemoveModuleErrorCode(&module, false);
-    // The template's line goes; the user's statement below it is not the inserted blank line.
-    EXPECT_EQ(Visible(module), (Lines{"Sub A()", "    x = 1", "End Sub"}));
-    auto& other = Load({"Sub A()", "On Error GoTo Fail", "    x = 1", "Fail:", "End Sub"});
-    const Lines before = Visible(other);
-    engine().RemoveModuleErrorCode(&other, false);
-    EXPECT_EQ(Visible(other), before);
+    EXPECT_EQ(Visible(module), source);
 }
 
 TEST_F(RemovalTest, SelectionTouchesOnlyThatProcedure) {
@@ -796,6 +913,22 @@ TEST_F(NumberingTest, SelectionStartingOnAContinuationOrBeforeTheFirstCase) {
     engine().UnNumberModule(&module, true);
     EXPECT_EQ(module.Line(8), "        z = 1");
     EXPECT_EQ(module.Line(4), "1     y = 3"); // outside the selection
+}
+
+// VB compiles one #If branch: a Case that is the first one in its branch is a first Case.
+TEST_F(NumberingTest, FirstCaseOfEachIfBranchGetsNoNumber) {
+    engine().SetStartLine(10);
+    engine().SetLineIncrement(10);
+    auto& module = LoadFixture("modBranches.bas");
+    engine().NumberModule(&module, false);
+    EXPECT_GT(LineOf(module, "    Case 1"), 0);
+    EXPECT_GT(LineOf(module, "    Case 1, 2"), 0);
+    long caseElse = 0;
+    for (long line = 1; line <= module.CountOfLines(); ++line)
+        if (module.Line(line).find("Case Else") != std::string::npos)
+            caseElse = line;
+    EXPECT_NE(module.Line(caseElse), "    Case Else"); // numbered
+    EXPECT_EQ(Faults(module), "");
 }
 
 TEST_F(NumberingTest, EmptyDelimiterWritesABlank) {

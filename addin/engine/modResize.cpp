@@ -221,7 +221,8 @@ void ResizeForm(ui::Form& Form, bool MoveOnly, const std::string& Tag) {
     const bool isNew = FindForm(Form) == -1;
     if (Form.Top() >= ParkedWindowTop)
         return;
-    const bool fitting = Form.BorderStyle() != ui::vbBSNone;
+    // A window without controls has nothing to fit to (it would shrink to nothing).
+    const bool fitting = Form.BorderStyle() != ui::vbBSNone && !Form.Controls().empty();
     double height = 0;
     double width = 0;
     if (fitting && isNew) {
@@ -230,8 +231,15 @@ void ResizeForm(ui::Form& Form, bool MoveOnly, const std::string& Tag) {
         Try([&] { FitToControls(Form); });
     }
     const FormRecord record = RecordOf(Form);
-    if (record.ScaleWidth == 0 || record.ScaleHeight == 0)
-        return; // registered with no inner size: nothing to scale from
+    if (record.ScaleWidth == 0 || record.ScaleHeight == 0) {
+        // Registered with no inner size: nothing to scale from; a fitted window gets its size back.
+        if (fitting && isNew)
+            Try([&] {
+                Form.SetHeight(height);
+                Form.SetWidth(width);
+            });
+        return;
+    }
     LayOutControls(Form, MoveOnly, Tag);
     if (fitting && isNew) {
         Try([&] {

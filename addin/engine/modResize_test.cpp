@@ -182,6 +182,23 @@ TEST(ModResize, FirstLayoutSpreadsTheControlsOverTheMargin) {
     ExpectPlace(form.txtOnly, {498, 388, 4980, 3880});
 }
 
+TEST(ModResize, AFittedWindowWithoutControlsKeepsItsSize) {
+    class frmEmpty : public ui::Form {
+    public:
+        frmEmpty() : Form(UniqueName()) {
+            SetBorderStyle(ui::vbSizable);
+            Move(0, 0, 6000, 5000);
+        }
+    } form;
+    form.Load();
+    modResize::ResizeForm(form, false, "");
+    EXPECT_DOUBLE_EQ(form.Width(), 6000);
+    EXPECT_DOUBLE_EQ(form.Height(), 5000);
+    form.Move(0, 0, 9000, 7000);
+    modResize::ResizeForm(form, false, "");
+    EXPECT_DOUBLE_EQ(form.Width(), 9000);
+}
+
 TEST(ModResize, ControlsAddedAfterRegistrationAreLeftAlone) {
     frmLayout form;
     form.Load();

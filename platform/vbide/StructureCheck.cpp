@@ -339,7 +339,8 @@ private:
     }
 
     void CloseAwaitingCase(long line, const Statement& s) {
-        if (m_awaitingCase && s[0].Is("Case")) {
+        // A Select Case without any Case (only comments before End Select) compiles.
+        if (m_awaitingCase && (s[0].Is("Case") || (s.size() >= 2 && s[0].Is("End") && s[1].Is("Select")))) {
             m_awaitingCase = false;
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/vbide/BuiltComponent.h"
 
+#include "platform/ui/MsgBox.h"
 #include "platform/vb/Error.h"
 #include "platform/vbide/FileAccess.h"
 #include "platform/vbide/StructureCheck.h"
@@ -145,6 +146,16 @@ ConditionalConstants ConstantsOf(const ProjectFile& file) {
     return constants;
 }
 
+bool IsMissingFile(const vb::Error& error) {
+    return error.Number() == vb::err::FileNotFound || error.Number() == vb::err::PathNotFound;
+}
+
+// Asks whether to open the project without a component whose file cannot be read.
+bool ContinueWithoutComponent(const std::string& path) {
+    return ui::MsgBox("'" + path + "' could not be loaded.\r\nContinue loading the project?",
+                      ui::vbYesNo + ui::vbExclamation) == ui::vbYes;
+}
+
 } // namespace
 
 std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vbe,
@@ -154,6 +165,10 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
     auto bytes = files::Read(fileName);
     project->m_fileName = fileName;
     project->m_file = ProjectFile::Parse(bytes);
+    // Random bytes, an empty file or a group file parse as a project without entries: refuse them.
+    if (!project->m_file.Value("Type"))
+        vb::Raise(kErrInvalidFileFormat, {},
+                  "'" + fileName + "' is not a project file: a project file begins with its \"Type=\" line");
     project->m_savedBytes = std::move(bytes);
     std::vector<std::shared_ptr<VBComponent>> resources;
     for (const auto& entry : project->m_file.Entries()) {
@@ -165,6 +180,13 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
         try {
             component = VBComponent::Load(project, *type, path);
         } catch (const vb::Error& error) {
+            if (IsMissingFile(error)) {
+                // As the environment does: the rest of the project opens, and the entry stays in the
+                // project file for the file's return.
+                if (!ContinueWithoutComponent(path))
+                    vb::Raise(kErrOpenAbandoned, {}, "Loading of '" + fileName + "' was abandoned");
+                continue;
+            }
             throw vb::Error(error.Number(),
                             fileName + ":" + std::to_string(entry.line + 1) + ": " + error.Description(),
                             error.Source());

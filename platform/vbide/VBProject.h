@@ -42,11 +42,18 @@ enum vbext_ProjectType : int {
 
 inline constexpr long kErrFileAlreadyInProject = 60059;
 inline constexpr long kErrNameConflict = 60095;
-inline constexpr long kErrCompile = 60065; // a module's structure check failed in MakeCompiledFile
+inline constexpr long kErrCompile = 60065;         // a module's structure check failed in MakeCompiledFile
+inline constexpr long kErrInvalidFileFormat = 321; // Load: the file is not a project file
+inline constexpr long kErrOpenAbandoned = 18;      // Load: the user chose not to go on without a component
 
 class VBProject : public vb::Object, public std::enable_shared_from_this<VBProject> {
 public:
-    // Reads the project (a full Windows path) and its components.
+    // Reads the project (a full Windows path) and its components. A file without a "Type=" line in
+    // its main part is not a project: kErrInvalidFileFormat, naming the file. A component whose file
+    // is missing (53, 76) asks the user "'<file>' could not be loaded." and whether to continue
+    // loading the project (Yes/No, exclamation icon): Yes opens the project without that component
+    // and keeps its entry in the project file; No raises kErrOpenAbandoned. Any other error of a
+    // component raises that error, prefixed with the project file and its line.
     static std::shared_ptr<VBProject> Load(const std::shared_ptr<vbide::VBE>& vbe,
                                            const std::string& fileName);
     // A new project that has never been saved, named "Project<n>".

@@ -4,6 +4,8 @@
 
 #include "platform/com/BuiltFile.h"
 
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/TestUser.h"
 #include "platform/vb/Error.h"
 #include "platform/vbide/FileAccess.h"
 #include "platform/vbide/TestExamples.h"
@@ -491,3 +493,70 @@ TEST(ProjectFilesOnDisk, UnusualLineEndsSurviveASaveAndAnEdit) {
 }
 
 } // namespace
+
+namespace {
+
+long OpenError(const std::shared_ptr<VBE>& vbe, const std::string& file, std::string& description) {
+    try {
+        vbe->VBProjects()->AddFromFile(file);
+    } catch (const vb::Error& error) {
+        description = error.Description();
+        return error.Number();
+    }
+    return 0;
+}
+
+} // namespace
+
+// A file that is not a project opens nothing: the error names the file.
+TEST(ProjectFiles, WhatIsNotAProjectIsRefused) {
+    TestExamples examples;
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"random bytes", "Noise.vbp", std::string("\x01\x8f\xff\0zq=\r\n\x7f", 11)},
+        {"an empty file", "Empty.vbp", ""},
+        {"a key file without a Type line", "Keys.vbp", "Name=\"X\"\r\nModule=modA; modA.bas\r\n"},
+        {"a group naming itself", "Self.vbg", "VBGROUP 5.0\r\nStartupProject=Self.vbg\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        examples.Write(c.file, c.bytes);
+        auto vbe = VBE::Create();
+        std::string description;
+        EXPECT_EQ(OpenError(vbe, std::string("C:\\Demo\\") + c.file, description), kErrInvalidFileFormat);
+        EXPECT_NE(description.find("Demo\\"), std::string::npos) << description;
+        EXPECT_EQ(vbe->VBProjects()->Count(), 0);
+    }
+}
+
+// A missing component file: the user is asked; Yes opens the rest and keeps the entry, No opens nothing.
+TEST(ProjectFiles, MissingComponentFileAsksWhetherToContinue) {
+    TestExamples examples;
+    std::filesystem::remove(examples.Native("DemoApp/modUtil.bas"));
+    const std::string vbp = examples.Original("DemoApp/DemoApp.vbp");
+    {
+        ui::TestUser user;
+        user.ExpectMessage("'C:\\Demo\\DemoApp\\modUtil.bas' could not be loaded")
+            .WithStyle(52)
+            .Answer(ui::vbNo);
+        auto vbe = VBE::Create();
+        std::string description;
+        EXPECT_EQ(OpenError(vbe, "C:\\Demo\\DemoApp\\DemoApp.vbp", description), kErrOpenAbandoned);
+        EXPECT_EQ(vbe->VBProjects()->Count(), 0);
+    }
+    ui::TestUser user;
+    user.ExpectMessage("Continue loading the project?").Answer(ui::vbYes);
+    auto vbe = VBE::Create();
+    auto app = vbe->VBProjects()->AddFromFile("C:\\Demo\\DemoApp\\DemoApp.vbp").front();
+    EXPECT_EQ(app->VBComponents()->Count(), 6);
+    EXPECT_THROW(app->VBComponents()->Item("modUtil"), vb::Error);
+    app->VBComponents()->Item("modMain")->CodeModule()->InsertLines(1, "' changed");
+    app->SetName("DemoApp2");
+    app->Save();
+    const std::string saved = examples.Saved("DemoApp/DemoApp.vbp");
+    EXPECT_NE(saved.find("Module=modUtil; modUtil.bas"), std::string::npos);
+}

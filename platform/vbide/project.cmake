@@ -14,7 +14,7 @@ tamsik_library(tamsik_vbide
     ${_project_dir}/VBProject.cpp
     ${_project_dir}/BuiltComponent.cpp
     ${_project_dir}/VBE.cpp
-  DEPS tamsik_vbide_code tamsik_vbide_commandbars tamsik_com tamsik_win tamsik_vb)
+  DEPS tamsik_vbide_code tamsik_vbide_commandbars tamsik_com tamsik_ui tamsik_win tamsik_vb)
 tamsik_test(tamsik_vbide_test
   SOURCES
     ${_project_dir}/ProjectFiles_test.cpp

@@ -5,7 +5,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace win {
 namespace {
@@ -97,14 +96,10 @@ int DoEvents() {
 
     // Each timer due now fires once: firing (or re-arming) moves it at least 1 ms past now.
     auto now = Now();
-    int fired = 0;
-    while (auto key = NextDue(now)) {
+    while (auto key = NextDue(now))
         Fire(*key, now);
-        ++fired;
-    }
-    // A wait loop around DoEvents should not starve the process it waits for.
-    if (work.empty() && fired == 0 && !pump.virtualNow)
-        std::this_thread::yield();
+    // Nothing waiting: back at once, without giving up the processor (a long edit pumps once per
+    // procedure). A loop that waits for something outside sleeps between its calls (WaitForExit).
     return 0;
 }
 
