@@ -426,18 +426,14 @@ TEST_F(ExampleGroup, CollectionsOutlivingTheirOwnerAreEmptyAndRaise91) {
     EXPECT_EQ(ErrorOf([&] { projects->AddFromFile(examples.Group()); }), vb::err::ObjectVariableNotSet);
 }
 
-TEST(ProjectLoading, ReportsAMissingComponentFileWithTheProjectLine) {
+TEST(ProjectLoading, AMissingComponentFileIsNamedAndNoAbandonsTheOpen) {
     win::TestMachine machine;
     vbide::test::WriteBytes(win::DriveC() / "P" / "P.vbp",
                             "Type=Exe\r\nModule=modGone; modGone.bas\r\nName=\"P\"\r\n");
+    ui::TestUser user;
+    user.ExpectMessage("'C:\\P\\modGone.bas' could not be loaded").Answer(ui::vbNo);
     auto vbe = VBE::Create();
-    try {
-        vbe->VBProjects()->AddFromFile("C:\\P\\P.vbp");
-        FAIL() << "no error";
-    } catch (const vb::Error& error) {
-        EXPECT_EQ(error.Number(), vb::err::FileNotFound);
-        EXPECT_NE(error.Description().find("C:\\P\\P.vbp:2:"), std::string::npos) << error.Description();
-    }
+    EXPECT_THROW(vbe->VBProjects()->AddFromFile("C:\\P\\P.vbp"), vb::Error);
     EXPECT_EQ(vbe->VBProjects()->Count(), 0);
 }
 
