@@ -12,6 +12,29 @@ class VBComponent;
 
 namespace AddIn {
 
+// ---- Entry, start-up and end (AddIn_startup.cpp) ----
+
+// The add-in's entry, run once whenever the add-in starts (by hand, as the "pilvex" program, or
+// loaded into the environment): makes the classes the add-in creates by name creatable (the script
+// control, the source-control automation) and enters the add-in in the environment's add-in list.
+void Main();
+// The entry when the add-in is loaded into the environment's process: the add-in's App values
+// (title "Pilvex", its own folder as Path) replace the environment's until EndAddIn puts them back;
+// then Main. Does nothing when the add-in has started and not ended since.
+void StartInHost(const std::string& folder);
+// Makes sure "Pilvex.Connect" is listed in section "Add-Ins32" of "vbaddin.ini": a missing or empty
+// value is written as "0" and the user told "<title> has been added to your VB AddIns List."; any
+// other value is left alone.
+void AddToINI();
+// The connection's start-up: shared instances, templates, help file, settings, splash window,
+// template folder, progress window and default template. Raises what goes wrong, for the connection
+// to report, except once a missing template folder had to be created: from then on errors are
+// ignored.
+void InitialiseAddIn();
+// Ends the add-in as the end of its process would: stops its timers, unloads and releases its
+// windows and releases every shared instance, so that the next connection starts afresh.
+void EndAddIn();
+
 // ---- Read-only check and source control (AddIn_sourcecontrol.cpp) ----
 
 // Whether a command must leave the component's code alone:

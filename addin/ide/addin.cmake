@@ -1,12 +1,20 @@
-# The add-in module AddIn: one AddIn_<concern>.cpp file per group of its procedures (AddIn.h).
-file(GLOB tamsik_addin_ide_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/AddIn_*.cpp)
-list(FILTER tamsik_addin_ide_sources EXCLUDE REGEX "_test\\.cpp$")
+# The add-in's IDE integration: the add-in module AddIn (one AddIn_<concern>.cpp file per group of its
+# procedures, AddIn.h), the connection object Connect (Connect.h) and the splash window.
 tamsik_library(tamsik_addin_ide
-  SOURCES ${tamsik_addin_ide_sources}
-  DEPS tamsik_engine tamsik_errorreport tamsik_vbide tamsik_win tamsik_vb)
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AddIn_sourcecontrol.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AddIn_startup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Connect.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Connect_commands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Connect_menus.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Connect_toolbar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Connect_windows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/frmSplash.cpp
+  DEPS tamsik_addin_options tamsik_addin_tools tamsik_engine tamsik_errorreport tamsik_registrytools
+       tamsik_vbide tamsik_vbide_commandbars tamsik_script tamsik_sourcesafe tamsik_com tamsik_ui tamsik_win
+       tamsik_vb)
 
 # The tests run the source-control stand-in in-process, created by its class name as the add-in does.
-file(GLOB tamsik_addin_ide_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/AddIn_*_test.cpp)
 tamsik_test(tamsik_addin_ide_test
-  SOURCES ${tamsik_addin_ide_tests}
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AddIn_sourcecontrol_test.cpp
   DEPS tamsik_addin_ide tamsik_sourcesafe tamsik_com)

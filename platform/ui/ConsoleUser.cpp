@@ -135,4 +135,8 @@ Menu* ConsoleUser::PopupMenu(Form&, Menu& menu) {
     return chosen >= 1 && chosen <= shown.size() ? shown[chosen - 1] : nullptr;
 }
 
+void ConsoleUser::ShowHelp(const HelpRequest& request) {
+    m_out << "[Help] " << request.File << " (command " << request.Command << ", topic " << request.Data << ")\n";
+}
+
 } // namespace ui

@@ -27,6 +27,7 @@ public:
     std::optional<std::string> FileDialog(const FileRequest& request) override;
     void ShowModal(Form& form) override;
     Menu* PopupMenu(Form& form, Menu& menu) override;
+    void ShowHelp(const HelpRequest& request) override;
 
 private:
     std::optional<std::string> ReadLine();

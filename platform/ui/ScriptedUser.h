@@ -82,12 +82,15 @@ public:
 
     // What was shown, for assertions.
     const std::vector<MessageRequest>& Messages() const noexcept { return m_messages; }
+    // Help files opened; they need no expected step.
+    const std::vector<HelpRequest>& HelpShown() const noexcept { return m_help; }
 
     int MessageBox(const MessageRequest& request) override;
     std::optional<std::string> InputBox(const InputRequest& request) override;
     std::optional<std::string> FileDialog(const FileRequest& request) override;
     void ShowModal(Form& form) override;
     Menu* PopupMenu(Form& form, Menu& menu) override;
+    void ShowHelp(const HelpRequest& request) override { m_help.push_back(request); }
 
 private:
     Step& Add(Step::Kind kind, std::string what);
@@ -97,6 +100,7 @@ private:
     Failure m_failure;
     std::deque<Step> m_steps;
     std::vector<MessageRequest> m_messages;
+    std::vector<HelpRequest> m_help;
 };
 
 template <typename T> ScriptedUser::Step& ScriptedUser::Step::Do(std::function<void(T&)> action) {

@@ -54,6 +54,12 @@ struct InputRequest {
     std::string Default;
 };
 
+struct HelpRequest {
+    std::string File;     // the help file, as the program named it
+    unsigned Command{0};  // WinHelp's command (HELP_CONTEXT 1, HELP_FINDER 11, HELP_FORCEFILE 9...)
+    unsigned long Data{0}; // the command's data: a topic number, or 0
+};
+
 enum class FileDialogKind { Open, Save, Folder };
 
 struct FileRequest {
@@ -82,6 +88,8 @@ public:
     virtual void ShowModal(Form& form) = 0;
     // The entry chosen from a pop-up menu, or nullptr when the menu is dismissed.
     virtual Menu* PopupMenu(Form& form, Menu& menu) = 0;
+    // A help file opened for the person (WinHelp.h); nobody waits for it.
+    virtual void ShowHelp(const HelpRequest& request) { (void)request; }
 };
 
 // The current user (never null); the quiet default one when none was installed.

@@ -1,0 +1,142 @@
+// The add-in's entry, the add-in list entry, the start-up of a connection and the end of the add-in.
+#include "addin/ide/AddIn.h"
+
+#include "addin/engine/AddInGlobals.h"
+#include "addin/engine/CPilvex.h"
+#include "addin/engine/TamsikCommon.h"
+#include "addin/engine/Templates.h"
+#include "addin/engine/clsMessages.h"
+#include "addin/engine/colTemplates.h"
+#include "addin/engine/frmMessage.h"
+#include "addin/ide/frmSplash.h"
+#include "addin/options/frmInsertOptions.h"
+#include "addin/options/frmOptions.h"
+#include "addin/tools/frmASPConverter.h"
+#include "addin/tools/frmFNFinder.h"
+#include "addin/tools/frmWizard.h"
+#include "platform/script/ScriptControlClass.h"
+#include "platform/sourcesafe/Automation.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/vb/App.h"
+#include "platform/win/Files.h"
+#include "platform/win/Profile.h"
+#include "shared/ErrorReport.h"
+#include "shared/RegistryTools.h"
+
+#include <optional>
+
+namespace AddIn {
+namespace {
+
+constexpr const char* kAddInFile = "vbaddin.ini";
+constexpr const char* kAddInSection = "Add-Ins32";
+constexpr const char* kProgId = "Pilvex.Connect";
+
+// The environment's App values while the add-in runs inside its process (StartInHost).
+struct HostApp {
+    std::string title;
+    std::string path;
+    std::string helpFile;
+};
+std::optional<HostApp>& SavedHostApp() {
+    static std::optional<HostApp> saved;
+    return saved;
+}
+
+} // namespace
+
+void Main() {
+    ErrorReport::RunSteps(": AddIn.Main", {
+        {10, [] {
+             script::RegisterScriptControlClass();
+             sourcesafe::RegisterAutomation();
+         }},
+        {20, [] { AddToINI(); }},
+    });
+}
+
+void AddToINI() {
+    ErrorReport::RunSteps(": AddIn.AddToINI", {
+        {10, [] {
+             const std::string value = win::GetPrivateProfileString(kAddInSection, kProgId, "", 254, kAddInFile);
+             return value.empty();
+         }},
+        {20, [] { win::WritePrivateProfileString(kAddInSection, kProgId, "0", kAddInFile); }},
+        {30, [] {
+             ui::MsgBox(vb::App().Title() + " has been added to your VB AddIns List.", ui::vbInformation + ui::vbOKOnly,
+                        "Pilvex");
+         }},
+    });
+}
+
+void StartInHost(const std::string& folder) {
+    if (SavedHostApp())
+        return; // started already, and not ended since
+    SavedHostApp() = HostApp{vb::App().Title(), vb::App().Path(), vb::App().HelpFile()};
+    vb::App().SetTitle("Pilvex");
+    vb::App().SetPath(folder);
+    Main();
+}
+
+void InitialiseAddIn() {
+    EnsureMessages();
+    EnsureTemplates().populate();
+    vb::App().SetHelpFile(TamsikCommon::AppPath() + "Pilvex.hlp");
+    EnsureEngine().LoadSettings();
+
+    const std::string disableSplash =
+        RegistryTools::fnsGetRegistryValue(CPilvex::SettingsKey, "DisableSplash", "BOOL");
+    if (!TamsikCommon::StringToBoolean(disableSplash)) {
+        auto& splash = ui::Default<frmSplash>();
+        splash.Show(ui::vbModeless);
+        splash.Refresh();
+        TamsikCommon::Form_Topmost(splash, true);
+    }
+
+    auto finish = [] {
+        goMessages->SetCaption(vb::App().Title());
+        goMessages->SetProgressBar(false);
+        goMessages->SetMaxWidth(4600);
+        ApplyTemplate("");
+    };
+    const std::string templatePath = goEngine->TemplatePath();
+    if (templatePath.empty()) {
+        goEngine->SetTemplatePath(TamsikCommon::AppPath() + "Templates\\");
+    } else if (!win::FolderExists(templatePath)) {
+        // From here on errors are ignored: a folder that cannot be made (its parent is missing, say)
+        // is no reason to refuse the connection.
+        try {
+            win::MkDir(templatePath);
+        } catch (const vb::Error&) {
+        }
+        try {
+            finish();
+        } catch (const vb::Error&) {
+        }
+        return;
+    }
+    finish();
+}
+
+void EndAddIn() {
+    // The add-in runs inside the environment's process, which goes on: what the end of the add-in's
+    // own process would take away is taken here, so that a later connection starts from nothing.
+    ui::Release<frmWizard>();
+    ui::Release<frmFNFinder>();
+    ui::Release<frmASPConverter>();
+    ui::Release<frmInsertOptions>();
+    ui::Release<frmOptions>();
+    ui::Release<frmSplash>();
+    ui::Release<frmMessage>();
+    goSourceSafe = nullptr;
+    ReleaseSharedObjects(); // the engine last: it stops the auto-save timer
+    SetAutoSaveRoutine({});
+    if (auto& saved = SavedHostApp()) {
+        vb::App().SetTitle(saved->title);
+        vb::App().SetPath(saved->path);
+        vb::App().SetHelpFile(saved->helpFile);
+        saved.reset();
+    }
+}
+
+} // namespace AddIn

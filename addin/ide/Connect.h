@@ -1,0 +1,182 @@
+#pragma once
+// Connect: the add-in's connection object ("Pilvex.Connect"). The development environment creates it
+// and drives it through IDTExtensibility; it holds one command-bar event sink per menu entry and
+// toolbar button, and each sink's Click runs the handler of the same name followed by "_Click".
+//
+// Its work is split by concern:
+//   Connect.cpp          construction, OnConnection, OnDisconnection, destruction
+//   Connect_menus.cpp    the context-menu entries and the "Controls" entries
+//   Connect_toolbar.cpp  the floating toolbar "Pilvex", its place in the registry, and its own buttons
+//                        (wizard, code repository, to-do list, help)
+//   Connect_windows.cpp  window, option, information and tool commands, the toolbar's forwarders
+//   Connect_commands.cpp the error-handling, numbering and comment commands
+//
+// Every handler ends a run-time error in the standard error report (ErrorReport.h) or in a message
+// of its own, so that no error reaches the environment; the forwarders leave that to the handler they
+// call. Procedures that may run while the splash window is shown (connection, menus, toolbar) unload
+// it before they show a message, so that it cannot hide the message.
+//
+// One connection object serves one connection. OnDisconnection ends the add-in as if its process
+// ended: every shared instance, window and timer of the add-in is released (AddIn::EndAddIn), and
+// the object itself does no more work afterwards, its destructor included.
+#include "platform/com/Dispatch.h"
+#include "platform/vbide/AddIn.h"
+#include "platform/vbide/CommandBarEvents.h"
+#include "platform/vbide/Events.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vbide {
+class CodeModule;
+class CommandBar;
+class CommandBarControls;
+class VBComponent;
+class VBProject;
+} // namespace vbide
+
+class clsASPGenerator;
+// The form converter's HTML generator, one per process: made anew by CreateContextMenus, released
+// when the connection ends.
+extern std::shared_ptr<clsASPGenerator> goASPGenerator;
+
+class Connect : public com::Dispatch, public vbide::IDTExtensibility {
+public:
+    using Sink = std::shared_ptr<vbide::CommandBarEvents>;
+    using ControlRef = std::shared_ptr<vbide::CommandBarControl>;
+
+    Connect();
+    ~Connect() override;
+
+    void OnConnection(std::shared_ptr<vbide::VBE> Application, vbide::vbext_ConnectMode ConnectMode,
+                      vb::ObjectRef AddInInst, std::vector<vb::Variant>& custom) override;
+    void OnDisconnection(vbide::vbext_DisconnectMode RemoveMode, std::vector<vb::Variant>& custom) override;
+    void OnStartupComplete(std::vector<vb::Variant>& custom) override;
+    void OnAddInsUpdate(std::vector<vb::Variant>& custom) override;
+
+    // ---- Menus (Connect_menus.cpp) ----
+    // Deletes the add-in's old entries, adds the entries of the project-window and code-window
+    // context menus, makes a new HTML generator and hooks the active project's file events. A bar
+    // that is missing is skipped; an error ends the procedure with its own message.
+    void CreateContextMenus();
+    // Adds the entries of the "Controls" menu; "Copy Properties" is disabled while the
+    // property-copier option is off.
+    void CreateTemplateMenu();
+    // Deletes every control that carries one of the add-in's tags, wherever it is.
+    void RemoveContextMenus();
+
+    // ---- Toolbar (Connect_toolbar.cpp) ----
+    void CreateToolbar();
+    void RemoveToolbar();
+    void RestoreToolbarPos(vbide::CommandBar& Bar);
+    void SaveToolbarPos(vbide::CommandBar& Bar);
+
+    // ---- State the handlers share ----
+    // The project whose file events the add-in listens to, and the component that the
+    // environment's component events reported last (at connection: the active project's first form).
+    const std::shared_ptr<vbide::VBProject>& CurrentProject() const noexcept { return moCurrentProject; }
+    const std::shared_ptr<vbide::VBComponent>& CurrentComponent() const noexcept { return moCurrentComponent; }
+    void SetCurrentComponent(std::shared_ptr<vbide::VBComponent> component) { moCurrentComponent = std::move(component); }
+    // The to-do list component while one is open.
+    const vb::ObjectRef& ToDo() const noexcept { return moToDo; }
+
+    // The handlers, public so that a test can run one as the environment's click would.
+#define PILVEX_HANDLER(name) void name##_Click(const ControlRef& CommandBarControl, bool& handled, bool& CancelDefault)
+    // Project window: project
+    PILVEX_HANDLER(hWndProjectInsert);
+    PILVEX_HANDLER(hWndProjectDelete);
+    PILVEX_HANDLER(hWndProjectOptions);
+    // Project window: modules and classes
+    PILVEX_HANDLER(hWndModuleInsert);
+    PILVEX_HANDLER(hWndModuleDelete);
+    PILVEX_HANDLER(hWndModuleNumber);
+    PILVEX_HANDLER(hWndModuleUnNumber);
+    PILVEX_HANDLER(hWndModuleOptions);
+    PILVEX_HANDLER(hWndModuleInfo);
+    // Project window: forms
+    PILVEX_HANDLER(hWndFormInsert);
+    PILVEX_HANDLER(hWndFormDelete);
+    PILVEX_HANDLER(hWndFormNumber);
+    PILVEX_HANDLER(hWndFormUnNumber);
+    PILVEX_HANDLER(hWndFormToASP);
+    PILVEX_HANDLER(hWndFormOptions);
+    PILVEX_HANDLER(hWndFormInfo);
+    // Code window
+    PILVEX_HANDLER(hWndCodeInsert);
+    PILVEX_HANDLER(hWndModuleFNInsert);
+    PILVEX_HANDLER(hWndCodeNumber);
+    PILVEX_HANDLER(hWndInsertComment);
+    PILVEX_HANDLER(hWndCodeDelete);
+    PILVEX_HANDLER(hWndModuleFNDelete);
+    PILVEX_HANDLER(hWndCodeUnNumber);
+    PILVEX_HANDLER(hWndCodeFinder);
+    PILVEX_HANDLER(hWndCodeOptions);
+    PILVEX_HANDLER(hWndWindowCloseCode);
+    PILVEX_HANDLER(hWndWindowCloseForms);
+    PILVEX_HANDLER(hWndWindowCloseAll);
+    // "Controls"
+    PILVEX_HANDLER(hWndControlCopy);
+    PILVEX_HANDLER(hWndCTemplateEdit);
+    PILVEX_HANDLER(hWndCTemplateView);
+    // Toolbar
+    PILVEX_HANDLER(hWndToolbarInsert);
+    PILVEX_HANDLER(hWndToolbarRemove);
+    PILVEX_HANDLER(hWndToolbarOptions);
+    PILVEX_HANDLER(hWndToolbarWizard);
+    PILVEX_HANDLER(hWndToolbarFNFinder);
+    PILVEX_HANDLER(hWndToolbarToDo);
+    PILVEX_HANDLER(hWndToolbarHelp);
+#undef PILVEX_HANDLER
+
+    // The to-do component's event.
+    void moToDo_Unloaded();
+
+    // How a single-component command runs (Connect_commands.cpp).
+    struct ComponentCommand;
+
+private:
+    using Handler = void (Connect::*)(const ControlRef&, bool&, bool&);
+
+    // The event source of the control, with its Click running the handler.
+    Sink SinkFor(const ControlRef& control, Handler handler);
+    // Adds one entry to the controls: BeginGroup, Tag, the sink (when a handler is given), Caption
+    // and HelpContextId (when not 0), in that order.
+    ControlRef AddEntry(vbide::CommandBarControls& parent, long type, bool beginGroup, const std::string& tag,
+                        Sink* sink, Handler handler, const std::string& caption, long helpContextId);
+    void AddProjectEntries(vbide::CommandBarControls& bar);
+    void AddModuleEntries(vbide::CommandBarControls& bar);
+    void AddFormEntries(vbide::CommandBarControls& bar);
+    void AddCodeEntries(vbide::CommandBarControls& bar);
+    void ShowConnectError(const std::string& message);
+
+    // Commands (Connect_commands.cpp).
+    void RunComponentCommand(const ComponentCommand& command);
+    void RunProcedureCommand(bool inserting, std::string_view source);
+    long GetCursorPosition(vbide::CodeModule& CodeModule);
+    void CompileProject();
+    void ShowOptions(std::string_view source);
+    void ShowInfo(std::string_view source);
+    void CloseWindows(long windowType, std::string_view source);
+    void NotAvailable(const std::string& what, std::string_view source);
+
+    bool mbConnected{false};
+    bool mbEnded{false};
+
+    std::shared_ptr<vbide::VBProject> moCurrentProject;
+    std::shared_ptr<vbide::VBComponent> moCurrentComponent;
+    std::shared_ptr<vbide::FileControlEvents> hWndVBFileEvents;
+    vb::ObjectRef moToDo;
+
+    Sink hWndProjectInsert, hWndProjectDelete, hWndProjectOptions;
+    Sink hWndModuleInsert, hWndModuleDelete, hWndModuleNumber, hWndModuleUnNumber, hWndModuleOptions,
+        hWndModuleInfo;
+    Sink hWndFormInsert, hWndFormDelete, hWndFormNumber, hWndFormUnNumber, hWndFormToASP, hWndFormOptions,
+        hWndFormInfo;
+    Sink hWndCodeInsert, hWndModuleFNInsert, hWndCodeNumber, hWndInsertComment, hWndCodeDelete, hWndModuleFNDelete,
+        hWndCodeUnNumber, hWndCodeFinder, hWndCodeOptions, hWndWindowCloseCode, hWndWindowCloseForms,
+        hWndWindowCloseAll;
+    Sink hWndControlCopy, hWndCTemplateEdit, hWndCTemplateView;
+    Sink hWndToolbarInsert, hWndToolbarRemove, hWndToolbarOptions, hWndToolbarWizard, hWndToolbarFNFinder,
+        hWndToolbarToDo, hWndToolbarHelp;
+};

@@ -1,0 +1,36 @@
+// pilvex: the add-in's program. Started by hand, it registers the add-in's COM server (the library
+// "Pilvex.so" beside it) and runs the add-in's entry, which enters the add-in in the development
+// environment's add-in list; then it ends, since no client holds an object of it.
+// Exit code 0, or 1 when the server could not be registered.
+#include "addin/ide/AddIn.h"
+#include "addin/server/PilvexClasses.h"
+#include "platform/ui/ConsoleUser.h"
+#include "platform/vb/App.h"
+#include "platform/win/Paths.h"
+
+#include <filesystem>
+#include <iostream>
+
+int main(int argc, char**) {
+    if (argc > 1) {
+        std::cerr << "usage: pilvex\n  Registers the Pilvex add-in and enters it in the add-in list (vbaddin.ini) of the\n"
+                     "  machine folder named by TAMSIK_MACHINE.\n";
+        return 2;
+    }
+    auto user = ui::ConsoleUser::ForTerminal();
+    ui::UserScope scope(user);
+    vb::App().SetTitle("Pilvex");
+
+    const auto library = std::filesystem::canonical("/proc/self/exe").parent_path() / kPilvexLibrary;
+    if (!std::filesystem::exists(library)) {
+        std::cerr << "pilvex: " << library.string() << " is missing\n";
+        return 1;
+    }
+    if (com::server::Register(PilvexClasses(), library) != com::S_OK) {
+        std::cerr << "pilvex: the add-in could not be registered\n";
+        return 1;
+    }
+    std::cout << "Registered Pilvex.Connect (" << win::ToWindows(library) << ")\n";
+    AddIn::Main();
+    return 0;
+}

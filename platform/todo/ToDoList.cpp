@@ -1,0 +1,87 @@
+#include "platform/todo/ToDoList.h"
+
+#include "platform/todo/frmToDo.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Error.h"
+#include "platform/win/Files.h"
+#include "platform/win/Paths.h"
+
+namespace todo {
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+        if (start < text.size() && text[start] == '\r')
+            ++start;
+        if (start < text.size() && text[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
+} // namespace
+
+ToDoList::ToDoList() {
+    DeclareProperty("Version", [] { return vb::Variant("1.0"); });
+    DeclareProperty("DataFile", [this] { return vb::Variant(m_dataFile); },
+                    [this](const vb::Variant& value) { m_dataFile = vb::CStr(value); });
+    DeclareProperty("Count", [this] { return vb::Variant(static_cast<std::int32_t>(m_items.size())); });
+    DeclareProperty("ReadOnly", [this] { return vb::Variant(m_readOnly); },
+                    [this](const vb::Variant& value) { m_readOnly = vb::CBool(value); });
+    DeclareProperty("Caption", [this] { return vb::Variant(m_caption); },
+                    [this](const vb::Variant& value) { m_caption = vb::CStr(value); });
+    DeclareMethod("ShowList", [this](com::Args&) { ShowList(); return vb::Variant(); });
+    DeclareMethod("SaveList", [this](com::Args&) { SaveList(); return vb::Variant(); });
+    DeclareMethod("LoadList", [this](com::Args&) { LoadList(); return vb::Variant(); });
+}
+
+ToDoList::~ToDoList() {
+    if (!m_window)
+        return;
+    m_window->SetOwner(nullptr); // going away: no event, nothing handed back
+    m_window->Unload();
+}
+
+void ToDoList::ShowList() {
+    if (m_window && m_window->IsLoaded()) {
+        m_window->ZOrder(0);
+        return;
+    }
+    m_window = ui::New<frmToDo>();
+    m_window->SetOwner(this);
+    m_window->Show(ui::vbModeless);
+}
+
+void ToDoList::SaveList() const {
+    if (m_dataFile.empty())
+        vb::Raise(vb::err::InvalidProcedureCall, "ToDoList", "No data file is set");
+    std::string text;
+    for (const auto& item : m_items)
+        text += item + "\r\n";
+    win::WriteFileAtomic(win::ToNative(m_dataFile), text);
+}
+
+void ToDoList::LoadList() {
+    if (m_dataFile.empty())
+        vb::Raise(vb::err::InvalidProcedureCall, "ToDoList", "No data file is set");
+    m_items.clear();
+    if (!win::FileExists(m_dataFile))
+        return;
+    m_items = SplitLines(win::ReadFileBytes(win::ToNative(m_dataFile)));
+}
+
+void ToDoList::WindowClosed() {
+    // The window stays with the list (it is being unloaded right now); a later ShowList makes a new one.
+    if (Unloaded)
+        Unloaded();
+}
+
+} // namespace todo
