@@ -31,12 +31,16 @@ namespace {
 constexpr const char* kAddInFile = "vbaddin.ini";
 constexpr const char* kAddInSection = "Add-Ins32";
 constexpr const char* kProgId = "Pilvex.Connect";
+constexpr int kMajorVersion = 1;
+constexpr int kMinorVersion = 0;
 
 // The environment's App values while the add-in runs inside its process (StartInHost).
 struct HostApp {
     std::string title;
     std::string path;
     std::string helpFile;
+    int major{0};
+    int minor{0};
 };
 std::optional<HostApp>& SavedHostApp() {
     static std::optional<HostApp> saved;
@@ -47,33 +51,42 @@ std::optional<HostApp>& SavedHostApp() {
 
 void Main() {
     ErrorReport::RunSteps(": AddIn.Main", {
-        {10, [] {
-             script::RegisterScriptControlClass();
-             sourcesafe::RegisterAutomation();
-         }},
-        {20, [] { AddToINI(); }},
-    });
+                                              {10,
+                                               [] {
+                                                   script::RegisterScriptControlClass();
+                                                   sourcesafe::RegisterAutomation();
+                                               }},
+                                              {20, [] { AddToINI(); }},
+                                          });
 }
 
 void AddToINI() {
-    ErrorReport::RunSteps(": AddIn.AddToINI", {
-        {10, [] {
-             const std::string value = win::GetPrivateProfileString(kAddInSection, kProgId, "", 254, kAddInFile);
-             return value.empty();
-         }},
-        {20, [] { win::WritePrivateProfileString(kAddInSection, kProgId, "0", kAddInFile); }},
-        {30, [] {
-             ui::MsgBox(vb::App().Title() + " has been added to your VB AddIns List.", ui::vbInformation + ui::vbOKOnly,
-                        "Pilvex");
-         }},
-    });
+    ErrorReport::RunSteps(
+        ": AddIn.AddToINI",
+        {
+            {10,
+             [] {
+                 const std::string value =
+                     win::GetPrivateProfileString(kAddInSection, kProgId, "", 254, kAddInFile);
+                 return value.empty();
+             }},
+            {20, [] { win::WritePrivateProfileString(kAddInSection, kProgId, "0", kAddInFile); }},
+            {30,
+             [] {
+                 ui::MsgBox(vb::App().Title() + " has been added to your VB AddIns List.",
+                            ui::vbInformation + ui::vbOKOnly, "Pilvex");
+             }},
+        });
 }
 
 void StartInHost(const std::string& folder) {
     if (SavedHostApp())
         return; // started already, and not ended since
-    SavedHostApp() = HostApp{vb::App().Title(), vb::App().Path(), vb::App().HelpFile()};
+    SavedHostApp() = HostApp{vb::App().Title(), vb::App().Path(), vb::App().HelpFile(), vb::App().Major(),
+                             vb::App().Minor()};
     vb::App().SetTitle("Pilvex");
+    vb::App().SetMajor(kMajorVersion);
+    vb::App().SetMinor(kMinorVersion);
     vb::App().SetPath(folder);
     Main();
 }
@@ -135,6 +148,8 @@ void EndAddIn() {
         vb::App().SetTitle(saved->title);
         vb::App().SetPath(saved->path);
         vb::App().SetHelpFile(saved->helpFile);
+        vb::App().SetMajor(saved->major);
+        vb::App().SetMinor(saved->minor);
         saved.reset();
     }
 }

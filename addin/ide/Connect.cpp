@@ -30,33 +30,36 @@ std::shared_ptr<clsASPGenerator> goASPGenerator;
 
 Connect::Connect() {
     ErrorReport::RunSteps(": Connect.Class_Initialize", {
-        {10, [] {
-             EnsureMessages();
-             EnsureEngine();
-             EnsureScripter();
-         }},
-        {20, [] { goEngine->LoadSettings(); }},
-        {30, [] {
-             goMessages->SetCaption(vb::App().Title());
-             goMessages->SetProgressBar(false);
-             goMessages->SetResize(true);
-         }},
-    });
+                                                            {10,
+                                                             [] {
+                                                                 EnsureMessages();
+                                                                 EnsureEngine();
+                                                                 EnsureScripter();
+                                                             }},
+                                                            {20, [] { goEngine->LoadSettings(); }},
+                                                            {30,
+                                                             [] {
+                                                                 goMessages->SetCaption(vb::App().Title());
+                                                                 goMessages->SetProgressBar(false);
+                                                                 goMessages->SetResize(true);
+                                                             }},
+                                                        });
 }
 
 Connect::~Connect() {
     if (mbEnded || !mbConnected)
         return; // the add-in has ended (or never connected): nothing of it is left to tidy
     ErrorReport::RunSteps(": Connect.Class_Terminate", {
-        {10, [&] { RemoveContextMenus(); }},
-        {20, [&] {
-             goASPGenerator.reset();
-             goScripter.reset();
-             goEngine.reset();
-             goMessages.reset();
-             moCurrentProject.reset();
-         }},
-    });
+                                                           {10, [&] { RemoveContextMenus(); }},
+                                                           {20,
+                                                            [&] {
+                                                                goASPGenerator.reset();
+                                                                goScripter.reset();
+                                                                goEngine.reset();
+                                                                goMessages.reset();
+                                                                moCurrentProject.reset();
+                                                            }},
+                                                       });
 }
 
 void Connect::OnConnection(std::shared_ptr<vbide::VBE> Application, vbide::vbext_ConnectMode ConnectMode,
@@ -79,11 +82,13 @@ void Connect::OnConnection(std::shared_ptr<vbide::VBE> Application, vbide::vbext
         }
         if (ConnectMode == vbide::vbext_cm_CommandLine)
             return;
+        mbUserInterface = true;
         CreateContextMenus();
         CreateTemplateMenu();
         CreateToolbar();
     } catch (const vb::Error&) {
-        ShowConnectError("Pilvex could not connect to your current VB IDE.\r\nPlease close your VB IDE and try again.");
+        ShowConnectError(
+            "Pilvex could not connect to your current VB IDE.\r\nPlease close your VB IDE and try again.");
     }
 }
 
@@ -107,22 +112,25 @@ void Connect::OnDisconnection(vbide::vbext_DisconnectMode, std::vector<vb::Varia
         if (goEngine)
             goEngine->SetAutoSave(false);
     });
-    if (mbConnected) {
+    // Without menus and toolbar (a command-line connection) there is nothing to remove, and
+    // removing a toolbar that was never made would only end in an error message.
+    if (mbUserInterface) {
         ignoring([&] { RemoveContextMenus(); });
         ignoring([&] { RemoveToolbar(); });
     }
     // The end of the add-in's process: no event reaches this object any more, its destructor does
     // nothing, and every object, window and timer of the add-in goes.
     mbEnded = true;
-    for (Sink* sink :
-         {&hWndProjectInsert, &hWndProjectDelete, &hWndProjectOptions, &hWndModuleInsert, &hWndModuleDelete,
-          &hWndModuleNumber, &hWndModuleUnNumber, &hWndModuleOptions, &hWndModuleInfo, &hWndFormInsert,
-          &hWndFormDelete, &hWndFormNumber, &hWndFormUnNumber, &hWndFormToASP, &hWndFormOptions, &hWndFormInfo,
-          &hWndCodeInsert, &hWndModuleFNInsert, &hWndCodeNumber, &hWndInsertComment, &hWndCodeDelete,
-          &hWndModuleFNDelete, &hWndCodeUnNumber, &hWndCodeFinder, &hWndCodeOptions, &hWndWindowCloseCode,
-          &hWndWindowCloseForms, &hWndWindowCloseAll, &hWndControlCopy, &hWndCTemplateEdit, &hWndCTemplateView,
-          &hWndToolbarInsert, &hWndToolbarRemove, &hWndToolbarOptions, &hWndToolbarWizard, &hWndToolbarFNFinder,
-          &hWndToolbarToDo, &hWndToolbarHelp})
+    for (Sink* sink : {&hWndProjectInsert, &hWndProjectDelete,   &hWndProjectOptions,   &hWndModuleInsert,
+                       &hWndModuleDelete,  &hWndModuleNumber,    &hWndModuleUnNumber,   &hWndModuleOptions,
+                       &hWndModuleInfo,    &hWndFormInsert,      &hWndFormDelete,       &hWndFormNumber,
+                       &hWndFormUnNumber,  &hWndFormToASP,       &hWndFormOptions,      &hWndFormInfo,
+                       &hWndCodeInsert,    &hWndModuleFNInsert,  &hWndCodeNumber,       &hWndInsertComment,
+                       &hWndCodeDelete,    &hWndModuleFNDelete,  &hWndCodeUnNumber,     &hWndCodeFinder,
+                       &hWndCodeOptions,   &hWndWindowCloseCode, &hWndWindowCloseForms, &hWndWindowCloseAll,
+                       &hWndControlCopy,   &hWndCTemplateEdit,   &hWndCTemplateView,    &hWndToolbarInsert,
+                       &hWndToolbarRemove, &hWndToolbarOptions,  &hWndToolbarWizard,    &hWndToolbarFNFinder,
+                       &hWndToolbarToDo,   &hWndToolbarHelp})
         sink->reset();
     hWndVBFileEvents.reset();
     moCurrentProject.reset();

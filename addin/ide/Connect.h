@@ -76,13 +76,18 @@ public:
     // The project whose file events the add-in listens to, and the component that the
     // environment's component events reported last (at connection: the active project's first form).
     const std::shared_ptr<vbide::VBProject>& CurrentProject() const noexcept { return moCurrentProject; }
-    const std::shared_ptr<vbide::VBComponent>& CurrentComponent() const noexcept { return moCurrentComponent; }
-    void SetCurrentComponent(std::shared_ptr<vbide::VBComponent> component) { moCurrentComponent = std::move(component); }
+    const std::shared_ptr<vbide::VBComponent>& CurrentComponent() const noexcept {
+        return moCurrentComponent;
+    }
+    void SetCurrentComponent(std::shared_ptr<vbide::VBComponent> component) {
+        moCurrentComponent = std::move(component);
+    }
     // The to-do list component while one is open.
     const vb::ObjectRef& ToDo() const noexcept { return moToDo; }
 
     // The handlers, public so that a test can run one as the environment's click would.
-#define PILVEX_HANDLER(name) void name##_Click(const ControlRef& CommandBarControl, bool& handled, bool& CancelDefault)
+#define PILVEX_HANDLER(name)                                                                                 \
+    void name##_Click(const ControlRef& CommandBarControl, bool& handled, bool& CancelDefault)
     // Project window: project
     PILVEX_HANDLER(hWndProjectInsert);
     PILVEX_HANDLER(hWndProjectDelete);
@@ -161,6 +166,7 @@ private:
     void NotAvailable(const std::string& what, std::string_view source);
 
     bool mbConnected{false};
+    bool mbUserInterface{false}; // menus and toolbar were made
     bool mbEnded{false};
 
     std::shared_ptr<vbide::VBProject> moCurrentProject;
@@ -173,9 +179,9 @@ private:
         hWndModuleInfo;
     Sink hWndFormInsert, hWndFormDelete, hWndFormNumber, hWndFormUnNumber, hWndFormToASP, hWndFormOptions,
         hWndFormInfo;
-    Sink hWndCodeInsert, hWndModuleFNInsert, hWndCodeNumber, hWndInsertComment, hWndCodeDelete, hWndModuleFNDelete,
-        hWndCodeUnNumber, hWndCodeFinder, hWndCodeOptions, hWndWindowCloseCode, hWndWindowCloseForms,
-        hWndWindowCloseAll;
+    Sink hWndCodeInsert, hWndModuleFNInsert, hWndCodeNumber, hWndInsertComment, hWndCodeDelete,
+        hWndModuleFNDelete, hWndCodeUnNumber, hWndCodeFinder, hWndCodeOptions, hWndWindowCloseCode,
+        hWndWindowCloseForms, hWndWindowCloseAll;
     Sink hWndControlCopy, hWndCTemplateEdit, hWndCTemplateView;
     Sink hWndToolbarInsert, hWndToolbarRemove, hWndToolbarOptions, hWndToolbarWizard, hWndToolbarFNFinder,
         hWndToolbarToDo, hWndToolbarHelp;

@@ -72,9 +72,9 @@ struct Connect::ComponentCommand {
     enum class Kind { Insert, Remove, Number, UnNumber };
     // When the progress window is shown and set busy, and when the read-only check runs.
     enum class Order {
-        ShowBusyCheck,     // module and form members: Show, busy, check
-        BusyCheckShow,     // code-window insert, number, un-number: busy, check, Show after it
-        BusyShowCheck,     // the removals with the insert mode dialog: busy, Show, check, dialog
+        ShowBusyCheck, // module and form members: Show, busy, check
+        BusyCheckShow, // code-window insert, number, un-number: busy, check, Show after it
+        BusyShowCheck, // the removals with the insert mode dialog: busy, Show, check, dialog
     };
     std::string_view source;
     Kind kind;
@@ -105,96 +105,104 @@ void Connect::RunComponentCommand(const ComponentCommand& command) {
         finished = true;
     };
 
-    ErrorReport::RunSteps(command.source, {
-        {10, [&] { component = SelectedComponent(); }},
-        {20, [&] {
-             auto& messages = EnsureMessages();
-             if (command.order == Order::ShowBusyCheck) {
-                 ShowProgress();
-                 shown = true;
-                 messages.SetButtonState(0);
-             } else {
-                 messages.SetButtonState(0);
-                 if (command.order == Order::BusyShowCheck) {
+    ErrorReport::RunSteps(
+        command.source,
+        {
+            {10, [&] { component = SelectedComponent(); }},
+            {20,
+             [&] {
+                 auto& messages = EnsureMessages();
+                 if (command.order == Order::ShowBusyCheck) {
                      ShowProgress();
                      shown = true;
+                     messages.SetButtonState(0);
+                 } else {
+                     messages.SetButtonState(0);
+                     if (command.order == Order::BusyShowCheck) {
+                         ShowProgress();
+                         shown = true;
+                     }
                  }
-             }
-         }},
-        {30, [&] {
-             if (AddIn::FileSkip(*component))
-                 finish(command.readOnlyText);
-         }},
-        {40, [&] {
-             if (finished || !command.dialog)
-                 return;
-             auto& dialog = ui::Default<frmInsertOptions>();
-             dialog.Load();
-             long startLine = 0, startColumn = 0, endLine = 0, endColumn = 0;
-             CodeOf(*component).CodePane().GetSelection(startLine, startColumn, endLine, endColumn);
-             if (startLine < endLine || startColumn < endColumn) {
-                 dialog.optInertDest(2).SetValue(true);
-                 dialog.Show(ui::vbModal);
-                 selectionOnly = dialog.optInertDest(2).Value();
-             }
-             const bool cancelled = dialog.Cancelled();
-             dialog.Unload();
-             if (cancelled)
-                 finish(kCancelled);
-         }},
-        {50, [&] {
-             if (finished)
-                 return;
-             if (!shown)
-                 ShowProgress();
-             shown = true;
-             goEngine->SetCancel(false);
-         }},
-        {60, [&] {
-             if (finished)
-                 return;
-             auto& module = CodeOf(*component);
-             switch (command.kind) {
-             case Kind::Insert:
-                 goMessages->SetMessageText(command.busyText);
-                 goEngine->InsertModuleErrorCode(&module, component->Name(), component->Project().get(),
-                                                 selectionOnly, false);
-                 if (goEngine->SkipNumbering() || goEngine->Cancel())
+             }},
+            {30,
+             [&] {
+                 if (AddIn::FileSkip(*component))
+                     finish(command.readOnlyText);
+             }},
+            {40,
+             [&] {
+                 if (finished || !command.dialog)
+                     return;
+                 auto& dialog = ui::Default<frmInsertOptions>();
+                 dialog.Load();
+                 long startLine = 0, startColumn = 0, endLine = 0, endColumn = 0;
+                 CodeOf(*component).CodePane().GetSelection(startLine, startColumn, endLine, endColumn);
+                 if (startLine < endLine || startColumn < endColumn) {
+                     dialog.optInertDest(2).SetValue(true);
+                     dialog.Show(ui::vbModal);
+                     selectionOnly = dialog.optInertDest(2).Value();
+                 }
+                 const bool cancelled = dialog.Cancelled();
+                 dialog.Unload();
+                 if (cancelled)
+                     finish(kCancelled);
+             }},
+            {50,
+             [&] {
+                 if (finished)
+                     return;
+                 if (!shown)
+                     ShowProgress();
+                 shown = true;
+                 goEngine->SetCancel(false);
+             }},
+            {60,
+             [&] {
+                 if (finished)
+                     return;
+                 auto& module = CodeOf(*component);
+                 switch (command.kind) {
+                 case Kind::Insert:
+                     goMessages->SetMessageText(command.busyText);
+                     goEngine->InsertModuleErrorCode(&module, component->Name(), component->Project().get(),
+                                                     selectionOnly, false);
+                     if (goEngine->SkipNumbering() || goEngine->Cancel())
+                         break;
+                     goMessages->SetMessageText("Adding line-numbers, please wait...");
+                     goEngine->NumberModule(&module, selectionOnly);
                      break;
-                 goMessages->SetMessageText("Adding line-numbers, please wait...");
-                 goEngine->NumberModule(&module, selectionOnly);
-                 break;
-             case Kind::Remove:
-                 // The whole module's line numbers go first, also when only a selection is chosen.
-                 goMessages->SetMessageText("Removing line-numbers, please wait...");
-                 goEngine->UnNumberModule(&module, false);
-                 if (goEngine->Cancel())
+                 case Kind::Remove:
+                     // The whole module's line numbers go first, also when only a selection is chosen.
+                     goMessages->SetMessageText("Removing line-numbers, please wait...");
+                     goEngine->UnNumberModule(&module, false);
+                     if (goEngine->Cancel())
+                         break;
+                     goMessages->SetMessageText("Removing Error Code, please wait...");
+                     goEngine->RemoveModuleErrorCode(&module, selectionOnly);
                      break;
-                 goMessages->SetMessageText("Removing Error Code, please wait...");
-                 goEngine->RemoveModuleErrorCode(&module, selectionOnly);
-                 break;
-             case Kind::Number:
-                 goMessages->SetMessageText(command.busyText);
-                 goEngine->NumberModule(&module, selectionOnly);
-                 break;
-             case Kind::UnNumber:
-                 goMessages->SetMessageText(command.busyText);
-                 goEngine->UnNumberModule(&module, selectionOnly);
-                 break;
-             }
-         }},
-        {70, [&] {
-             if (finished)
-                 return;
-             if (goEngine->Cancel()) {
-                 goMessages->SetMessageText(command.cancelText);
-                 return;
-             }
-             if (command.kind == Kind::Insert && goEngine->BuildProject())
-                 CompileProject();
-             goMessages->SetMessageText(command.doneText);
-         }},
-    });
+                 case Kind::Number:
+                     goMessages->SetMessageText(command.busyText);
+                     goEngine->NumberModule(&module, selectionOnly);
+                     break;
+                 case Kind::UnNumber:
+                     goMessages->SetMessageText(command.busyText);
+                     goEngine->UnNumberModule(&module, selectionOnly);
+                     break;
+                 }
+             }},
+            {70,
+             [&] {
+                 if (finished)
+                     return;
+                 if (goEngine->Cancel()) {
+                     goMessages->SetMessageText(command.cancelText);
+                     return;
+                 }
+                 if (command.kind == Kind::Insert && goEngine->BuildProject())
+                     CompileProject();
+                 goMessages->SetMessageText(command.doneText);
+             }},
+        });
     EnsureMessages().SetButtonState(1);
 }
 
@@ -222,20 +230,20 @@ void Connect::hWndCodeInsert_Click(const ControlRef&, bool&, bool&) {
 }
 
 void Connect::hWndModuleDelete_Click(const ControlRef&, bool&, bool&) {
-    RunComponentCommand({": Connect.hWndModuleDelete_Click", Kind::Remove, false, true, Order::BusyShowCheck, "",
-                         "Removed error trapping code from module.",
+    RunComponentCommand({": Connect.hWndModuleDelete_Click", Kind::Remove, false, true, Order::BusyShowCheck,
+                         "", "Removed error trapping code from module.",
                          "Cannot remove error handling from read-only modules.", kCancelled});
 }
 
 void Connect::hWndFormDelete_Click(const ControlRef&, bool&, bool&) {
-    RunComponentCommand({": Connect.hWndFormDelete_Click", Kind::Remove, false, false, Order::ShowBusyCheck, "",
-                         "Removed error trapping code from form.", "Cannot remove handling from read-only forms.",
-                         kCancelled});
+    RunComponentCommand({": Connect.hWndFormDelete_Click", Kind::Remove, false, false, Order::ShowBusyCheck,
+                         "", "Removed error trapping code from form.",
+                         "Cannot remove handling from read-only forms.", kCancelled});
 }
 
 void Connect::hWndCodeDelete_Click(const ControlRef&, bool&, bool&) {
-    RunComponentCommand({": Connect.hWndCodeDelete_Click", Kind::Remove, false, true, Order::BusyShowCheck, "",
-                         "Removed Error trapping code from component.",
+    RunComponentCommand({": Connect.hWndCodeDelete_Click", Kind::Remove, false, true, Order::BusyShowCheck,
+                         "", "Removed Error trapping code from component.",
                          "Cannot remove handling from read-only components", kCancelled});
 }
 
@@ -258,20 +266,23 @@ void Connect::hWndCodeNumber_Click(const ControlRef&, bool&, bool&) {
 }
 
 void Connect::hWndModuleUnNumber_Click(const ControlRef&, bool&, bool&) {
-    RunComponentCommand({": Connect.hWndModuleUnNumber_Click", Kind::UnNumber, false, false, Order::ShowBusyCheck,
-                         "Removing Line numbers from Module, please wait...", "Line Numbers removed from module.",
+    RunComponentCommand({": Connect.hWndModuleUnNumber_Click", Kind::UnNumber, false, false,
+                         Order::ShowBusyCheck, "Removing Line numbers from Module, please wait...",
+                         "Line Numbers removed from module.",
                          "Cannot remove line numbers from read-only modules.", kCancelled});
 }
 
 void Connect::hWndFormUnNumber_Click(const ControlRef&, bool&, bool&) {
-    RunComponentCommand({": Connect.hWndFormUnNumber_Click", Kind::UnNumber, false, false, Order::ShowBusyCheck,
-                         "Removing Line Numbers, please wait...", "Line numbers removed from form.",
+    RunComponentCommand({": Connect.hWndFormUnNumber_Click", Kind::UnNumber, false, false,
+                         Order::ShowBusyCheck, "Removing Line Numbers, please wait...",
+                         "Line numbers removed from form.",
                          "Cannot remove line-numbers from read-only forms.", kCancelled});
 }
 
 void Connect::hWndCodeUnNumber_Click(const ControlRef&, bool&, bool&) {
-    RunComponentCommand({": Connect.hWndCodeUnNumber_Click", Kind::UnNumber, false, true, Order::BusyCheckShow,
-                         "Removing line-numbers, please wait...", "Line Numbers removed from component.",
+    RunComponentCommand({": Connect.hWndCodeUnNumber_Click", Kind::UnNumber, false, true,
+                         Order::BusyCheckShow, "Removing line-numbers, please wait...",
+                         "Line Numbers removed from component.",
                          "Cannot remove line-numbers from read-only components.", kCancelled});
 }
 
@@ -281,46 +292,52 @@ void Connect::RunProcedureCommand(bool inserting, std::string_view source) {
     if (!TemplateChosen())
         return;
     std::shared_ptr<vbide::VBComponent> component;
-    ErrorReport::RunSteps(source, {
-        {10, [&] {
-             ShowProgress();
-             goMessages->SetButtonState(0);
-         }},
-        {20, [&] {
-             component = SelectedComponent();
-             auto& module = CodeOf(*component);
-             const long cursorLine = GetCursorPosition(module);
-             long startLine = 0;
-             long endLine = 0;
-             goEngine->GetProcBounds(cursorLine, startLine, endLine, true);
-         }},
-        {30, [&] {
-             auto& module = CodeOf(*component);
-             if (inserting)
-                 goEngine->InsertModuleErrorCode(&module, component->Name(), component->Project().get(), true, false);
-             else
-                 goEngine->RemoveModuleErrorCode(&module, true);
-         }},
-        {40, [&] {
-             if (goEngine->Cancel()) {
-                 goMessages->SetMessageText(kCancelled);
-                 return;
-             }
-             auto& module = CodeOf(*component);
-             goMessages->SetMessageText(inserting ? "Pilvex Error trapping added to Proc/FN"
-                                                  : "Pilvex Error trapping removed from Proc/FN");
-             if (!goEngine->SkipNumbering()) {
-                 goMessages->SetMessageText(inserting ? "Adding line-numbers, please wait..."
-                                                      : "Remove line-numbers, please wait...");
-                 if (inserting)
-                     goEngine->NumberModule(&module, true);
-                 else
-                     goEngine->UnNumberModule(&module, true);
-             }
-             goMessages->SetMessageText(inserting ? "Pilvex Error trapping added succesfully"
-                                                  : "Pilvex Error trapping removed succesfully");
-         }},
-    });
+    ErrorReport::RunSteps(
+        source, {
+                    {10,
+                     [&] {
+                         ShowProgress();
+                         goMessages->SetButtonState(0);
+                     }},
+                    {20,
+                     [&] {
+                         component = SelectedComponent();
+                         auto& module = CodeOf(*component);
+                         const long cursorLine = GetCursorPosition(module);
+                         long startLine = 0;
+                         long endLine = 0;
+                         goEngine->GetProcBounds(cursorLine, startLine, endLine, true);
+                     }},
+                    {30,
+                     [&] {
+                         auto& module = CodeOf(*component);
+                         if (inserting)
+                             goEngine->InsertModuleErrorCode(&module, component->Name(),
+                                                             component->Project().get(), true, false);
+                         else
+                             goEngine->RemoveModuleErrorCode(&module, true);
+                     }},
+                    {40,
+                     [&] {
+                         if (goEngine->Cancel()) {
+                             goMessages->SetMessageText(kCancelled);
+                             return;
+                         }
+                         auto& module = CodeOf(*component);
+                         goMessages->SetMessageText(inserting ? "Pilvex Error trapping added to Proc/FN"
+                                                              : "Pilvex Error trapping removed from Proc/FN");
+                         if (!goEngine->SkipNumbering()) {
+                             goMessages->SetMessageText(inserting ? "Adding line-numbers, please wait..."
+                                                                  : "Remove line-numbers, please wait...");
+                             if (inserting)
+                                 goEngine->NumberModule(&module, true);
+                             else
+                                 goEngine->UnNumberModule(&module, true);
+                         }
+                         goMessages->SetMessageText(inserting ? "Pilvex Error trapping added succesfully"
+                                                              : "Pilvex Error trapping removed succesfully");
+                     }},
+                });
     EnsureMessages().SetButtonState(1);
 }
 
@@ -357,87 +374,100 @@ void Connect::CompileProject() {
 void Connect::hWndProjectInsert_Click(const ControlRef&, bool&, bool&) {
     if (EnsureEngine().DefaultTemplate().empty()) {
         ui::MsgBox(kNoTemplate, ui::vbOKOnly, vb::App().Title());
-        ErrorReport::RunSteps(": Connect.hWndProjectInsert_Click", {{10, [] {
-                                                                           bool flag = false;
-                                                                           ui::Default<frmOptions>().Display(flag);
-                                                                       }}});
+        ErrorReport::RunSteps(": Connect.hWndProjectInsert_Click",
+                              {{10, [] {
+                                    bool flag = false;
+                                    ui::Default<frmOptions>().Display(flag);
+                                }}});
         return;
     }
-    ErrorReport::RunSteps(": Connect.hWndProjectInsert_Click", {
-        {10, [] {
-             auto& messages = EnsureMessages();
-             messages.SetMessageText("Adding Error Code, please wait...");
-             messages.Show(true);
-             messages.SetButtonState(0);
-         }},
-        {20, [] {
-             for (const auto& project : *Environment().VBProjects()) {
-                 for (const auto& component : *project->VBComponents()) {
-                     goEngine->SetCancel(false);
-                     const std::string name = component->Name();
-                     if (AddIn::FileSkip(*component)) {
-                         goMessages->AddStatus(vb::Trim(name).empty() ? "Skipping non-code component"
-                                                                      : "Skipping component " + name);
-                     } else {
-                         auto& module = CodeOf(*component);
-                         goMessages->SetMessageText("Adding to " + name + ".");
-                         goEngine->InsertModuleErrorCode(&module, name, project.get(), false, false);
-                         if (!goEngine->SkipNumbering() && !goEngine->Cancel()) {
-                             goMessages->SetMessageText("Adding line-numbers to " + name + ", please wait...");
-                             goEngine->NumberModule(&module, false);
+    ErrorReport::RunSteps(
+        ": Connect.hWndProjectInsert_Click",
+        {
+            {10,
+             [] {
+                 auto& messages = EnsureMessages();
+                 messages.SetMessageText("Adding Error Code, please wait...");
+                 messages.Show(true);
+                 messages.SetButtonState(0);
+             }},
+            {20,
+             [] {
+                 for (const auto& project : *Environment().VBProjects()) {
+                     for (const auto& component : *project->VBComponents()) {
+                         goEngine->SetCancel(false);
+                         const std::string name = component->Name();
+                         if (AddIn::FileSkip(*component)) {
+                             goMessages->AddStatus(vb::Trim(name).empty() ? "Skipping non-code component"
+                                                                          : "Skipping component " + name);
+                         } else {
+                             auto& module = CodeOf(*component);
+                             goMessages->SetMessageText("Adding to " + name + ".");
+                             goEngine->InsertModuleErrorCode(&module, name, project.get(), false, false);
+                             if (!goEngine->SkipNumbering() && !goEngine->Cancel()) {
+                                 goMessages->SetMessageText("Adding line-numbers to " + name +
+                                                            ", please wait...");
+                                 goEngine->NumberModule(&module, false);
+                             }
                          }
+                         if (goEngine->Cancel())
+                             return;
                      }
-                     if (goEngine->Cancel())
-                         return;
                  }
-             }
-         }},
-        {30, [&] {
-             if (goEngine->Cancel()) {
-                 goMessages->SetMessageText(kCancelled);
-                 return;
-             }
-             if (goEngine->BuildProject())
-                 CompileProject();
-             goMessages->SetMessageText("Pilvex Error trapping added to project.");
-         }},
-    });
+             }},
+            {30,
+             [&] {
+                 if (goEngine->Cancel()) {
+                     goMessages->SetMessageText(kCancelled);
+                     return;
+                 }
+                 if (goEngine->BuildProject())
+                     CompileProject();
+                 goMessages->SetMessageText("Pilvex Error trapping added to project.");
+             }},
+        });
     EnsureMessages().SetButtonState(1);
 }
 
 void Connect::hWndProjectDelete_Click(const ControlRef&, bool&, bool&) {
-    ErrorReport::RunSteps(": Connect.hWndProjectDelete_Click", {
-        {10, [] {
-             auto& messages = EnsureMessages();
-             messages.SetMessageText("Removing Error Code, please wait...");
-             messages.Show(true);
-             messages.SetButtonState(0);
-         }},
-        {20, [] {
-             for (const auto& project : *Environment().VBProjects()) {
-                 for (const auto& component : *project->VBComponents()) {
-                     const std::string name = component->Name();
-                     if (AddIn::FileSkip(*component)) {
-                         goMessages->AddStatus("Skipping component " + name);
-                     } else {
-                         auto& module = CodeOf(*component);
-                         goMessages->SetMessageText("Removing from " + name + ".");
-                         goEngine->SetCancel(false);
-                         goEngine->RemoveModuleErrorCode(&module, false);
-                         if (!goEngine->Cancel()) {
-                             goMessages->SetMessageText("Removing line-numbers, please wait...");
-                             goEngine->UnNumberModule(&module, false);
+    ErrorReport::RunSteps(
+        ": Connect.hWndProjectDelete_Click",
+        {
+            {10,
+             [] {
+                 auto& messages = EnsureMessages();
+                 messages.SetMessageText("Removing Error Code, please wait...");
+                 messages.Show(true);
+                 messages.SetButtonState(0);
+             }},
+            {20,
+             [] {
+                 for (const auto& project : *Environment().VBProjects()) {
+                     for (const auto& component : *project->VBComponents()) {
+                         const std::string name = component->Name();
+                         if (AddIn::FileSkip(*component)) {
+                             goMessages->AddStatus("Skipping component " + name);
+                         } else {
+                             auto& module = CodeOf(*component);
+                             goMessages->SetMessageText("Removing from " + name + ".");
+                             goEngine->SetCancel(false);
+                             goEngine->RemoveModuleErrorCode(&module, false);
+                             if (!goEngine->Cancel()) {
+                                 goMessages->SetMessageText("Removing line-numbers, please wait...");
+                                 goEngine->UnNumberModule(&module, false);
+                             }
                          }
+                         if (goEngine->Cancel())
+                             return;
                      }
-                     if (goEngine->Cancel())
-                         return;
                  }
-             }
-         }},
-        {30, [] {
-             goMessages->SetMessageText(goEngine->Cancel() ? kCancelled : "Removed error trapping code from project.");
-         }},
-    });
+             }},
+            {30,
+             [] {
+                 goMessages->SetMessageText(goEngine->Cancel() ? kCancelled
+                                                               : "Removed error trapping code from project.");
+             }},
+        });
     EnsureMessages().SetButtonState(1);
 }
 
@@ -450,29 +480,36 @@ void Connect::hWndInsertComment_Click(const ControlRef&, bool&, bool&) {
     long startLine = 0;
     long endLine = 0;
     std::string text;
-    ErrorReport::RunSteps(": Connect.hWndInsertComment_Click", {
-        {10, [&] {
-             component = SelectedComponent();
-             cursorLine = GetCursorPosition(CodeOf(*component));
-         }},
-        {20, [&] {
-             long kind = 0;
-             procName = CodeOf(*component).ProcOfLine(cursorLine, kind);
-             if (!procName.empty())
-                 return true;
-             ui::MsgBox("Place the cursor inside a procedure to insert its comment block.", ui::vbInformation);
-             return false;
-         }},
-        {30, [&] { EnsureEngine().GetProcBounds(cursorLine, startLine, endLine, false); }},
-        {40, [&] {
-             auto& module = CodeOf(*component);
-             text = goEngine->InsertUserVars(goEngine->CommentTemplate(), procName, &module,
-                                             component->Project().get(), "", "", "");
-         }},
-        {50, [&] {
-             auto& module = CodeOf(*component);
-             module.InsertLines(startLine, text);
-             module.InsertLines(startLine, "");
-         }},
-    });
+    ErrorReport::RunSteps(
+        ": Connect.hWndInsertComment_Click",
+        {
+            {10,
+             [&] {
+                 component = SelectedComponent();
+                 cursorLine = GetCursorPosition(CodeOf(*component));
+             }},
+            {20,
+             [&] {
+                 long kind = 0;
+                 procName = CodeOf(*component).ProcOfLine(cursorLine, kind);
+                 if (!procName.empty())
+                     return true;
+                 ui::MsgBox("Place the cursor inside a procedure to insert its comment block.",
+                            ui::vbInformation);
+                 return false;
+             }},
+            {30, [&] { EnsureEngine().GetProcBounds(cursorLine, startLine, endLine, false); }},
+            {40,
+             [&] {
+                 auto& module = CodeOf(*component);
+                 text = goEngine->InsertUserVars(goEngine->CommentTemplate(), procName, &module,
+                                                 component->Project().get(), "", "", "");
+             }},
+            {50,
+             [&] {
+                 auto& module = CodeOf(*component);
+                 module.InsertLines(startLine, text);
+                 module.InsertLines(startLine, "");
+             }},
+        });
 }

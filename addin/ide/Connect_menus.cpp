@@ -63,8 +63,8 @@ Connect::Sink Connect::SinkFor(const ControlRef& control, Handler handler) {
 }
 
 Connect::ControlRef Connect::AddEntry(vbide::CommandBarControls& parent, long type, bool beginGroup,
-                                      const std::string& tag, Sink* sink, Handler handler, const std::string& caption,
-                                      long helpContextId) {
+                                      const std::string& tag, Sink* sink, Handler handler,
+                                      const std::string& caption, long helpContextId) {
     auto control = parent.Add(type);
     control->SetBeginGroup(beginGroup);
     control->SetTag(tag);
@@ -81,8 +81,8 @@ void Connect::AddProjectEntries(vbide::CommandBarControls& bar) {
              "Insert error handling into entire project.", kInsertHelp);
     AddEntry(bar, msoControlButton, false, kRemoveTag, &hWndProjectDelete, &Connect::hWndProjectDelete_Click,
              "Remove error handling from entire project.", kRemoveHelp);
-    AddEntry(bar, msoControlButton, false, kOptionsTag, &hWndProjectOptions, &Connect::hWndProjectOptions_Click,
-             "Pilvex Options", kOptionsHelp);
+    AddEntry(bar, msoControlButton, false, kOptionsTag, &hWndProjectOptions,
+             &Connect::hWndProjectOptions_Click, "Pilvex Options", kOptionsHelp);
 }
 
 void Connect::AddModuleEntries(vbide::CommandBarControls& bar) {
@@ -92,8 +92,8 @@ void Connect::AddModuleEntries(vbide::CommandBarControls& bar) {
              "Remove Error Handling from Class/Module", kRemoveHelp);
     AddEntry(bar, msoControlButton, true, kNumberTag, &hWndModuleNumber, &Connect::hWndModuleNumber_Click,
              "Insert Line-Numbers into Class/Module", 0);
-    AddEntry(bar, msoControlButton, false, kNumberTag, &hWndModuleUnNumber, &Connect::hWndModuleUnNumber_Click,
-             "Remove Line-Numbers form Class/Module", 0);
+    AddEntry(bar, msoControlButton, false, kNumberTag, &hWndModuleUnNumber,
+             &Connect::hWndModuleUnNumber_Click, "Remove Line-Numbers form Class/Module", 0);
     AddEntry(bar, msoControlButton, true, kOptionsTag, &hWndModuleOptions, &Connect::hWndModuleOptions_Click,
              "Pilvex Options", kOptionsHelp);
     AddEntry(bar, msoControlButton, true, kInfoTag, &hWndModuleInfo, &Connect::hWndModuleInfo_Click,
@@ -123,21 +123,21 @@ void Connect::AddCodeEntries(vbide::CommandBarControls& bar) {
     auto& insert = PopupControls(bar, "Pilvex Insert");
     AddEntry(insert, msoControlPopup, true, kInsertTag, nullptr, nullptr, "Default template", 0);
     auto& insertTemplate = PopupControls(insert, "Default Template");
-    AddEntry(insertTemplate, msoControlButton, false, kInsertTag, &hWndCodeInsert, &Connect::hWndCodeInsert_Click,
-             "Into this module", kInsertHelp);
+    AddEntry(insertTemplate, msoControlButton, false, kInsertTag, &hWndCodeInsert,
+             &Connect::hWndCodeInsert_Click, "Into this module", kInsertHelp);
     AddEntry(insertTemplate, msoControlButton, false, kInsertTag, &hWndModuleFNInsert,
              &Connect::hWndModuleFNInsert_Click, "Into this proc/function", kInsertHelp);
     AddEntry(insert, msoControlButton, true, kNumberTag, &hWndCodeNumber, &Connect::hWndCodeNumber_Click,
              "Line numbers", 0);
-    AddEntry(insert, msoControlButton, false, kNumberTag, &hWndInsertComment, &Connect::hWndInsertComment_Click,
-             "Comment block", 0);
+    AddEntry(insert, msoControlButton, false, kNumberTag, &hWndInsertComment,
+             &Connect::hWndInsertComment_Click, "Comment block", 0);
 
     AddEntry(bar, msoControlPopup, false, kRemoveTag, nullptr, nullptr, "Pilvex remove", 0);
     auto& remove = PopupControls(bar, "Pilvex Remove");
     AddEntry(remove, msoControlPopup, true, kRemoveTag, nullptr, nullptr, "Default template", 0);
     auto& removeTemplate = PopupControls(remove, "Default Template");
-    AddEntry(removeTemplate, msoControlButton, false, kRemoveTag, &hWndCodeDelete, &Connect::hWndCodeDelete_Click,
-             "From this module", kRemoveHelp);
+    AddEntry(removeTemplate, msoControlButton, false, kRemoveTag, &hWndCodeDelete,
+             &Connect::hWndCodeDelete_Click, "From this module", kRemoveHelp);
     AddEntry(removeTemplate, msoControlButton, false, kRemoveTag, &hWndModuleFNDelete,
              &Connect::hWndModuleFNDelete_Click, "From this proc/function", kRemoveHelp);
     AddEntry(remove, msoControlButton, true, kNumberTag, &hWndCodeUnNumber, &Connect::hWndCodeUnNumber_Click,
@@ -179,30 +179,35 @@ void Connect::CreateContextMenus() {
         }
     } catch (const vb::Error&) {
         UnloadSplash();
-        ui::MsgBox("An error occured creating the menu add-ins, please check your installation,\r\nand try again.",
-                   ui::vbOKOnly, vb::App().Title());
+        ui::MsgBox(
+            "An error occured creating the menu add-ins, please check your installation,\r\nand try again.",
+            ui::vbOKOnly, vb::App().Title());
     }
 }
 
 void Connect::CreateTemplateMenu() {
     std::shared_ptr<vbide::CommandBar> bar;
-    ErrorReport::RunSteps(": Connect.CreateTemplateMenu", {
-        {10, [&] {
-             bar = Bars().Find("Controls");
-             return bar != nullptr;
-         }},
-        {20, [&] {
-             auto& controls = *bar->Controls();
-             const auto copy = AddEntry(controls, msoControlButton, false, kPropertyTag, &hWndControlCopy,
-                                        &Connect::hWndControlCopy_Click, "Copy Properties", 0);
-             if (!EnsureEngine().PropertyCopy())
-                 copy->SetEnabled(false);
-             AddEntry(controls, msoControlButton, true, kControlTemplatesTag, &hWndCTemplateEdit,
-                      &Connect::hWndCTemplateEdit_Click, "View Control Templates", 0);
-             AddEntry(controls, msoControlButton, false, kControlTemplatesTag, &hWndCTemplateView,
-                      &Connect::hWndCTemplateView_Click, "Apply Control Templates", 0);
-         }},
-    });
+    ErrorReport::RunSteps(
+        ": Connect.CreateTemplateMenu",
+        {
+            {10,
+             [&] {
+                 bar = Bars().Find("Controls");
+                 return bar != nullptr;
+             }},
+            {20,
+             [&] {
+                 auto& controls = *bar->Controls();
+                 const auto copy = AddEntry(controls, msoControlButton, false, kPropertyTag, &hWndControlCopy,
+                                            &Connect::hWndControlCopy_Click, "Copy Properties", 0);
+                 if (!EnsureEngine().PropertyCopy())
+                     copy->SetEnabled(false);
+                 AddEntry(controls, msoControlButton, true, kControlTemplatesTag, &hWndCTemplateEdit,
+                          &Connect::hWndCTemplateEdit_Click, "View Control Templates", 0);
+                 AddEntry(controls, msoControlButton, false, kControlTemplatesTag, &hWndCTemplateView,
+                          &Connect::hWndCTemplateView_Click, "Apply Control Templates", 0);
+             }},
+        });
 }
 
 void Connect::RemoveContextMenus() {
@@ -211,13 +216,14 @@ void Connect::RemoveContextMenus() {
         bool popups;
     };
     static constexpr Removal removals[] = {
-        {kInsertTag, true},        {kRemoveTag, true},    {kInfoTag, false},     {kNumberTag, false},
-        {kOptionsTag, false},      {kCloseWindowsTag, true}, {kPropertyTag, false}, {kControlTemplatesTag, false},
+        {kInsertTag, true},   {kRemoveTag, true},       {kInfoTag, false},     {kNumberTag, false},
+        {kOptionsTag, false}, {kCloseWindowsTag, true}, {kPropertyTag, false}, {kControlTemplatesTag, false},
     };
     try {
         auto& bars = Bars();
         for (const auto& removal : removals) {
-            for (const long type : {static_cast<long>(msoControlButton), static_cast<long>(msoControlPopup)}) {
+            for (const long type :
+                 {static_cast<long>(msoControlButton), static_cast<long>(msoControlPopup)}) {
                 if (type == msoControlPopup && !removal.popups)
                     continue;
                 while (const auto control = bars.FindControl(type, std::nullopt, std::string(removal.tag)))
@@ -226,8 +232,9 @@ void Connect::RemoveContextMenus() {
         }
     } catch (const vb::Error&) {
         UnloadSplash();
-        ui::MsgBox("An error has occured whilst trying to remove the context-sensitive menus.\r\nPlease close any "
-                   "open applications and try again.",
-                   ui::vbOKOnly, vb::App().Title());
+        ui::MsgBox(
+            "An error has occured whilst trying to remove the context-sensitive menus.\r\nPlease close any "
+            "open applications and try again.",
+            ui::vbOKOnly, vb::App().Title());
     }
 }

@@ -89,7 +89,8 @@ void Connect::CreateToolbar() {
             {"Pilvex Help", 1004, true, &hWndToolbarHelp, &Connect::hWndToolbarHelp_Click},
         };
         for (const auto& button : buttons) {
-            const auto control = goVBE->CommandBars()->Item(kBarName)->Controls()->Add(vbide::msoControlButton);
+            const auto control =
+                goVBE->CommandBars()->Item(kBarName)->Controls()->Add(vbide::msoControlButton);
             if (!control)
                 continue;
             if (button.group)
@@ -101,8 +102,9 @@ void Connect::CreateToolbar() {
         }
     } catch (const vb::Error&) {
         UnloadSplash();
-        ui::MsgBox("An error occured creating the Pilvex toolbar, please check your installation,\r\nand try again.",
-                   ui::vbOKOnly, vb::App().Title());
+        ui::MsgBox(
+            "An error occured creating the Pilvex toolbar, please check your installation,\r\nand try again.",
+            ui::vbOKOnly, vb::App().Title());
     }
 }
 
@@ -112,46 +114,57 @@ void Connect::RemoveToolbar() {
         goVBE->CommandBars()->Item(kBarName)->Delete();
     } catch (const vb::Error&) {
         UnloadSplash();
-        ui::MsgBox("An error has occured whilst trying to remove the Pilvex toolbar.\r\nPlease close any open "
-                   "applications and try again.",
-                   ui::vbOKOnly, vb::App().Title());
+        ui::MsgBox(
+            "An error has occured whilst trying to remove the Pilvex toolbar.\r\nPlease close any open "
+            "applications and try again.",
+            ui::vbOKOnly, vb::App().Title());
     }
 }
 
 void Connect::RestoreToolbarPos(vbide::CommandBar& Bar) {
     long top = 0;
     long left = 0;
-    ErrorReport::RunSteps(": Connect.RestoreToolbarPos", {
-        {10, [&] {
-             top = StoredNumber("Top");
-             left = StoredNumber("Left");
-         }},
-        {20, [&] { Bar.SetPosition(StoredNumber("Position")); }},
-        {30, [&] {
-             if (left != 0 || top != 0) {
-                 Bar.SetLeft(left);
-                 Bar.SetTop(top);
-                 return;
-             }
-             // A bar without a stored place (or one left at 0,0) docks instead of floating in the corner.
-             Bar.SetPosition(Bar.BuiltIn() ? vbide::msoBarTop : vbide::msoBarBottom);
-         }},
-        {40, [&] {
-             Bar.SetVisible(TamsikCommon::StringToBoolean(
-                 RegistryTools::fnsGetRegistryValue(CPilvex::SettingsKey, "Visible", "BOOL")));
-         }},
-    });
+    ErrorReport::RunSteps(
+        ": Connect.RestoreToolbarPos",
+        {
+            {10,
+             [&] {
+                 top = StoredNumber("Top");
+                 left = StoredNumber("Left");
+             }},
+            {20, [&] { Bar.SetPosition(StoredNumber("Position")); }},
+            {30,
+             [&] {
+                 if (left != 0 || top != 0) {
+                     Bar.SetLeft(left);
+                     Bar.SetTop(top);
+                     return;
+                 }
+                 // A bar without a stored place (or one left at 0,0) docks instead of floating in the corner.
+                 Bar.SetPosition(Bar.BuiltIn() ? vbide::msoBarTop : vbide::msoBarBottom);
+             }},
+            {40,
+             [&] {
+                 Bar.SetVisible(TamsikCommon::StringToBoolean(
+                     RegistryTools::fnsGetRegistryValue(CPilvex::SettingsKey, "Visible", "BOOL")));
+             }},
+        });
 }
 
 void Connect::SaveToolbarPos(vbide::CommandBar& Bar) {
-    ErrorReport::RunSteps(": Connect.SaveToolbarPos", {
-        {10, [&] {
-             RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "Top", std::to_string(Bar.Top()));
-             RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "Left", std::to_string(Bar.Left()));
-             RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "Position", std::to_string(Bar.Position()));
-             RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "Visible", Bar.Visible() ? "True" : "False");
-         }},
-    });
+    ErrorReport::RunSteps(
+        ": Connect.SaveToolbarPos",
+        {
+            {10,
+             [&] {
+                 RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "Top", std::to_string(Bar.Top()));
+                 RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "Left", std::to_string(Bar.Left()));
+                 RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "Position",
+                                                    std::to_string(Bar.Position()));
+                 RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "Visible",
+                                                    Bar.Visible() ? "True" : "False");
+             }},
+        });
 }
 
 void Connect::hWndToolbarWizard_Click(const ControlRef&, bool&, bool&) {
@@ -172,31 +185,36 @@ void Connect::hWndToolbarHelp_Click(const ControlRef&, bool&, bool&) {
 
 void Connect::hWndToolbarToDo_Click(const ControlRef&, bool&, bool&) {
     std::string folder;
-    ErrorReport::RunSteps(": Connect.hWndToolbarToDo_Click", {
-        {10, [&] {
-             const auto project = goVBE ? goVBE->ActiveVBProject() : nullptr;
-             if (!project)
-                 vb::Raise(vb::err::ObjectVariableNotSet);
-             folder = TamsikCommon::GetPath(project->FileName());
-             // A project never saved has no folder: the list would land at the root of the drive.
-             if (!folder.empty())
-                 return true;
-             ui::MsgBox("Please save the project first: its to-do list is kept in the project's folder.",
-                        ui::vbExclamation + ui::vbOKOnly);
-             return false;
-         }},
-        {20, [&] { moToDo = com::CreateObject(com::GUID::Parse(kToDoClass)); }},
-        {30, [&] {
-             if (auto* events = dynamic_cast<todo::ToDoEvents*>(moToDo.get()))
-                 events->Unloaded = [this] { moToDo_Unloaded(); };
-             auto& list = ToDoObject(moToDo);
-             list.Let(list.MemberName(kToDoCaption), vb::Variant("To Do.."));
-             list.Let(list.MemberName(kToDoDataFile), vb::Variant(TamsikCommon::AddEndPath(folder) + "todo.dat"));
-             list.Let(list.MemberName(kToDoFlag), vb::Variant(false));
-             list.Call(list.MemberName(kToDoLoad));
-             list.Call(list.MemberName(kToDoShow));
-         }},
-    });
+    ErrorReport::RunSteps(
+        ": Connect.hWndToolbarToDo_Click",
+        {
+            {10,
+             [&] {
+                 const auto project = goVBE ? goVBE->ActiveVBProject() : nullptr;
+                 if (!project)
+                     vb::Raise(vb::err::ObjectVariableNotSet);
+                 folder = TamsikCommon::GetPath(project->FileName());
+                 // A project never saved has no folder: the list would land at the root of the drive.
+                 if (!folder.empty())
+                     return true;
+                 ui::MsgBox("Please save the project first: its to-do list is kept in the project's folder.",
+                            ui::vbExclamation + ui::vbOKOnly);
+                 return false;
+             }},
+            {20, [&] { moToDo = com::CreateObject(com::GUID::Parse(kToDoClass)); }},
+            {30,
+             [&] {
+                 if (auto* events = dynamic_cast<todo::ToDoEvents*>(moToDo.get()))
+                     events->Unloaded = [this] { moToDo_Unloaded(); };
+                 auto& list = ToDoObject(moToDo);
+                 list.Let(list.MemberName(kToDoCaption), vb::Variant("To Do.."));
+                 list.Let(list.MemberName(kToDoDataFile),
+                          vb::Variant(TamsikCommon::AddEndPath(folder) + "todo.dat"));
+                 list.Let(list.MemberName(kToDoFlag), vb::Variant(false));
+                 list.Call(list.MemberName(kToDoLoad));
+                 list.Call(list.MemberName(kToDoShow));
+             }},
+        });
 }
 
 void Connect::moToDo_Unloaded() {

@@ -28,22 +28,26 @@ vbide::VBE& Environment() {
 
 void Connect::CloseWindows(long windowType, std::string_view source) {
     ErrorReport::RunSteps(source, {
-        {10, [&] {
-             const auto windows = Environment().Windows();
-             // A closed window leaves the collection and the next one moves up into its place.
-             long index = 1;
-             while (index <= windows->Count()) {
-                 const auto window = windows->Item(index);
-                 const bool sought = windowType < 0 ? window->Type() == vbide::vbext_wt_CodeWindow ||
-                                                          window->Type() == vbide::vbext_wt_Designer
-                                                    : window->Type() == windowType;
-                 if (sought)
-                     window->Close();
-                 else
-                     ++index;
-             }
-         }},
-    });
+                                      {10,
+                                       [&] {
+                                           const auto windows = Environment().Windows();
+                                           // A closed window leaves the collection and the next one moves up
+                                           // into its place.
+                                           long index = 1;
+                                           while (index <= windows->Count()) {
+                                               const auto window = windows->Item(index);
+                                               const bool sought =
+                                                   windowType < 0
+                                                       ? window->Type() == vbide::vbext_wt_CodeWindow ||
+                                                             window->Type() == vbide::vbext_wt_Designer
+                                                       : window->Type() == windowType;
+                                               if (sought)
+                                                   window->Close();
+                                               else
+                                                   ++index;
+                                           }
+                                       }},
+                                  });
 }
 
 void Connect::hWndWindowCloseCode_Click(const ControlRef&, bool&, bool&) {
@@ -66,8 +70,12 @@ void Connect::ShowOptions(std::string_view source) {
                                     }}});
 }
 
-void Connect::hWndCodeOptions_Click(const ControlRef&, bool&, bool&) { ShowOptions(": Connect.hWndCodeOptions_Click"); }
-void Connect::hWndFormOptions_Click(const ControlRef&, bool&, bool&) { ShowOptions(": Connect.hWndFormOptions_Click"); }
+void Connect::hWndCodeOptions_Click(const ControlRef&, bool&, bool&) {
+    ShowOptions(": Connect.hWndCodeOptions_Click");
+}
+void Connect::hWndFormOptions_Click(const ControlRef&, bool&, bool&) {
+    ShowOptions(": Connect.hWndFormOptions_Click");
+}
 void Connect::hWndModuleOptions_Click(const ControlRef&, bool&, bool&) {
     ShowOptions(": Connect.hWndModuleOptions_Click");
 }
@@ -76,13 +84,16 @@ void Connect::hWndProjectOptions_Click(const ControlRef&, bool&, bool&) {
 }
 
 void Connect::ShowInfo(std::string_view source) {
-    ErrorReport::RunSteps(source, {{10, [] {
-                                        ui::New<frmInfo>()->Display(Environment().SelectedVBComponent().get());
-                                    }}});
+    ErrorReport::RunSteps(
+        source, {{10, [] { ui::New<frmInfo>()->Display(Environment().SelectedVBComponent().get()); }}});
 }
 
-void Connect::hWndFormInfo_Click(const ControlRef&, bool&, bool&) { ShowInfo(": Connect.hWndFormInfo_Click"); }
-void Connect::hWndModuleInfo_Click(const ControlRef&, bool&, bool&) { ShowInfo(": Connect.hWndModuleInfo_Click"); }
+void Connect::hWndFormInfo_Click(const ControlRef&, bool&, bool&) {
+    ShowInfo(": Connect.hWndFormInfo_Click");
+}
+void Connect::hWndModuleInfo_Click(const ControlRef&, bool&, bool&) {
+    ShowInfo(": Connect.hWndModuleInfo_Click");
+}
 
 void Connect::hWndCodeFinder_Click(const ControlRef&, bool&, bool&) {
     ErrorReport::RunSteps(": Connect.hWndCodeFinder_Click",
@@ -90,37 +101,44 @@ void Connect::hWndCodeFinder_Click(const ControlRef&, bool&, bool&) {
 }
 
 void Connect::hWndFormToASP_Click(const ControlRef&, bool&, bool&) {
-    ErrorReport::RunSteps(": Connect.hWndFormToASP_Click", {
-        {10, [] { EnsureMessages().SetButtonState(0); }},
-        {20, [&] {
-             const auto component = moCurrentComponent;
-             if (!component)
-                 vb::Raise(vb::err::ObjectVariableNotSet);
-             if (component->Type() != vbide::vbext_ct_VBForm || !component->HasOpenDesigner())
-                 return;
-             if (!goASPGenerator)
-                 vb::Raise(vb::err::ObjectVariableNotSet);
-             ui::Default<frmASPConverter>().ShowConverter(*component->Designer(), *goASPGenerator);
-         }},
-    });
+    ErrorReport::RunSteps(
+        ": Connect.hWndFormToASP_Click",
+        {
+            {10, [] { EnsureMessages().SetButtonState(0); }},
+            {20,
+             [&] {
+                 const auto component = moCurrentComponent;
+                 if (!component)
+                     vb::Raise(vb::err::ObjectVariableNotSet);
+                 if (component->Type() != vbide::vbext_ct_VBForm || !component->HasOpenDesigner())
+                     return;
+                 if (!goASPGenerator)
+                     vb::Raise(vb::err::ObjectVariableNotSet);
+                 ui::Default<frmASPConverter>().ShowConverter(*component->Designer(), *goASPGenerator);
+             }},
+        });
     // Finished on every way out, so that the toolbar's buttons do not stay disabled.
     EnsureMessages().SetButtonState(1);
 }
 
-void Connect::hWndToolbarInsert_Click(const ControlRef& CommandBarControl, bool& handled, bool& CancelDefault) {
+void Connect::hWndToolbarInsert_Click(const ControlRef& CommandBarControl, bool& handled,
+                                      bool& CancelDefault) {
     hWndProjectInsert_Click(CommandBarControl, handled, CancelDefault);
 }
 
-void Connect::hWndToolbarRemove_Click(const ControlRef& CommandBarControl, bool& handled, bool& CancelDefault) {
+void Connect::hWndToolbarRemove_Click(const ControlRef& CommandBarControl, bool& handled,
+                                      bool& CancelDefault) {
     hWndProjectDelete_Click(CommandBarControl, handled, CancelDefault);
 }
 
-void Connect::hWndToolbarOptions_Click(const ControlRef& CommandBarControl, bool& handled, bool& CancelDefault) {
+void Connect::hWndToolbarOptions_Click(const ControlRef& CommandBarControl, bool& handled,
+                                       bool& CancelDefault) {
     hWndProjectOptions_Click(CommandBarControl, handled, CancelDefault);
 }
 
 void Connect::NotAvailable(const std::string& what, std::string_view source) {
-    ErrorReport::RunSteps(source, {{10, [&] { ui::MsgBox(what + " is not available yet.", ui::vbInformation); }}});
+    ErrorReport::RunSteps(source,
+                          {{10, [&] { ui::MsgBox(what + " is not available yet.", ui::vbInformation); }}});
 }
 
 void Connect::hWndControlCopy_Click(const ControlRef&, bool&, bool&) {

@@ -18,15 +18,22 @@ frmSplash::frmSplash() : Form("frmSplash", {"MS Sans Serif", 8.25}) {
 }
 
 void frmSplash::Form_Load() {
-    ErrorReport::RunSteps(": frmSplash.Form_Load", {
-        {10, [&] { SetMousePointer(ui::vbHourglass); }},
-        {20, [&] {
-             lblVersion.SetCaption("v" + std::to_string(vb::App().Major()) + "." + std::to_string(vb::App().Minor()));
-         }},
-        {30, [&] { TamsikCommon::form_center(*this); }},
-    });
+    ErrorReport::RunSteps(": frmSplash.Form_Load",
+                          {
+                              {10, [&] { SetMousePointer(ui::vbHourglass); }},
+                              {20,
+                               [&] {
+                                   lblVersion.SetCaption("v" + std::to_string(vb::App().Major()) + "." +
+                                                         std::to_string(vb::App().Minor()));
+                               }},
+                              {30, [&] { TamsikCommon::form_center(*this); }},
+                          });
 }
 
-void frmSplash::Timer1_Timer() { Unload(); }
+void frmSplash::Timer1_Timer() {
+    Unload();
+}
 
-void frmSplash::Form_Unload(int&) { SetMousePointer(ui::vbDefault); }
+void frmSplash::Form_Unload(int&) {
+    SetMousePointer(ui::vbDefault);
+}

@@ -46,11 +46,13 @@ void frmInsertOptions::Form_QueryUnload(int& Cancel, int UnloadMode) {
     cmdClose_Click();
 }
 
-void frmInsertOptions::cmdGo_Click() { Hide(); }
+void frmInsertOptions::cmdGo_Click() {
+    Hide();
+}
 
 void frmInsertOptions::cmdClose_Click() {
     ErrorReport::RunSteps(": frmInsertOptions.cmdClose_Click", {
-        {10, [&] { mbCancelled = true; }},
-        {20, [&] { Hide(); }},
-    });
+                                                                   {10, [&] { mbCancelled = true; }},
+                                                                   {20, [&] { Hide(); }},
+                                                               });
 }

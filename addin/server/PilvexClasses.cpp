@@ -26,12 +26,15 @@ void StartAddIn() {
 }
 
 template <typename T> com::ServerClass Class(const char* clsid, const char* progId, const char* description) {
-    return {com::GUID::Parse(clsid), progId, description,
+    return {com::GUID::Parse(clsid),
+            progId,
+            description,
             [] {
                 StartAddIn();
                 return std::make_shared<T>();
             },
-            com::GUID::Parse(kTypeLib), "1.0"};
+            com::GUID::Parse(kTypeLib),
+            "1.0"};
 }
 
 } // namespace
@@ -39,7 +42,8 @@ template <typename T> com::ServerClass Class(const char* clsid, const char* prog
 std::vector<com::ServerClass> PilvexClasses() {
     return {
         Class<Connect>("{9AFC0871-37CC-4BE3-BE4B-4E6B52C362F9}", "Pilvex.Connect", "Pilvex"),
-        Class<colTemplates>("{9AFC0872-37CC-4BE3-BE4B-4E6B52C362F9}", "Pilvex.colTemplates", "Code templates"),
+        Class<colTemplates>("{9AFC0872-37CC-4BE3-BE4B-4E6B52C362F9}", "Pilvex.colTemplates",
+                            "Code templates"),
         Class<clsTemplate>("{9AFC0873-37CC-4BE3-BE4B-4E6B52C362F9}", "Pilvex.clsTemplate", "Code template"),
         Class<PublicScripter>("{9AFC0874-37CC-4BE3-BE4B-4E6B52C362F9}", "Pilvex.clsScripter", "Script hook"),
     };

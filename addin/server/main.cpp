@@ -13,13 +13,15 @@
 
 int main(int argc, char**) {
     if (argc > 1) {
-        std::cerr << "usage: pilvex\n  Registers the Pilvex add-in and enters it in the add-in list (vbaddin.ini) of the\n"
+        std::cerr << "usage: pilvex\n  Registers the Pilvex add-in and enters it in the add-in list "
+                     "(vbaddin.ini) of the\n"
                      "  machine folder named by TAMSIK_MACHINE.\n";
         return 2;
     }
     auto user = ui::ConsoleUser::ForTerminal();
     ui::UserScope scope(user);
     vb::App().SetTitle("Pilvex");
+    vb::App().SetMajor(1);
 
     const auto library = std::filesystem::canonical("/proc/self/exe").parent_path() / kPilvexLibrary;
     if (!std::filesystem::exists(library)) {

@@ -2,7 +2,8 @@
 
 #include "platform/ui/MsgBox.h"
 
-NotYetBuilt::NotYetBuilt(std::string name, std::string tool) : Form(std::move(name)), msTool(std::move(tool)) {
+NotYetBuilt::NotYetBuilt(std::string name, std::string tool)
+    : Form(std::move(name)), msTool(std::move(tool)) {
     SetCaption(msTool);
 }
 

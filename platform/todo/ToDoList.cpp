@@ -31,16 +31,28 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 ToDoList::ToDoList() {
     DeclareProperty("Version", [] { return vb::Variant("1.0"); });
-    DeclareProperty("DataFile", [this] { return vb::Variant(m_dataFile); },
-                    [this](const vb::Variant& value) { m_dataFile = vb::CStr(value); });
+    DeclareProperty(
+        "DataFile", [this] { return vb::Variant(m_dataFile); },
+        [this](const vb::Variant& value) { m_dataFile = vb::CStr(value); });
     DeclareProperty("Count", [this] { return vb::Variant(static_cast<std::int32_t>(m_items.size())); });
-    DeclareProperty("ReadOnly", [this] { return vb::Variant(m_readOnly); },
-                    [this](const vb::Variant& value) { m_readOnly = vb::CBool(value); });
-    DeclareProperty("Caption", [this] { return vb::Variant(m_caption); },
-                    [this](const vb::Variant& value) { m_caption = vb::CStr(value); });
-    DeclareMethod("ShowList", [this](com::Args&) { ShowList(); return vb::Variant(); });
-    DeclareMethod("SaveList", [this](com::Args&) { SaveList(); return vb::Variant(); });
-    DeclareMethod("LoadList", [this](com::Args&) { LoadList(); return vb::Variant(); });
+    DeclareProperty(
+        "ReadOnly", [this] { return vb::Variant(m_readOnly); },
+        [this](const vb::Variant& value) { m_readOnly = vb::CBool(value); });
+    DeclareProperty(
+        "Caption", [this] { return vb::Variant(m_caption); },
+        [this](const vb::Variant& value) { m_caption = vb::CStr(value); });
+    DeclareMethod("ShowList", [this](com::Args&) {
+        ShowList();
+        return vb::Variant();
+    });
+    DeclareMethod("SaveList", [this](com::Args&) {
+        SaveList();
+        return vb::Variant();
+    });
+    DeclareMethod("LoadList", [this](com::Args&) {
+        LoadList();
+        return vb::Variant();
+    });
 }
 
 ToDoList::~ToDoList() {

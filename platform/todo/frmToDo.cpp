@@ -57,6 +57,8 @@ void frmToDo::cmdRemove_Click() {
         lstItems.RemoveItem(lstItems.ListIndex());
 }
 
-void frmToDo::cmdClose_Click() { Unload(); }
+void frmToDo::cmdClose_Click() {
+    Unload();
+}
 
 } // namespace todo

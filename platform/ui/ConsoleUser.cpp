@@ -136,7 +136,8 @@ Menu* ConsoleUser::PopupMenu(Form&, Menu& menu) {
 }
 
 void ConsoleUser::ShowHelp(const HelpRequest& request) {
-    m_out << "[Help] " << request.File << " (command " << request.Command << ", topic " << request.Data << ")\n";
+    m_out << "[Help] " << request.File << " (command " << request.Command << ", topic " << request.Data
+          << ")\n";
 }
 
 } // namespace ui

@@ -55,8 +55,8 @@ struct InputRequest {
 };
 
 struct HelpRequest {
-    std::string File;     // the help file, as the program named it
-    unsigned Command{0};  // WinHelp's command (HELP_CONTEXT 1, HELP_FINDER 11, HELP_FORCEFILE 9...)
+    std::string File;      // the help file, as the program named it
+    unsigned Command{0};   // WinHelp's command (HELP_CONTEXT 1, HELP_FINDER 11, HELP_FORCEFILE 9...)
     unsigned long Data{0}; // the command's data: a topic number, or 0
 };
 

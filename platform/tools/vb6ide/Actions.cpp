@@ -2,16 +2,21 @@
 
 #include "platform/com/CreateObject.h"
 #include "platform/ui/ConsoleUser.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Lists.h"
 #include "platform/vb/Error.h"
 #include "platform/vbide/CodePane.h"
 #include "platform/vbide/VBForm.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Timers.h"
 
 #include <charconv>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 
 namespace vb6ide {
 
@@ -115,20 +120,59 @@ const char* TypeName(vbide::vbext_ComponentType type) {
     return "component";
 }
 
+void PrintControl(std::ostream& out, const vbide::CommandBarControl& control, int depth) {
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << (control.BeginGroup() ? "| " : "")
+        << (control.Type() == vbide::msoControlPopup ? "> " : "- ")
+        << (control.Caption().empty() ? "(" + control.TooltipText() + ")"
+                                      : vbide::StripAccelerators(control.Caption()));
+    if (!control.Tag().empty())
+        out << "  [" << control.Tag() << "]";
+    if (control.Type() == vbide::msoControlButton && control.FaceId() != 0)
+        out << "  face " << control.FaceId();
+    if (control.HelpContextId() != 0)
+        out << "  help " << control.HelpContextId();
+    if (!control.Enabled())
+        out << "  (disabled)";
+    out << '\n';
+    if (control.Type() == vbide::msoControlPopup)
+        for (const auto& inner : *control.Controls())
+            PrintControl(out, *inner, depth + 1);
+}
+
 void PrintControls(std::ostream& out, const vbide::CommandBarControls& controls, int depth) {
-    for (const auto& control : controls) {
-        out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << (control->BeginGroup() ? "| " : "")
-            << (control->Type() == vbide::msoControlPopup ? "> " : "- ")
-            << (control->Caption().empty() ? "(" + control->TooltipText() + ")"
-                                           : vbide::StripAccelerators(control->Caption()));
-        if (!control->Tag().empty())
-            out << "  [" << control->Tag() << "]";
-        if (!control->Enabled())
-            out << "  (disabled)";
-        out << '\n';
-        if (control->Type() == vbide::msoControlPopup)
-            PrintControls(out, *control->Controls(), depth + 1);
+    for (const auto& control : controls)
+        PrintControl(out, *control, depth);
+}
+
+// The entry of the controls with that caption or, for a button without one, that tooltip.
+std::shared_ptr<vbide::CommandBarControl> FindEntry(const vbide::CommandBarControls& controls,
+                                                    const std::string& caption) {
+    if (auto control = controls.Find(caption))
+        return control;
+    for (const auto& control : controls)
+        if (control->Caption().empty() && win::EqualsNoCase(control->TooltipText(), caption))
+            return control;
+    return nullptr;
+}
+
+// Clicks a control of a visible form: "cmdOK", or "optMode(2)" for an element of a control array.
+void PressControl(const std::string& formName, const std::string& controlName) {
+    for (ui::Form* form : ui::Forms()) {
+        if (!win::EqualsNoCase(form->Name(), formName) || !form->Visible())
+            continue;
+        std::string name = controlName;
+        std::optional<int> index;
+        if (const auto open = name.find('('); open != std::string::npos && name.back() == ')') {
+            index = static_cast<int>(Number(name.substr(open + 1, name.size() - open - 2)));
+            name.resize(open);
+        }
+        ui::Control* control = form->FindControl(name, index);
+        if (!control)
+            throw std::invalid_argument("the window " + formName + " has no control \"" + controlName + "\"");
+        control->UserClick();
+        return;
     }
+    throw std::invalid_argument("no window " + formName + " is open");
 }
 
 } // namespace
@@ -227,6 +271,7 @@ void ActionRunner::Run(const std::vector<Action>& actions) {
         } catch (const std::exception& e) {
             throw ActionError(action.where + ": " + e.what());
         }
+        win::DoEvents(); // the environment is idle between two actions of the user
         if (m_answers.peek() != std::char_traits<char>::eof())
             throw ActionError(action.where + ": no dialog asked for the answer \"" +
                               std::string(std::istreambuf_iterator<char>(m_answers), {}) + "\"");
@@ -275,10 +320,11 @@ void ActionRunner::RunOne(const Action& action) {
         std::shared_ptr<vbide::CommandBarControl> control;
         std::string path = w[1];
         for (std::size_t k = 2; k < w.size(); ++k) {
-            control = controls->Find(w[k]);
+            control = FindEntry(*controls, w[k]);
             if (!control)
                 throw std::invalid_argument("\"" + path + "\" has no entry \"" + w[k] + "\"");
-            path += " > " + vbide::StripAccelerators(control->Caption());
+            path += " > " + (control->Caption().empty() ? control->TooltipText()
+                                                        : vbide::StripAccelerators(control->Caption()));
             if (k + 1 < w.size()) {
                 if (control->Type() != vbide::msoControlPopup)
                     throw std::invalid_argument("\"" + path + "\" is not a menu");
@@ -316,12 +362,32 @@ void ActionRunner::RunOne(const Action& action) {
     } else if (verb == "bar") {
         NeedWords(action, 1, 1, "bar <name>");
         PrintBar(w[1]);
+    } else if (verb == "place-bar") {
+        NeedWords(action, 5, 5, "place-bar <bar> <position> <left> <top> shown|hidden");
+        const auto bar = vbe.CommandBars()->Item(w[1]);
+        bar->SetPosition(Number(w[2]));
+        bar->SetLeft(Number(w[3]));
+        bar->SetTop(Number(w[4]));
+        bar->SetVisible(Lower(w[5]) == "shown");
+        out << "Placed " << bar->Name() << '\n';
+    } else if (verb == "windows") {
+        NeedWords(action, 0, 0, "windows");
+        PrintWindows();
+    } else if (verb == "press") {
+        NeedWords(action, 2, 2, "press <window> <control>");
+        PressControl(w[1], w[2]);
+        out << "Pressed " << w[1] << "." << w[2] << '\n';
+    } else if (verb == "bars") {
+        NeedWords(action, 0, 0, "bars");
+        PrintAddedEntries();
     } else if (verb == "addins") {
         NeedWords(action, 0, 0, "addins");
         PrintAddIns();
     } else if (verb == "load-addin") {
-        NeedWords(action, 1, 1, "load-addin <ProgID>");
-        m_ide.Connect(w[1], vbide::vbext_cm_AfterStartup);
+        NeedWords(action, 1, 2, "load-addin <ProgID> [command-line]");
+        if (w.size() > 2 && Lower(w[2]) != "command-line")
+            throw std::invalid_argument("usage: load-addin <ProgID> [command-line]");
+        m_ide.Connect(w[1], w.size() > 2 ? vbide::vbext_cm_CommandLine : vbide::vbext_cm_AfterStartup);
     } else if (verb == "unload-addin") {
         NeedWords(action, 1, 1, "unload-addin <ProgID>");
         m_ide.Disconnect(w[1], vbide::vbext_dm_UserClosed);
@@ -356,6 +422,51 @@ void ActionRunner::PrintBar(const std::string& name) {
     const auto bar = m_ide.Vbe()->CommandBars()->Item(name);
     m_ide.Out() << "Command bar " << bar->Name() << " (" << bar->Controls()->Count() << " entries)\n";
     PrintControls(m_ide.Out(), *bar->Controls(), 1);
+}
+
+void ActionRunner::PrintWindows() {
+    auto& out = m_ide.Out();
+    bool any = false;
+    for (ui::Form* form : ui::Forms()) {
+        if (!form->Visible())
+            continue;
+        any = true;
+        out << "Window " << form->Name() << " [" << form->Caption() << "]\n";
+        for (ui::Control* control : form->Controls()) {
+            if (!control->Visible())
+                continue;
+            if (auto* label = dynamic_cast<ui::Label*>(control); label && !label->Caption().empty())
+                out << "  " << label->Caption() << '\n';
+            if (auto* list = dynamic_cast<ui::ListBox*>(control))
+                for (int i = 0; i < list->ListCount(); ++i)
+                    out << "  | " << list->List(i) << '\n';
+        }
+    }
+    if (!any)
+        out << "No window is open.\n";
+}
+
+void ActionRunner::PrintAddedEntries() {
+    auto& out = m_ide.Out();
+    bool any = false;
+    for (const auto& bar : *m_ide.Vbe()->CommandBars()) {
+        std::vector<std::shared_ptr<vbide::CommandBarControl>> added;
+        for (const auto& control : *bar->Controls())
+            if (!bar->BuiltIn() || !control->BuiltIn())
+                added.push_back(control);
+        if (added.empty() && bar->BuiltIn())
+            continue;
+        any = true;
+        out << "Command bar " << bar->Name();
+        if (!bar->BuiltIn())
+            out << " (" << (bar->Visible() ? "shown" : "hidden") << ", position " << bar->Position()
+                << ", left " << bar->Left() << ", top " << bar->Top() << ")";
+        out << '\n';
+        for (const auto& control : added)
+            PrintControl(out, *control, 1);
+    }
+    if (!any)
+        out << "No add-in has added entries to the command bars.\n";
 }
 
 void ActionRunner::PrintAddIns() {

@@ -10,6 +10,7 @@
 //   cursor <line> [<column>]             put the cursor in the selected component's code pane
 //   selection <line1> <col1> <line2> <col2>
 //   click <bar> <caption> [<caption>...] click a command bar entry, through its popups by caption
+//                                        (a button without a caption by its tooltip)
 //   answer <reply>                       answers the next dialog of the action before it: a button
 //                                        ("Yes", "OK"...), or the text for an input box
 //   rename-control <form> <old> <new>    rename a control on a form's designer
@@ -18,8 +19,17 @@
 //   compile [<project>]                  make the compiled file of the active (or named) project
 //   list                                 print the projects and their components
 //   bar <name>                           print a command bar's entries
+//   bars                                 print the bars add-ins made and the entries they added
+//                                        to the environment's own bars
 //   addins                               print the add-in list and what is connected
-//   load-addin <ProgID> / unload-addin <ProgID>
+//   windows                              print the visible forms: caption, labels, list entries
+//   press <form> <control>               click a control of a visible form (by name, "name(index)"
+//                                        for an element of a control array)
+//   load-addin <ProgID> [command-line] / unload-addin <ProgID>
+//                                        (command-line: connected as when the environment runs
+//                                        from its command line, connect mode 3)
+//   place-bar <bar> <position> <left> <top> shown|hidden
+//                                        the user moves a toolbar (position 0 to 4), shows or hides it
 //
 // An action that fails stops the run with "<where>: <message>", where is "file:line" or "--do".
 // Answers that no dialog asked for are an error too.
@@ -67,6 +77,8 @@ private:
     void RunOne(const Action& action);
     void List();
     void PrintBar(const std::string& name);
+    void PrintAddedEntries();
+    void PrintWindows();
     void PrintAddIns();
 
     Ide& m_ide;

@@ -25,14 +25,23 @@ constexpr const char* kFooter = R"(Actions (in a script, one per line; "#" start
   selection <line1> <col1> <line2> <col2>
   click <bar> <caption> [<caption>...]  click a command bar entry, e.g.
                                         click "Project Window Module/Class Folder" "Insert Test Comment"
+                                        (a toolbar button without caption by its tooltip:
+                                        click Pilvex "To-Do List")
   answer <reply>                        answers the next dialog of the action above it
-                                        ("Yes", "No", "OK", "Cancel"... or an input box's text)
+                                        ("Yes", "No", "OK", "Cancel"... or an input box's text;
+                                        for a form shown modally, the control to click: answer cmdGo)
   rename-control <form> <old> <new>     rename a control on a form
   add-control <form> <class> [<name>]   add a control to a form
   save [<project>]                      save what changed
   compile [<project>]                   make the compiled file
   list | bar <name> | addins            print the projects, a command bar, the add-ins
-  load-addin <ProgID> | unload-addin <ProgID>
+  bars                                  print what add-ins added to the command bars
+  windows                               print the open windows of the add-ins (captions, labels, lists)
+  press <window> <control>              click a control of an open window, e.g. press frmMessage cmdOK
+  load-addin <ProgID> [command-line]    connect an add-in (connect mode 0, or 3 with command-line)
+  unload-addin <ProgID>                 disconnect it
+  place-bar <bar> <position> <left> <top> shown|hidden
+                                        move a toolbar (position 1 top, 3 bottom, 4 floating...)
 
 VB6's build switches are understood too: "project.vbp" /make /out "log" [/outdir "folder"], and /run.
 

@@ -1,4 +1,5 @@
 // End-to-end tests of the host program: each runs vb6ide as a process in a temporary machine.
+#include "platform/tools/vb6ide/RunProgram.h"
 #include "platform/tools/vb6ide/TestGroup.h"
 #include "platform/win/Paths.h"
 
@@ -15,40 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
-    int exitCode{-1};
-    std::string output; // standard output and error together
-};
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using vb6ide::test::Count;
+using vb6ide::test::Run;
 
 Run RunIde(const std::vector<std::string>& args) {
-    std::string command = Quote(VB6IDE_PROGRAM);
-    for (const auto& arg : args)
-        command += " " + Quote(arg);
-    command += " 2>&1 </dev/null";
-    Run run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 4096> buffer{};
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        run.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int count = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
+    return vb6ide::test::RunProgram(VB6IDE_PROGRAM, args);
 }
 
 using Vb6Ide = vb6ide::test::ExampleGroup;

@@ -1,0 +1,188 @@
+// End-to-end tests of the add-in in the environment: the "pilvex" program registers it, and vb6ide
+// (a process of its own, in a temporary machine) loads it, shows its entries and unloads it.
+#include "platform/com/Server.h"
+#include "platform/tools/vb6ide/RunProgram.h"
+#include "platform/win/Profile.h"
+#include "platform/win/TestMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using vb6ide::test::Count;
+using Outcome = vb6ide::test::Run;
+
+// What the add-in adds to the environment's command bars, as vb6ide's "bars" prints it.
+constexpr const char* kEntries = R"(Command bar Code Window
+  | > Pilvex insert  [Pilvex_Insert]
+    | > Default template  [Pilvex_Insert]
+      - Into this module  [Pilvex_Insert]  help 6
+      - Into this proc/function  [Pilvex_Insert]  help 6
+    | - Line numbers  [Pilvex_Number]
+    - Comment block  [Pilvex_Number]
+  > Pilvex remove  [Pilvex_Remove]
+    | > Default template  [Pilvex_Remove]
+      - From this module  [Pilvex_Remove]  help 7
+      - From this proc/function  [Pilvex_Remove]  help 7
+    | - Line numbers  [Pilvex_Number]
+  | - Function Finder  [Pilvex_Options]
+  | - Pilvex Options  [Pilvex_Options]  help 10
+  | > Close Windows  [Pilvex_CloseWindows]
+    - Close Code Windows  [Pilvex_CloseWindows]
+    - Close Designer Windows  [Pilvex_CloseWindows]
+    - Close Both  [Pilvex_CloseWindows]
+Command bar Project Window Project
+  | - Insert error handling into entire project.  [Pilvex_Insert]  help 6
+  - Remove error handling from entire project.  [Pilvex_Remove]  help 7
+  - Pilvex Options  [Pilvex_Options]  help 10
+Command bar Project Window Form Folder
+  | - Insert Error Handling into form.  [Pilvex_Insert]  help 6
+  - Remove Error Handling from form.  [Pilvex_Remove]  help 7
+  | - Insert Line-Numbers into form.  [Pilvex_Number]
+  - Remove Line-Numbers form form.  [Pilvex_Number]
+  - Convert to VBScript/HTML  [Pilvex_Number]
+  | - Pilvex Options  [Pilvex_Options]  help 10
+  | - Component Information  [Pilvex_Info]  help 15
+Command bar Project Window Module/Class Folder
+  | - Insert Error Handling into Class/Module  [Pilvex_Insert]  help 6
+  - Remove Error Handling from Class/Module  [Pilvex_Remove]  help 7
+  | - Insert Line-Numbers into Class/Module  [Pilvex_Number]
+  - Remove Line-Numbers form Class/Module  [Pilvex_Number]
+  | - Pilvex Options  [Pilvex_Options]  help 10
+  | - Component Information  [Pilvex_Info]  help 15
+Command bar Controls
+  - Copy Properties  [Pilvex_Property]  (disabled)
+  | - View Control Templates  [Pilvex_ControlTemplates]
+  - Apply Control Templates  [Pilvex_ControlTemplates]
+)";
+
+constexpr const char* kToolbarButtons = R"(  - (Insert Pilvex Handler)  face 231
+  - (Remove Error Handler)  face 232
+  | - (Pilvex Options)  face 548
+  | - (Pilvex Wizard)  face 625
+  - (Code Repository)  face 46
+  | - (To-Do List)  face 1046
+  | - (Pilvex Help)  face 1004
+)";
+
+constexpr const char* kNoEntries = "No add-in has added entries to the command bars.\n";
+constexpr const char* kAddedMessage = "Pilvex has been added to your VB AddIns List.";
+
+// A machine with the add-in installed in C:\Program Files\Pilvex and the example group in C:\Projects.
+class PilvexInIde : public win::MachineTest {
+protected:
+    void SetUp() override {
+        install = machine.DriveC() / "Program Files" / "Pilvex";
+        fs::create_directories(install);
+        fs::copy_file(PILVEX_PROGRAM, install / "pilvex");
+        fs::copy_file(PILVEX_LIBRARY, install / "Pilvex.so");
+        fs::copy(fs::path(EXAMPLES_FOLDER) / "templates", install / "Templates");
+        fs::copy(fs::path(EXAMPLES_FOLDER) / "vb6", machine.DriveC() / "Projects",
+                 fs::copy_options::recursive);
+        group = (machine.DriveC() / "Projects" / "Demo.vbg").string();
+    }
+
+    Outcome Pilvex() { return vb6ide::test::RunProgram((install / "pilvex").string(), {}); }
+    Outcome Ide(const std::vector<std::string>& args) { return vb6ide::test::RunProgram(VB6IDE_PROGRAM, args); }
+    std::string ListEntry() const {
+        return win::GetPrivateProfileString("Add-Ins32", "Pilvex.Connect", "?", 255, "vbaddin.ini");
+    }
+
+    fs::path install;
+    std::string group;
+};
+
+TEST_F(PilvexInIde, ThePilvexProgramListsTheAddInOnceAndLeavesAnExistingEntryAlone) {
+    struct Case {
+        const char* before; // nullptr: no entry
+        const char* after;
+        bool told;
+    };
+    for (const Case& c :
+         {Case{nullptr, "0", true}, Case{"", "0", true}, Case{"0", "0", false}, Case{"1", "1", false}}) {
+        win::WritePrivateProfileString("Add-Ins32", "Pilvex.Connect", std::nullopt, "vbaddin.ini");
+        if (c.before)
+            win::WritePrivateProfileString("Add-Ins32", "Pilvex.Connect", c.before, "vbaddin.ini");
+        const auto run = Pilvex();
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("Registered Pilvex.Connect"), std::string::npos) << run.output;
+        EXPECT_EQ(Count(run.output, kAddedMessage), c.told ? 1 : 0) << run.output;
+        EXPECT_EQ(ListEntry(), c.after);
+    }
+    EXPECT_EQ(Count(Pilvex().output, kAddedMessage), 0) << "a second start tells nothing";
+}
+
+TEST_F(PilvexInIde, LoadedAtStartUpItShowsEveryEntryAndLeavesNoneBehind) {
+    ASSERT_EQ(Pilvex().exitCode, 0);
+    win::WritePrivateProfileString("Add-Ins32", "Pilvex.Connect", "1", "vbaddin.ini");
+    const auto run = Ide({group, "--do", "bars"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Connected add-in Pilvex.Connect (start-up)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(std::string(kEntries) +
+                              "Command bar Pilvex (hidden, position 3, left 0, top 0)\n" + kToolbarButtons),
+              std::string::npos)
+        << run.output;
+
+    const auto next = Ide({"--no-addins", "--do", "bars"});
+    EXPECT_EQ(next.output, kNoEntries)
+        << "nothing of the add-in stays in the bars after the environment closed";
+}
+
+TEST_F(PilvexInIde, ASecondConnectionInOneRunStartsAfreshAndLeavesNothingBehind) {
+    ASSERT_EQ(Pilvex().exitCode, 0);
+    const auto run = Ide({group, "--do", "load-addin Pilvex.Connect", "--do", "bars", "--do",
+                          "unload-addin Pilvex.Connect", "--do", "bars", "--do", "load-addin Pilvex.Connect",
+                          "--do", "bars", "--do", "unload-addin Pilvex.Connect", "--do", "bars"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run.output, kEntries), 2) << run.output;
+    EXPECT_EQ(Count(run.output, kToolbarButtons), 2) << run.output;
+    EXPECT_EQ(Count(run.output, kNoEntries), 2) << run.output;
+    EXPECT_EQ(Count(run.output, "[Pilvex]") + Count(run.output, "[Pilvex Error.]"), 0) << run.output;
+}
+
+TEST_F(PilvexInIde, TheToolbarKeepsItsPlaceAndVisibilityAcrossRuns) {
+    ASSERT_EQ(Pilvex().exitCode, 0);
+    win::WritePrivateProfileString("Add-Ins32", "Pilvex.Connect", "1", "vbaddin.ini");
+    auto run = Ide({"--do", "place-bar Pilvex 4 120 80 shown"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    run = Ide({"--do", "bars"});
+    EXPECT_NE(run.output.find("Command bar Pilvex (shown, position 4, left 120, top 80)"), std::string::npos)
+        << run.output;
+
+    // Floating at 0,0 is no place to keep: the bar docks at the bottom, hidden as the user left it.
+    run = Ide({"--do", "place-bar Pilvex 4 0 0 hidden"});
+    run = Ide({"--do", "bars"});
+    EXPECT_NE(run.output.find("Command bar Pilvex (hidden, position 3, left 0, top 0)"), std::string::npos)
+        << run.output;
+}
+
+TEST_F(PilvexInIde, FromTheCommandLineItMakesNoMenusAndNoToolbar) {
+    ASSERT_EQ(Pilvex().exitCode, 0);
+    const auto run = Ide({group, "--do", "load-addin Pilvex.Connect command-line", "--do", "bars", "--do",
+                          "unload-addin Pilvex.Connect"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Connected add-in Pilvex.Connect (command line)\n" + std::string(kNoEntries)),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("[Pilvex]"), std::string::npos) << "no message at connection or disconnection";
+}
+
+TEST_F(PilvexInIde, TheToolbarOpensTheHelpFileAndTheProjectsToDoList) {
+    ASSERT_EQ(Pilvex().exitCode, 0);
+    ASSERT_EQ(com::CallServerRegistration(DORRIN_LIBRARY), com::S_OK);
+    const auto run =
+        Ide({group, "--do", "load-addin Pilvex.Connect", "--do", "click Pilvex \"Pilvex Help\"", "--do",
+             "click Pilvex \"To-Do List\"", "--do", "windows", "--do", "press frmToDo cmdClose"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[Help] C:\\Program Files\\Pilvex\\Pilvex.hlp (command 9, topic 0)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Window frmToDo [To Do..]"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(machine.DriveC() / "Projects" / "DemoApp" / "todo.dat"))
+        << "saved when its window closed";
+}
+
+} // namespace
