@@ -26,7 +26,6 @@ void UnloadSplash() {
 
 } // namespace
 
-std::shared_ptr<clsASPGenerator> goASPGenerator;
 
 Connect::Connect() {
     ErrorReport::RunSteps(": Connect.Class_Initialize", {

@@ -36,10 +36,6 @@ class VBComponent;
 class VBProject;
 } // namespace vbide
 
-class clsASPGenerator;
-// The form converter's HTML generator, one per process: made anew by CreateContextMenus, released
-// when the connection ends.
-extern std::shared_ptr<clsASPGenerator> goASPGenerator;
 
 class Connect : public com::Dispatch, public vbide::IDTExtensibility {
 public:

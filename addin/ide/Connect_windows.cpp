@@ -6,6 +6,7 @@
 #include "addin/engine/AddInGlobals.h"
 #include "addin/engine/clsMessages.h"
 #include "addin/options/frmOptions.h"
+#include "addin/tools/clsASPGenerator.h"
 #include "addin/tools/frmASPConverter.h"
 #include "addin/tools/frmFNFinder.h"
 #include "addin/tools/frmInfo.h"
