@@ -26,7 +26,6 @@ void UnloadSplash() {
 
 } // namespace
 
-
 Connect::Connect() {
     ErrorReport::RunSteps(": Connect.Class_Initialize", {
                                                             {10,

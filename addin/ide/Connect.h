@@ -36,7 +36,6 @@ class VBComponent;
 class VBProject;
 } // namespace vbide
 
-
 class Connect : public com::Dispatch, public vbide::IDTExtensibility {
 public:
     using Sink = std::shared_ptr<vbide::CommandBarEvents>;

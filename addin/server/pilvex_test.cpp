@@ -86,7 +86,9 @@ protected:
     }
 
     Outcome Pilvex() { return vb6ide::test::RunProgram((install / "pilvex").string(), {}); }
-    Outcome Ide(const std::vector<std::string>& args) { return vb6ide::test::RunProgram(VB6IDE_PROGRAM, args); }
+    Outcome Ide(const std::vector<std::string>& args) {
+        return vb6ide::test::RunProgram(VB6IDE_PROGRAM, args);
+    }
     std::string ListEntry() const {
         return win::GetPrivateProfileString("Add-Ins32", "Pilvex.Connect", "?", 255, "vbaddin.ini");
     }
