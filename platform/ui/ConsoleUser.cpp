@@ -1,6 +1,7 @@
 #include "platform/ui/ConsoleUser.h"
 
 #include <cctype>
+#include <functional>
 #include <iostream>
 #include <unistd.h>
 
@@ -121,12 +122,27 @@ void ConsoleUser::ShowModal(Form& form) {
 }
 
 Menu* ConsoleUser::PopupMenu(Form&, Menu& menu) {
+    // Entries that can be chosen are numbered; a sub-menu shows its caption and its entries indented.
     std::vector<Menu*> shown;
-    for (Menu* entry : menu.Entries())
-        if (entry->IsVisibleRaw() && !entry->IsSeparator())
+    std::function<void(const Menu&, int)> list = [&](const Menu& parent, int depth) {
+        for (Menu* entry : parent.Entries()) {
+            if (!entry->Visible() || entry->IsSeparator())
+                continue;
+            const std::string indent(static_cast<std::size_t>(2 * depth + 2), ' ');
+            if (!entry->Entries().empty()) {
+                m_out << indent << "   " << entry->Caption() << ":\n";
+                list(*entry, depth + 1);
+                continue;
+            }
+            if (!entry->Enabled()) {
+                m_out << indent << "   (" << entry->Caption() << ")\n";
+                continue;
+            }
             shown.push_back(entry);
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        m_out << "  " << i + 1 << ". " << shown[i]->Caption() << "\n";
+            m_out << indent << shown.size() << ". " << entry->Caption() << "\n";
+        }
+    };
+    list(menu, 0);
     m_out << "  choice (empty to dismiss): " << std::flush;
     const auto line = ReadLine();
     if (!line || line->empty())

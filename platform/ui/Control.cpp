@@ -4,7 +4,11 @@
 #include <strings.h>
 
 #include "platform/ui/ControlArray.h"
+#include "platform/ui/ControlClasses.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/UserControl.h"
+#include "platform/ui/WindowServices.h"
+#include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 
 namespace ui {
@@ -43,6 +47,51 @@ void Host::LoadControls(const std::map<std::string, PropertyBag, NoCaseLess>& ba
             control->LoadProperties(found->second);
 }
 
+Host::~Host() {
+    // Controls that outlive their host (added at run time, or members destroyed later) forget it.
+    for (Control* control : m_controls)
+        control->m_host = nullptr;
+    m_controls.clear();
+    m_runTimeControls.clear();
+}
+
+Control& Host::AddControl(const std::string& progId, const std::string& name, Control* container) {
+    EnsureLoaded();
+    if (FindControl(name))
+        vb::Raise(727, "Controls.Add", "There is already a control with the name '" + name + "'");
+    std::shared_ptr<Control> control = CreateControl(progId);
+    control->m_host = this;
+    control->m_name = name;
+    control->m_index = -1;
+    control->m_tabIndex = static_cast<int>(m_controls.size());
+    control->m_font = HostFont();
+    control->m_container = container;
+    control->m_visible = false;
+    Register(control.get());
+    m_runTimeControls.push_back(control);
+    if (auto* user = dynamic_cast<UserControl*>(control.get()))
+        user->InitNew();
+    return *control;
+}
+
+void Host::RemoveControl(const std::string& name) {
+    EnsureLoaded();
+    Control* control = FindControl(name);
+    if (!control)
+        vb::Raise(730, "Controls.Remove", "Control '" + name + "' not found");
+    const auto found = std::find_if(m_runTimeControls.begin(), m_runTimeControls.end(),
+                                    [&](const auto& added) { return added.get() == control; });
+    if (found == m_runTimeControls.end())
+        vb::Raise(365, "Controls.Remove");
+    m_runTimeControls.erase(found);
+}
+
+void Host::RemoveRunTimeControls() {
+    auto controls = std::move(m_runTimeControls);
+    m_runTimeControls.clear();
+    controls.clear();
+}
+
 void Host::Unregister(Control* control) {
     std::erase(m_controls, control);
     for (Control* other : m_controls)
@@ -66,6 +115,7 @@ void Host::NotifyUnloaded() {
 }
 
 void Host::RestoreControls() {
+    RemoveRunTimeControls();
     for (ControlArrayBase* array : m_arrays)
         array->UnloadRunTimeElements();
     for (Control* control : m_controls)
@@ -75,7 +125,9 @@ void Host::RestoreControls() {
 // ---- Control ----
 
 Control::Control(Host* host, std::string name, std::string typeName, int index)
-    : m_host(host), m_name(std::move(name)), m_typeName(std::move(typeName)), m_index(index) {
+    : m_host(host), m_name(std::move(name)), m_typeName(std::move(typeName)), m_index(index),
+      m_hwnd(detail::NewWindowHandle()) {
+    detail::RegisterWindow(m_hwnd, this);
     if (!m_host)
         return;
     m_tabIndex = static_cast<int>(m_host->Controls().size());
@@ -84,6 +136,10 @@ Control::Control(Host* host, std::string name, std::string typeName, int index)
 }
 
 Control::~Control() {
+    if (m_hwnd)
+        detail::UnregisterWindow(m_hwnd);
+    if (CaptureControl() == this)
+        SetCaptureControl(nullptr);
     if (!m_host)
         return;
     if (Form* form = m_host->ParentForm())
@@ -114,6 +170,62 @@ int Control::Index() const {
 void Control::SetContainer(Control* container) {
     Touch();
     m_container = container;
+}
+
+long Control::hWnd() const {
+    Touch();
+    if (!m_hwnd)
+        NotSupported();
+    return m_hwnd;
+}
+
+void Control::SetWindowless() {
+    if (!m_hwnd)
+        return;
+    detail::UnregisterWindow(m_hwnd);
+    m_hwnd = 0;
+}
+
+long Control::DefaultParentWindow() const {
+    if (m_container && m_container->m_hwnd)
+        return m_container->m_hwnd;
+    return m_host ? m_host->WindowHandle() : 0;
+}
+
+bool Control::Contains(const Control* other) const {
+    // Walks up from other through window parents, containers and hosts that are controls.
+    for (int depth = 0; other && depth < 1000; ++depth) {
+        if (other == this)
+            return true;
+        if (other->m_parentWindow) {
+            if (Control* parent = detail::ControlOfHandle(other->m_parentWindow)) {
+                other = parent;
+                continue;
+            }
+            return false;
+        }
+        if (other->m_container) {
+            other = other->m_container;
+            continue;
+        }
+        other = dynamic_cast<const Control*>(other->m_host);
+    }
+    return false;
+}
+
+std::pair<double, double> Control::OriginOnForm() const {
+    const double left = m_hasPosition ? m_left : 0;
+    const double top = m_hasPosition ? m_top : 0;
+    std::pair<double, double> parent{0.0, 0.0};
+    if (m_parentWindow && detail::FormOfHandle(m_parentWindow))
+        parent = {0.0, 0.0};
+    else if (Control* window = m_parentWindow ? detail::ControlOfHandle(m_parentWindow) : nullptr)
+        parent = window->OriginOnForm();
+    else if (m_container)
+        parent = m_container->OriginOnForm();
+    else if (m_host)
+        parent = m_host->HostOriginOnForm();
+    return {parent.first + left, parent.second + top};
 }
 
 const std::string& Control::Tag() const {
@@ -352,12 +464,88 @@ void Control::UserDoubleClick() {
         DblClick.Raise();
 }
 
+void Control::UserMouseDown(int button, int shift, double x, double y) {
+    Touch();
+    if (!m_visible || !m_enabled)
+        return;
+    TakeFocus();
+    SetCaptureControl(this);
+    if (Live())
+        MouseDown.Raise(button, shift, x, y);
+}
+
+namespace {
+// The control that receives a move or release made over `over`, and the point in its coordinates.
+Control& MouseTarget(Control& over, double& x, double& y) {
+    Control* capture = CaptureControl();
+    if (!capture || capture == &over)
+        return over;
+    const auto from = over.OriginOnForm();
+    const auto to = capture->OriginOnForm();
+    x += from.first - to.first;
+    y += from.second - to.second;
+    return *capture;
+}
+} // namespace
+
+void Control::UserMouseMove(int button, int shift, double x, double y) {
+    Touch();
+    Control& target = MouseTarget(*this, x, y);
+    if (&target == this && (!m_visible || !m_enabled))
+        return;
+    if (target.Live())
+        target.MouseMove.Raise(button, shift, x, y);
+}
+
+void Control::UserMouseUp(int button, int shift, double x, double y) {
+    Touch();
+    Control& target = MouseTarget(*this, x, y);
+    SetCaptureControl(nullptr);
+    if (&target == this && (!m_visible || !m_enabled))
+        return;
+    if (target.Live())
+        target.MouseUp.Raise(button, shift, x, y);
+}
+
 void Control::KeyReached(int, int) {}
 
 void Control::TakeFocus() {
     Form* form = m_host ? m_host->ParentForm() : nullptr;
     if (form && CanHaveFocus())
         form->SetActive(this);
+}
+
+// ---- Late binding ----
+
+vb::Variant Control::CallMethod(const std::string& name, std::vector<vb::Variant>& args) {
+    auto optional = [&](std::size_t i) -> std::optional<double> {
+        if (i >= args.size() || args[i].IsEmpty())
+            return std::nullopt;
+        return vb::CDbl(args[i]);
+    };
+    auto most = [&](std::size_t count) {
+        if (args.size() > count)
+            vb::Raise(450, m_name);
+    };
+    if (!strcasecmp(name.c_str(), "Move")) {
+        most(4);
+        const auto left = optional(0);
+        if (!left)
+            vb::Raise(449, m_name);
+        Move(*left, optional(1), optional(2), optional(3));
+    } else if (!strcasecmp(name.c_str(), "ZOrder")) {
+        most(1);
+        ZOrder(static_cast<int>(optional(0).value_or(0)));
+    } else if (!strcasecmp(name.c_str(), "SetFocus")) {
+        most(0);
+        SetFocus();
+    } else if (!strcasecmp(name.c_str(), "Refresh")) {
+        most(0);
+        Touch();
+    } else {
+        NotSupported();
+    }
+    return {};
 }
 
 // ---- Properties ----

@@ -18,6 +18,7 @@
 //   - The user's click on a control moves the focus to it first (when it can take the focus), then
 //     raises its Click: a text box's LostFocus runs before the button's Click.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 
 #include "platform/ui/Event.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/Property.h"
 #include "platform/vb/Variant.h"
@@ -36,22 +38,14 @@ class Control;
 class Form;
 class ControlArrayBase;
 
-// VB's key codes used by the toolkit.
-inline constexpr int vbKeyBack = 8;
-inline constexpr int vbKeyTab = 9;
-inline constexpr int vbKeyReturn = 13;
-inline constexpr int vbKeyEscape = 27;
-inline constexpr int vbKeySpace = 32;
-inline constexpr int vbKeyDelete = 46;
-
 class Host {
 public:
     Host() = default;
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
-    virtual ~Host() = default;
+    virtual ~Host();
 
-    // The controls in design order; elements of control arrays loaded at run time come last.
+    // The controls in design order; elements of control arrays and controls added at run time come last.
     const std::vector<Control*>& Controls() const noexcept { return m_controls; }
     // By name (without regard to case) and, for an element of a control array, index; nullptr if none.
     Control* FindControl(std::string_view name, std::optional<int> index = std::nullopt) const;
@@ -70,6 +64,20 @@ public:
     virtual Form* ParentForm() = 0;
     // The font a new control takes, and the ambient font a user control sees.
     virtual Font HostFont() const { return Font{}; }
+    // The host's window (a form's, a user control's), and where its top left corner lies on the form.
+    virtual long WindowHandle() const = 0;
+    virtual std::pair<double, double> HostOriginOnForm() const { return {0.0, 0.0}; }
+
+    // VB's Controls.Add: a control of the class the ProgID names (ControlClasses.h), made at run time with
+    // that name on this host, inside the container when one is given. It starts invisible, as in VB; a
+    // user control starts as a new instance (InitNew). It lives until Controls.Remove or until the form
+    // unloads. Error 727 "There is already a control with the name '<name>'" when the name is taken;
+    // the class errors of CreateControl.
+    Control& AddControl(const std::string& progId, const std::string& name, Control* container = nullptr);
+    // VB's Controls.Remove of a control added at run time. Error 730 "Control '<name>' not found" when
+    // there is none of that name; error 365 "Unable to unload within this context" for a control that is
+    // part of the design (the number VB gives for a design control; its text is VB's text for 365).
+    void RemoveControl(const std::string& name);
 
 protected:
     // Design snapshot and restore of all controls, used when a form loads and unloads.
@@ -77,6 +85,9 @@ protected:
     void RestoreControls();
     void NotifyLoaded();
     void NotifyUnloaded();
+    // Destroys the controls added at run time; the most derived host calls it in its destructor, while
+    // the controls can still reach it.
+    void RemoveRunTimeControls();
 
 private:
     friend class Control;
@@ -86,6 +97,7 @@ private:
 
     std::vector<Control*> m_controls;
     std::vector<ControlArrayBase*> m_arrays;
+    std::vector<std::shared_ptr<Control>> m_runTimeControls;
 };
 
 class Control : public vb::Object {
@@ -104,6 +116,12 @@ public:
     Host* Parent() const noexcept { return m_host; }
     Control* Container() const noexcept { return m_container; }
     void SetContainer(Control* container);
+    // The control's window handle (WindowServices.h); error 438 on a windowless control.
+    long hWnd() const;
+    bool IsWindowed() const noexcept { return m_hwnd != 0; }
+    // Where the control's top left corner lies in its form's inner area, in twips: its Left and Top
+    // added up through its window parents (after SetParent), containers and user controls.
+    std::pair<double, double> OriginOnForm() const;
 
     // Common properties.
     const std::string& Tag() const;
@@ -161,8 +179,17 @@ public:
     // The user's actions.
     virtual void UserClick();
     void UserDoubleClick();
+    // The mouse, at a point in this control's coordinates (twips; it may lie outside the control). A press
+    // moves the focus here (when the control can take it), captures the mouse and raises MouseDown. A move
+    // or release goes to the control that has the capture, with the point converted to its coordinates,
+    // else to this control; the release ends the capture. Presses and releases raise no Click: the user's
+    // click is UserClick. Nothing happens on a hidden or disabled control.
+    void UserMouseDown(int button, int shift, double x, double y);
+    void UserMouseMove(int button, int shift, double x, double y);
+    void UserMouseUp(int button, int shift, double x, double y);
 
     // Properties by name (error 438 for a name the control does not have, 383 for a read-only one).
+    // Late-bound access from outside goes through ui::CallByName (LateBound.h).
     PropertyList Properties() const;
     PropertyValue GetProperty(const std::string& name) const;
     void SetProperty(const std::string& name, const PropertyValue& value);
@@ -188,6 +215,9 @@ public:
     virtual void FormUnloaded() {} // as the form unloads
     virtual void CaptureDesign();
     virtual void RestoreDesign();
+    // A method called by name (ui::CallByName): Move, ZOrder, SetFocus and Refresh here; controls with
+    // methods of their own override it and call their base for the rest. Error 438 for another name.
+    virtual vb::Variant CallMethod(const std::string& name, std::vector<vb::Variant>& args);
 
 protected:
     // Declares the control's properties; overrides call their base first.
@@ -195,7 +225,11 @@ protected:
     // The toolkit calls these on a control kind that has a position.
     void SetHasPosition(bool value) noexcept { m_hasPosition = value; }
     bool HasPosition() const noexcept { return m_hasPosition; }
+    // A control kind without a window of its own (a Label, an Image...) calls this in its constructor.
+    void SetWindowless();
     // The stored values, without loading the form.
+    int IndexRaw() const noexcept { return m_index; }
+    long HandleRaw() const noexcept { return m_hwnd; }
     bool VisibleRaw() const noexcept { return m_visible; }
     bool EnabledRaw() const noexcept { return m_enabled; }
     // Loads the form when the control is touched.
@@ -233,7 +267,14 @@ private:
     double m_left{0}, m_top{0}, m_width{0}, m_height{0};
     bool m_sizeDeferred{false}; // Move sets width and height as one change
     int m_zorder{0};
+    long m_hwnd;
+    long m_parentWindow{0}; // set by SetParent; 0: the container or the host
     std::vector<std::pair<std::string, PropertyValue>> m_design;
+
+    friend long SetParent(long, long);
+    friend long GetParent(long);
+    long DefaultParentWindow() const;
+    bool Contains(const Control* other) const;
 };
 
 } // namespace ui

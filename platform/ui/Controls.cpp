@@ -16,7 +16,9 @@ namespace {
 
 // ---- Label ----
 
-Label::Label(Host* host, std::string name, int index) : Control(host, std::move(name), "Label", index) {}
+Label::Label(Host* host, std::string name, int index) : Control(host, std::move(name), "Label", index) {
+    SetWindowless();
+}
 
 const std::string& Label::Caption() const {
     Touch();
@@ -115,6 +117,7 @@ void Label::Describe(PropertyList& list) const {
 
 Line::Line(Host* host, std::string name, int index) : Control(host, std::move(name), "Line", index) {
     SetHasPosition(false);
+    SetWindowless();
 }
 
 double Line::X1() const {
@@ -570,7 +573,9 @@ void PictureBox::Describe(PropertyList& list) const {
 
 // ---- Image ----
 
-Image::Image(Host* host, std::string name, int index) : Control(host, std::move(name), "Image", index) {}
+Image::Image(Host* host, std::string name, int index) : Control(host, std::move(name), "Image", index) {
+    SetWindowless();
+}
 const Picture& Image::GetPicture() const {
     Touch();
     return m_picture;
@@ -596,6 +601,7 @@ void Image::Describe(PropertyList& list) const {
 
 Timer::Timer(Host* host, std::string name, int index) : Control(host, std::move(name), "Timer", index) {
     SetHasPosition(false);
+    SetWindowless();
 }
 Timer::~Timer() {
     Disarm();

@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/User.h"
+#include "platform/ui/WindowServices.h"
 #include "platform/vb/Error.h"
 
 namespace ui {
@@ -15,11 +16,6 @@ namespace {
 std::vector<Form*>& LoadedForms() {
     static std::vector<Form*> forms;
     return forms;
-}
-
-long NextHandle() {
-    static long next = 0x10000;
-    return next += 4;
 }
 
 int NextZOrder() {
@@ -64,7 +60,8 @@ void ReleaseDefaultForms() {
         slots.erase(slots.begin()); // one at a time: a destructor may still look at the table
 }
 
-Form::Form(std::string name, Font font) : m_name(std::move(name)), m_hwnd(NextHandle()) {
+Form::Form(std::string name, Font font) : m_name(std::move(name)), m_hwnd(detail::NewWindowHandle()) {
+    detail::RegisterWindow(m_hwnd, this);
     m_window.font = std::move(font);
 }
 
@@ -460,10 +457,27 @@ void Form::ClearCancel(Control* except) {
             button->m_cancel = false;
 }
 
+Menu* Form::ShortcutMenu(int keyCode, int shift) const {
+    for (Control* control : Controls()) {
+        auto* menu = dynamic_cast<Menu*>(control);
+        if (!menu || menu->ShortcutRaw().empty() || !menu->VisibleRaw() || !menu->IsEnabledRaw())
+            continue;
+        if (ParseKey(menu->ShortcutRaw()) == KeyStroke{keyCode, shift})
+            return menu;
+    }
+    return nullptr;
+}
+
 void Form::PressKey(int keyCode, int shift) {
     Touch();
     if (!m_window.enabled)
         return;
+    if (Menu* menu = ShortcutMenu(keyCode, shift)) {
+        if (EventsLive())
+            menu->Click.Raise();
+        return;
+    }
+    const int pressed = keyCode;
     if (m_window.keyPreview) {
         Form_KeyDown(keyCode, shift);
         if (keyCode == 0)
@@ -484,14 +498,35 @@ void Form::PressKey(int keyCode, int shift) {
             return;
         }
     }
-    if (m_active) {
-        m_active->KeyDown.Raise(keyCode, shift);
-        if (keyCode == 0)
-            return;
-        m_active->KeyReached(keyCode, shift);
+    if (Control* target = m_active) {
+        target->KeyDown.Raise(keyCode, shift);
+        if (keyCode != 0 && m_active == target)
+            PassKey(*target, keyCode, shift);
+    } else if (keyCode == vbKeyTab && (shift & (vbCtrlMask | vbAltMask)) == 0) {
+        MoveFocus((shift & vbShiftMask) != 0);
     }
-    if (keyCode == vbKeyTab)
-        MoveFocus(shift != 0);
+    int released = pressed;
+    if (m_window.keyPreview)
+        Form_KeyUp(released, shift);
+    if (released != 0 && m_active)
+        m_active->KeyUp.Raise(released, shift);
+}
+
+void Form::PassKey(Control& target, int keyCode, int shift) {
+    // The character of the key (Tab moves the focus instead), then the control's own handling.
+    if (keyCode != vbKeyTab) {
+        if (int ascii = KeyAscii({keyCode, shift}); ascii != 0) {
+            if (m_window.keyPreview)
+                Form_KeyPress(ascii);
+            if (ascii != 0)
+                target.KeyPress.Raise(ascii);
+            if (ascii == 0)
+                return;
+        }
+    }
+    target.KeyReached(keyCode, shift);
+    if (keyCode == vbKeyTab && (shift & (vbCtrlMask | vbAltMask)) == 0)
+        MoveFocus((shift & vbShiftMask) != 0);
 }
 
 void Form::MoveFocus(bool backwards) {
@@ -515,7 +550,9 @@ void Form::MoveFocus(bool backwards) {
     SetActive(stops[next]);
 }
 
-void Form::PopupMenu(Menu& menu) {
+void Form::PopupMenu(Menu& menu, int flags, std::optional<double> x, std::optional<double> y,
+                     Menu* defaultMenu) {
+    (void)flags, (void)x, (void)y, (void)defaultMenu; // where and how it shows is the renderer's matter
     Touch();
     Menu* chosen = CurrentUser().PopupMenu(*this, menu);
     if (chosen && chosen->IsEnabledRaw() && EventsLive())

@@ -70,8 +70,15 @@
 //   - Enter presses the Default button and Esc the Cancel button, only while that button is enabled and
 //     visible (Enter on a focused command button presses that button instead). With KeyPreview the form's
 //     KeyDown sees every key first and can swallow it by setting KeyCode to 0; then the focused control's
-//     KeyDown. Tab (Shift+Tab) not swallowed moves the focus to the next (previous) control in TabIndex
-//     order that can take it.
+//     KeyDown. A key that gives a character (Keys.h: KeyAscii) then raises KeyPress, the form's first
+//     with KeyPreview, either able to swallow it with KeyAscii 0; then the control handles the key. Tab
+//     (Shift+Tab) not swallowed moves the focus to the next (previous) control in TabIndex order that can
+//     take it; Ctrl+Tab and Alt+Tab move nothing (a form with KeyPreview uses Ctrl+Tab for its tabs).
+//     Last KeyUp, the form's first with KeyPreview, then the control that has the focus by then.
+//     PressKey does not type: text is typed with TextBox::UserType.
+//   - A key that is the Shortcut of a menu entry ("Ctrl+O") runs that entry's Click instead, when the
+//     entry is visible and enabled with its parents (the top-level menu may be hidden: a hidden pop-up
+//     menu's shortcuts work); no KeyDown is raised for it.
 //   - Left, Top, Width, Height are the outer place and size in twips; ScaleWidth and ScaleHeight the inner
 //     size in ScaleMode units (twips or pixels), the border, the caption bar and a visible menu bar taken
 //     off: borders of 4 pixels a side when sizable, 3 when fixed, none for BorderStyle 0; a caption bar
@@ -197,8 +204,11 @@ public:
     Control* DefaultButton() const;
     Control* CancelButton() const;
 
-    // Shows a pop-up menu and runs the Click of the entry the user chooses.
-    void PopupMenu(Menu& menu);
+    // Shows a pop-up menu (a top-level menu, usually hidden) and runs the Click of the entry the user
+    // chooses, before it returns; choosing nothing runs nothing. Flags, place and default entry are kept
+    // for a renderer's sake only.
+    void PopupMenu(Menu& menu, int flags = 0, std::optional<double> x = {}, std::optional<double> y = {},
+                   Menu* defaultMenu = nullptr);
 
     // The user's actions.
     void PressKey(int keyCode, int shift = 0);
@@ -213,6 +223,7 @@ public:
     // Loads the form when it is not loaded.
     void Touch();
     Form* ParentForm() override { return this; }
+    long WindowHandle() const override { return m_hwnd; }
     Font HostFont() const override { return m_window.font; }
 
     // The form's events, overridden by the system's forms.
@@ -225,6 +236,7 @@ public:
     virtual void Form_Unload(int& Cancel) { (void)Cancel; }
     virtual void Form_KeyDown(int& KeyCode, int Shift) { (void)KeyCode, (void)Shift; }
     virtual void Form_KeyPress(int& KeyAscii) { (void)KeyAscii; }
+    virtual void Form_KeyUp(int& KeyCode, int Shift) { (void)KeyCode, (void)Shift; }
     virtual void Form_Click() {}
 
 private:
@@ -255,6 +267,8 @@ private:
     bool HasMenuBar() const;
     void SetActive(Control* control);
     void MoveFocus(bool backwards);
+    Menu* ShortcutMenu(int keyCode, int shift) const;
+    void PassKey(Control& target, int keyCode, int shift);
     void ForgetControl(Control* control);
     void ClearDefault(Control* except);
     void ClearCancel(Control* except);

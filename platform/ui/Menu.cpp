@@ -21,13 +21,23 @@ std::string WithoutAccessKeys(const std::string& caption) {
 Menu::Menu(Host* host, std::string name, int index, Menu* parent)
     : Control(host, std::move(name), "Menu", index), m_parent(parent) {
     SetHasPosition(false);
+    SetWindowless();
     if (!m_parent)
         return;
-    // An element of a menu array goes after the last element of its array.
+    // An element of a menu array goes after the elements of its array with lower indexes, before those
+    // with higher ones.
     auto& siblings = m_parent->m_entries;
-    auto after =
-        std::find_if(siblings.rbegin(), siblings.rend(), [&](Menu* m) { return m->Name() == Name(); });
-    siblings.insert(after == siblings.rend() ? siblings.end() : after.base(), this);
+    auto at = siblings.end();
+    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+        if ((*it)->Name() != Name())
+            continue;
+        if ((*it)->IndexRaw() > IndexRaw()) {
+            at = it;
+            break;
+        }
+        at = std::next(it);
+    }
+    siblings.insert(at, this);
 }
 
 Menu::~Menu() {

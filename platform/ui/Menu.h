@@ -1,10 +1,11 @@
 #pragma once
 // ui::Menu: a menu entry (a top-level menu, an entry, a separator "-", or a sub-menu with entries).
 //
-// Entries name their parent menu; top-level menus have none. A menu has no place or size (error 438).
-// A form's visible top-level menus make its menu bar, which takes 20 pixels off the form's ScaleHeight.
-// An entry's Click runs when the user chooses it (UserClick), only while it and its parents are enabled.
-// Form::PopupMenu hands a menu to the user, who chooses one of its entries or none.
+// Entries name their parent menu; top-level menus have none. The elements of a menu control array stand
+// together in index order, also those loaded at run time (Load mnuFileMRU(n)). A menu has no place or size
+// (error 438). A form's visible top-level menus make its menu bar, which takes 20 pixels off the form's
+// ScaleHeight. An entry's Click runs when the user chooses it (UserClick), only while it and its parents are
+// enabled. Form::PopupMenu hands a menu to the user, who chooses one of its entries or none.
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ public:
     bool Checked() const;
     void SetChecked(bool value);
     const std::string& Shortcut() const;
-    void SetShortcut(std::string value); // "Ctrl+O"
+    void SetShortcut(std::string value); // "Ctrl+O": a key name of Keys.h
+    const std::string& ShortcutRaw() const noexcept { return m_shortcut; }
     bool IsSeparator() const { return Caption() == "-"; }
 
     Menu* ParentMenu() const noexcept { return m_parent; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Form.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Menu.h"
 #include "platform/vb/Error.h"
 
@@ -17,6 +18,51 @@ std::string Quoted(const std::string& text) {
 std::string Describe(const MessageRequest& r) {
     return "message box " + Quoted(r.Prompt) + " (style " + std::to_string(r.Style) + ", title " +
            Quoted(r.Title) + ")";
+}
+
+// A control of the form or of the user controls on it: "ctlBar.imgGrab" names a constituent of ctlBar;
+// a plain name not found on the host is looked for in its user controls.
+Control* FindControlDeep(Host& host, const std::string& name, std::optional<int> index) {
+    if (const auto dot = name.find('.'); dot != std::string::npos) {
+        auto* inner = dynamic_cast<Host*>(host.FindControl(name.substr(0, dot)));
+        return inner ? FindControlDeep(*inner, name.substr(dot + 1), index) : nullptr;
+    }
+    if (Control* found = host.FindControl(name, index))
+        return found;
+    for (Control* control : host.Controls())
+        if (auto* inner = dynamic_cast<Host*>(control))
+            if (Control* found = FindControlDeep(*inner, name, index))
+                return found;
+    return nullptr;
+}
+
+// An entry of the menu or of its sub-menus, by name (and index) first, then by caption.
+Menu* FindPopupEntry(const Menu& menu, const std::string& entry, std::optional<int> index) {
+    for (Menu* item : menu.Entries()) {
+        if (item->Name() == entry && (!index || (item->IsArrayElement() && item->Index() == *index)))
+            return item;
+        if (Menu* inner = FindPopupEntry(*item, entry, index))
+            return inner;
+    }
+    if (index)
+        return nullptr;
+    if (Menu* byCaption = menu.FindEntry(entry))
+        return byCaption;
+    for (Menu* item : menu.Entries())
+        if (Menu* inner = item->FindEntry(entry))
+            return inner;
+    return nullptr;
+}
+
+// Whether a person can choose the entry of the pop-up menu: it and the sub-menus it lies in are visible
+// and enabled (the pop-up menu itself is usually hidden), and it is neither a separator nor a heading.
+bool IsChoosable(const Menu& popup, Menu& entry) {
+    if (entry.IsSeparator() || !entry.Entries().empty())
+        return false;
+    for (Menu* m = &entry; m && m != &popup; m = m->ParentMenu())
+        if (!m->Visible() || !m->Enabled())
+            return false;
+    return popup.Enabled();
 }
 
 std::string KindName(FileDialogKind kind) {
@@ -58,20 +104,50 @@ ScriptedUser::Step& ScriptedUser::Step::Do(std::function<void(Form&)> action) {
     return *this;
 }
 
-ScriptedUser::Step& ScriptedUser::Step::Click(std::string control, std::optional<int> index) {
-    return Do([owner = m_owner, what = m_what, control, index](Form& form) {
-        Control* found = form.FindControl(control, index);
+ScriptedUser::Step& ScriptedUser::Step::On(std::string control, std::function<void(Control&)> action,
+                                           std::optional<int> index) {
+    return Act(std::move(control), index, {}, std::move(action));
+}
+
+ScriptedUser::Step& ScriptedUser::Step::Act(std::string control, std::optional<int> index,
+                                            std::string purpose, std::function<void(Control&)> action) {
+    return Do([owner = m_owner, what = m_what, control, index, purpose, action](Form& form) {
+        Control* found = FindControlDeep(form, control, index);
         if (!found) {
             owner->Fail("the dialog " + what + " has no control " + control +
-                        (index ? "(" + std::to_string(*index) + ")" : std::string{}) + " to click");
+                        (index ? "(" + std::to_string(*index) + ")" : std::string{}) + purpose);
             return;
         }
-        found->UserClick();
+        action(*found);
     });
 }
 
-ScriptedUser::Step& ScriptedUser::Step::PressKey(int keyCode) {
-    return Do([keyCode](Form& form) { form.PressKey(keyCode); });
+ScriptedUser::Step& ScriptedUser::Step::Click(std::string control, std::optional<int> index) {
+    return Act(std::move(control), index, " to click", [](Control& c) { c.UserClick(); });
+}
+
+ScriptedUser::Step& ScriptedUser::Step::DragMouse(std::string control, double x1, double y1, double x2,
+                                                  double y2, int button, int shift) {
+    return On(std::move(control), [=](Control& c) {
+        c.UserMouseDown(button, shift, x1, y1);
+        c.UserMouseMove(button, shift, x2, y2);
+        c.UserMouseUp(button, shift, x2, y2);
+    });
+}
+
+ScriptedUser::Step& ScriptedUser::Step::PressKey(int keyCode, int shift) {
+    return Do([keyCode, shift](Form& form) { form.PressKey(keyCode, shift); });
+}
+
+ScriptedUser::Step& ScriptedUser::Step::PressKey(const std::string& keyName) {
+    return Do([owner = m_owner, keyName](Form& form) {
+        const auto key = ParseKey(keyName);
+        if (!key) {
+            owner->Fail("the script presses " + Quoted(keyName) + ", which is no key");
+            return;
+        }
+        form.PressKey(key->KeyCode, key->Shift);
+    });
 }
 
 ScriptedUser::Step& ScriptedUser::Step::CloseBox() {
@@ -234,17 +310,17 @@ Menu* ScriptedUser::PopupMenu(Form& form, Menu& menu) {
     m_steps.pop_front();
     if (!expected.m_entry)
         return nullptr;
-    for (Menu* entry : menu.Entries()) {
-        const bool byName =
-            entry->Name() == *expected.m_entry &&
-            (!expected.m_entryIndex || (entry->IsArrayElement() && entry->Index() == *expected.m_entryIndex));
-        if (byName)
-            return entry;
+    Menu* chosen = FindPopupEntry(menu, *expected.m_entry, expected.m_entryIndex);
+    if (!chosen) {
+        Fail("the pop-up menu " + menu.Name() + " has no entry " + *expected.m_entry);
+        return nullptr;
     }
-    if (Menu* byCaption = menu.FindEntry(*expected.m_entry))
-        return byCaption;
-    Fail("the pop-up menu " + menu.Name() + " has no entry " + *expected.m_entry);
-    return nullptr;
+    if (!IsChoosable(menu, *chosen)) {
+        Fail("the entry " + *expected.m_entry + " of the pop-up menu " + menu.Name() +
+             " cannot be chosen (hidden, disabled, a separator or a sub-menu)");
+        return nullptr;
+    }
+    return chosen;
 }
 
 } // namespace ui

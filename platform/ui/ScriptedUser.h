@@ -27,6 +27,8 @@
 
 namespace ui {
 
+class Control;
+
 class ScriptedUser : public User {
 public:
     using Failure = std::function<void(const std::string&)>;
@@ -44,10 +46,24 @@ public:
         // Dialogs: actions run in order on the shown form.
         Step& Do(std::function<void(Form&)> action);
         template <typename T> Step& Do(std::function<void(T&)> action);
+        // An action on one control of the dialog, found by name (and index); a missing control, or one of
+        // another type than T, is reported. Constituents of user controls are found too, by their own
+        // name or as "ctlBar.imgGrab".
+        Step& On(std::string control, std::function<void(Control&)> action, std::optional<int> index = {});
+        template <typename T>
+        Step& On(std::string control, std::function<void(T&)> action, std::optional<int> index = {});
         Step& Click(std::string control, std::optional<int> index = std::nullopt);
-        Step& PressKey(int keyCode);
+        // The mouse pressed at one point of the control, moved to another (which may lie outside it, the
+        // control keeping the mouse) and released there; points in twips in the control's coordinates.
+        Step& DragMouse(std::string control, double x1, double y1, double x2, double y2, int button = 1,
+                        int shift = 0);
+        Step& PressKey(int keyCode, int shift = 0);
+        // A key by its name (Keys.h): "Ctrl+Tab", "Shift+F5", "Esc".
+        Step& PressKey(const std::string& keyName);
         Step& CloseBox();
-        // Pop-up menus: the entry chosen (by name, or by caption), none when not called.
+        // Pop-up menus: the entry chosen (by name, or by caption), none when not called. The entry may lie
+        // in a sub-menu of the pop-up menu. Choosing an entry the user cannot choose (hidden, disabled, a
+        // separator or a sub-menu's heading) is reported, and the menu is dismissed.
         void Choose(std::string entry, std::optional<int> index = std::nullopt);
 
         std::string Describe() const;
@@ -56,6 +72,8 @@ public:
         friend class ScriptedUser;
         enum class Kind { Message, Input, File, Dialog, Popup };
         explicit Step(Kind kind, std::string what) : m_kind(kind), m_what(std::move(what)) {}
+        Step& Act(std::string control, std::optional<int> index, std::string purpose,
+                  std::function<void(Control&)> action);
         Kind m_kind;
         std::string m_what;
         std::optional<int> m_style;
@@ -102,6 +120,23 @@ private:
     std::vector<MessageRequest> m_messages;
     std::vector<HelpRequest> m_help;
 };
+
+template <typename T>
+ScriptedUser::Step& ScriptedUser::Step::On(std::string control, std::function<void(T&)> action,
+                                           std::optional<int> index) {
+    return On(
+        control,
+        [owner = m_owner, what = m_what, control, action](Control& found) {
+            auto* typed = dynamic_cast<T*>(&found);
+            if (!typed) {
+                owner->Fail("the control " + control + " of the dialog " + what +
+                            " is not of the type the script expects");
+                return;
+            }
+            action(*typed);
+        },
+        index);
+}
 
 template <typename T> ScriptedUser::Step& ScriptedUser::Step::Do(std::function<void(T&)> action) {
     return Do([owner = m_owner, what = m_what, action](Form& form) {

@@ -14,7 +14,9 @@ int InRange(int value, int first, int last, const std::string& name) {
 
 } // namespace
 
-Shape::Shape(Host* host, std::string name, int index) : Control(host, std::move(name), "Shape", index) {}
+Shape::Shape(Host* host, std::string name, int index) : Control(host, std::move(name), "Shape", index) {
+    SetWindowless();
+}
 
 int Shape::ShapeKind() const {
     Touch();

@@ -7,6 +7,10 @@ namespace ui {
 UserControl::UserControl(Host* host, std::string name, std::string typeName, int index)
     : Control(host, std::move(name), std::move(typeName), index) {}
 
+UserControl::~UserControl() {
+    RemoveRunTimeControls();
+}
+
 void UserControl::InitNew() {
     UserControl_InitProperties();
     UserControl_Resize();

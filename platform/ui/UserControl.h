@@ -41,6 +41,7 @@ struct AmbientProperties {
 class UserControl : public Control, public Host {
 public:
     UserControl(Host* host, std::string name, std::string typeName, int index = -1);
+    ~UserControl() override;
 
     // Driven by the container.
     void InitNew();
@@ -65,6 +66,8 @@ public:
     bool EventsLive() const override { return !Parent() || Parent()->EventsLive(); }
     Form* ParentForm() override { return Parent() ? Parent()->ParentForm() : nullptr; }
     Font HostFont() const override { return Parent() ? Parent()->HostFont() : Font{}; }
+    long WindowHandle() const override { return HandleRaw(); }
+    std::pair<double, double> HostOriginOnForm() const override { return OriginOnForm(); }
 
     // A user control on a form saves its extender properties and what WriteProperties writes.
     void SaveProperties(PropertyBag& bag) const override;

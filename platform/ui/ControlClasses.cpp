@@ -1,0 +1,57 @@
+#include "platform/ui/ControlClasses.h"
+
+#include <map>
+
+#include "platform/com/CreateObject.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Property.h"
+#include "platform/vb/Error.h"
+
+namespace ui {
+
+namespace {
+
+template <typename T> ControlFactory Make() {
+    return [] { return std::make_shared<T>(nullptr, std::string{}); };
+}
+
+std::map<std::string, ControlFactory, NoCaseLess>& Classes() {
+    static std::map<std::string, ControlFactory, NoCaseLess> classes{
+        {"VB.CommandButton", Make<CommandButton>()},
+        {"VB.TextBox", Make<TextBox>()},
+        {"VB.Label", Make<Label>()},
+        {"VB.CheckBox", Make<CheckBox>()},
+        {"VB.OptionButton", Make<OptionButton>()},
+        {"VB.Frame", Make<Frame>()},
+        {"VB.PictureBox", Make<PictureBox>()},
+        {"VB.Image", Make<Image>()},
+        {"VB.Timer", Make<Timer>()},
+        {"VB.ListBox", Make<ListBox>()},
+        {"VB.ComboBox", Make<ComboBox>()},
+    };
+    return classes;
+}
+
+} // namespace
+
+void RegisterControlClass(const std::string& progId, ControlFactory factory) {
+    Classes()[progId] = std::move(factory);
+}
+
+std::shared_ptr<Control> CreateControl(const std::string& progId) {
+    if (const auto found = Classes().find(progId); found != Classes().end())
+        return found->second();
+    vb::ObjectRef object;
+    try {
+        object = com::CreateObject(progId);
+    } catch (const vb::Error&) {
+        vb::Raise(711, "Controls.Add", "Invalid class string. Looking for: '" + progId + "'");
+    }
+    auto control = std::dynamic_pointer_cast<Control>(object);
+    if (!control)
+        vb::Raise(430, "Controls.Add");
+    return control;
+}
+
+} // namespace ui
