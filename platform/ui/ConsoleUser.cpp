@@ -8,6 +8,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/UserCommand.h"
+#include "platform/vb/Error.h"
 
 namespace ui {
 
@@ -108,7 +110,7 @@ void ConsoleUser::ShowModal(Form& form) {
     }
     while (form.IsLoaded() && form.Visible()) {
         m_out << "  Enter = " << caption(form.DefaultButton()) << ", esc = " << caption(form.CancelButton())
-              << ", or a control's name to click: " << std::flush;
+              << ", a control's name to click, or a command: " << std::flush;
         const auto line = ReadLine();
         if (!line)
             return;
@@ -118,6 +120,16 @@ void ConsoleUser::ShowModal(Form& form) {
             form.PressKey(vbKeyEscape);
         else if (Control* control = form.FindControl(*line))
             control->UserClick();
+        else
+            Follow(form, *line);
+    }
+}
+
+void ConsoleUser::Follow(Form& form, const std::string& command) {
+    try {
+        RunUserCommand(form, command);
+    } catch (const vb::Error& e) {
+        m_out << "  " << e.Description() << "\n";
     }
 }
 

@@ -4,11 +4,14 @@
 // Message boxes and input boxes are printed on the output stream. In Interactive mode the person answers
 // on the input stream: a message box takes a button's name or its first letters ("y", "retry") or its
 // number, an empty line takes the default button; an input box takes a line (empty: the default text);
-// a file dialog takes a path (empty: cancel); a modal form is answered with Enter (its default button)
-// or Esc (its cancel button). In Defaults mode, and whenever the input has ended, it takes the defaults
+// a file dialog takes a path (empty: cancel); a modal form is answered with Enter (its default button),
+// Esc (its cancel button), a control's name (a click on it) or any user command (UserCommand.h: "click
+// tvwProjects node 2", "key Ctrl+Tab", "drop files C:\a.vbp on tvwProjects"...); a pop-up menu with the
+// number of an entry. In Defaults mode, and whenever the input has ended, it takes the defaults
 // without waiting: the default button, the default text, Cancel for file dialogs, and for a modal form
 // its default button when enabled, else its cancel button.
 #include <iosfwd>
+#include <string>
 
 #include "platform/ui/User.h"
 
@@ -31,6 +34,7 @@ public:
 
 private:
     std::optional<std::string> ReadLine();
+    void Follow(Form& form, const std::string& command);
 
     Mode m_mode;
     std::istream& m_in;

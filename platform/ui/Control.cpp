@@ -5,6 +5,7 @@
 
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/ControlClasses.h"
+#include "platform/ui/DataObject.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/UserControl.h"
 #include "platform/ui/WindowServices.h"
@@ -12,6 +13,19 @@
 #include "platform/vb/Error.h"
 
 namespace ui {
+
+namespace {
+struct DragState {
+    Control* source{nullptr};
+    Control* over{nullptr};
+    double x{0}, y{0};
+};
+DragState g_drag;
+
+void EndDrag() {
+    g_drag = DragState{};
+}
+} // namespace
 
 // ---- Host ----
 
@@ -140,6 +154,8 @@ Control::~Control() {
         detail::UnregisterWindow(m_hwnd);
     if (CaptureControl() == this)
         SetCaptureControl(nullptr);
+    if (g_drag.source == this || g_drag.over == this)
+        g_drag = {};
     if (!m_host)
         return;
     if (Form* form = m_host->ParentForm())
@@ -464,12 +480,86 @@ void Control::UserDoubleClick() {
         DblClick.Raise();
 }
 
+Control* Control::DragSource() {
+    return g_drag.source;
+}
+
+int Control::DragMode() const {
+    Touch();
+    return m_dragMode;
+}
+void Control::SetDragMode(int mode) {
+    Touch();
+    if (mode != vbManual && mode != vbAutomatic)
+        vb::Raise(vb::err::InvalidPropertyValue, m_name);
+    m_dragMode = mode;
+}
+const Picture& Control::DragIcon() const {
+    Touch();
+    return m_dragIcon;
+}
+void Control::SetDragIcon(Picture icon) {
+    Touch();
+    m_dragIcon = std::move(icon);
+}
+
+void Control::Drag(int action) {
+    Touch();
+    switch (action) {
+    case vbBeginDrag:
+        g_drag = DragState{this, nullptr, 0, 0};
+        break;
+    case vbEndDrag:
+        if (g_drag.source == this) {
+            const DragState drag = g_drag;
+            EndDrag();
+            SetCaptureControl(nullptr);
+            if (drag.over && drag.over->Live())
+                drag.over->DragDrop.Raise(*this, drag.x, drag.y);
+        }
+        break;
+    case vbCancelDrag:
+        if (g_drag.source == this)
+            EndDrag();
+        break;
+    default:
+        vb::Raise(vb::err::InvalidProcedureCall, m_name);
+    }
+}
+
+int Control::OLEDropMode() const {
+    Touch();
+    return m_oleDropMode;
+}
+void Control::SetOLEDropMode(int mode) {
+    Touch();
+    if (mode < 0 || mode > 1)
+        vb::Raise(vb::err::InvalidPropertyValue, m_name);
+    m_oleDropMode = mode;
+}
+
+void Control::UserDropFiles(const std::vector<std::string>& files, double x, double y, int button,
+                            int shift) {
+    Touch();
+    if (!m_visible || !m_enabled || m_oleDropMode != 1 || !Live())
+        return;
+    DataObject data = DataObject::WithFiles(files);
+    long effect = vbDropEffectCopy;
+    OLEDragOver.Raise(data, effect, button, shift, x, y, vbEnter);
+    effect = vbDropEffectCopy;
+    OLEDragDrop.Raise(data, effect, button, shift, x, y);
+}
+
 void Control::UserMouseDown(int button, int shift, double x, double y) {
     Touch();
     if (!m_visible || !m_enabled)
         return;
     TakeFocus();
     SetCaptureControl(this);
+    if (m_dragMode == vbAutomatic && button == vbLeftButton) {
+        Drag(vbBeginDrag);
+        return;
+    }
     if (Live())
         MouseDown.Raise(button, shift, x, y);
 }
@@ -490,6 +580,22 @@ Control& MouseTarget(Control& over, double& x, double& y) {
 
 void Control::UserMouseMove(int button, int shift, double x, double y) {
     Touch();
+    if (g_drag.source) {
+        Control* source = g_drag.source;
+        if (g_drag.over && g_drag.over != this && g_drag.over->Live()) {
+            const auto from = OriginOnForm();
+            const auto to = g_drag.over->OriginOnForm();
+            g_drag.over->DragOver.Raise(*source, x + from.first - to.first, y + from.second - to.second,
+                                        vbLeave);
+        }
+        const int state = g_drag.over == this ? vbOver : vbEnter;
+        g_drag.over = this;
+        g_drag.x = x;
+        g_drag.y = y;
+        if (Live() && g_drag.source)
+            DragOver.Raise(*source, x, y, state);
+        return;
+    }
     Control& target = MouseTarget(*this, x, y);
     if (&target == this && (!m_visible || !m_enabled))
         return;
@@ -499,6 +605,13 @@ void Control::UserMouseMove(int button, int shift, double x, double y) {
 
 void Control::UserMouseUp(int button, int shift, double x, double y) {
     Touch();
+    if (g_drag.source) {
+        g_drag.over = this;
+        g_drag.x = x;
+        g_drag.y = y;
+        g_drag.source->Drag(vbEndDrag);
+        return;
+    }
     Control& target = MouseTarget(*this, x, y);
     SetCaptureControl(nullptr);
     if (&target == this && (!m_visible || !m_enabled))

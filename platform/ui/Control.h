@@ -37,6 +37,17 @@ namespace ui {
 class Control;
 class Form;
 class ControlArrayBase;
+class DataObject;
+
+// Drag: DragMode, the Drag method's action, DragOver's State.
+inline constexpr int vbManual = 0;
+inline constexpr int vbAutomatic = 1;
+inline constexpr int vbCancelDrag = 0; // VB's vbCancel of the drag constants (vbCancel is the answer 2)
+inline constexpr int vbBeginDrag = 1;
+inline constexpr int vbEndDrag = 2;
+inline constexpr int vbEnter = 0;
+inline constexpr int vbLeave = 1;
+inline constexpr int vbOver = 2;
 
 class Host {
 public:
@@ -188,6 +199,30 @@ public:
     void UserMouseMove(int button, int shift, double x, double y);
     void UserMouseUp(int button, int shift, double x, double y);
 
+    // Manual drag and drop, as in VB. Drag(vbBeginDrag) (usually in MouseDown), or a press of the left
+    // button on a control whose DragMode is vbAutomatic (which then raises no MouseDown), starts a drag
+    // of this control. While it lasts, the user's moves raise DragOver(Source, X, Y, State) on the
+    // control under the pointer instead of MouseMove (State vbEnter when the pointer comes onto a
+    // control, vbOver while it stays, vbLeave on the control it left), and the release raises
+    // DragDrop(Source, X, Y) on the control under the pointer instead of MouseUp, ending the drag.
+    // Drag(vbEndDrag) drops at the last place the pointer was over; Drag(vbCancelDrag) ends the drag without
+    // a drop. Points are in the receiving control's coordinates. DragIcon is kept for a renderer.
+    int DragMode() const;
+    void SetDragMode(int mode);
+    const Picture& DragIcon() const;
+    void SetDragIcon(Picture icon);
+    void Drag(int action = vbBeginDrag);
+    // The control being dragged, nullptr when no drag is going on.
+    static Control* DragSource();
+
+    // OLE drops from the shell: with OLEDropMode vbOLEDropManual (1), files dropped by the user raise
+    // OLEDragOver and then OLEDragDrop(Data, Effect, Button, Shift, X, Y) with Data.Files; with
+    // vbOLEDropNone (0, the default) nothing happens, as the shell refuses the drop.
+    int OLEDropMode() const;
+    void SetOLEDropMode(int mode);
+    void UserDropFiles(const std::vector<std::string>& files, double x, double y, int button = vbLeftButton,
+                       int shift = 0);
+
     // Properties by name (error 438 for a name the control does not have, 383 for a read-only one).
     // Late-bound access from outside goes through ui::CallByName (LateBound.h).
     PropertyList Properties() const;
@@ -208,6 +243,10 @@ public:
     Event<int, int, double, double> MouseDown; // Button, Shift, X, Y
     Event<int, int, double, double> MouseMove;
     Event<int, int, double, double> MouseUp;
+    Event<Control&, double, double> DragDrop;                             // Source, X, Y
+    Event<Control&, double, double, int> DragOver;                        // Source, X, Y, State
+    Event<DataObject&, long&, int, int, double, double> OLEDragDrop;      // Data, Effect, Button, Shift, X, Y
+    Event<DataObject&, long&, int, int, double, double, int> OLEDragOver; // ..., State
 
     // Called by the toolkit.
     virtual bool CanHaveFocus() const { return false; }
@@ -267,6 +306,9 @@ private:
     double m_left{0}, m_top{0}, m_width{0}, m_height{0};
     bool m_sizeDeferred{false}; // Move sets width and height as one change
     int m_zorder{0};
+    int m_dragMode{vbManual};
+    Picture m_dragIcon;
+    int m_oleDropMode{0};
     long m_hwnd;
     long m_parentWindow{0}; // set by SetParent; 0: the container or the host
     std::vector<std::pair<std::string, PropertyValue>> m_design;

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/Picture.h"
 
 namespace ui {
 

@@ -1,9 +1,11 @@
 #include "platform/ui/ListView.h"
 
 #include <algorithm>
-#include <strings.h>
+#include <cmath>
 
+#include "platform/ui/ImageList.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
 
 namespace ui {
 
@@ -35,18 +37,49 @@ std::string ListItem::SubItems(int index) const {
     if (index < 1 || index >= m_owner->m_columns.Count())
         OutOfBounds();
     const auto i = static_cast<std::size_t>(index - 1);
-    return i < m_data.subItems.size() ? m_data.subItems[i] : std::string{};
+    return i < m_data.subItems.size() ? m_data.subItems[i].Text : std::string{};
 }
 
 void ListItem::SetSubItems(int index, std::string text) {
+    ListSubItems(index).Text = std::move(text);
+    if (m_owner->m_sorted && m_owner->m_sortKey == index)
+        m_owner->Sort();
+}
+
+ListSubItem& ListItem::ListSubItems(int index) {
     if (index < 1 || index >= m_owner->m_columns.Count())
         OutOfBounds();
     const auto i = static_cast<std::size_t>(index - 1);
     if (m_data.subItems.size() <= i)
         m_data.subItems.resize(i + 1);
-    m_data.subItems[i] = std::move(text);
-    if (m_owner->m_sorted && m_owner->m_sortKey == index)
-        m_owner->Sort();
+    return m_data.subItems[i];
+}
+
+int ListItem::SubItemCount() const {
+    return std::max(0, m_owner->m_columns.Count() - 1);
+}
+
+void ListItem::SetSmallIcon(std::string key) {
+    ImageList::CheckImage(m_owner->m_smallIcons, key);
+    m_data.smallIcon = std::move(key);
+}
+
+void ListItem::SetIcon(std::string key) {
+    ImageList::CheckImage(m_owner->m_icons, key);
+    m_data.icon = std::move(key);
+}
+
+bool ListItem::EnsureVisible() {
+    const int row = Index() - 1;
+    const int rows =
+        std::max(1, static_cast<int>((m_owner->Height() - m_owner->HeaderHeight()) / m_owner->RowHeight()));
+    int& top = m_owner->m_topIndex;
+    const int before = top;
+    if (row < top)
+        top = row;
+    else if (row >= top + rows)
+        top = row - rows + 1;
+    return top != before;
 }
 
 void ListItem::SetSelected(bool value) {
@@ -115,6 +148,8 @@ ListItem& ListItems::Add(std::optional<int> index, std::string key, std::string 
                          std::string smallIcon) {
     if (!key.empty() && Exists(key))
         NotUnique();
+    ImageList::CheckImage(m_owner->m_icons, icon);
+    ImageList::CheckImage(m_owner->m_smallIcons, smallIcon);
     std::size_t at = m_items.size();
     if (index) {
         if (*index < 1 || *index > static_cast<int>(m_items.size()) + 1)
@@ -157,7 +192,7 @@ int ListItems::Count() const {
 }
 
 void ListItems::Remove(int index) {
-    Item(index);
+    m_owner->Forget(&Item(index));
     m_items.erase(m_items.begin() + (index - 1));
 }
 
@@ -166,6 +201,7 @@ void ListItems::Remove(const std::string& key) {
 }
 
 void ListItems::Clear() {
+    m_owner->Forget(nullptr);
     m_items.clear();
 }
 
@@ -280,13 +316,29 @@ void ListView::SetSortOrder(int value) {
     if (m_sorted)
         Sort();
 }
-const std::string& ListView::SmallIcons() const {
+bool ListView::HideColumnHeaders() const {
+    Touch();
+    return m_hideColumnHeaders;
+}
+void ListView::SetHideColumnHeaders(bool value) {
+    Touch();
+    m_hideColumnHeaders = value;
+}
+ImageList* ListView::SmallIcons() const {
     Touch();
     return m_smallIcons;
 }
-void ListView::SetSmallIcons(std::string imageList) {
+void ListView::SetSmallIcons(ImageList* list) {
     Touch();
-    m_smallIcons = std::move(imageList);
+    m_smallIcons = list;
+}
+ImageList* ListView::Icons() const {
+    Touch();
+    return m_icons;
+}
+void ListView::SetIcons(ImageList* list) {
+    Touch();
+    m_icons = list;
 }
 
 ListItem* ListView::SelectedItem() const {
@@ -312,29 +364,130 @@ void ListView::Unselect(const ListItem* except) {
             item->m_data.selected = false;
 }
 
+void ListView::Forget(const ListItem* item) {
+    if (!item || m_anchor == item)
+        m_anchor = nullptr;
+    if (!item || m_editing == item)
+        m_editing = nullptr;
+    if (!item)
+        m_topIndex = 0;
+}
+
 void ListView::Sort() {
-    auto text = [this](const ListItem& item) {
+    auto text = [this](const ListItem& item) -> const std::string& {
+        static const std::string none;
         if (m_sortKey == 0)
             return item.m_data.text;
         const auto i = static_cast<std::size_t>(m_sortKey - 1);
-        return i < item.m_data.subItems.size() ? item.m_data.subItems[i] : std::string{};
+        return i < item.m_data.subItems.size() ? item.m_data.subItems[i].Text : none;
     };
     std::stable_sort(m_items.m_items.begin(), m_items.m_items.end(), [&](const auto& a, const auto& b) {
-        const int order = strcasecmp(text(*a).c_str(), text(*b).c_str());
+        const int order = vb::StrComp(text(*a), text(*b), vb::vbTextCompare);
         return m_sortOrder == 0 ? order < 0 : order > 0;
     });
 }
 
-void ListView::UserClickItem(ListItem& item) {
+double ListView::RowHeight() const {
+    return ui::TextHeight(GetFont(), "X") + 2 * TwipsPerPixel;
+}
+
+double ListView::HeaderHeight() const {
+    return m_hideColumnHeaders ? 0 : RowHeight();
+}
+
+ListItem* ListView::HitTest(double x, double y) const {
+    Touch();
+    const double inside = y - HeaderHeight();
+    if (x < 0 || inside < 0 || x >= Width())
+        return nullptr;
+    const auto row =
+        static_cast<std::size_t>(std::floor(inside / RowHeight())) + static_cast<std::size_t>(m_topIndex);
+    return row < m_items.m_items.size() ? m_items.m_items[row].get() : nullptr;
+}
+
+std::pair<double, double> ListView::ItemPoint(ListItem& item) {
+    Touch();
+    if (item.m_owner != this || item.Index() == 0)
+        vb::Raise(vb::err::InvalidProcedureCall, Name());
+    item.EnsureVisible();
+    const double row = item.Index() - 1 - m_topIndex;
+    return {std::min(2.0 * TwipsPerPixel, std::max(0.0, Width() - TwipsPerPixel)),
+            HeaderHeight() + (row + 0.5) * RowHeight()};
+}
+
+void ListView::UserClickItem(ListItem& item, int button, int shift) {
     Touch();
     if (!VisibleRaw() || !EnabledRaw())
         return;
-    TakeFocus();
-    item.SetSelected(true);
-    if (!Live())
+    const auto [x, y] = ItemPoint(item);
+    UserMouseDown(button, shift, x, y);
+    if (button == vbRightButton) {
+        if (!item.m_data.selected)
+            item.SetSelected(true);
+        UserMouseUp(button, shift, x, y);
         return;
-    ItemClick.Raise(item);
-    Click.Raise();
+    }
+    if (m_multiSelect && (shift & vbCtrlMask)) {
+        item.m_data.selected = !item.m_data.selected;
+        m_anchor = &item;
+    } else if (m_multiSelect && (shift & vbShiftMask) && m_anchor) {
+        const int from = std::min(m_anchor->Index(), item.Index());
+        const int to = std::max(m_anchor->Index(), item.Index());
+        for (const auto& each : m_items.m_items)
+            each->m_data.selected = each->Index() >= from && each->Index() <= to;
+    } else {
+        Unselect(&item);
+        item.m_data.selected = true;
+        m_anchor = &item;
+    }
+    if (Live())
+        ItemClick.Raise(item);
+    UserMouseUp(button, shift, x, y);
+    if (Live())
+        Click.Raise();
+}
+
+void ListView::StartLabelEdit() {
+    Touch();
+    ListItem* item = SelectedItem();
+    if (!item)
+        return;
+    int cancel = 0;
+    if (Live())
+        BeforeLabelEdit.Raise(cancel);
+    if (cancel == 0)
+        m_editing = item;
+}
+
+void ListView::UserEditLabel(ListItem& item, const std::string& text) {
+    Touch();
+    if (!VisibleRaw() || !EnabledRaw() || m_labelEdit != lvwAutomatic)
+        return;
+    TakeFocus();
+    Unselect(&item);
+    item.m_data.selected = true;
+    StartLabelEdit();
+    if (m_editing)
+        UserTypeLabel(text);
+}
+
+void ListView::UserTypeLabel(const std::string& text) {
+    Touch();
+    if (!m_editing)
+        vb::Raise(vb::err::InvalidProcedureCall, Name(), "No label is being edited in " + Name());
+    ListItem* item = m_editing;
+    int cancel = 0;
+    if (Live())
+        AfterLabelEdit.Raise(cancel, text);
+    const bool stillThere = m_editing == item; // a handler may remove the item
+    m_editing = nullptr;
+    if (cancel == 0 && stillThere)
+        item->SetText(text);
+}
+
+void ListView::UserCancelLabelEdit() {
+    Touch();
+    m_editing = nullptr;
 }
 
 void ListView::UserCheckItem(ListItem& item, bool checked) {
@@ -381,12 +534,12 @@ void ListView::Describe(PropertyList& list) const {
     list.Add("FullRowSelect", &ListView::FullRowSelect, &ListView::SetFullRowSelect, false);
     list.Add("GridLines", &ListView::GridLines, &ListView::SetGridLines, false);
     list.Add("HideSelection", &ListView::HideSelection, &ListView::SetHideSelection, true);
-    list.Add("LabelEdit", &ListView::LabelEdit, &ListView::SetLabelEdit, 0);
+    list.Add("LabelEdit", &ListView::LabelEdit, &ListView::SetLabelEdit, lvwAutomatic);
+    list.Add("HideColumnHeaders", &ListView::HideColumnHeaders, &ListView::SetHideColumnHeaders, false);
     list.Add("MultiSelect", &ListView::MultiSelect, &ListView::SetMultiSelect, false);
     list.Add("SortKey", &ListView::SortKey, &ListView::SetSortKey, 0);
     list.Add("SortOrder", &ListView::SortOrder, &ListView::SetSortOrder, 0);
     list.Add("Sorted", &ListView::Sorted, &ListView::SetSorted, false);
-    list.Add("SmallIcons", &ListView::SmallIcons, &ListView::SetSmallIcons, std::string{});
 }
 
 } // namespace ui

@@ -1,17 +1,34 @@
 #pragma once
-// ui::ListView: the common controls' list view, with column headers, keyed items, sub-items and check
-// boxes. The toolkit models what a report view shows; View is kept as a setting.
+// ui::ListView: the common controls' list view, with column headers, keyed items, sub-items with their
+// own colour and weight, icons from image lists, check boxes, sorting, multiple selection and label
+// editing. The toolkit models what a report view shows; View is kept as a setting.
 //
 // Rules kept from the common controls:
 //   - ListItems and ColumnHeaders count from 1; Item(index) outside is error 35600 ("Index out of
 //     bounds"), Item(key) of a missing key error 35601 ("Element not found"), Add with a key already used
 //     error 35602 ("Key is not unique in collection"). Keys compare exactly; an empty key is no key.
-//   - SubItems(i) takes 1 .. ColumnHeaders.Count - 1 (error 35600 otherwise); unset sub-items read "".
-//   - Setting Checked or Selected from code raises no event; the user's check runs ItemCheck, the user's
-//     click on an item selects it and runs ItemClick and then Click.
-//   - Without MultiSelect one item at most is selected. SelectedItem is that item, or nullptr.
+//   - SubItems(i) and ListSubItems(i) take 1 .. ColumnHeaders.Count - 1 (error 35600 otherwise); unset
+//     sub-items read "". A sub-item has its own ForeColor and Bold.
+//   - Icon and SmallIcon name images of the Icons and SmallIcons image lists by key (ImageList.h:
+//     CheckImage gives the errors 35601 and 35613).
+//   - Setting Checked or Selected from code raises no event. The user's check (Checkboxes on) runs
+//     ItemCheck. The user's left click on an item: MouseDown, the selection changes, ItemClick, MouseUp,
+//     Click. With MultiSelect, Ctrl+click toggles the item and Shift+click selects the run from the last
+//     clicked item; a plain click selects the item alone. A right click selects the item (a selected one
+//     stays with the others) and raises MouseDown and MouseUp only.
+//   - Without MultiSelect one item at most is selected. SelectedItem is the selected item (the first one
+//     with MultiSelect), or nullptr.
 //   - While Sorted, items are kept in the order of the SortKey column (0: the item's text, k: sub-item
-//     k), compared without regard to case, ascending (SortOrder 0) or descending (1).
+//     k), ascending (SortOrder 0) or descending (1), comparing text without regard to case in the
+//     Windows-1252 code page (vb::StrComp with vbTextCompare): "10" sorts before "9"; equal texts keep
+//     their order.
+//   - Label editing of the item's text as in TreeView.h: StartLabelEdit or the user's edit (LabelEdit
+//     lvwAutomatic), BeforeLabelEdit(Cancel), UserTypeLabel, AfterLabelEdit(Cancel, NewString).
+//
+// Geometry, for HitTest and the user's mouse (nothing is drawn; every View lays items out as report
+// rows): below the column headers (one row, unless HideColumnHeaders), the items stand in rows of
+// RowHeight twips (a line of the control's font and 2 pixels), from TopIndex on; an item's row answers
+// HitTest over the control's whole width. EnsureVisible scrolls the item's row into the control's height.
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +39,21 @@
 
 namespace ui {
 
+class ImageList;
 class ListView;
+
+// LabelEdit
+inline constexpr int lvwAutomatic = 0;
+inline constexpr int lvwManual = 1;
+
+struct ListSubItem {
+    std::string Text;
+    long ForeColor{color::WindowText};
+    bool Bold{false};
+    std::string Tag;
+    std::string ToolTipText;
+    friend bool operator==(const ListSubItem&, const ListSubItem&) = default;
+};
 
 class ListItem {
 public:
@@ -32,6 +63,9 @@ public:
     int Index() const; // 1-based position
     std::string SubItems(int index) const;
     void SetSubItems(int index, std::string text);
+    // The sub-item with its colour and weight (made when first touched).
+    ListSubItem& ListSubItems(int index);
+    int SubItemCount() const;
     bool Checked() const { return m_data.checked; }
     void SetChecked(bool value) { m_data.checked = value; }
     bool Selected() const { return m_data.selected; }
@@ -39,21 +73,23 @@ public:
     const std::string& Tag() const { return m_data.tag; }
     void SetTag(std::string tag) { m_data.tag = std::move(tag); }
     const std::string& SmallIcon() const { return m_data.smallIcon; }
-    void SetSmallIcon(std::string key) { m_data.smallIcon = std::move(key); }
+    void SetSmallIcon(std::string key);
     const std::string& Icon() const { return m_data.icon; }
-    void SetIcon(std::string key) { m_data.icon = std::move(key); }
+    void SetIcon(std::string key);
     bool Bold() const { return m_data.bold; }
     void SetBold(bool value) { m_data.bold = value; }
     bool Ghosted() const { return m_data.ghosted; }
     void SetGhosted(bool value) { m_data.ghosted = value; }
     long ForeColor() const { return m_data.foreColor; }
     void SetForeColor(long value) { m_data.foreColor = value; }
+    // Scrolls the item into view; answers whether the list had to scroll.
+    bool EnsureVisible();
 
     struct Data {
         std::string text, key, tag, smallIcon, icon;
-        std::vector<std::string> subItems;
+        std::vector<ListSubItem> subItems;
         bool checked{false}, selected{false}, bold{false}, ghosted{false};
-        long foreColor{0};
+        long foreColor{color::WindowText};
     };
     ListItem(ListView* owner, Data data) : m_owner(owner), m_data(std::move(data)) {}
     const Data& GetData() const noexcept { return m_data; }
@@ -174,19 +210,40 @@ public:
     void SetSortKey(int value);
     int SortOrder() const;
     void SetSortOrder(int value);
-    const std::string& SmallIcons() const; // the name of the image list
-    void SetSmallIcons(std::string imageList);
+    bool HideColumnHeaders() const;
+    void SetHideColumnHeaders(bool value);
+    ImageList* SmallIcons() const;
+    void SetSmallIcons(ImageList* list);
+    ImageList* Icons() const;
+    void SetIcons(ImageList* list);
     ListItem* SelectedItem() const;
     void SetSelectedItem(ListItem* item);
 
+    // The item under a point of the control (twips), nullptr when none.
+    ListItem* HitTest(double x, double y) const;
+    double RowHeight() const;
+    int TopIndex() const noexcept { return m_topIndex; } // 0-based index of the first row shown
+    // A point inside the item's row, for the user's mouse (the list scrolls to it first).
+    std::pair<double, double> ItemPoint(ListItem& item);
+    void StartLabelEdit();
+    ListItem* EditingItem() const noexcept { return m_editing; }
+
     // The user's actions.
-    void UserClickItem(ListItem& item);
+    void UserClickItem(ListItem& item, int button = vbLeftButton, int shift = 0);
     void UserCheckItem(ListItem& item, bool checked);
     void UserClickColumn(ColumnHeader& column);
+    // Starts an edit of the item as the user does (LabelEdit must be lvwAutomatic, else nothing
+    // happens) and types the text; UserTypeLabel ends an edit that StartLabelEdit began (error 5 when
+    // none is going on); UserCancelLabelEdit (Esc) ends it without AfterLabelEdit.
+    void UserEditLabel(ListItem& item, const std::string& text);
+    void UserTypeLabel(const std::string& text);
+    void UserCancelLabelEdit();
 
     Event<ListItem&> ItemClick;
     Event<ListItem&> ItemCheck;
     Event<ColumnHeader&> ColumnClick;
+    Event<int&> BeforeLabelEdit;                    // Cancel
+    Event<int&, const std::string&> AfterLabelEdit; // Cancel, NewString
 
     bool CanHaveFocus() const override { return true; }
     void CaptureDesign() override;
@@ -200,6 +257,8 @@ private:
     friend class ListItems;
     void Sort();
     void Unselect(const ListItem* except);
+    void Forget(const ListItem* item);
+    double HeaderHeight() const;
 
     ListItems m_items{this};
     ColumnHeaders m_columns;
@@ -213,7 +272,12 @@ private:
     bool m_sorted{false};
     int m_sortKey{0};
     int m_sortOrder{0};
-    std::string m_smallIcons;
+    bool m_hideColumnHeaders{false};
+    ImageList* m_smallIcons{nullptr};
+    ImageList* m_icons{nullptr};
+    ListItem* m_anchor{nullptr};
+    ListItem* m_editing{nullptr};
+    int m_topIndex{0};
     std::vector<ListItem::Data> m_designItems;
     std::vector<std::tuple<std::string, std::string, double, int>> m_designColumns;
 };

@@ -4,12 +4,14 @@
 #include <strings.h>
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
 
 namespace ui {
 
 namespace {
+// Sorted lists compare as the controls do: without regard to case in the Windows-1252 code page.
 bool LessNoCase(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
+    return vb::StrComp(a, b, vb::vbTextCompare) < 0;
 }
 } // namespace
 

@@ -5,8 +5,8 @@
 //   - Setting ListIndex (from code or by the user) to a new value runs Click; -1 selects nothing; any
 //     other value outside the list is error 380. Setting it to the current value runs nothing.
 //   - AddItem inserts at the index given (error 5 beyond the end), or at the end, or in sorted place
-//     (compared without regard to case) when Sorted. RemoveItem and Clear keep the selection on the same
-//     item or clear it, without a Click.
+//     (compared without regard to case in Windows-1252) when Sorted. RemoveItem and Clear keep the selection
+//     on the same item or clear it, without a Click.
 //   - List(i) answers "" outside the list; setting List(i) outside it is error 381.
 //   - ComboBox Style 0 (dropdown combo) has an editable Text that raises Change; Style 2 (dropdown list)
 //     takes as Text only an entry of its list (case ignored; it selects the entry), error 383 otherwise.

@@ -5,6 +5,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/UserCommand.h"
 #include "platform/vb/Error.h"
 
 namespace ui {
@@ -18,22 +19,6 @@ std::string Quoted(const std::string& text) {
 std::string Describe(const MessageRequest& r) {
     return "message box " + Quoted(r.Prompt) + " (style " + std::to_string(r.Style) + ", title " +
            Quoted(r.Title) + ")";
-}
-
-// A control of the form or of the user controls on it: "ctlBar.imgGrab" names a constituent of ctlBar;
-// a plain name not found on the host is looked for in its user controls.
-Control* FindControlDeep(Host& host, const std::string& name, std::optional<int> index) {
-    if (const auto dot = name.find('.'); dot != std::string::npos) {
-        auto* inner = dynamic_cast<Host*>(host.FindControl(name.substr(0, dot)));
-        return inner ? FindControlDeep(*inner, name.substr(dot + 1), index) : nullptr;
-    }
-    if (Control* found = host.FindControl(name, index))
-        return found;
-    for (Control* control : host.Controls())
-        if (auto* inner = dynamic_cast<Host*>(control))
-            if (Control* found = FindControlDeep(*inner, name, index))
-                return found;
-    return nullptr;
 }
 
 // An entry of the menu or of its sub-menus, by name (and index) first, then by caption.
@@ -112,7 +97,7 @@ ScriptedUser::Step& ScriptedUser::Step::On(std::string control, std::function<vo
 ScriptedUser::Step& ScriptedUser::Step::Act(std::string control, std::optional<int> index,
                                             std::string purpose, std::function<void(Control&)> action) {
     return Do([owner = m_owner, what = m_what, control, index, purpose, action](Form& form) {
-        Control* found = FindControlDeep(form, control, index);
+        Control* found = FindUserControl(form, control, index);
         if (!found) {
             owner->Fail("the dialog " + what + " has no control " + control +
                         (index ? "(" + std::to_string(*index) + ")" : std::string{}) + purpose);
@@ -124,6 +109,16 @@ ScriptedUser::Step& ScriptedUser::Step::Act(std::string control, std::optional<i
 
 ScriptedUser::Step& ScriptedUser::Step::Click(std::string control, std::optional<int> index) {
     return Act(std::move(control), index, " to click", [](Control& c) { c.UserClick(); });
+}
+
+ScriptedUser::Step& ScriptedUser::Step::Command(std::string command) {
+    return Do([owner = m_owner, what = m_what, command](Form& form) {
+        try {
+            RunUserCommand(form, command);
+        } catch (const vb::Error& e) {
+            owner->Fail("the dialog " + what + " cannot follow \"" + command + "\": " + e.Description());
+        }
+    });
 }
 
 ScriptedUser::Step& ScriptedUser::Step::DragMouse(std::string control, double x1, double y1, double x2,

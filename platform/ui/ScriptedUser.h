@@ -53,6 +53,10 @@ public:
         template <typename T>
         Step& On(std::string control, std::function<void(T&)> action, std::optional<int> index = {});
         Step& Click(std::string control, std::optional<int> index = std::nullopt);
+        // A user command in words (UserCommand.h): "click tvwProjects node \"x)C:\\a.vbp\"",
+        // "drop files C:\\a.vbp on tvwProjects", "key Ctrl+Tab". A command that cannot be followed is
+        // reported.
+        Step& Command(std::string command);
         // The mouse pressed at one point of the control, moved to another (which may lie outside it, the
         // control keeping the mouse) and released there; points in twips in the control's coordinates.
         Step& DragMouse(std::string control, double x1, double y1, double x2, double y2, int button = 1,

@@ -1,0 +1,107 @@
+#pragma once
+// ui::ImageList: the common controls' image list, images kept by index and key for the tree view, the
+// list view and the tab strip. The images are the bytes of picture files (LoadPicture); nothing is drawn.
+//
+// Rules kept from the common controls:
+//   - ListImages count from 1. Item(index) outside is error 35600 ("Index out of bounds"), Item(key) of
+//     a missing key error 35601 ("Element not found"); Add with a key already used is error 35602 ("Key
+//     is not unique in collection"). Keys compare exactly; an empty key is no key.
+//   - A control that shows images names them by key (or by index, written in decimal): a key its image
+//     list lacks is error 35601, and naming an image while no image list is attached is error 35613
+//     ("ImageList must be initialized before it can be used"). CheckImage does that check.
+//   - ImageWidth and ImageHeight are in pixels and kept as settings (pictures are not decoded).
+//   - LoadPicture(path) reads a picture file: BMP, GIF, JPEG, ICO and CUR files are known by their first
+//     bytes; error 53 when the file is missing, 481 ("Invalid picture") for any other content.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Controls.h"
+
+namespace ui {
+
+Picture LoadPicture(const std::string& path);
+
+class ListImage {
+public:
+    ListImage(std::string key, Picture picture) : m_key(std::move(key)), m_picture(std::move(picture)) {}
+    const std::string& Key() const noexcept { return m_key; }
+    const std::string& Tag() const noexcept { return m_tag; }
+    void SetTag(std::string tag) { m_tag = std::move(tag); }
+    const Picture& GetPicture() const noexcept { return m_picture; }
+    int Index() const noexcept { return m_index; }
+
+private:
+    friend class ListImages;
+    std::string m_key;
+    std::string m_tag;
+    Picture m_picture;
+    int m_index{0};
+};
+
+class ListImages {
+public:
+    ListImage& Add(std::optional<int> index, std::string key, Picture picture);
+    ListImage& Item(int index);
+    ListImage& Item(const std::string& key);
+    ListImage& operator()(int index) { return Item(index); }
+    ListImage& operator()(const std::string& key) { return Item(key); }
+    // By key, or by index when the text is a whole number; nullptr when there is none.
+    const ListImage* Find(const std::string& keyOrIndex) const;
+    int Count() const noexcept { return static_cast<int>(m_images.size()); }
+    void Remove(int index);
+    void Remove(const std::string& key);
+    void Clear() noexcept { m_images.clear(); }
+
+private:
+    friend class ImageList;
+    void Renumber();
+    std::vector<std::unique_ptr<ListImage>> m_images;
+};
+
+class ImageList : public Control {
+public:
+    ImageList(Host* host, std::string name, int index = -1);
+
+    ListImages& GetListImages() {
+        Touch();
+        return m_images;
+    }
+    const ListImages& GetListImages() const {
+        Touch();
+        return m_images;
+    }
+    int ImageWidth() const;
+    void SetImageWidth(int pixels);
+    int ImageHeight() const;
+    void SetImageHeight(int pixels);
+    long MaskColor() const;
+    void SetMaskColor(long value);
+    bool UseMaskColor() const;
+    void SetUseMaskColor(bool value);
+    long BackColor() const;
+    void SetBackColor(long value);
+
+    // Raises 35601 or 35613 when a control with this image list (nullptr: none) cannot show the image;
+    // an empty name is no image and always passes.
+    static void CheckImage(const ImageList* list, const std::string& image);
+
+    void CaptureDesign() override;
+    void RestoreDesign() override;
+
+protected:
+    void Describe(PropertyList& list) const override;
+
+private:
+    friend class ListImages;
+    ListImages m_images;
+    int m_imageWidth{0};
+    int m_imageHeight{0};
+    long m_maskColor{0xC0C0C0};
+    bool m_useMaskColor{true};
+    long m_backColor{color::WindowBackground};
+    std::vector<std::pair<std::string, Picture>> m_design;
+};
+
+} // namespace ui
