@@ -54,12 +54,12 @@ protected:
     double Ghost() { return Vertical() ? S().picSplitter.Left() : S().picSplitter.Top(); }
 
     // The pointer, pressed at 20, 20 in the grab area, moved by `by` twips across the bar.
-    void Press() { S().imgSplitter.MouseDown.Raise(1, 0, 20, 20); }
+    void Press() { S().imgSplitter.UserMouseDown(1, 0, 20, 20); }
     void MoveBy(double by) {
-        S().imgSplitter.MouseMove.Raise(1, 0, Vertical() ? 20 + by : 20, Vertical() ? 20 : 20 + by);
+        S().imgSplitter.UserMouseMove(1, 0, Vertical() ? 20 + by : 20, Vertical() ? 20 : 20 + by);
     }
     void ReleaseAt(double by) {
-        S().imgSplitter.MouseUp.Raise(1, 0, Vertical() ? 20 + by : 20, Vertical() ? 20 : 20 + by);
+        S().imgSplitter.UserMouseUp(1, 0, Vertical() ? 20 + by : 20, Vertical() ? 20 : 20 + by);
     }
 };
 

@@ -121,11 +121,13 @@ TEST(SplitterExample, DraggingTheOuterBarLaysOutTheInnerSplitterAgain) {
     form->splMain.Paint();
     form->splTop.Paint();
 
-    // The bar's grab area starts 20 twips above the bar; the press is 30 twips into it.
+    // The bar's grab area starts 20 twips above the bar (3580 in splMain, 3700 on the form); the press
+    // is 30 twips into it. The grab area has the mouse until the release: the pointer moves on over the
+    // list above the bar (its top lies at 120 on the form), 1000 twips up from the press.
     auto& grab = form->splMain.imgSplitter;
-    grab.MouseDown.Raise(1, 0, 4000, 30);
-    grab.MouseMove.Raise(1, 0, 4000, 30 - 1000);
-    grab.MouseUp.Raise(1, 0, 4000, 30 - 1000);
+    grab.UserMouseDown(1, 0, 4000, 30);
+    form->lstProjects.UserMouseMove(1, 0, 4000, 3700 + 30 - 1000 - 120);
+    form->lstProjects.UserMouseUp(1, 0, 4000, 3700 + 30 - 1000 - 120);
 
     EXPECT_EQ(form->splMain.SplitterTop(), 2600);
     EXPECT_EQ(RectOf(form->splTop), (Rect{0, 0, 8760, 2570}));

@@ -4,11 +4,13 @@
 #include "platform/com/CreateObject.h"
 #include "platform/com/Registration.h"
 #include "platform/com/Server.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/LateBound.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
 #include "platform/win/TestMachine.h"
+#include "splitter/SplitterTestForm.h"
 #include "splitter/SplitterTypes.h"
-#include "splitter/tqvSplitter2.h"
 
 namespace TamsikSplitter::test {
 namespace {
@@ -64,6 +66,50 @@ TEST_F(SplitterServer, CreatesTheControlByProgId) {
     auto* splitter = dynamic_cast<tqvSplitter2*>(control.get());
     ASSERT_NE(splitter, nullptr);
     EXPECT_EQ(splitter->InitTop(), 1110);
+}
+
+// A host that knows the control only by its ProgID, as the build manager's main window does.
+class frmMain : public ui::Form {
+public:
+    ui::TextBox txtUpper{this, "txtUpper"};
+    ui::TextBox txtLower{this, "txtLower"};
+    frmMain() : Form("frmMain") { Move(0, 0, 12000, 10000); }
+};
+
+TEST_F(SplitterServer, AFormAddsTheControlByProgIdAndUsesItLateBound) {
+    ASSERT_EQ(com::CallServerRegistration(library), com::S_OK);
+    auto form = ui::New<frmMain>();
+    form->Load();
+    ui::Control& splitter = form->AddControl(std::string(ProgId), "splSplitter");
+    EXPECT_EQ(splitter.TypeName(), "tqvSplitter2");
+    EXPECT_EQ(splitter.Parent(), form.get());
+    EXPECT_FALSE(splitter.Visible()) << "added at run time: hidden until shown";
+
+    ui::CallByName(splitter, "Style", com::vbLet, {vb::Variant(0)});
+    ui::CallByName(splitter, "SplitterTop", com::vbLet, {vb::Variant(6110)});
+    form->txtUpper.SetContainer(&splitter);
+    form->txtLower.SetContainer(&splitter);
+    splitter.SetVisible(true);
+    splitter.Move(0, 0, 10000, 9000);
+    EXPECT_EQ(RectOf(form->txtUpper), (Rect{0, 0, 10000, 6080}));
+    EXPECT_EQ(RectOf(form->txtLower), (Rect{0, 6170, 10000, 2830}));
+    EXPECT_EQ(ui::CallByName(splitter, "splittertop", com::vbGet), vb::Variant(std::int16_t{6110}));
+
+    ui::CallByName(splitter, "Size", com::vbMethod, {vb::Variant(8000.0), vb::Variant(7000.0)});
+    EXPECT_EQ(RectOf(form->txtLower), (Rect{0, 6170, 8000, 830}));
+    try {
+        ui::CallByName(splitter, "SplitterOrientation", com::vbLet, {vb::Variant(40000L)});
+        ADD_FAILURE() << "an orientation beyond the Integer range";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::err::Overflow);
+    }
+
+    // The host saves it with its other controls.
+    const auto bags = form->SaveControls();
+    const ui::PropertyBag& saved = bags.at("splSplitter");
+    EXPECT_EQ(saved.ReadProperty<long>("SplitterTop", 0), 6110);
+    EXPECT_TRUE(saved.Contains("Style"));
+    EXPECT_FALSE(saved.Contains("SplitterLeft"));
 }
 
 } // namespace

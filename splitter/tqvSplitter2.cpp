@@ -1,9 +1,13 @@
 #include "splitter/tqvSplitter2.h"
 
+#include <strings.h>
+
 #include <optional>
 #include <vector>
 
+#include "platform/com/Dispatch.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/WindowServices.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Integer.h"
 #include "splitter/SplitterCursors.h"
@@ -95,6 +99,20 @@ void tqvSplitter2::Refresh() {
 
 void tqvSplitter2::Size(double Width, double Height) {
     Move(Left(), Top(), Width, Height);
+}
+
+vb::Variant tqvSplitter2::CallMethod(const std::string& name, std::vector<vb::Variant>& args) {
+    if (strcasecmp(name.c_str(), "Refresh") == 0) {
+        com::CheckArgCount(args, 0);
+        Refresh();
+        return {};
+    }
+    if (strcasecmp(name.c_str(), "Size") == 0) {
+        com::CheckArgCount(args, 2);
+        Size(vb::CDbl(com::Arg(args, 0)), vb::CDbl(com::Arg(args, 1)));
+        return {};
+    }
+    return UserControl::CallMethod(name, args);
 }
 
 // ---- The splitter's own properties ----
@@ -453,9 +471,12 @@ ui::Form& tqvSplitter2::HostWindow() const {
 }
 
 void tqvSplitter2::ReparentGhost(bool intoHost) {
-    if (intoHost)
-        HostWindow();
-    m_ghostInHost = intoHost;
+    ui::SetParent(picSplitter.hWnd(), intoHost ? HostWindow().hWnd() : hWnd());
+}
+
+bool tqvSplitter2::GhostInHostWindow() const {
+    const ui::Form* form = const_cast<tqvSplitter2*>(this)->ParentForm();
+    return form && ui::GetParent(picSplitter.hWnd()) == form->hWnd();
 }
 
 void tqvSplitter2::CommitDrag() {

@@ -27,6 +27,7 @@
 // of every layout, so a resize runs the host's handler twice.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Form.h"
 
@@ -89,7 +90,10 @@ public:
     std::int16_t InitLeft() const noexcept { return mnInitLeft; }
     bool Dragging() const noexcept { return mbDragging; }
     // Whether the ghost bar's window sits in the host window (during a single-pane drag).
-    bool GhostInHostWindow() const noexcept { return m_ghostInHost; }
+    bool GhostInHostWindow() const;
+
+    // Late-bound calls of the methods Refresh and Size; the rest as every control has them.
+    vb::Variant CallMethod(const std::string& name, std::vector<vb::Variant>& args) override;
 
 protected:
     void Describe(ui::PropertyList& list) const override;
@@ -146,7 +150,6 @@ private:
     std::int16_t mnDragStartX{0};
     std::int16_t mnDragStartY{0};
     bool mbDragging{false};
-    bool m_ghostInHost{false};
 };
 
 } // namespace TamsikSplitter

@@ -1,6 +1,6 @@
 #pragma once
 // ui::Shape: VB's Shape control, a rectangle, square, oval, circle or rounded figure drawn on its
-// container. It has a position but takes no focus and raises no events.
+// container. It has a position but no window, takes no focus and raises no events.
 //
 // Rules kept from VB: Shape (0 rectangle .. 5 rounded square), BorderStyle (0 transparent .. 6 inside
 // solid) and FillStyle (0 solid .. 7 diagonal cross, 1 transparent by default) outside their ranges
