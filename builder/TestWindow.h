@@ -1,0 +1,84 @@
+#pragma once
+// Test fixture of the main window and the program: the example projects copied to C:\Work, the
+// current folder C:\Work\builder (where the example build project's relative paths start), the event
+// log under C:\Tools, and a stand-in for the splitter control under its class name.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "builder/TestBuilder.h"
+#include "builder/frmBuilder.h"
+#include "platform/ui/ControlClasses.h"
+#include "platform/ui/UserControl.h"
+#include "platform/vb/App.h"
+#include "shared/RegistryTools.h"
+
+namespace builder_test {
+
+// Holds the splitter's layout settings and lays out nothing.
+class SplitterStandIn : public ui::UserControl {
+public:
+    SplitterStandIn() : UserControl(nullptr, "", "tqvSplitter2") {}
+    int SplitterOrientation() const { return m_orientation; }
+    void SetSplitterOrientation(int value) { m_orientation = value; }
+    int Style() const { return m_style; }
+    void SetStyle(int value) { m_style = value; }
+    int SplitterTop() const { return m_top; }
+    void SetSplitterTop(int value) { m_top = value; }
+    int SplitterLeft() const { return m_left; }
+    void SetSplitterLeft(int value) { m_left = value; }
+    int SplitterHeight() const { return m_height; }
+    void SetSplitterHeight(int value) { m_height = value; }
+
+protected:
+    void Describe(ui::PropertyList& list) const override {
+        UserControl::Describe(list);
+        list.Add("SplitterOrientation", &SplitterStandIn::SplitterOrientation,
+                 &SplitterStandIn::SetSplitterOrientation, 0);
+        list.Add("Style", &SplitterStandIn::Style, &SplitterStandIn::SetStyle, 0);
+        list.Add("SplitterTop", &SplitterStandIn::SplitterTop, &SplitterStandIn::SetSplitterTop, 0);
+        list.Add("SplitterLeft", &SplitterStandIn::SplitterLeft, &SplitterStandIn::SetSplitterLeft, 0);
+        list.Add("SplitterHeight", &SplitterStandIn::SplitterHeight, &SplitterStandIn::SetSplitterHeight, 60);
+    }
+
+private:
+    int m_orientation{0}, m_style{0}, m_top{0}, m_left{0}, m_height{60};
+};
+
+class WindowTest : public BuilderTest {
+protected:
+    void SetUp() override {
+        const auto work = machine.DriveC() / "Work";
+        std::filesystem::create_directories(work);
+        std::filesystem::copy(std::filesystem::path(EXAMPLES_FOLDER) / "vb6", work / "vb6",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::filesystem::path(EXAMPLES_FOLDER) / "builder", work / "builder",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(work / "vb6" / "bin");
+        std::filesystem::create_directories(machine.DriveC() / "Tools");
+        m_folder = std::filesystem::current_path();
+        std::filesystem::current_path(work / "builder");
+        m_appPath = vb::App().Path();
+        vb::App().SetPath("C:\\Tools");
+        vb::App().SetTitle("Plindor");
+        if (WithSplitter())
+            ui::RegisterControlClass(frmBuilder::SplitterClass,
+                                     [] { return std::make_shared<SplitterStandIn>(); });
+        // The VB program, as its set-up registers it.
+        RegistryTools::subSetRegistryValue(frmBuilder::VBCommandKey, "", "\"C:\\VB\\vb6ide.exe\" \"%1\"");
+    }
+    void TearDown() override {
+        ui::ReleaseDefaultForms();
+        std::filesystem::current_path(m_folder);
+        vb::App().SetPath(m_appPath);
+    }
+    virtual bool WithSplitter() const { return true; }
+
+    std::filesystem::path m_folder;
+    std::string m_appPath;
+};
+
+} // namespace builder_test

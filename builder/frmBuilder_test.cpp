@@ -1,0 +1,267 @@
+// The main window over the example build project: start-up, the tree, the references, the queue, saving
+// and closing, driven through the program's actions and a scripted user.
+#include "builder/frmBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include "builder/PlindorHost.h"
+#include "builder/TestWindow.h"
+#include "builder/frmLogs.h"
+#include "platform/ui/TestUser.h"
+#include "platform/vb/DateTime.h"
+#include "platform/vb/Format.h"
+#include "shared/RegistryTools.h"
+
+namespace {
+
+using builder_test::WindowTest;
+using vb6ide::Action;
+
+const std::string kSettings = clsOptions::SettingsKey;
+
+std::vector<Action> Actions(const std::vector<std::vector<std::string>>& lines) {
+    std::vector<Action> actions;
+    for (const auto& words : lines)
+        actions.push_back({words, "test"});
+    return actions;
+}
+
+class BuilderWindowTest : public WindowTest {
+protected:
+    std::string Run(const std::vector<std::vector<std::string>>& lines) {
+        out.str("");
+        host->Run(Actions(lines));
+        return out.str();
+    }
+    void Start(const std::string& command = "", const std::vector<std::string>& answers = {}) {
+        host.reset(); // one program user at a time
+        host = std::make_unique<PlindorHost>(out);
+        host->Start(command, answers);
+    }
+    std::ostringstream out;
+    std::unique_ptr<PlindorHost> host;
+};
+
+TEST_F(BuilderWindowTest, StartUpReadsRecentFilesWindowAndVBPath) {
+    struct Case {
+        std::vector<std::string> recent;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {{"A", "A", "B", ""}, {"A", "B"}},
+        {{"A", "B", "A", ""}, {"A", "B", "A"}},
+        {{"", "", "", ""}, {}},
+    };
+    ui::TestUser user;
+    for (const auto& c : cases) {
+        for (int n = 1; n <= 4; ++n)
+            RegistryTools::subSetRegistryValue(kSettings, "MRU" + std::to_string(n), c.recent[n - 1]);
+        RegistryTools::subSetRegistryValue(kSettings + "\\WindowPos", "Window", "1200,900,7500,12000");
+        frmBuilder window;
+        window.EndDesign();
+        window.Load();
+        std::vector<std::string> shown;
+        for (auto* entry : window.mnuFileMRU.Elements())
+            if (entry->Visible())
+                shown.push_back(entry->Caption());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(window.mnuFileSepMRU.Visible(), !c.shown.empty());
+        EXPECT_EQ(window.Left(), 900);
+        EXPECT_EQ(window.Top(), 1200);
+        EXPECT_EQ(window.Width(), 12000);
+        EXPECT_EQ(window.Height(), 7500);
+        EXPECT_EQ(window.msVBPath, "C:\\VB\\vb6ide.exe");
+        EXPECT_EQ(window.Splitters.size(), 3u);
+        EXPECT_FALSE(window.mnuQueue.Visible());
+        window.Unload();
+    }
+}
+
+TEST_F(BuilderWindowTest, CommandLineShowTellsTheVBPathAndOpensNothing) {
+    Start("show", {"OK"});
+    EXPECT_EQ(host->Window().Caption(), "Plindor");
+    EXPECT_NE(out.str().find("Registry VB Path details \r\n" + std::string(frmBuilder::VBCommandKey) +
+                             "\r\n\"C:\\VB\\vb6ide.exe\" \"%1\""),
+              std::string::npos)
+        << out.str();
+}
+
+TEST_F(BuilderWindowTest, OpeningTheExampleShowsTreeReferencesAndQueue) {
+    Start("\"Demo.bpf\"", {"OK"}); // OK: the build after opening is not there yet
+    EXPECT_NE(out.str().find("This command is not available yet."), std::string::npos);
+    auto& window = host->Window();
+    EXPECT_EQ(window.Caption(), "Plindor [Demo.bpf]");
+    EXPECT_FALSE(window.mbDirty);
+    EXPECT_EQ(window.msBuildPath, "..\\vb6\\bin\\");
+    const std::string tree = Run({{"list", "tree"}});
+    EXPECT_NE(
+        tree.find(
+            "Plindor Projects  [vbgroup]\n  ..\\vb6\\demolib\\demolib.vbp  [vbproject]\n    References"),
+        std::string::npos)
+        << tree;
+    EXPECT_NE(tree.find("..\\..\\vb6\\bin\\DemoLib.dll#DemoLib  [dependancy]"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("Class=CReport"), std::string::npos) << "not a property item\n" << tree;
+    EXPECT_NE(tree.find("      CReport.cls  [vbclass]\n"), std::string::npos) << tree;
+    EXPECT_EQ(Run({{"list", "queue"}}),
+              "1. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible "
+              "| Not Found\n"
+              "2. [x] ..\\vb6\\demoapp\\demoapp.vbp |  | NOT Compatible! | Not Found\n"
+              "3. [x] ..\\vb6\\demolib\\demolib.vbp |  | NOT Compatible! | Not Found\n");
+    const std::string references = Run({{"select", "DemoReport.vbp"}, {"list", "references"}});
+    EXPECT_NE(references.find("Dependant on other project in group  [dependancy]"), std::string::npos)
+        << references;
+    EXPECT_NE(references.find("Invalid GUID  [invalidreference]"), std::string::npos) << references;
+    EXPECT_EQ(Run({{"list", "info"}}), "Project Name : DemoReport\nFilename : demoreport\\demoreport.vbp\n"
+                                       "Version : 1.0.3\nCompatable with : ..\\..\\vb6\\bin\\DemoReport.dll\n"
+                                       "Binary File : ..\\..\\vb6\\bin\\DemoReport.dll\n");
+    EXPECT_EQ(Run({{"list", "status"}}),
+              "Status: Dependancy scan now complete.\nFolder: Building to ..\\vb6\\bin\\\n");
+}
+
+TEST_F(BuilderWindowTest, ArrangeAndMovesMarkTheProjectChanged) {
+    Start("Demo.bpf", {"OK"});
+    Run({{"queue", "Arrange Queued Items", "1"}});
+    EXPECT_EQ(Run({{"list", "queue"}}),
+              "1. [x] ..\\vb6\\demoapp\\demoapp.vbp |  | NOT Compatible! | Not Found\n"
+              "2. [x] ..\\vb6\\demolib\\demolib.vbp |  | NOT Compatible! | Not Found\n"
+              "3. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible | \n");
+    EXPECT_TRUE(host->Window().mbDirty);
+    host->Window().mbDirty = false;
+    Run({{"queue", "Move Up", "2"}});
+    EXPECT_EQ(host->Window().lvwQueue.SelectedItem()->Index(), 2) << "the row that changed places";
+    EXPECT_EQ(host->Window().lvwQueue.GetListItems().Item(1).SubItems(1), "..\\vb6\\demolib\\demolib.vbp");
+    EXPECT_TRUE(host->Window().mbDirty);
+    host->Window().mbDirty = false;
+    Run({{"queue", "Move Up", "1"}, {"queue", "Move Down", "3"}});
+    EXPECT_FALSE(host->Window().mbDirty) << "nothing moved";
+    auto& queue = host->Window().lvwQueue;
+    queue.UserClickItem(queue.GetListItems().Item(1));
+    Run({{"key", "queue", "Down"}});
+    EXPECT_EQ(queue.GetListItems().Item(1).SubItems(1), "..\\vb6\\demolib\\demolib.vbp")
+        << "a plain arrow moves nothing";
+    Run({{"key", "queue", "Ctrl+Down"}});
+    EXPECT_EQ(queue.GetListItems().Item(2).SubItems(1), "..\\vb6\\demolib\\demolib.vbp");
+    Run({{"check", "1", "off"}});
+    EXPECT_FALSE(host->Window().lvwQueue.GetListItems().Item(1).Checked());
+    Run({{"queue", "Remove from Queue", "2"},
+         {"answer", "No"},
+         {"queue", "Remove from Queue", "2"},
+         {"answer", "Yes"}});
+    EXPECT_NE(out.str().find("Remove item from queue???"), std::string::npos);
+    EXPECT_EQ(host->Window().lvwQueue.GetListItems().Count(), 2);
+    Run({{"queue", "Empty Queue", "1"}, {"queue-add", "demoreport.vbp"}, {"queue-add", "DEMOREPORT.VBP"}});
+    EXPECT_EQ(Run({{"list", "queue"}}),
+              "1. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible "
+              "| Not Found\n");
+}
+
+TEST_F(BuilderWindowTest, DroppedProjectFilesJoinTheTree) {
+    WriteFile("C:\\Work\\Extra\\Extra.VBP", "Type=Exe\r\nName=\"Extra\"\r\n");
+    WriteFile("C:\\Work\\Extra\\notes.txt", "x");
+    Start();
+    Run({{"drop", "C:\\Work\\Extra\\Extra.VBP", "C:\\Work\\Extra\\notes.txt", "C:\\Work\\Extra\\Gone.vbp"}});
+    auto& window = host->Window();
+    EXPECT_TRUE(window.mbDirty);
+    ASSERT_TRUE(window.colMembers);
+    EXPECT_EQ(window.colMembers->Count(), 1);
+    EXPECT_EQ(Run({{"list", "info"}}).substr(0, 21), "Project Name : Extra\n");
+    EXPECT_EQ(Run({{"list", "status"}}).substr(0, 38), "Status: Dependancy scan now complete.\n");
+    window.mbDirty = false;
+    Run({{"drop", "C:\\Work\\Extra\\notes.txt"}});
+    EXPECT_TRUE(window.mbDirty) << "a drop marks the project changed even when nothing was added";
+}
+
+TEST_F(BuilderWindowTest, SaveWritesWhatWasReadAndShiftsTheRecentFiles) {
+    RegistryTools::subSetRegistryValue(kSettings, "MRU1", "C:\\Old\\a.bpf");
+    Start("Demo.bpf", {"OK"});
+    const std::string original = ReadFile("C:\\Work\\builder\\Demo.bpf");
+    Run({{"click", "File", "Save Project As..."}, {"answer", "C:\\Work\\builder\\Copy.bpf"}});
+    EXPECT_EQ(ReadFile("C:\\Work\\builder\\Copy.bpf"), original);
+    EXPECT_EQ(host->Window().Caption(), "Plindor [C:\\Work\\builder\\Copy.bpf]");
+    EXPECT_EQ(RegistryTools::fnsGetRegistryValue(kSettings, "MRU1"), "C:\\Work\\builder\\Copy.bpf");
+    EXPECT_EQ(RegistryTools::fnsGetRegistryValue(kSettings, "MRU2"), "C:\\Old\\a.bpf");
+    // Save As onto an existing file asks first.
+    const std::string said = Run({{"click", "File", "Save Project As..."},
+                                  {"answer", "C:\\Work\\builder\\Demo.bpf"},
+                                  {"answer", "No"}});
+    EXPECT_NE(said.find("already exists"), std::string::npos) << said;
+    EXPECT_EQ(host->Window().Caption(), "Plindor [C:\\Work\\builder\\Copy.bpf]");
+    EXPECT_EQ(Run({{"list", "status"}}).substr(0, 17), "Status: Not Saved");
+}
+
+TEST_F(BuilderWindowTest, OpeningAnUnreadableFileNamesNothing) {
+    Start();
+    Run({{"click", "File", "Open Build Project"}, {"answer", "C:\\Work\\builder"}});
+    EXPECT_EQ(host->Window().Caption(), "Plindor");
+    EXPECT_EQ(host->Window().CurrentProjectFile(), "");
+}
+
+TEST_F(BuilderWindowTest, ClosingAsksToSaveAChangedProject) {
+    const std::string original = ReadFile("C:\\Work\\builder\\Demo.bpf");
+    struct Case {
+        const char* answer;
+        bool closes;
+        bool saved;
+    };
+    for (const auto& c :
+         std::vector<Case>{{"Yes", true, true}, {"No", true, false}, {"Cancel", false, false}}) {
+        WriteFile("C:\\Work\\builder\\Demo.bpf", original);
+        Start("Demo.bpf", {"OK", c.answer}); // OK: the build after opening
+        Run({{"check", "1", "off"}});
+        EXPECT_EQ(host->Close(), c.closes) << c.answer;
+        EXPECT_NE(out.str().find("Save your Builder project?"), std::string::npos) << c.answer;
+        const std::string written = ReadFile("C:\\Work\\builder\\Demo.bpf");
+        EXPECT_EQ(written != original, c.saved) << c.answer;
+        if (c.saved) {
+            EXPECT_EQ(written.substr(written.find("queue=")).substr(0, 7), "queue=d")
+                << "the first row unchecked";
+        }
+        ui::ReleaseDefaultForms();
+    }
+}
+
+TEST_F(BuilderWindowTest, CloseWithoutChangesAsksNothingAndLogs) {
+    Start();
+    EXPECT_TRUE(host->Close());
+    EXPECT_EQ(out.str(), "") << "nothing asked";
+    const std::string log =
+        ReadFile("C:\\Tools\\Logs\\" + vb::Format(vb::Variant(vb::Now()), "ddmmyyyy") + ".log");
+    EXPECT_NE(log.find("] Application Started\r\n"), std::string::npos);
+    EXPECT_NE(log.find("] Quitting Application\r\n"), std::string::npos);
+}
+
+TEST_F(BuilderWindowTest, ViewLogListsTheDaysAndShowsOne) {
+    WriteFile("C:\\Tools\\Logs\\01012001.log", "[01/01/2001 10:00:00] Application Started\r\n");
+    Start();
+    Run({{"click", "Window", "View Log"}});
+    auto& viewer = ui::Default<frmLogs>();
+    EXPECT_TRUE(viewer.Visible());
+    EXPECT_EQ(viewer.LogFilePath(), "C:\\Tools\\Logs\\");
+    ASSERT_GE(viewer.cboLogDate.ListCount(), 2) << "that day and today";
+    EXPECT_EQ(viewer.cboLogDate.List(0), "01012001");
+    viewer.cboLogDate.UserSelect("01012001");
+    EXPECT_EQ(viewer.txtLog.Text(), "[01/01/2001 10:00:00] Application Started\r\n");
+    std::filesystem::remove(win::ToNative("C:\\Tools\\Logs\\01012001.log"));
+    viewer.LoadLogFile("C:\\Tools\\Logs\\01012001.log");
+    EXPECT_EQ(viewer.txtLog.Text().rfind("Error loading logfile :", 0), 0u) << viewer.txtLog.Text();
+    viewer.SetLogFilePath("C:\\Elsewhere\\");
+    EXPECT_EQ(viewer.LogFilePath(), "C:\\Elsewhere\\");
+}
+
+class MissingSplitterTest : public WindowTest {
+protected:
+    bool WithSplitter() const override { return false; }
+};
+
+TEST_F(MissingSplitterTest, MissingClassIsAClearMessage) {
+    ui::TestUser user;
+    user.ExpectMessage("The splitter control \"TamsikSplitter.tqvSplitter2\" could not be created:")
+        .WithStyle(ui::vbOKOnly + ui::vbExclamation)
+        .Answer(ui::vbOK);
+    auto& window = ui::Default<frmBuilder>();
+    window.Load();
+    EXPECT_TRUE(window.Splitters.empty());
+    EXPECT_TRUE(window.IsLoaded());
+}
+
+} // namespace

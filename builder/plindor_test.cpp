@@ -1,0 +1,129 @@
+// End-to-end tests of the program: each runs plindor as a process in a temporary machine, in the
+// folder of the example build project.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+#include "builder/TestBuilder.h"
+#include "builder/frmBuilder.h"
+#include "shared/RegistryTools.h"
+
+namespace {
+
+struct RunResult {
+    int exitCode{-1};
+    std::string output; // standard output and error together
+};
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+class PlindorTest : public builder_test::BuilderTest {
+protected:
+    void SetUp() override {
+        const auto work = machine.DriveC() / "Work";
+        std::filesystem::create_directories(work / "vb6" / "bin");
+        std::filesystem::copy(std::filesystem::path(EXAMPLES_FOLDER) / "vb6", work / "vb6",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::filesystem::path(EXAMPLES_FOLDER) / "builder", work / "builder",
+                              std::filesystem::copy_options::recursive);
+        RegistryTools::subSetRegistryValue(frmBuilder::VBCommandKey, "", "\"C:\\VB\\vb6ide.exe\" \"%1\"");
+    }
+
+    RunResult Plindor(const std::vector<std::string>& args) {
+        std::string command =
+            "cd " + Quote((machine.DriveC() / "Work" / "builder").string()) + " && " + Quote(PLINDOR_PROGRAM);
+        for (const auto& arg : args)
+            command += " " + Quote(arg);
+        command += " 2>&1 </dev/null";
+        RunResult run;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe)
+            return run;
+        std::array<char, 4096> buffer{};
+        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+            run.output.append(buffer.data(), n);
+        const int status = ::pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+
+    // The splitter control is not registered in the test machine: its message comes first.
+    static std::vector<std::string> Args(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--answer", "OK"});
+        return args;
+    }
+
+    std::string Demo() { return ReadFile("C:\\Work\\builder\\Demo.bpf"); }
+};
+
+TEST_F(PlindorTest, HelpDocumentsTheCommandLineAndTheActions) {
+    const auto run = Plindor({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* word : {"--script", "--do", "--answer", "show", "queue-add <project>",
+                             "list tree|references|queue", "answer <reply>", "TAMSIK_MACHINE"})
+        EXPECT_NE(run.output.find(word), std::string::npos) << word;
+}
+
+TEST_F(PlindorTest, WithoutActionsTheWindowClosesAfterStartUp) {
+    const auto run = Plindor(Args({}));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const auto missing = Plindor(Args({"Missing.bpf"}));
+    EXPECT_EQ(missing.exitCode, 0);
+    EXPECT_NE(missing.output.find("Could not open C:\\Work\\builder\\Missing.bpf project"), std::string::npos)
+        << missing.output;
+}
+
+TEST_F(PlindorTest, OpensTheExampleAndListsWhatTheWindowShows) {
+    const auto run =
+        Plindor(Args({"Demo.bpf", "--answer", "OK", "--do", "list title", "--do", "list tree", "--do",
+                      "select DemoApp.vbp", "--do", "list references", "--do", "list queue"}));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* shown :
+         {"This command is not available yet.", "Plindor Projects  [vbgroup]",
+          "  ..\\vb6\\demoapp\\demoapp.vbp  [vbproject]", "    Members  [vbform]",
+          "References of ..\\vb6\\demoapp\\demoapp.vbp", "*\\a..\\demolib\\demolib.vbp",
+          "1. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible"})
+        EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;
+}
+
+TEST_F(PlindorTest, ChangedQueueAndTheSavePromptAnsweredEachWay) {
+    const std::string original = Demo();
+    const auto no = Plindor(
+        Args({"Demo.bpf", "--answer", "OK", "--answer", "No", "--do", "queue \"Arrange Queued Items\" 1"}));
+    EXPECT_EQ(no.exitCode, 0) << no.output;
+    EXPECT_NE(no.output.find("Save your Builder project?"), std::string::npos) << no.output;
+    EXPECT_EQ(Demo(), original);
+
+    const auto cancel =
+        Plindor(Args({"Demo.bpf", "--answer", "OK", "--answer", "Cancel", "--do", "check 2 off"}));
+    EXPECT_EQ(cancel.exitCode, 1) << cancel.output;
+    EXPECT_NE(cancel.output.find("the window stayed open"), std::string::npos) << cancel.output;
+    EXPECT_EQ(Demo(), original);
+
+    const auto yes = Plindor(
+        Args({"Demo.bpf", "--answer", "OK", "--answer", "Yes", "--do", "queue \"Arrange Queued Items\" 1"}));
+    EXPECT_EQ(yes.exitCode, 0) << yes.output;
+    EXPECT_EQ(Demo(),
+              "project=..\\vb6\\demolib\\demolib.vbp\r\nproject=..\\vb6\\demoapp\\demoapp.vbp\r\n"
+              "project=demoreport\\demoreport.vbp\r\n"
+              "queue=*..\\vb6\\demoapp\\demoapp.vbp,\r\nqueue=*..\\vb6\\demolib\\demolib.vbp,\r\n"
+              "queue=*demoreport\\demoreport.vbp,..\\vb6\\demolib\\demolib.vbp\r\n"
+              "breakonerror=True\r\nchangerefs=False\r\nbuilddir=..\\vb6\\bin\\\r\nbreakcompat=False\r\n"
+              "getonbuild=False\r\nversion=\r\n");
+}
+
+TEST_F(PlindorTest, AFailingActionSaysWhere) {
+    const auto run = Plindor(Args({"--do", "select Nothing.vbp"}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("--do: no project \"Nothing.vbp\" is in the tree"), std::string::npos)
+        << run.output;
+}
+
+} // namespace
