@@ -1,7 +1,7 @@
 #pragma once
 // Test fixture of the main window and the program: the example projects copied to C:\Work, the
 // current folder C:\Work\builder (where the example build project's relative paths start), the event
-// log under C:\Tools, and a stand-in for the splitter control under its class name.
+// log under C:\Tools, and the splitter control's class served by this program under its class name.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,41 +12,11 @@
 #include "builder/TestBuilder.h"
 #include "builder/frmBuilder.h"
 #include "platform/ui/ControlClasses.h"
-#include "platform/ui/UserControl.h"
 #include "platform/vb/App.h"
+#include "splitter/tqvSplitter2.h"
 #include "shared/RegistryTools.h"
 
 namespace builder_test {
-
-// Holds the splitter's layout settings and lays out nothing.
-class SplitterStandIn : public ui::UserControl {
-public:
-    SplitterStandIn() : UserControl(nullptr, "", "tqvSplitter2") {}
-    int SplitterOrientation() const { return m_orientation; }
-    void SetSplitterOrientation(int value) { m_orientation = value; }
-    int Style() const { return m_style; }
-    void SetStyle(int value) { m_style = value; }
-    int SplitterTop() const { return m_top; }
-    void SetSplitterTop(int value) { m_top = value; }
-    int SplitterLeft() const { return m_left; }
-    void SetSplitterLeft(int value) { m_left = value; }
-    int SplitterHeight() const { return m_height; }
-    void SetSplitterHeight(int value) { m_height = value; }
-
-protected:
-    void Describe(ui::PropertyList& list) const override {
-        UserControl::Describe(list);
-        list.Add("SplitterOrientation", &SplitterStandIn::SplitterOrientation,
-                 &SplitterStandIn::SetSplitterOrientation, 0);
-        list.Add("Style", &SplitterStandIn::Style, &SplitterStandIn::SetStyle, 0);
-        list.Add("SplitterTop", &SplitterStandIn::SplitterTop, &SplitterStandIn::SetSplitterTop, 0);
-        list.Add("SplitterLeft", &SplitterStandIn::SplitterLeft, &SplitterStandIn::SetSplitterLeft, 0);
-        list.Add("SplitterHeight", &SplitterStandIn::SplitterHeight, &SplitterStandIn::SetSplitterHeight, 60);
-    }
-
-private:
-    int m_orientation{0}, m_style{0}, m_top{0}, m_left{0}, m_height{60};
-};
 
 class WindowTest : public BuilderTest {
 protected:

@@ -71,7 +71,11 @@ TEST_F(BuilderWindowTest, StartUpReadsRecentFilesWindowAndVBPath) {
         EXPECT_EQ(window.Width(), 12000);
         EXPECT_EQ(window.Height(), 7500);
         EXPECT_EQ(window.msVBPath, "C:\\VB\\vb6ide.exe");
-        EXPECT_EQ(window.Splitters.size(), 3u);
+        ASSERT_EQ(window.Splitters.size(), 3u);
+        EXPECT_EQ(window.lvwQueue.Container(), window.Splitters[0]);
+        EXPECT_EQ(window.tvwProjects.Container(), window.Splitters[1]);
+        EXPECT_EQ(window.Splitters[2]->Container(), window.Splitters[1]);
+        EXPECT_EQ(window.picProjInfo.Container(), window.Splitters[2]);
         EXPECT_FALSE(window.mnuQueue.Visible());
         window.Unload();
     }
