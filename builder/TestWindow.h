@@ -13,8 +13,8 @@
 #include "builder/frmBuilder.h"
 #include "platform/ui/ControlClasses.h"
 #include "platform/vb/App.h"
-#include "splitter/tqvSplitter2.h"
 #include "shared/RegistryTools.h"
+#include "splitter/tqvSplitter2.h"
 
 namespace builder_test {
 
@@ -35,8 +35,9 @@ protected:
         vb::App().SetPath("C:\\Tools");
         vb::App().SetTitle("Plindor");
         if (WithSplitter())
-            ui::RegisterControlClass(frmBuilder::SplitterClass,
-                                     [] { return std::make_shared<SplitterStandIn>(); });
+            ui::RegisterControlClass(frmBuilder::SplitterClass, [] {
+                return std::make_shared<TamsikSplitter::tqvSplitter2>(nullptr, "");
+            });
         // The VB program, as its set-up registers it.
         RegistryTools::subSetRegistryValue(frmBuilder::VBCommandKey, "", "\"C:\\VB\\vb6ide.exe\" \"%1\"");
     }
