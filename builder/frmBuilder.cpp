@@ -275,8 +275,8 @@ void frmBuilder::Form_Load() {
     mbDirty = false;
     msVBPath = RegistryTools::fnsGetRegistryValue(VBCommandKey, "");
     tvwProjects.SetImageList(&imlIconsSmall);
-    lvwData.SetSmallIcons("imlIconsSmall");
-    lvwQueue.SetSmallIcons("imlIconsSmall");
+    lvwData.SetSmallIcons(&imlIconsSmall);
+    lvwQueue.SetSmallIcons(&imlIconsSmall);
     mnuTreePopup.SetVisible(false);
     mnuQueue.SetVisible(false);
     mnuDataPopup.SetVisible(false);
