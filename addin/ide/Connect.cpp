@@ -84,6 +84,7 @@ void Connect::OnConnection(std::shared_ptr<vbide::VBE> Application, vbide::vbext
         CreateContextMenus();
         CreateTemplateMenu();
         CreateToolbar();
+        CreateEventProcs();
     } catch (const vb::Error&) {
         ShowConnectError(
             "Pilvex could not connect to your current VB IDE.\r\nPlease close your VB IDE and try again.");
@@ -130,7 +131,10 @@ void Connect::OnDisconnection(vbide::vbext_DisconnectMode, std::vector<vb::Varia
                        &hWndToolbarRemove, &hWndToolbarOptions,  &hWndToolbarWizard,    &hWndToolbarFNFinder,
                        &hWndToolbarToDo,   &hWndToolbarHelp})
         sink->reset();
+    hWndVBProjEvents.reset();
+    hWndComponentEvents.reset();
     hWndVBFileEvents.reset();
+    hWndControlEvents.reset();
     moCurrentProject.reset();
     moCurrentComponent.reset();
     moToDo = nullptr;

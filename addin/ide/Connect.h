@@ -10,6 +10,9 @@
 //                        (wizard, code repository, to-do list, help)
 //   Connect_windows.cpp  window, option, information and tool commands, the toolbar's forwarders
 //   Connect_commands.cpp the error-handling, numbering and comment commands
+//   Connect_events.cpp   the environment's event sinks: the project and component the user works
+//                        on, control prefixes, renamed event procedures, backups and the build
+//                        manager's offer
 //
 // Every handler ends a run-time error in the standard error report (ErrorReport.h) or in a message
 // of its own, so that no error reaches the environment; the forwarders leave that to the handler they
@@ -132,6 +135,56 @@ public:
     // The to-do component's event.
     void moToDo_Unloaded();
 
+    // ---- Environment events (Connect_events.cpp) ----
+    // Hooks the environment's project events and the active project's file and component events.
+    // Called once at connection, after the menus and the toolbar, for every connect mode but the
+    // command line.
+    void CreateEventProcs();
+
+    // Projects: activating, adding or renaming one moves the file and component hooks to it;
+    // removing one moves them to the active project (none left: the hooks stay, the current
+    // project is cleared).
+    void hWndVBProjEvents_ItemActivated(const vbide::VBProjectRef& VBProject);
+    void hWndVBProjEvents_ItemAdded(const vbide::VBProjectRef& VBProject);
+    void hWndVBProjEvents_ItemRenamed(const vbide::VBProjectRef& VBProject, const std::string& OldName);
+    void hWndVBProjEvents_ItemRemoved(const vbide::VBProjectRef& VBProject);
+
+    // Components of the hooked project: the component becomes the current one; a standard form
+    // whose designer is open also gets its control events hooked.
+    void hWndComponentEvents_ItemActivated(const vbide::VBComponentRef& VBComponent);
+    void hWndComponentEvents_ItemAdded(const vbide::VBComponentRef& VBComponent);
+    void hWndComponentEvents_ItemReloaded(const vbide::VBComponentRef& VBComponent);
+    void hWndComponentEvents_ItemSelected(const vbide::VBComponentRef& VBComponent);
+    void hWndComponentEvents_ItemRenamed(const vbide::VBComponentRef& VBComponent,
+                                         const std::string& OldName);
+
+    // Controls of the hooked form designer.
+    // AutoPrefix: the first entry of the prefix table whose class matches the new control's class
+    // (without regard to case) puts its prefix, in lower case, before the control's name unless the
+    // name already begins with it (with regard to case): CommandButton=CMD makes Command1
+    // cmdCommand1 and leaves cmdOK alone.
+    void hWndControlEvents_ItemAdded(const vbide::VBControlRef& VBControl);
+    // DeleteEvents: tells the user that the control's code stays (the add-in removes no code).
+    void hWndControlEvents_ItemRemoved(const vbide::VBControlRef& VBControl);
+    // AutoRename: in the module of the control's own form, every declaration line holding
+    // "Sub <OldName>_" (found without regard to case) gets the new name in place of the old one
+    // between "Sub " and "_", and nothing else of the line changes. The old name must match letter
+    // for letter there; a line belonging to another control whose name begins with "<OldName>_"
+    // (cmdA_2 when cmdA is renamed) is left alone.
+    void hWndControlEvents_ItemRenamed(const vbide::VBControlRef& VBControl, const std::string& OldName,
+                                       int OldIndex);
+
+    // Before the environment writes a file of the hooked project:
+    //   - BackupFiles: the file's content on disk is copied to BackupDir & its name & "." & BackupExt
+    //     ("BAK" when the extension is blank); a missing file gives no backup, a failed copy is
+    //     ignored, and a backup that would be the file itself is skipped with a status line;
+    //   - the project's compiled file with ShowBuilderDialog on: the user is offered the build
+    //     manager ("Plindor.exe" in the add-in's folder, started directly, not waited for). The
+    //     write is cancelled only once it has started; when it cannot start the user is told and
+    //     the file is written as usual.
+    void hWndVBFileEvents_RequestWriteFile(const vbide::VBProjectRef& VBProject, const std::string& FileName,
+                                           bool& Cancel);
+
     // How a single-component command runs (Connect_commands.cpp).
     struct ComponentCommand;
 
@@ -160,13 +213,23 @@ private:
     void CloseWindows(long windowType, std::string_view source);
     void NotAvailable(const std::string& what, std::string_view source);
 
+    // Events (Connect_events.cpp).
+    void HookProject(const vbide::VBProjectRef& project);
+    // The file events of the project, with the write handler attached.
+    void HookFileEvents(const vbide::VBProjectRef& project);
+    void BackupBeforeWrite(const std::string& fileName);
+    void OfferBuildManager(bool& cancel);
+
     bool mbConnected{false};
     bool mbUserInterface{false}; // menus and toolbar were made
     bool mbEnded{false};
 
     std::shared_ptr<vbide::VBProject> moCurrentProject;
     std::shared_ptr<vbide::VBComponent> moCurrentComponent;
+    std::shared_ptr<vbide::VBProjectsEvents> hWndVBProjEvents;
+    std::shared_ptr<vbide::VBComponentsEvents> hWndComponentEvents;
     std::shared_ptr<vbide::FileControlEvents> hWndVBFileEvents;
+    std::shared_ptr<vbide::VBControlsEvents> hWndControlEvents;
     vb::ObjectRef moToDo;
 
     Sink hWndProjectInsert, hWndProjectDelete, hWndProjectOptions;

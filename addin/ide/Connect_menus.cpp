@@ -175,7 +175,7 @@ void Connect::CreateContextMenus() {
         }
         if (const auto project = goVBE->ActiveVBProject()) {
             moCurrentProject = project;
-            hWndVBFileEvents = goVBE->Events()->FileControlEvents(project);
+            HookFileEvents(project);
         }
     } catch (const vb::Error&) {
         UnloadSplash();

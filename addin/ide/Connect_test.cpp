@@ -1,5 +1,6 @@
 // The connection object in-process: start-up, the splash window, the connection's error message,
-// leftovers of an earlier run, and the toolbar's to-do button on a project never saved.
+// leftovers of an earlier run, the toolbar's to-do button on a project never saved, and the event
+// sinks' renaming of event procedures and their following of the projects.
 #include "addin/ide/Connect.h"
 
 #include "addin/engine/CPilvex.h"
@@ -8,8 +9,10 @@
 #include "addin/ide/frmSplash.h"
 #include "platform/script/ScriptControlClass.h"
 #include "platform/ui/TestUser.h"
+#include "platform/vbide/CodeModule.h"
 #include "platform/vbide/CommandBars.h"
 #include "platform/vbide/VBE.h"
+#include "platform/vbide/VBForm.h"
 #include "platform/win/Files.h"
 #include "platform/win/Timers.h"
 #include "shared/RegistryTools.h"
@@ -145,6 +148,93 @@ TEST_F(ConnectTest, TheToDoListOfAProjectNeverSavedAsksToSaveFirst) {
     }
     EXPECT_EQ(connection->ToDo(), nullptr);
     EXPECT_FALSE(win::FileExists("C:\\todo.dat"));
+    Disconnect(*connection);
+}
+
+// ---- Event sinks ----
+
+// A project with one form whose controls' names trip a careless rename: a control named like an
+// event's parameter, and one whose name begins with another's name and "_".
+class ConnectEventsTest : public ConnectTest {
+protected:
+    ConnectEventsTest() {
+        engine_test::Write(machine.DriveC() / "Test" / "Test.vbp",
+                           "Type=Exe\r\nForm=frmTest.frm\r\nName=\"Test\"\r\n");
+        engine_test::Write(machine.DriveC() / "Test" / "frmTest.frm",
+                           "VERSION 5.00\r\n"
+                           "Begin VB.Form frmTest \r\n"
+                           "   Caption         =   \"Test\"\r\n"
+                           "   Begin VB.TextBox Shift \r\n"
+                           "   End\r\n"
+                           "   Begin VB.CommandButton cmdA \r\n"
+                           "   End\r\n"
+                           "   Begin VB.CommandButton cmdA_2 \r\n"
+                           "   End\r\n"
+                           "End\r\n"
+                           "Attribute VB_Name = \"frmTest\"\r\n"
+                           "Private Sub Shift_KeyDown(KeyCode As Integer, Shift As Integer)\r\n"
+                           "    Shift = 0 ' Shift\r\n"
+                           "End Sub\r\n"
+                           "Private Sub cmdA_Click() ' cmdA\r\n"
+                           "    cmdA.Caption = \"Sub cmdA_\"\r\n"
+                           "End Sub\r\n"
+                           "Private Sub cmdA_2_Click()\r\n"
+                           "End Sub\r\n"
+                           "Private Sub CMDA_GotFocus()\r\n"
+                           "End Sub\r\n");
+        vbe->VBProjects()->AddFromFile("C:\\Test\\Test.vbp");
+        form = vbe->ActiveVBProject()->VBComponents()->Item("frmTest");
+    }
+
+    std::vector<std::string> Code() const {
+        std::vector<std::string> lines;
+        auto* module = form->CodeModule();
+        for (long i = 1; i <= module->CountOfLines(); ++i)
+            lines.push_back(module->Lines(i, 1));
+        return lines;
+    }
+
+    std::shared_ptr<vbide::VBComponent> form;
+};
+
+TEST_F(ConnectEventsTest, RenamingAControlChangesOnlyTheNameInItsOwnDeclarations) {
+    RegistryTools::subSetRegistryValue(kOptions, "Auto Rename", "True");
+    auto connection = std::make_shared<::Connect>();
+    Connect(*connection);
+    form->Activate(); // the designer opens: its control events are hooked
+    const auto controls = form->Designer()->VBControls();
+    controls->Item("Shift")->ControlObject()->SetName("txtShift");
+    controls->Item("cmdA")->ControlObject()->SetName("cmdB");
+    const std::vector<std::string> expected{
+        "Private Sub txtShift_KeyDown(KeyCode As Integer, Shift As Integer)",
+        "    Shift = 0 ' Shift",
+        "End Sub",
+        "Private Sub cmdB_Click() ' cmdA",
+        "    cmdA.Caption = \"Sub cmdA_\"",
+        "End Sub",
+        "Private Sub cmdA_2_Click()",
+        "End Sub",
+        "Private Sub CMDA_GotFocus()",
+        "End Sub",
+    };
+    EXPECT_EQ(Code(), expected);
+    Disconnect(*connection);
+}
+
+TEST_F(ConnectEventsTest, ControlEventsAreHeardOnlyFromAnOpenDesignerOfTheHookedProject) {
+    RegistryTools::subSetRegistryValue(kOptions, "Auto Rename", "True");
+    auto connection = std::make_shared<::Connect>();
+    Connect(*connection);
+    const auto controls = form->Designer()->VBControls();
+    controls->Item("cmdA")->ControlObject()->SetName("cmdB"); // designer never opened: not heard
+    EXPECT_EQ(Code()[3], "Private Sub cmdA_Click() ' cmdA");
+
+    form->Activate();
+    EXPECT_EQ(connection->CurrentComponent(), form);
+    vbe->VBProjects()->Remove(vbe->ActiveVBProject());
+    EXPECT_EQ(connection->CurrentProject(), nullptr) << "the last project went";
+    vbe->VBProjects()->AddFromFile("C:\\Test\\Test.vbp");
+    EXPECT_EQ(connection->CurrentProject(), vbe->ActiveVBProject()) << "a new project is hooked again";
     Disconnect(*connection);
 }
 

@@ -4,10 +4,15 @@
 #include "platform/tools/vb6ide/RunProgram.h"
 #include "platform/win/Profile.h"
 #include "platform/win/TestMachine.h"
+#include "shared/RegistryTools.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -70,6 +75,38 @@ constexpr const char* kToolbarButtons = R"(  - (Insert Pilvex Handler)  face 231
 
 constexpr const char* kNoEntries = "No add-in has added entries to the command bars.\n";
 constexpr const char* kAddedMessage = "Pilvex has been added to your VB AddIns List.";
+constexpr const char* kOptionsKey = "HKEY_CURRENT_USER\\Software\\Tamsik\\Pilvex\\Options";
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The lines of `after` that differ from those of `before` at the same place (both of one length).
+std::vector<std::string> ChangedLines(const std::string& before, const std::string& after) {
+    const auto a = Lines(before);
+    const auto b = Lines(after);
+    EXPECT_EQ(a.size(), b.size());
+    std::vector<std::string> changed;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            changed.push_back(b[i]);
+    return changed;
+}
 
 // A machine with the add-in installed in C:\Program Files\Pilvex and the example group in C:\Projects.
 class PilvexInIde : public win::MachineTest {
@@ -83,6 +120,14 @@ protected:
         fs::copy(fs::path(EXAMPLES_FOLDER) / "vb6", machine.DriveC() / "Projects",
                  fs::copy_options::recursive);
         group = (machine.DriveC() / "Projects" / "Demo.vbg").string();
+    }
+
+    // Registers the add-in and loads it at the environment's start, with these options.
+    void InstallWithOptions(const std::vector<std::pair<const char*, const char*>>& options) {
+        ASSERT_EQ(Pilvex().exitCode, 0);
+        win::WritePrivateProfileString("Add-Ins32", "Pilvex.Connect", "1", "vbaddin.ini");
+        for (const auto& [name, value] : options)
+            RegistryTools::subSetRegistryValue(kOptionsKey, name, value);
     }
 
     Outcome Pilvex() { return vb6ide::test::RunProgram((install / "pilvex").string(), {}); }
@@ -185,6 +230,123 @@ TEST_F(PilvexInIde, TheToolbarOpensTheHelpFileAndTheProjectsToDoList) {
     EXPECT_NE(run.output.find("Window frmToDo [To Do..]"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::exists(machine.DriveC() / "Projects" / "DemoApp" / "todo.dat"))
         << "saved when its window closed";
+}
+
+// ---- The add-in's event sinks ----
+
+TEST_F(PilvexInIde, NewControlsGetThePrefixOfTheFirstMatchingTableEntry) {
+    WriteFile(install / "pfx.dat", "CommandButton=CMD\r\nTextBox=txt\r\nLabel=\r\n");
+    InstallWithOptions({{"Auto Prefix", "True"}});
+    const auto run = Ide({group, "--do", "add-control frmMain CommandButton", "--do",
+                          "add-control frmMain CommandButton cmdGo", "--do",
+                          "add-control frmMain CommandButton CMDOk", "--do", "add-control frmMain TextBox",
+                          "--do", "add-control frmMain Label", "--do", "add-control frmMain CheckBox"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Opened the designer of frmMain\n"
+                              "Added VB.CommandButton cmdCommand1 to frmMain\n"
+                              "Added VB.CommandButton cmdGo to frmMain\n"
+                              "Added VB.CommandButton cmdCMDOk to frmMain\n"
+                              "Added VB.TextBox txtText1 to frmMain\n"
+                              "Added VB.Label Label1 to frmMain\n"
+                              "Added VB.CheckBox Check1 to frmMain\n"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST_F(PilvexInIde, RenamingAControlRenamesOnlyTheDeclarationsOfItsEventProcedures) {
+    const fs::path form = machine.DriveC() / "Projects" / "DemoApp" / "frmMain.frm";
+    const std::string before = ReadFile(form);
+    struct Case {
+        const char* autoRename;
+        std::vector<std::string> changed;
+    };
+    for (const Case& c :
+         {Case{"True",
+               {"   Begin VB.TextBox txtClient \r", "Private Sub txtClient_Validate(Cancel As Boolean)\r"}},
+          Case{"False", {"   Begin VB.TextBox txtClient \r"}}}) {
+        WriteFile(form, before);
+        InstallWithOptions({{"Auto Rename", c.autoRename}});
+        const auto run =
+            Ide({group, "--do", "rename-control frmMain txtCustomer txtClient", "--do", "save DemoApp"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(ChangedLines(before, ReadFile(form)), c.changed) << c.autoRename;
+    }
+}
+
+TEST_F(PilvexInIde, BackupsKeepTheHookedProjectsFilesAsTheyWereBeforeTheWrite) {
+    const fs::path projects = machine.DriveC() / "Projects";
+    fs::create_directories(projects / "bin");
+    WriteFile(projects / "bin" / "DemoApp.exe", "old app");
+    WriteFile(projects / "bin" / "DemoLib.dll", "old lib");
+    const std::string form = ReadFile(projects / "DemoApp" / "frmMain.frm");
+    InstallWithOptions(
+        {{"Backup Files", "True"}, {"Backup Directory", "C:\\Backups\\"}, {"Backup Extension", "old"}});
+    fs::create_directories(machine.DriveC() / "Backups");
+    const auto run = Ide({group, "--do", "add-control frmMain CheckBox", "--do", "save DemoApp", "--do",
+                          "compile DemoApp", "--do", "compile DemoLib"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const fs::path backups = machine.DriveC() / "Backups";
+    EXPECT_EQ(ReadFile(backups / "frmMain.frm.old"), form);
+    EXPECT_EQ(ReadFile(backups / "DemoApp.exe.old"), "old app");
+    EXPECT_FALSE(fs::exists(backups / "DemoLib.dll.old")) << "DemoLib is not the hooked project";
+    EXPECT_NE(ReadFile(projects / "bin" / "DemoLib.dll"), "old lib");
+}
+
+// The build manager's program: a stand-in that records that it started and with how many arguments.
+class BuildManagerOffer : public PilvexInIde {
+protected:
+    void InstallStandIn() {
+        const fs::path program = install / "Plindor.exe";
+        WriteFile(program, "#!/bin/sh\necho \"started with $# arguments\" >> '" + startLog.string() + "'\n");
+        fs::permissions(program, fs::perms::owner_all, fs::perm_options::add);
+    }
+    // The stand-in is not waited for: its record is awaited here.
+    std::string StartRecord() const {
+        for (int i = 0; i < 200 && !fs::exists(startLog); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return ReadFile(startLog);
+    }
+
+    fs::path startLog = machine.Path() / "plindor-started.txt";
+    fs::path exe = machine.DriveC() / "Projects" / "bin" / "DemoApp.exe";
+};
+
+TEST_F(BuildManagerOffer, YesStartsTheBuildManagerInsteadOfWritingTheCompiledFile) {
+    InstallStandIn();
+    InstallWithOptions({{"Show Builder Dialog", "True"}});
+    fs::create_directories(exe.parent_path());
+    const auto run = Ide({group, "--do", "compile DemoApp", "--do", "answer Yes"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Would you like to launch Plindor to help you create the binary file?"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(StartRecord(), "started with 0 arguments\n");
+    EXPECT_FALSE(fs::exists(exe));
+}
+
+TEST_F(BuildManagerOffer, NoOrAMissingBuildManagerLetTheEnvironmentWriteTheFile) {
+    struct Case {
+        bool standIn;
+        const char* answer;
+        const char* told; // nullptr: nothing more is said
+    };
+    for (const Case& c : {Case{true, "No", nullptr}, Case{false, "Yes",
+                                                          "Plindor could not be started from "
+                                                          "C:\\Program Files\\Pilvex\\Plindor.exe"}}) {
+        fs::remove(install / "Plindor.exe");
+        if (c.standIn)
+            InstallStandIn();
+        InstallWithOptions({{"Show Builder Dialog", "True"}});
+        fs::create_directories(exe.parent_path());
+        fs::remove(exe);
+        const auto run = Ide({group, "--do", "compile DemoApp", "--do", std::string("answer ") + c.answer});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(fs::exists(exe)) << c.answer;
+        if (c.told) {
+            EXPECT_NE(run.output.find(c.told), std::string::npos) << run.output;
+        }
+    }
+    EXPECT_FALSE(fs::exists(startLog));
 }
 
 } // namespace

@@ -78,10 +78,18 @@ std::shared_ptr<vbide::VBComponent> Selected(vbide::VBE& vbe) {
     return component;
 }
 
-std::shared_ptr<vbide::VBForm> Designer(vbide::VBE& vbe, const std::string& form) {
-    auto designer = FindComponent(vbe, form, {})->Designer();
+// The form's designer, opened as the user opens it (which activates the component) when it is
+// closed, so that whoever listens to the designer's control events hears the edits that follow.
+std::shared_ptr<vbide::VBForm> OpenDesigner(vbide::VBE& vbe, const std::string& form, std::ostream& out,
+                                            bool always) {
+    const auto component = FindComponent(vbe, form, {});
+    auto designer = component->Designer();
     if (!designer)
         throw std::invalid_argument(form + " has no designer");
+    if (always || !component->HasOpenDesigner()) {
+        component->Activate();
+        out << "Opened the designer of " << component->Name() << '\n';
+    }
     return designer;
 }
 
@@ -333,14 +341,17 @@ void ActionRunner::RunOne(const Action& action) {
         }
         out << "Clicked " << path << '\n';
         control->Execute();
+    } else if (verb == "open-designer") {
+        NeedWords(action, 1, 1, "open-designer <form>");
+        OpenDesigner(vbe, w[1], out, true);
     } else if (verb == "rename-control") {
         NeedWords(action, 3, 3, "rename-control <form> <old name> <new name>");
-        Designer(vbe, w[1])->VBControls()->Item(w[2])->ControlObject()->SetName(w[3]);
+        OpenDesigner(vbe, w[1], out, false)->VBControls()->Item(w[2])->ControlObject()->SetName(w[3]);
         out << "Renamed " << w[1] << "." << w[2] << " to " << w[3] << '\n';
     } else if (verb == "add-control") {
         NeedWords(action, 2, 3, "add-control <form> <class> [<name>]");
         const auto control =
-            Designer(vbe, w[1])->VBControls()->Add(w[2], w.size() > 3 ? w[3] : std::string());
+            OpenDesigner(vbe, w[1], out, false)->VBControls()->Add(w[2], w.size() > 3 ? w[3] : std::string());
         out << "Added " << control->ProgID() << " " << control->ControlObject()->Name() << " to " << w[1]
             << '\n';
     } else if (verb == "save") {

@@ -13,8 +13,10 @@
 //                                        (a button without a caption by its tooltip)
 //   answer <reply>                       answers the next dialog of the action before it: a button
 //                                        ("Yes", "OK"...), or the text for an input box
+//   open-designer <form>                 open a form's designer (activating the form)
 //   rename-control <form> <old> <new>    rename a control on a form's designer
 //   add-control <form> <class> [<name>]  add a control ("VB.CommandButton" or "CommandButton")
+//                                        (both open the designer first when it is closed)
 //   save [<project>]                     save the projects (or one) and their changed components
 //   compile [<project>]                  make the compiled file of the active (or named) project
 //   list                                 print the projects and their components

@@ -30,8 +30,11 @@ constexpr const char* kFooter = R"(Actions (in a script, one per line; "#" start
   answer <reply>                        answers the next dialog of the action above it
                                         ("Yes", "No", "OK", "Cancel"... or an input box's text;
                                         for a form shown modally, the control to click: answer cmdGo)
+  open-designer <form>                  open a form's designer, as a double click in the project
+                                        window does (the form is activated)
   rename-control <form> <old> <new>     rename a control on a form
   add-control <form> <class> [<name>]   add a control to a form
+                                        (both open the form's designer first when it is closed)
   save [<project>]                      save what changed
   compile [<project>]                   make the compiled file
   list | bar <name> | addins            print the projects, a command bar, the add-ins
