@@ -50,6 +50,7 @@ void SwitchToolbar(bool enabled) {
 void clsMessages::SetButtonState(short State) {
     frmMessage& form = Window();
     const bool finished = State == 1;
+    mbBusy = !finished;
     ErrorReport::RunSteps(": clsMessages.ButtonState",
                           {
                               {10,

@@ -28,6 +28,8 @@ class clsMessages {
 public:
     void AddStatus(const std::string& Text);
     void SetButtonState(short State);
+    // Whether the last ButtonState set was busy (any value but 1): a command is running.
+    bool Busy() const { return mbBusy; }
     void SetValue(long value);
     long Value() const { return mlValue; }
     bool Resize() const { return mbResize; }
@@ -61,5 +63,6 @@ private:
     long mlValue{0};
     bool mbResize{false};
     bool mbShown{false};
+    bool mbBusy{false};
     std::string msLastStatus;
 };

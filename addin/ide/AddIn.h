@@ -4,8 +4,15 @@
 //
 // Procedures with the standard error report (ErrorReport.h) show it under ": AddIn.<name>" and, after
 // Abort, answer what they had decided until then.
+#include "platform/win/Timers.h"
+
+#include <cstdint>
 #include <string>
 
+namespace ui {
+class ComboBox;
+class TreeView;
+} // namespace ui
 namespace vbide {
 class VBComponent;
 }
@@ -58,5 +65,25 @@ bool FileSkip(vbide::VBComponent& Component);
 //                  SCC_Project_Name = "$/Demo", BAAAAAAA
 //   VSSProjectName("Demo.vbp", "C:\\Work\\Demo\\Demo.vbp") == "$/Demo"
 std::string VSSProjectName(const std::string& ProjectFileName, const std::string& ProjectPath);
+
+// ---- Auto-save (AddIn_autosave.cpp) ----
+
+// The auto-save timer's routine (the engine's timer calls it every SaveInterval minutes; the four
+// values of a timer callback are not used). One tick:
+//   1. stops the timer; not connected (no goVBE): auto-saving ends there;
+//   2. a command running (the progress window busy) or the environment not in design mode (its
+//      main window's caption lacks " [design]"): nothing is saved, the timer starts again;
+//   3. with ConfirmSave on, asks "Pilvex is about to autosave your project, do you wish to
+//      continue?" (Yes/No/Cancel): No waits for the next tick, Cancel ends auto-saving until the
+//      option is set again (the stored option stays);
+//   4. shows the progress window "Saving Project" and saves the active project when dirty, then
+//      each dirty component, in collection order, each under its own file; an item never saved asks
+//      for a file name (Save As titled "Pilvex AutoSave", filtered by its kind, proposing its name),
+//      and cancelling that dialog skips only that item. An item that cannot be saved adds the status
+//      line "AutoSave could not save <name>: <reason>" and the others go on;
+//   5. something saved: the status line "AutoSave Finished hh:nn dd/mmm/yyyy" and the window stays;
+//      nothing saved and nothing failed: the window is hidden;
+//   6. starts the timer again (one timer: the engine's AutoSave set stops the old one first).
+void DoAutoSave(win::HWND hWnd, win::UINT Msg, win::UINT_PTR TimerId, std::uint32_t Time);
 
 } // namespace AddIn

@@ -92,6 +92,7 @@ void StartInHost(const std::string& folder) {
 }
 
 void InitialiseAddIn() {
+    SetAutoSaveRoutine(DoAutoSave); // before the settings arm the timer
     EnsureMessages();
     EnsureTemplates().populate();
     vb::App().SetHelpFile(TamsikCommon::AppPath() + "Pilvex.hlp");

@@ -2,6 +2,7 @@
 # procedures, AddIn.h), the connection object Connect (Connect.h) and the splash window.
 tamsik_library(tamsik_addin_ide
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AddIn_autosave.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AddIn_sourcecontrol.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AddIn_startup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Connect.cpp
@@ -17,5 +18,6 @@ tamsik_library(tamsik_addin_ide
 
 # The tests run the source-control stand-in in-process, created by its class name as the add-in does.
 tamsik_test(tamsik_addin_ide_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AddIn_sourcecontrol_test.cpp ${CMAKE_CURRENT_LIST_DIR}/Connect_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AddIn_autosave_test.cpp ${CMAKE_CURRENT_LIST_DIR}/AddIn_sourcecontrol_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/Connect_test.cpp
   DEPS tamsik_addin_ide tamsik_sourcesafe tamsik_com)

@@ -349,4 +349,32 @@ TEST_F(BuildManagerOffer, NoOrAMissingBuildManagerLetTheEnvironmentWriteTheFile)
     EXPECT_FALSE(fs::exists(startLog));
 }
 
+// ---- Auto-save ----
+
+TEST_F(PilvexInIde, AutoSaveAsksEachIntervalSavesOnYesWaitsOnNoAndStopsOnCancel) {
+    const fs::path form = machine.DriveC() / "Projects" / "DemoApp" / "frmMain.frm";
+    const std::string before = ReadFile(form);
+    InstallWithOptions({{"AutoSave", "True"}, {"Save Interval", "1"}, {"Confirm Save", "True"}});
+    const std::string question = "Pilvex is about to autosave your project, do you wish to continue?";
+
+    auto run = Ide({group, "--virtual-clock", "--do", "add-control frmMain CheckBox", "--do", "wait 59999",
+                    "--do", "wait 1", "--do", "answer Yes", "--do", "windows"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run.output, question), 1) << run.output;
+    EXPECT_NE(run.output.find("Waited 59999 ms\n[Pilvex] " + question), std::string::npos)
+        << "the tick comes once the minute is full\n"
+        << run.output;
+    EXPECT_NE(run.output.find("Window frmMessage [Saving Project]"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("  | AutoSave Finished "), std::string::npos) << run.output;
+    EXPECT_NE(ReadFile(form).find("Begin VB.CheckBox Check1"), std::string::npos);
+
+    fs::remove(form);
+    fs::copy_file(fs::path(EXAMPLES_FOLDER) / "vb6" / "DemoApp" / "frmMain.frm", form);
+    run = Ide({group, "--virtual-clock", "--do", "add-control frmMain CheckBox", "--do", "wait 60000", "--do",
+               "answer No", "--do", "wait 60000", "--do", "answer Cancel", "--do", "wait 600000"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run.output, question), 2) << "no question after Cancel\n" << run.output;
+    EXPECT_EQ(ReadFile(form), before) << "nothing saved";
+}
+
 } // namespace

@@ -13,10 +13,12 @@
 #include "platform/win/Timers.h"
 
 #include <charconv>
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace vb6ide {
 
@@ -242,8 +244,8 @@ std::vector<Action> ParseActions(std::string_view text, const std::string& sourc
     return actions;
 }
 
-ActionRunner::ActionRunner(Ide& ide, bool interactive)
-    : m_ide(ide), m_scripted(ui::ConsoleUser::Mode::Interactive, m_answers, ide.Out()),
+ActionRunner::ActionRunner(Ide& ide, bool interactive, win::VirtualClock* clock)
+    : m_ide(ide), m_clock(clock), m_scripted(ui::ConsoleUser::Mode::Interactive, m_answers, ide.Out()),
       m_terminal(ui::ConsoleUser::Mode::Interactive, std::cin, ide.Out()),
       m_scope(interactive ? m_terminal : m_scripted) {}
 
@@ -388,6 +390,13 @@ void ActionRunner::RunOne(const Action& action) {
         NeedWords(action, 2, 2, "press <window> <control>");
         PressControl(w[1], w[2]);
         out << "Pressed " << w[1] << "." << w[2] << '\n';
+    } else if (verb == "wait") {
+        NeedWords(action, 1, 1, "wait <milliseconds>");
+        const long milliseconds = Number(w[1]);
+        if (milliseconds < 0)
+            throw std::invalid_argument("usage: wait <milliseconds>");
+        Wait(milliseconds);
+        out << "Waited " << milliseconds << " ms\n";
     } else if (verb == "bars") {
         NeedWords(action, 0, 0, "bars");
         PrintAddedEntries();
@@ -405,6 +414,19 @@ void ActionRunner::RunOne(const Action& action) {
     } else {
         throw std::invalid_argument("unknown action \"" + win::CutForMessage(w[0]) + "\"");
     }
+}
+
+void ActionRunner::Wait(long milliseconds) {
+    if (m_clock) {
+        m_clock->Advance(static_cast<std::uint32_t>(milliseconds));
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < until) {
+        win::DoEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    win::DoEvents();
 }
 
 void ActionRunner::List() {

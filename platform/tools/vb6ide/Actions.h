@@ -32,11 +32,14 @@
 //                                        from its command line, connect mode 3)
 //   place-bar <bar> <position> <left> <top> shown|hidden
 //                                        the user moves a toolbar (position 0 to 4), shows or hides it
+//   wait <milliseconds>                  the environment idles that long, its timers firing (on the
+//                                        virtual clock when the runner has one, else in real time)
 //
 // An action that fails stops the run with "<where>: <message>", where is "file:line" or "--do".
 // Answers that no dialog asked for are an error too.
 #include "platform/tools/vb6ide/Ide.h"
 #include "platform/ui/ConsoleUser.h"
+#include "platform/win/Timers.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -68,7 +71,8 @@ std::vector<Action> ParseActions(std::string_view text, const std::string& sourc
 class ActionRunner {
 public:
     // interactive: dialogs are answered on standard input instead of by "answer" actions.
-    ActionRunner(Ide& ide, bool interactive);
+    // clock: time as the "wait" action moves it; nullptr waits in real time.
+    ActionRunner(Ide& ide, bool interactive, win::VirtualClock* clock = nullptr);
     ActionRunner(const ActionRunner&) = delete;
     ActionRunner& operator=(const ActionRunner&) = delete;
 
@@ -83,7 +87,10 @@ private:
     void PrintWindows();
     void PrintAddIns();
 
+    void Wait(long milliseconds);
+
     Ide& m_ide;
+    win::VirtualClock* m_clock;
     std::stringstream m_answers;
     ui::ConsoleUser m_scripted;
     ui::ConsoleUser m_terminal;

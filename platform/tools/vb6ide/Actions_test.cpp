@@ -79,6 +79,8 @@ TEST_F(Runner, FailingActionsSayWhereAndWhy) {
         {"cursor 1\n", "script.txt:1: no component is selected"},
         {"select modUtil\ncursor one\n", "script.txt:2: \"one\" is not a number"},
         {"rename-control modUtil a b\n", "script.txt:1: modUtil has no designer"},
+        {"open-designer modUtil\n", "script.txt:1: modUtil has no designer"},
+        {"wait -5\n", "script.txt:1: usage: wait <milliseconds>"},
         {"unload-addin TamsikTest.Connect\n",
          "script.txt:1 unload-addin: run-time error 5: The add-in TamsikTest.Connect is not connected"},
         {"load-addin Nobody.Connect\n",

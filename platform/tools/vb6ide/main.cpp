@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -45,6 +46,8 @@ constexpr const char* kFooter = R"(Actions (in a script, one per line; "#" start
   unload-addin <ProgID>                 disconnect it
   place-bar <bar> <position> <left> <top> shown|hidden
                                         move a toolbar (position 1 top, 3 bottom, 4 floating...)
+  wait <milliseconds>                   idle that long while timers fire (with --virtual-clock the
+                                        clock moves at once: wait 60000 is one minute of timers)
 
 VB6's build switches are understood too: "project.vbp" /make /out "log" [/outdir "folder"], and /run.
 
@@ -70,12 +73,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> actions;
     bool noAddIns = false;
     bool interactive = false;
+    bool virtualClock = false;
     app.add_option("files", files, "Projects (.vbp) or groups (.vbg) to open, native or Windows paths");
     app.add_option("-s,--script", script, "A file of actions to run")->check(CLI::ExistingFile);
     app.add_option("-d,--do", actions, "An action to run after the script's (repeatable)");
     app.add_flag("--no-addins", noAddIns, "Do not connect the start-up add-ins");
     app.add_flag("-i,--interactive", interactive,
                  "Answer dialogs at the terminal instead of by \"answer\" actions");
+    app.add_flag("--virtual-clock", virtualClock,
+                 "Time stands still but for \"wait\" actions, which move it at once");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -84,8 +90,13 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     try {
+        // The clock outlives the environment, whose add-ins stop their timers as they go.
+        std::optional<win::VirtualClock> clock;
+        if (virtualClock)
+            clock.emplace();
         vb6ide::Ide ide(std::cout);
-        vb6ide::ActionRunner runner(ide, interactive); // answers the dialogs from here on
+        // answers the dialogs from here on
+        vb6ide::ActionRunner runner(ide, interactive, clock ? &*clock : nullptr);
         try {
             std::vector<vb6ide::Action> planned;
             if (!script.empty()) {
