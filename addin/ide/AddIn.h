@@ -86,4 +86,33 @@ std::string VSSProjectName(const std::string& ProjectFileName, const std::string
 //   6. starts the timer again (one timer: the engine's AutoSave set stops the old one first).
 void DoAutoSave(win::HWND hWnd, win::UINT Msg, win::UINT_PTR TimerId, std::uint32_t Time);
 
+// ---- Code templates for the dialogs (AddIn_templates.cpp) ----
+
+// The key of the template node PopulateTree marked as the default ("" when none); the options dialog
+// reads and changes it until its Apply.
+extern std::string gsDefaultTemplate;
+
+// Fills a tree view (on any form) with the code templates of the engine's template folder:
+//   "root"  "Templates"  (image "templates"), expanded
+//     one child per header file "<name>.hdr", key and text <name>, image "template"; the one named
+//     exactly as the engine's DefaultTemplate gets image "default", is selected and becomes
+//     gsDefaultTemplate
+//   "CommentHeader@"  "Comment Header"  (image "header"), only on the form named "frmOptions"
+// The tree is emptied first; templates come in the folder listing's order. The images are looked up
+// in the image list the form attached to the tree. Errors show the standard error report.
+void PopulateTree(ui::TreeView& Tree);
+
+// Adds the 25 event-procedure suffixes ("_Activate", "_Click" ... "_Unload") to the list, after what
+// it holds already.
+void BuildEventList(ui::ComboBox& List);
+
+// Puts the default template into every component of every open project again (each component with
+// its own project), numbering each after it unless SkipNumbering is on; components the read-only
+// check refuses are skipped silently. The progress window shows the run and is left finished.
+// BatchMode and IgnoreExisting are as before on every way out. A cancel through the progress window
+// stops after the component being updated ("Operation was cancelled by user."). Errors show the
+// standard error report per component: Ignore goes on with the next one, Abort stops. Answers False
+// after Abort.
+bool UpdateProjectTemplates();
+
 } // namespace AddIn

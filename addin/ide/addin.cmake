@@ -5,6 +5,7 @@ tamsik_library(tamsik_addin_ide
     ${CMAKE_CURRENT_LIST_DIR}/AddIn_autosave.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AddIn_sourcecontrol.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AddIn_startup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AddIn_templates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Connect.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Connect_commands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Connect_events.cpp
@@ -19,5 +20,6 @@ tamsik_library(tamsik_addin_ide
 # The tests run the source-control stand-in in-process, created by its class name as the add-in does.
 tamsik_test(tamsik_addin_ide_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AddIn_autosave_test.cpp ${CMAKE_CURRENT_LIST_DIR}/AddIn_sourcecontrol_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/AddIn_templates_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/Connect_test.cpp
   DEPS tamsik_addin_ide tamsik_sourcesafe tamsik_com)
