@@ -54,6 +54,7 @@ void clsOptions::LoadSettings() {
     m_autoLaunchName = Read("AutoLaunch Name");
     m_autoLaunchVBP = ReadBoolean("AutoLaunch VBP");
     m_debugBuild = ReadBoolean("Debug Build");
+    m_allowedSenders = Read("AllowedSenders");
 }
 
 void clsOptions::SaveSettings() const {
@@ -71,6 +72,19 @@ void clsOptions::SaveSettings() const {
     Write("AutoLaunch Name", m_autoLaunchName);
     WriteBoolean("AutoLaunch VBP", m_autoLaunchVBP);
     WriteBoolean("Debug Build", m_debugBuild);
+    Write("AllowedSenders", m_allowedSenders);
+}
+
+bool clsOptions::IsAllowedSender(const std::string& address) const {
+    const std::string wanted = vb::LCase(vb::Trim(address));
+    if (wanted.empty())
+        return false;
+    std::string names = m_allowedSenders;
+    std::replace(names.begin(), names.end(), ',', ';');
+    for (const auto& name : vb::Split(names, ";"))
+        if (vb::LCase(vb::Trim(name)) == wanted)
+            return true;
+    return false;
 }
 
 std::int32_t clsOptions::VersionPart(std::size_t index) const {

@@ -7,6 +7,8 @@
 // decimal text and read as the number at the start of the text, rounded halves to even. Interval is
 // kept within 1 to 60 seconds both when it is set and when it is loaded (a fresh install would
 // otherwise check its mail folder never). VersionComponents lives in build project files only.
+// AllowedSenders ("AllowedSenders") lists the mail addresses whose build requests are served,
+// separated by ";" or ","; empty (the default) serves nobody.
 #include <cstdint>
 #include <string>
 
@@ -42,11 +44,16 @@ public:
     void SetGetLatest(bool value) noexcept { m_getLatest = value; }
     bool AutoStart() const noexcept { return m_autoStart; }
     void SetAutoStart(bool value) noexcept { m_autoStart = value; }
+    const std::string& AllowedSenders() const noexcept { return m_allowedSenders; }
+    void SetAllowedSenders(std::string value) { m_allowedSenders = std::move(value); }
+    // True when the address is one of AllowedSenders (compared without regard to case).
+    bool IsAllowedSender(const std::string& address) const;
     std::int32_t Interval() const noexcept { return m_interval; }
     // Seconds, kept within 1 to 60.
     void SetInterval(std::int32_t value) noexcept;
 
-    // The fourteen registry values, read and written in one fixed order.
+    // The registry values (the fourteen of the build options, then AllowedSenders), read and written
+    // in one fixed order.
     void LoadSettings();
     void SaveSettings() const;
 
@@ -74,4 +81,5 @@ private:
     bool m_getLatest{false};
     bool m_autoStart{false};
     std::int32_t m_interval{0};
+    std::string m_allowedSenders;
 };

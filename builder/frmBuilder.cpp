@@ -7,7 +7,9 @@
 #include "builder/FileNames.h"
 #include "builder/Icons.h"
 #include "builder/ProjectNodes.h"
+#include "builder/frmAbout.h"
 #include "builder/frmLogs.h"
+#include "builder/frmOptions.h"
 #include "platform/ui/ControlClasses.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/Conversion.h"
@@ -185,11 +187,13 @@ void frmBuilder::WireEvents() {
     mnuFileExit.Click.Handle(this, &frmBuilder::mnuFileExit_Click);
     mnuFileMRU.OnEach([this](ui::Menu& m) { m.Click.Handle([this, &m] { mnuFileMRU_Click(m.Index()); }); });
     mnuToolsDependancies.Click.Handle(this, &frmBuilder::mnuToolsDependancies_Click);
+    mnuToolsBuildOptions.Click.Handle(this, &frmBuilder::mnuToolsBuildOptions_Click);
+    mnuToolsVersion.Click.Handle(this, &frmBuilder::mnuToolsVersion_Click);
     for (ui::Menu* later :
-         {&mnuFileGenScript, &mnuToolsBuildOptions, &mnuToolsVersion, &mnuToolsLogin, &mnuToolsLabel,
-          &mnuToolsGetLatestALL, &mnuToolsGetLatestChanged, &mnuToolsHighlight, &mnuToolsInBox,
-          &mnuTreePopupGetLatest, &mnuTreePopupBuildNowDefault, &mnuTreePopupBuildNowNewLocation,
-          &mnuQueueBuild, &mnuQueueTest, &mnuDataPopupReg, &mnuDataPopupUnReg, &mnuDataPopupBrowse})
+         {&mnuFileGenScript, &mnuToolsLogin, &mnuToolsLabel, &mnuToolsGetLatestALL, &mnuToolsGetLatestChanged,
+          &mnuToolsHighlight, &mnuToolsInBox, &mnuTreePopupGetLatest, &mnuTreePopupBuildNowDefault,
+          &mnuTreePopupBuildNowNewLocation, &mnuQueueBuild, &mnuQueueTest, &mnuDataPopupReg,
+          &mnuDataPopupUnReg, &mnuDataPopupBrowse})
         later->Click.Handle(this, &frmBuilder::NotAvailable);
     mnuWindowMinimize.Click.Handle(this, &frmBuilder::mnuWindowMinimize_Click);
     mnuWindowMax.Click.Handle(this, &frmBuilder::mnuWindowMax_Click);
@@ -482,7 +486,42 @@ void frmBuilder::mnuWindowViewLogs_Click() {
 }
 
 void frmBuilder::mnuHelpAbout_Click() {
-    NotAvailable();
+    ErrorReport::RunSteps(": frmBuilder.mnuHelpAbout_Click",
+                          {
+                              {10, [&] { ui::Default<frmAbout>().Show(ui::vbModeless); }},
+                          });
+}
+
+// ---- Tools menu: options and version ----
+
+void frmBuilder::mnuToolsBuildOptions_Click() {
+    ErrorReport::RunSteps(": frmBuilder.mnuToolsBuildOptions_Click",
+                          {
+                              {10, [&] { ui::Default<frmOptions>().Display(*moOptions); }},
+                              {20, [&] { msBuildPath = moOptions->BuildPath(); }},
+                              {30,
+                               [&] {
+                                   if (moOptions->Interval() > 60)
+                                       moOptions->SetInterval(60);
+                               }},
+                              {40, [&] { tmrOutlook.SetInterval(moOptions->Interval() * 1000); }},
+                          });
+}
+
+void frmBuilder::mnuToolsVersion_Click() {
+    ErrorReport::RunSteps(": frmBuilder.mnuToolsVersion_Click",
+                          {
+                              {10,
+                               [&] {
+                                   std::string answer = ui::InputBox(
+                                       "Enter version number for components in this build (x.x.x)." +
+                                           vb::vbCrLf + "Enter nothing for project default version.",
+                                       ui::ApplicationTitle(), moOptions->VersionComponents());
+                                   if (answer.find('.') == std::string::npos)
+                                       answer.clear();
+                                   moOptions->SetVersionComponents(answer);
+                               }},
+                          });
 }
 
 // ---- File menu ----

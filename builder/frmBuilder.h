@@ -23,8 +23,8 @@
 //     were and says so in the status bar.
 //   - The information panel shows a user control or class item's project like the other member items.
 //   - The queue refuses a project already queued whatever the case of its path.
-//   - The build run, single builds, source control, mail, the options dialog, the About box and the
-//     component test belong to later work: their menu entries say that the command is not available.
+//   - The build run, single builds and source control belong to later work: their menu entries say
+//     that the command is not available.
 #include <memory>
 #include <optional>
 #include <string>
@@ -192,6 +192,8 @@ public:
     void mnuWindowViewErrors_Click();
     void mnuWindowViewLogs_Click();
     void mnuHelpAbout_Click();
+    void mnuToolsBuildOptions_Click();
+    void mnuToolsVersion_Click();
     void splSplitter_Resize();
 
     void tvwProjects_NodeClick(ui::Node& node);

@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     vb::App().SetTitle("Plindor");
+    vb::App().SetMajor(1);
+    vb::App().SetMinor(1);
+    vb::App().SetRevision(11);
     std::string commandLine;
     for (const auto& word : command)
         commandLine += (commandLine.empty() ? "" : " ") + word;
