@@ -164,7 +164,11 @@ public:
     // name already begins with it (with regard to case): CommandButton=CMD makes Command1
     // cmdCommand1 and leaves cmdOK alone.
     void hWndControlEvents_ItemAdded(const vbide::VBControlRef& VBControl);
-    // DeleteEvents: tells the user that the control's code stays (the add-in removes no code).
+    // DeleteEvents: asks "Do you wish to remove all code for this control also?" (Yes/No); Yes removes
+    // the control's event procedures from its form's module: the whole procedure of every declaration
+    // holding "Sub <name>_" (without regard to case, as VB names are), but not those of another
+    // control whose name begins with "<name>_", and nothing while other elements of the control's
+    // array remain on the form.
     void hWndControlEvents_ItemRemoved(const vbide::VBControlRef& VBControl);
     // AutoRename: in the module of the control's own form, every declaration line holding
     // "Sub <OldName>_" (found without regard to case) gets the new name in place of the old one
@@ -217,6 +221,7 @@ private:
     void HookProject(const vbide::VBProjectRef& project);
     // The file events of the project, with the write handler attached.
     void HookFileEvents(const vbide::VBProjectRef& project);
+    void RemoveEventProcedures(const vbide::VBControl& control);
     void BackupBeforeWrite(const std::string& fileName);
     void OfferBuildManager(bool& cancel);
 

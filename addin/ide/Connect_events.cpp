@@ -90,6 +90,21 @@ std::vector<std::string> LongerTargets(vbide::VBForm* form, const vbide::VBContr
     return targets;
 }
 
+// The first line from `from` on holding the target (without regard to case), with the column where
+// it starts; 0 when there is none.
+long FindTarget(const vbide::CodeModule& module, const std::string& target, long from, long& column) {
+    long line = from, endLine = -1, endColumn = -1;
+    column = 1;
+    return module.Find(target, line, column, endLine, endColumn, false, false, false) ? line : 0;
+}
+
+// Whether the line holds one of the (lower-case) targets.
+bool MentionsAny(const std::string& line, const std::vector<std::string>& lowerTargets) {
+    const std::string lower = vb::LCase(line);
+    return std::any_of(lowerTargets.begin(), lowerTargets.end(),
+                       [&](const std::string& t) { return lower.find(t) != std::string::npos; });
+}
+
 } // namespace
 
 // ---- Projects ----
@@ -243,16 +258,49 @@ void Connect::hWndControlEvents_ItemAdded(const vbide::VBControlRef& VBControl) 
                           });
 }
 
-void Connect::hWndControlEvents_ItemRemoved(const vbide::VBControlRef&) {
+void Connect::hWndControlEvents_ItemRemoved(const vbide::VBControlRef& VBControl) {
     ErrorReport::RunSteps(": Connect.hWndControlEvents_ItemRemoved",
                           {
-                              {10, [&] { return EnsureEngine().DeleteEvents(); }},
+                              {10, [&] { return EnsureEngine().DeleteEvents() && VBControl != nullptr; }},
                               {20,
                                [&] {
-                                   ui::MsgBox("Do you wish to remove all code for this control also?",
-                                              ui::vbOKOnly, vb::App().Title());
+                                   return ui::MsgBox("Do you wish to remove all code for this control also?",
+                                                     ui::vbYesNo + ui::vbQuestion,
+                                                     vb::App().Title()) == ui::vbYes;
                                }},
+                              {30, [&] { RemoveEventProcedures(*VBControl); }},
                           });
+}
+
+void Connect::RemoveEventProcedures(const vbide::VBControl& control) {
+    const std::string name = control.Node()->name;
+    const auto form = control.Parent();
+    const auto component = form ? form->Parent() : nullptr;
+    auto* module = component ? component->CodeModule() : nullptr;
+    if (!module)
+        return;
+    // The other elements of a control array share the name and its event procedures.
+    for (const auto& other : form->AllControls())
+        if (vb::LCase(other->Node()->name) == vb::LCase(name))
+            return;
+    const std::string target = "Sub " + name + "_";
+    const auto others = LongerTargets(form.get(), control, name);
+    for (long from = 1; from <= module->CountOfLines();) {
+        long column = 0;
+        const long line = FindTarget(*module, target, from, column);
+        if (line == 0)
+            return;
+        const std::string text = module->Lines(line, 1);
+        long kind = 0;
+        const std::string procedure = module->ProcOfLine(line, kind);
+        if (MentionsAny(text, others) || procedure.empty() ||
+            !DeclarationStart(std::string_view(text).substr(0, static_cast<std::size_t>(column - 1)))) {
+            from = line + 1;
+            continue;
+        }
+        from = module->ProcStartLine(procedure, kind);
+        module->DeleteLines(from, module->ProcCountLines(procedure, kind));
+    }
 }
 
 void Connect::hWndControlEvents_ItemRenamed(const vbide::VBControlRef& VBControl, const std::string& OldName,
@@ -274,15 +322,12 @@ void Connect::hWndControlEvents_ItemRenamed(const vbide::VBControlRef& VBControl
         const std::string newName = vb::CStr(VBControl->Properties()->Item("Name")->Value());
         const auto others = LongerTargets(form.get(), *VBControl, OldName);
         for (long from = 1;;) {
-            long line = from, column = 1, endLine = -1, endColumn = -1;
-            if (!module->Find(target, line, column, endLine, endColumn, false, false, false))
+            long column = 0;
+            const long line = FindTarget(*module, target, from, column);
+            if (line == 0)
                 return;
             const std::string text = module->Lines(line, 1);
-            const std::string lower = vb::LCase(text);
-            const bool another = std::any_of(others.begin(), others.end(), [&](const std::string& t) {
-                return lower.find(t) != std::string::npos;
-            });
-            if (!another) {
+            if (!MentionsAny(text, others)) {
                 const std::string renamed = RenameDeclaration(text, OldName, newName);
                 if (renamed != text)
                     module->ReplaceLine(line, renamed);

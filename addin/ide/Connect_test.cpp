@@ -6,8 +6,11 @@
 #include "addin/engine/CPilvex.h"
 #include "addin/engine/TamsikCommon.h"
 #include "addin/engine/TestEngine.h"
+#include "addin/engine/clsMessages.h"
+#include "addin/engine/frmMessage.h"
 #include "addin/ide/frmSplash.h"
 #include "platform/script/ScriptControlClass.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/TestUser.h"
 #include "platform/vbide/CodeModule.h"
 #include "platform/vbide/CommandBars.h"
@@ -236,6 +239,77 @@ TEST_F(ConnectEventsTest, ControlEventsAreHeardOnlyFromAnOpenDesignerOfTheHooked
     vbe->VBProjects()->AddFromFile("C:\\Test\\Test.vbp");
     EXPECT_EQ(connection->CurrentProject(), vbe->ActiveVBProject()) << "a new project is hooked again";
     Disconnect(*connection);
+}
+
+TEST_F(ConnectEventsTest, ARemovedControlsEventProceduresGoOnlyWhenTheUserSaysYes) {
+    const std::vector<std::string> before = Code();
+    const std::vector<std::string> after{
+        "Private Sub Shift_KeyDown(KeyCode As Integer, Shift As Integer)",
+        "    Shift = 0 ' Shift",
+        "End Sub",
+        "Private Sub cmdA_2_Click()",
+        "End Sub",
+    };
+    struct Case {
+        const char* deleteEvents;
+        int answer; // 0: not asked
+        const std::vector<std::string>& code;
+    };
+    for (const Case& c :
+         {Case{"False", 0, before}, Case{"True", ui::vbNo, before}, Case{"True", ui::vbYes, after}}) {
+        RegistryTools::subSetRegistryValue(kOptions, "Delete Events", c.deleteEvents);
+        form->Reload();
+        auto connection = std::make_shared<::Connect>();
+        Connect(*connection);
+        form->Activate();
+        {
+            ui::TestUser user;
+            if (c.answer != 0)
+                user.ExpectMessage("Do you wish to remove all code for this control also?")
+                    .WithStyle(ui::vbYesNo + ui::vbQuestion)
+                    .Titled("Pilvex")
+                    .Answer(c.answer);
+            const auto controls = form->Designer()->VBControls();
+            controls->Remove(controls->Item("cmdA"));
+        }
+        EXPECT_EQ(Code(), c.code) << c.deleteEvents << " " << c.answer;
+        Disconnect(*connection);
+    }
+}
+
+TEST_F(ConnectEventsTest, ABackupNeverTakesThePlaceOfItsOwnFile) {
+    const std::string original = engine_test::Read(machine.DriveC() / "Test" / "frmTest.frm");
+    struct Case {
+        const char* extension;
+        const char* backup; // nullptr: none is made
+    };
+    for (const Case& c : {Case{"", "frmTest.frm.BAK"}, Case{"old", "frmTest.frm.old"}, Case{".", nullptr}}) {
+        RegistryTools::subSetRegistryValue(kOptions, "Backup Files", "True");
+        RegistryTools::subSetRegistryValue(kOptions, "Backup Directory", "C:\\Test\\");
+        RegistryTools::subSetRegistryValue(kOptions, "Backup Extension", c.extension);
+        engine_test::Write(machine.DriveC() / "Test" / "frmTest.frm", original);
+        form->Reload();
+        auto connection = std::make_shared<::Connect>();
+        Connect(*connection);
+        form->CodeModule()->InsertLines(1, "' changed");
+        form->SaveAs("C:\\Test\\frmTest.frm");
+        EXPECT_NE(engine_test::Read(machine.DriveC() / "Test" / "frmTest.frm").find("' changed"),
+                  std::string::npos)
+            << "the write goes on";
+        if (c.backup) {
+            EXPECT_EQ(engine_test::Read(machine.DriveC() / "Test" / c.backup), original) << c.extension;
+        } else {
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine.DriveC() / "Test"),
+                                    std::filesystem::directory_iterator{}),
+                      4)
+                << "the project, the form and the two backups above";
+            auto& status = clsMessages::Window().lbStatus;
+            ASSERT_EQ(status.ListCount(), 1);
+            EXPECT_EQ(status.List(0),
+                      "No backup of C:\\Test\\frmTest.frm: the backup would overwrite the file itself.");
+        }
+        Disconnect(*connection);
+    }
 }
 
 } // namespace
