@@ -134,6 +134,7 @@ TEST_F(RegistryToolsTest, NumbersAreLittleEndianDwords) {
         {"1e12", {}, ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         ui::TestUser user;
         if (c.bytes.empty())
             user.ExpectMessage(

@@ -8,6 +8,7 @@
 
 #include "platform/ui/TestUser.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/TestError.h"
 #include "splitter/SplitterCursors.h"
 #include "splitter/SplitterTestForm.h"
 
@@ -18,15 +19,6 @@ Rect RectOf(const ui::Control& c) {
     return {c.Left(), c.Top(), c.Width(), c.Height()};
 }
 const Rect kUntouched{7, 7, 7, 7};
-
-long ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 TEST(Splitter, NewInstanceStartsWithItsBarAcrossTheMiddle) {
     tqvSplitter2 splitter(nullptr);
@@ -163,7 +155,7 @@ TEST(SplitterSetters, OrientationIsRefusedWhereTheStyleFixesIt) {
 TEST(SplitterSetters, AnOrientationOutsideTheIntegerRangeOverflows) {
     tqvSplitter2 splitter(nullptr);
     splitter.InitNew();
-    EXPECT_EQ(ErrorOf([&] { splitter.SetSplitterOrientation(40000); }), vb::err::Overflow);
+    EXPECT_VB_ERROR(vb::err::Overflow, splitter.SetSplitterOrientation(40000));
     EXPECT_EQ(splitter.SplitterOrientation(), tqvHorizontal);
     EXPECT_TRUE(splitter.PropertyChanges().empty());
 }

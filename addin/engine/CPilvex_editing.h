@@ -4,6 +4,7 @@
 //
 // Text tests here never allocate: they run once or more per source line.
 #include "addin/engine/CPilvex.h"
+#include "platform/vb/Text.h"
 
 #include <string>
 #include <string_view>
@@ -40,24 +41,19 @@ struct CPilvex::ProcedureAt {
 
 namespace editing {
 
-inline bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+using vb::IsBlank;
+using vb::TrimBlanks;
+
+// 1-based position of Needle in Text from Start on, compared without regard to case; 0 when absent
+// (also for an empty needle).
+inline long FindText(std::string_view Text, std::string_view Needle, long Start = 1) {
+    const std::size_t at = Start < 1 ? std::string_view::npos
+                                     : vb::FindNoCase(Text, Needle, static_cast<std::size_t>(Start - 1));
+    return at == std::string_view::npos ? 0 : static_cast<long>(at) + 1;
 }
-
-// Text without leading and trailing blanks (spaces and tabs).
-std::string_view TrimBlanks(std::string_view text);
-
-inline char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// 1-based position of Needle in Text from Start on, ASCII letters compared without regard to case;
-// 0 when absent (also for an empty needle).
-long FindText(std::string_view Text, std::string_view Needle, long Start = 1);
 inline bool ContainsText(std::string_view Text, std::string_view Needle) {
-    return FindText(Text, Needle) > 0;
+    return vb::FindNoCase(Text, Needle) != std::string_view::npos;
 }
-bool EqualsText(std::string_view a, std::string_view b);
 
 // The line, trimmed, ends with "_": the statement goes on on the next line.
 bool Continues(std::string_view line);

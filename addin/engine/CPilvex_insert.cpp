@@ -153,8 +153,11 @@ long CPilvex::ProcessCodeBody(vbide::CodeModule& CodeModule, vbide::VBProject* P
                 InsertUserVars(LoggingCode(), ProcName, &CodeModule, Project, KindWord, Scope, logged_text);
             // Every inserted line carries the marker, so that the removal finds all of them.
             std::string marked;
-            for (const std::string& part : editing::SplitLines(expansion))
-                marked += (marked.empty() ? "" : "\r\n") + part + kLoggingMarker;
+            for (const std::string_view part : vb::SplitLines(expansion)) {
+                marked += marked.empty() ? "" : "\r\n";
+                marked += part;
+                marked += kLoggingMarker;
+            }
             const long n = InsertCounted(CodeModule, line + 1, marked);
             inserted += n;
             EndLine += n;

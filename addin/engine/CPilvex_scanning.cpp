@@ -4,6 +4,7 @@
 #include "addin/engine/AddInGlobals.h"
 #include "addin/engine/clsMessages.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
 #include "platform/vbide/CodeModule.h"
 #include "platform/vbide/CodePane.h"
 #include "platform/vbide/VBComponent.h"
@@ -14,38 +15,6 @@
 #include <cctype>
 
 namespace editing {
-
-std::string_view TrimBlanks(std::string_view text) {
-    std::size_t first = 0;
-    while (first < text.size() && IsBlank(text[first]))
-        ++first;
-    std::size_t last = text.size();
-    while (last > first && IsBlank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
-long FindText(std::string_view Text, std::string_view Needle, long Start) {
-    if (Needle.empty() || Start < 1)
-        return 0;
-    const char first = FoldAscii(Needle[0]);
-    for (std::size_t at = static_cast<std::size_t>(Start - 1); at + Needle.size() <= Text.size(); ++at) {
-        if (FoldAscii(Text[at]) != first)
-            continue;
-        if (EqualsText(Text.substr(at, Needle.size()), Needle))
-            return static_cast<long>(at) + 1;
-    }
-    return 0;
-}
-
-bool EqualsText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
 
 bool Continues(std::string_view line) {
     const std::string_view trimmed = TrimBlanks(line);
@@ -276,7 +245,7 @@ bool CPilvex::MatchFirstToken(const std::string& Line, const std::string& Keywor
         ++at;
     if (Line.size() - at < Keyword.size())
         return false;
-    if (!editing::EqualsText(std::string_view(Line).substr(at, Keyword.size()), Keyword))
+    if (!vb::EqualsNoCase(std::string_view(Line).substr(at, Keyword.size()), Keyword))
         return false;
     const std::size_t after = at + Keyword.size();
     return after == Line.size() || editing::IsBlank(Line[after]);
@@ -315,8 +284,7 @@ std::string CPilvex::GetProcString(const std::string& Line, bool UpperCase) {
     else if (MatchFirstToken(Line, "property"))
         word = "Property";
     if (UpperCase)
-        for (char& c : word)
-            c = editing::FoldAscii(c);
+        word = vb::UCase(word);
     return word;
 }
 
@@ -401,7 +369,7 @@ long CPilvex::GetProcKind(vbide::CodeModule& CodeModule, const std::string& Proc
     try {
         long kind = 0;
         const std::string holder = CodeModule.ProcOfLine(LineNumber < 1 ? 1 : LineNumber, kind);
-        if (editing::EqualsText(holder, ProcName) && KindExists(CodeModule, ProcName, kind))
+        if (vb::EqualsNoCase(holder, ProcName) && KindExists(CodeModule, ProcName, kind))
             return kind;
     } catch (const vb::Error&) {
     }

@@ -84,6 +84,7 @@ TEST_F(MessagesTest, StatusLinesSkipARepeatOfTheLastOne) {
         {{"x", "y", "y", "y", "x"}, {"x", "y", "x"}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Added));
         goMessages->Show(true);
         for (const auto& line : c.Added)
             goMessages->AddStatus(line);
@@ -116,8 +117,8 @@ TEST_F(MessagesTest, ButtonStates) {
         EXPECT_EQ(form.MousePointer(), c.Finished ? ui::vbDefault : ui::vbHourglass) << c.State;
         for (long i = 1; i <= 5; ++i)
             EXPECT_EQ(bar->Controls()->Item(i)->Enabled(), c.Finished) << "button " << i;
-        EXPECT_TRUE(bar->Controls()->Item(6)->Enabled()) << "buttons 6 and 7 are not touched";
-        EXPECT_TRUE(bar->Controls()->Item(7)->Enabled());
+        EXPECT_TRUE(bar->Controls()->Item(6)->Enabled()) << "buttons 6 and 7 are not touched, " << c.State;
+        EXPECT_TRUE(bar->Controls()->Item(7)->Enabled()) << c.State;
     }
 }
 

@@ -3,12 +3,12 @@
 #include "platform/com/Registration.h"
 #include "platform/com/Server.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Paths.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 namespace com {
@@ -26,11 +26,6 @@ std::map<GUID, Registered>& Factories() {
 }
 
 thread_local std::string t_lastError;
-
-bool SameText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 [[noreturn]] void CannotCreate(std::string why) {
     t_lastError = std::move(why);
@@ -99,7 +94,7 @@ vb::ObjectRef CreateObject(std::string_view progId) {
     if (const auto clsid = CLSIDFromProgID(progId))
         return CreateObject(*clsid);
     for (const auto& [clsid, registered] : Factories()) {
-        if (!registered.progId.empty() && SameText(registered.progId, progId))
+        if (!registered.progId.empty() && vb::EqualsNoCase(registered.progId, progId))
             return CreateObject(clsid);
     }
     CannotCreate("ProgID \"" + std::string(progId) + "\" is not registered");

@@ -1,4 +1,5 @@
 #include "platform/com/CreateObject.h"
+#include "platform/vb/TestError.h"
 
 #include "platform/com/Dispatch.h"
 #include "platform/com/Registration.h"
@@ -21,15 +22,6 @@ namespace Registry = win::Registry;
 
 const GUID kCounter = GUID::Parse("{5E7A1C00-0001-4000-8000-00000000C0DE}");
 const GUID kLocal = GUID::Parse("{5E7A1C00-0002-4000-8000-00000000C0DE}");
-
-long ErrorNumberOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 std::string Default(const std::string& path) {
     return Registry::GetString(HKEY_CLASSES_ROOT, path, "").value_or("<missing>");
@@ -119,7 +111,7 @@ TEST_F(Creation, FactoriesOfTheProgramCreateByProgIdAndClsid) {
     EXPECT_EQ(CallByName(CreateObject("Tamsik.Local"), "Name", vbGet), vb::Variant("local"));
 
     RevokeFactory(kLocal);
-    EXPECT_EQ(ErrorNumberOf([] { CreateObject(kLocal); }), vb::err::CannotCreateObject);
+    EXPECT_VB_ERROR(vb::err::CannotCreateObject, CreateObject(kLocal));
 }
 
 TEST_F(Creation, UnknownClassesRaise429WithTheReasonKept) {
@@ -156,17 +148,17 @@ TEST_F(Creation, InProcessServerRegistersItselfAndServesItsClass) {
     counter->Let("Value", 40L);
     EXPECT_EQ(counter->Call("Add", {2L}), vb::Variant(42L));
     EXPECT_EQ(counter->Get("Origin"), vb::Variant("test server"));
-    EXPECT_EQ(ErrorNumberOf([&] { counter->Get("Missing"); }), 438);
+    EXPECT_VB_ERROR(438, counter->Get("Missing"));
     EXPECT_EQ(CallByName(CreateObject(kCounter), "Value", vbGet), vb::Variant(0L));
 
     // The library serves only its own classes.
     RegisterClass({kLocal, "Tamsik.Other", "other", win::ToWindows(library)});
-    EXPECT_EQ(ErrorNumberOf([] { CreateObject("Tamsik.Other"); }), 429);
+    EXPECT_VB_ERROR(429, CreateObject("Tamsik.Other"));
     EXPECT_NE(LastCreateError().find("does not serve"), std::string::npos);
 
     ASSERT_EQ(CallServerRegistration(library, false), S_OK);
     EXPECT_FALSE(Registry::KeyExists(HKEY_CLASSES_ROOT, "TamsikComTest.Counter"));
-    EXPECT_EQ(ErrorNumberOf([] { CreateObject("TamsikComTest.Counter"); }), 429);
+    EXPECT_VB_ERROR(429, CreateObject("TamsikComTest.Counter"));
 }
 
 TEST_F(Creation, RegisteringALibraryThatIsNoServerFails) {

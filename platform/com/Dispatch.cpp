@@ -3,7 +3,6 @@
 #include "platform/vb/Error.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace com {
 
@@ -39,12 +38,6 @@ vb::Variant OptionalArg(const Args& args, std::size_t index, vb::Variant fallbac
 void CheckArgCount(const Args& args, std::size_t most) {
     if (args.size() > most)
         vb::Raise(kWrongArgumentCount);
-}
-
-bool Dispatch::NoCaseLess::operator()(std::string_view a, std::string_view b) const {
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
 }
 
 void Dispatch::Declare(std::string name, Member member) {

@@ -30,6 +30,7 @@
 //   them by position.
 //
 // A class with members that are not known in advance overrides Invoke.
+#include "platform/vb/Text.h"
 #include "platform/vb/Variant.h"
 
 #include <functional>
@@ -124,10 +125,6 @@ private:
         Letter set;
         Method method;
     };
-    struct NoCaseLess {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
 
     template <typename G> static Getter AdaptGetter(G get) {
         if constexpr (std::is_null_pointer_v<G>)
@@ -155,7 +152,7 @@ private:
     void Declare(std::string name, Member member);
     const Member& Find(std::string_view name) const;
 
-    std::map<std::string, Member, NoCaseLess> m_members;
+    std::map<std::string, Member, vb::NoCaseLess> m_members;
     std::vector<std::string> m_order;
 };
 

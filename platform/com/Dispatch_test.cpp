@@ -1,4 +1,5 @@
 #include "platform/com/Dispatch.h"
+#include "platform/vb/TestError.h"
 
 #include "platform/vb/Error.h"
 
@@ -9,15 +10,6 @@
 
 namespace com {
 namespace {
-
-long ErrorNumberOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 class Sample : public Dispatch {
 public:
@@ -99,7 +91,7 @@ TEST(Dispatch, WrongUseRaisesVbErrors) {
         {"member position 0", 5, [&] { sample->MemberName(0); }},
     };
     for (const auto& [what, number, action] : cases)
-        EXPECT_EQ(ErrorNumberOf(action), number) << what;
+        EXPECT_VB_ERROR(number, action()) << what;
     try {
         sample->Let("Count", 1L);
     } catch (const vb::Error& e) {

@@ -19,7 +19,7 @@ TEST(Guid, ParsesBracedTextAndFormatsItInUpperCase) {
     for (const auto& [text, formatted] : cases) {
         const auto guid = GUID::TryParse(text);
         ASSERT_TRUE(guid) << text;
-        EXPECT_EQ(guid->ToString(), formatted);
+        EXPECT_EQ(guid->ToString(), formatted) << text;
     }
     const auto guid = GUID::Parse("{00020424-0000-0000-C000-000000000046}");
     EXPECT_EQ(guid.Data1, 0x00020424u);

@@ -1,6 +1,7 @@
 #include "platform/mail/MailStore.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Files.h"
 #include "platform/win/Machine.h"
@@ -101,7 +102,7 @@ fs::path FindNoCase(const fs::path& folder, const std::string& name) {
     if (fs::is_directory(folder / name, ec))
         return folder / name;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_directory() && win::EqualsNoCase(entry.path().filename().string(), name))
+        if (entry.is_directory() && vb::EqualsAsciiNoCase(entry.path().filename().string(), name))
             return entry.path();
     return {};
 }

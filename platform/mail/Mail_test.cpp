@@ -2,6 +2,7 @@
 // with attachments and its failures, and the automation objects as a client walks them.
 #include "platform/mail/MailStore.h"
 #include "platform/mail/Outlook.h"
+#include "platform/vb/TestError.h"
 
 #include "platform/com/CreateObject.h"
 #include "platform/com/Dispatch.h"
@@ -19,15 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-long ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& error) {
-        return error.Number();
-    }
-    return 0;
-}
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -100,7 +92,7 @@ TEST_F(MailStoreTest, MessagesComeInDeliveryOrderAndReadingMovesThemToCur) {
     EXPECT_TRUE(again[1].unread);
     store.SetUnread(again[0], true);
     EXPECT_TRUE(store.Messages(builder)[0].unread);
-    EXPECT_EQ(ErrorOf([&] { store.Folder({"Inbox", "Missing"}); }), mail::ErrObjectNotFound);
+    EXPECT_VB_ERROR(mail::ErrObjectNotFound, store.Folder({"Inbox", "Missing"}));
 }
 
 TEST_F(MailStoreTest, SentMailLandsInTheOutboxWithItsAttachment) {
@@ -147,7 +139,7 @@ TEST_F(MailStoreTest, SendingFailsWithoutAnAddressAndDeliversNothing) {
     mail::Outgoing displayName = nobody;
     displayName.to = {"Ann Builder"};
     for (const auto& mail : {nobody, displayName}) {
-        EXPECT_EQ(ErrorOf([&] { store.Send(mail); }), mail::ErrSendFailed);
+        EXPECT_VB_ERROR(mail::ErrSendFailed, store.Send(mail));
         EXPECT_FALSE(fs::exists(machine.Path() / "Mail" / "Outbox" / "new") &&
                      !fs::is_empty(machine.Path() / "Mail" / "Outbox" / "new"));
     }
@@ -169,7 +161,7 @@ TEST_F(MailStoreTest, AConfiguredSendmailGetsTheMessageAndCanRefuseIt) {
     EXPECT_NE(ReadAll(script.string() + ".out").find("Subject: Plindor GET succeeded."), std::string::npos);
 
     setenv("FAKE_SENDMAIL_EXIT", "1", 1);
-    EXPECT_EQ(ErrorOf([&] { store.Send(reply); }), mail::ErrSendFailed);
+    EXPECT_VB_ERROR(mail::ErrSendFailed, store.Send(reply));
     unsetenv("FAKE_SENDMAIL_EXIT");
 }
 
@@ -207,10 +199,10 @@ TEST_F(OutlookTest, ARequestIsReadRepliedToAndMarkedRead) {
     recipients->Call("Add", {request->Get("SenderEmailAddress")});
     reply->Let("Subject", vb::Variant("Your Build failed."));
     reply->Let("Body", vb::Variant("unsuccesfull"));
-    EXPECT_EQ(ErrorOf([&] { Obj(reply->Get("Attachments"))->Call("Add", {vb::Variant("C:\\missing.log")}); }),
-              mail::ErrFileNotFound);
+    EXPECT_VB_ERROR(mail::ErrFileNotFound,
+                    Obj(reply->Get("Attachments"))->Call("Add", {vb::Variant("C:\\missing.log")}));
     reply->Call("Send");
-    EXPECT_EQ(ErrorOf([&] { reply->Call("Send"); }), mail::ErrSendFailed);
+    EXPECT_VB_ERROR(mail::ErrSendFailed, reply->Call("Send"));
 
     request->Let("UnRead", vb::Variant(false));
     auto after = Obj(Obj(Builder()->Get("Items"))->Call("Item", {vb::Variant(1)}));
@@ -221,7 +213,7 @@ TEST_F(OutlookTest, ARequestIsReadRepliedToAndMarkedRead) {
 }
 
 TEST_F(OutlookTest, AMissingRequestFolderIsAnError) {
-    EXPECT_EQ(ErrorOf([&] { Builder(); }), mail::ErrObjectNotFound);
+    EXPECT_VB_ERROR(mail::ErrObjectNotFound, Builder());
 }
 
 } // namespace

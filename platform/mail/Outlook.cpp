@@ -5,6 +5,7 @@
 #include "platform/mail/MailStore.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 
@@ -219,7 +220,7 @@ public:
     Application() : m_store(std::make_shared<MailStore>(MailStore::OfMachine())) {
         DeclareMethod("GetNamespace", [this](com::Args& args) {
             com::CheckArgCount(args, 1);
-            if (!win::EqualsNoCase(vb::CStr(com::Arg(args, 0)), "MAPI"))
+            if (!vb::EqualsNoCase(vb::CStr(com::Arg(args, 0)), "MAPI"))
                 vb::Raise(vb::err::InvalidProcedureCall);
             return Ref(std::make_shared<NameSpace>(m_store));
         });

@@ -1,6 +1,7 @@
 // The script control's interface: language, code, Eval and Run, the Error object, and the limits
 // that stop a runaway script.
 #include "platform/script/ScriptControl.h"
+#include "platform/vb/TestError.h"
 
 #include "platform/com/CreateObject.h"
 #include "platform/script/ScriptControlClass.h"
@@ -24,15 +25,6 @@ ScriptControl& Ready(ScriptControl& sc) {
     return sc;
 }
 
-long ErrorNumberOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
-
 // A clock that moves one millisecond each time it is read, so a time-out comes after a known
 // number of reads instead of real time.
 ScriptControl::Clock SteppingClock() {
@@ -42,9 +34,9 @@ ScriptControl::Clock SteppingClock() {
 
 TEST(ScriptControl, NeedsItsLanguageBeforeCode) {
     ScriptControl sc;
-    EXPECT_EQ(ErrorNumberOf([&] { sc.AddCode("x = 1"); }), err::Fail);
-    EXPECT_EQ(ErrorNumberOf([&] { sc.Eval("1"); }), err::Fail);
-    EXPECT_EQ(ErrorNumberOf([&] { sc.SetLanguage("JScript"); }), vb::err::InvalidPropertyValue);
+    EXPECT_VB_ERROR(err::Fail, sc.AddCode("x = 1"));
+    EXPECT_VB_ERROR(err::Fail, sc.Eval("1"));
+    EXPECT_VB_ERROR(vb::err::InvalidPropertyValue, sc.SetLanguage("JScript"));
     sc.SetLanguage("vbscript");
     EXPECT_EQ(sc.Language(), "VBScript");
     EXPECT_EQ(sc.Eval("1 + 1"), Variant(std::int16_t{2}));
@@ -54,7 +46,7 @@ TEST(ScriptControl, DefaultsAndPropertyChecks) {
     ScriptControl sc;
     EXPECT_EQ(sc.Timeout(), 10000);
     EXPECT_TRUE(sc.AllowUI());
-    EXPECT_EQ(ErrorNumberOf([&] { sc.SetTimeout(-2); }), vb::err::InvalidPropertyValue);
+    EXPECT_VB_ERROR(vb::err::InvalidPropertyValue, sc.SetTimeout(-2));
     sc.SetTimeout(-1);
     EXPECT_EQ(sc.Timeout(), -1);
     sc.SetClock({}); // an empty clock means the real one
@@ -66,11 +58,11 @@ TEST(ScriptControl, SettingTheLanguageAgainOrResetDiscardsCode) {
     ScriptControl sc;
     Ready(sc).AddCode("Function F()\r\nF = 1\r\nEnd Function\r\ng = 5\r\n");
     sc.Reset();
-    EXPECT_EQ(ErrorNumberOf([&] { sc.Run("F"); }), err::UnknownName);
+    EXPECT_VB_ERROR(err::UnknownName, sc.Run("F"));
     EXPECT_EQ(sc.Eval("IsEmpty(g)"), Variant(true));
     sc.AddCode("Function F()\r\nF = 1\r\nEnd Function\r\n");
     sc.SetLanguage("VBScript");
-    EXPECT_EQ(ErrorNumberOf([&] { sc.Run("F"); }), err::UnknownName);
+    EXPECT_VB_ERROR(err::UnknownName, sc.Run("F"));
 }
 
 TEST(ScriptControl, RunCallsByNameInAnyCaseWithByValArguments) {
@@ -78,22 +70,22 @@ TEST(ScriptControl, RunCallsByNameInAnyCaseWithByValArguments) {
     Ready(sc).AddCode(
         "Function Join2(a, b)\r\n  Join2 = a & \"+\" & b\r\n  a = \"changed\"\r\nEnd Function\r\n");
     EXPECT_EQ(sc.Run("JOIN2", {Variant("x"), Variant(3)}), Variant("x+3"));
-    EXPECT_EQ(ErrorNumberOf([&] { sc.Run("Join2", {Variant("x")}); }), err::WrongArguments);
+    EXPECT_VB_ERROR(err::WrongArguments, sc.Run("Join2", {Variant("x")}));
     EXPECT_EQ(sc.Error().Number(), err::WrongArguments);
 }
 
 TEST(ScriptControl, RunOfAnUnknownNameLeavesTheErrorObjectClear) {
     ScriptControl sc;
     Ready(sc);
-    EXPECT_EQ(ErrorNumberOf([&] { sc.AddCode("x = 1 / 0"); }), vb::err::DivisionByZero);
-    EXPECT_EQ(ErrorNumberOf([&] { sc.Run("Process", {Variant("")}); }), err::UnknownName);
+    EXPECT_VB_ERROR(vb::err::DivisionByZero, sc.AddCode("x = 1 / 0"));
+    EXPECT_VB_ERROR(err::UnknownName, sc.Run("Process", {Variant("")}));
     EXPECT_EQ(sc.Error().Number(), 0);
 }
 
 TEST(ScriptControl, ResultsThatAreNoPlainValueCannotCross) {
     ScriptControl sc;
     Ready(sc).AddCode("Function A()\r\nA = Array(1)\r\nEnd Function\r\n");
-    EXPECT_EQ(ErrorNumberOf([&] { sc.Run("A"); }), vb::err::TypeMismatch);
+    EXPECT_VB_ERROR(vb::err::TypeMismatch, sc.Run("A"));
     EXPECT_EQ(sc.Error().Number(), 0); // the script did nothing wrong
     EXPECT_EQ(sc.Eval("Nothing"), Variant(vb::ObjectRef{}));
     EXPECT_EQ(sc.Eval("Null"), Variant(vb::Null{}));
@@ -102,14 +94,14 @@ TEST(ScriptControl, ResultsThatAreNoPlainValueCannotCross) {
 TEST(ScriptControl, ErrorObjectDescribesCompileAndRuntimeErrors) {
     ScriptControl sc;
     Ready(sc);
-    EXPECT_EQ(ErrorNumberOf([&] { sc.AddCode("a = 1\r\nb = (2\r\n"); }), 1006);
+    EXPECT_VB_ERROR(1006, sc.AddCode("a = 1\r\nb = (2\r\n"));
     EXPECT_EQ(sc.Error().Description(), "Expected ')'");
     EXPECT_EQ(sc.Error().Source(), "Microsoft VBScript compilation error");
     EXPECT_EQ(sc.Error().Text(), "b = (2");
     EXPECT_EQ(sc.Error().Line(), 2);
     EXPECT_EQ(sc.Error().Column(), 6);
 
-    EXPECT_EQ(ErrorNumberOf([&] { sc.AddCode("a = 1\r\nb = a(2)\r\n"); }), 13);
+    EXPECT_VB_ERROR(13, sc.AddCode("a = 1\r\nb = a(2)\r\n"));
     EXPECT_EQ(sc.Error().Source(), "Microsoft VBScript runtime error");
     EXPECT_EQ(sc.Error().Text(), "");
     EXPECT_EQ(sc.Error().Line(), 2);
@@ -117,7 +109,7 @@ TEST(ScriptControl, ErrorObjectDescribesCompileAndRuntimeErrors) {
     // The next call starts with a clear Error object; Clear empties it too.
     EXPECT_EQ(sc.Eval("1"), Variant(std::int16_t{1}));
     EXPECT_EQ(sc.Error().Number(), 0);
-    EXPECT_EQ(ErrorNumberOf([&] { sc.Eval("1 +"); }), 1023);
+    EXPECT_VB_ERROR(1023, sc.Eval("1 +"));
     sc.Error().Clear();
     EXPECT_EQ(sc.Error().Number(), 0);
     EXPECT_EQ(sc.Error().Description(), "");
@@ -126,16 +118,16 @@ TEST(ScriptControl, ErrorObjectDescribesCompileAndRuntimeErrors) {
 TEST(ScriptControl, ACompileErrorAddsNothingOfTheCode) {
     ScriptControl sc;
     Ready(sc).AddCode("Function F()\r\nF = \"old\"\r\nEnd Function\r\n");
-    EXPECT_NE(ErrorNumberOf([&] { sc.AddCode("Function F()\r\nF = \"new\"\r\nEnd Function\r\nx = (\r\n"); }),
+    EXPECT_NE(vb::testing::ErrorNumberOf(
+                  [&] { sc.AddCode("Function F()\r\nF = \"new\"\r\nEnd Function\r\nx = (\r\n"); }),
               0);
     EXPECT_EQ(sc.Run("F"), Variant("old"));
 }
 
 TEST(ScriptControl, ARuntimeErrorInAddedCodeKeepsItsProcedures) {
     ScriptControl sc;
-    EXPECT_EQ(
-        ErrorNumberOf([&] { Ready(sc).AddCode("Function F()\r\nF = 1\r\nEnd Function\r\nx = 1 / 0\r\n"); }),
-        vb::err::DivisionByZero);
+    EXPECT_VB_ERROR(vb::err::DivisionByZero,
+                    Ready(sc).AddCode("Function F()\r\nF = 1\r\nEnd Function\r\nx = 1 / 0\r\n"));
     EXPECT_EQ(sc.Run("F"), Variant(std::int16_t{1}));
 }
 
@@ -164,7 +156,7 @@ TEST(ScriptControl, StatementsOutsideProceduresRunWhenAdded) {
 TEST(ScriptControl, AllowUIOffMakesMessageBoxesFail) {
     ScriptControl sc;
     Ready(sc).SetAllowUI(false);
-    EXPECT_EQ(ErrorNumberOf([&] { sc.Eval("MsgBox(\"hi\")"); }), vb::err::PermissionDenied);
+    EXPECT_VB_ERROR(vb::err::PermissionDenied, sc.Eval("MsgBox(\"hi\")"));
     EXPECT_EQ(sc.Error().Description(), "Permission denied");
 }
 
@@ -184,7 +176,7 @@ TEST_P(ScriptLimits, StopARunawayScript) {
     Ready(sc).SetClock(SteppingClock());
     sc.SetTimeout(200);
     sc.SetMemoryLimit(8u << 20);
-    EXPECT_EQ(ErrorNumberOf([&] { sc.AddCode(c.code); }), c.number);
+    EXPECT_VB_ERROR(c.number, sc.AddCode(c.code));
     EXPECT_EQ(sc.Error().Number(), c.number);
     EXPECT_GT(sc.Error().Line(), 0);
     // The control goes on working afterwards.
@@ -268,8 +260,7 @@ TEST(ScriptControlClass, IsCreatableByItsProgIdAndAnswersLateBoundCalls) {
     EXPECT_EQ(control->Call("Run", {Variant("Process"), Variant("sub a")}), Variant("SUB A"));
     EXPECT_EQ(control->Call("Eval", {Variant("Process(\"x\")")}), Variant("X"));
 
-    EXPECT_EQ(ErrorNumberOf([&] { control->Call("Eval", {Variant("MsgBox(1)")}); }),
-              vb::err::PermissionDenied);
+    EXPECT_VB_ERROR(vb::err::PermissionDenied, control->Call("Eval", {Variant("MsgBox(1)")}));
     const auto error = std::dynamic_pointer_cast<com::Dispatch>(control->Get("Error").Object());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->Get("Number"), Variant(70L));

@@ -39,7 +39,7 @@ TEST_F(LateBound, TheAddInsCheckOutSequence) {
     ASSERT_TRUE(item);
     EXPECT_EQ(vb::CLng(Prop(item, "IsCheckedOut")), 0);
     WriteNative(AnnaFile("Form1.frm"), "writable");
-    EXPECT_EQ(ErrorOf([&] { Call(item, "CheckOut", {"Pilvex"}); }), err::WritableCopy);
+    EXPECT_VB_ERROR(err::WritableCopy, Call(item, "CheckOut", {"Pilvex"}));
     Call(item, "CheckOut", {"Pilvex", vb::Variant(), 128});
     EXPECT_EQ(vb::CLng(Prop(item, "IsCheckedOut")), 2);
     EXPECT_EQ(vb::CStr(Prop(item, "Name")), "Form1.frm");
@@ -49,7 +49,7 @@ TEST_F(LateBound, TheAddInsCheckOutSequence) {
 TEST_F(LateBound, TheBuildManagersCalls) {
     RegisterAutomation();
     const vb::ObjectRef db = com::CreateObject("SourceSafe");
-    EXPECT_EQ(ErrorOf([&] { Call(db, "Open", {Win(ini), "Ben", "nope"}); }), err::InvalidUser);
+    EXPECT_VB_ERROR(err::InvalidUser, Call(db, "Open", {Win(ini), "Ben", "nope"}));
     Call(db, "Open", {Win(ini), "Ben", "ben-pw"});
     EXPECT_EQ(vb::CStr(Prop(db, "UserName")), "Ben");
 
@@ -72,8 +72,8 @@ TEST_F(LateBound, TheBuildManagersCalls) {
     Store store(root / "vss" / "srcsafe.db");
     EXPECT_EQ(store.Labels(store.Find("$/App/Form1.frm")->id).size(), 1u);
 
-    EXPECT_EQ(ErrorOf([&] { Prop(db, "VSSItem", {"$/Nothing", false}); }), err::ItemNotFound);
-    EXPECT_EQ(ErrorOf([&] { Prop(db, "VSSItem"); }), 449); // argument not optional
+    EXPECT_VB_ERROR(err::ItemNotFound, Prop(db, "VSSItem", {"$/Nothing", false}));
+    EXPECT_VB_ERROR(449, Prop(db, "VSSItem")); // argument not optional
 }
 
 } // namespace

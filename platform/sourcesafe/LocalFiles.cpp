@@ -116,7 +116,7 @@ std::string JoinWindows(std::string_view folder, std::string_view name) {
 
 bool SameWindowsPath(std::string_view a, std::string_view b) {
     auto normal = [](std::string_view p) {
-        std::string s = win::LowerAscii(TrimFolder(p));
+        std::string s = vb::LowerAscii(TrimFolder(p));
         for (char& c : s)
             if (c == '/')
                 c = '\\';

@@ -16,25 +16,6 @@ namespace fs = std::filesystem;
 namespace sourcesafe {
 namespace {
 
-std::string Trim(std::string text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 [[noreturn]] void Invalid(const fs::path& ini, const std::string& reason) {
     Fail(err::InvalidIni, "Invalid SRCSAFE.INI file " + ini.string() + ": " + reason);
 }
@@ -67,20 +48,21 @@ SrcSafeIni SrcSafeIni::Read(const fs::path& iniFile) {
     std::string dataPath;
     std::string line;
     while (std::getline(in, line)) {
-        line = Trim(line);
+        line = std::string(vb::TrimSpace(line));
         if (line.empty() || line[0] == ';' || line[0] == '#' || line[0] == '[')
             continue;
         const auto eq = line.find('=');
         if (eq == std::string::npos)
             continue;
-        const std::string key = Trim(line.substr(0, eq));
-        std::string value = Trim(line.substr(eq + 1));
+        const std::string key(vb::TrimSpace(line.substr(0, eq)));
+        std::string value(vb::TrimSpace(line.substr(eq + 1)));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
-        if (EqualNoCase(key, "Data_Path"))
+        if (vb::EqualsNoCase(key, "Data_Path"))
             dataPath = value;
-        else if (EqualNoCase(key, "Automatic_Login"))
-            ini.automaticLogin = EqualNoCase(value, "Yes") || EqualNoCase(value, "True") || value == "1";
+        else if (vb::EqualsNoCase(key, "Automatic_Login"))
+            ini.automaticLogin =
+                vb::EqualsNoCase(value, "Yes") || vb::EqualsNoCase(value, "True") || value == "1";
     }
     if (dataPath.empty())
         Invalid(iniFile, "no Data_Path names the database");

@@ -44,13 +44,13 @@ TEST_F(StoreRules, NamesAreUniqueWithoutRegardToCase) {
     Store store(root / "vss" / "srcsafe.db");
     const UserRecord admin = *store.FindUser("admin");
     const Id app = store.Find("$/App")->id;
-    EXPECT_EQ(ErrorOf([&] { store.AddFile(app, "FORM1.FRM", "x", admin, ""); }), err::ItemExists);
-    EXPECT_EQ(ErrorOf([&] { store.AddProject(app, "lib", admin, ""); }), err::ItemExists);
-    EXPECT_EQ(ErrorOf([&] { store.AddFile(app, "..", "x", admin, ""); }), err::InvalidSpec);
-    EXPECT_EQ(ErrorOf([&] { store.AddFile(store.Find("$/App/Form1.frm")->id, "x", "x", admin, ""); }),
-              err::WrongItemType);
-    EXPECT_EQ(ErrorOf([&] { store.AddUser("ANNA", "x"); }), err::UserExists);
-    EXPECT_EQ(ErrorOf([&] { store.AddUser("a\\b", "x"); }), err::InvalidSpec);
+    EXPECT_VB_ERROR(err::ItemExists, store.AddFile(app, "FORM1.FRM", "x", admin, ""));
+    EXPECT_VB_ERROR(err::ItemExists, store.AddProject(app, "lib", admin, ""));
+    EXPECT_VB_ERROR(err::InvalidSpec, store.AddFile(app, "..", "x", admin, ""));
+    EXPECT_VB_ERROR(err::WrongItemType,
+                    store.AddFile(store.Find("$/App/Form1.frm")->id, "x", "x", admin, ""));
+    EXPECT_VB_ERROR(err::UserExists, store.AddUser("ANNA", "x"));
+    EXPECT_VB_ERROR(err::InvalidSpec, store.AddUser("a\\b", "x"));
     EXPECT_EQ(store.UserNames(), (std::vector<std::string>{"Admin", "Anna", "Ben"}));
 }
 
@@ -59,7 +59,7 @@ TEST_F(StoreRules, APasswordChangeTakesEffectAtOnce) {
     store.SetPassword("Anna", "new-pw");
     EXPECT_FALSE(store.Authenticate("Anna", "anna-pw"));
     EXPECT_TRUE(store.Authenticate("anna", "new-pw"));
-    EXPECT_EQ(ErrorOf([&] { store.SetPassword("Nobody", "x"); }), err::InvalidUser);
+    EXPECT_VB_ERROR(err::InvalidUser, store.SetPassword("Nobody", "x"));
 }
 
 TEST_F(StoreRules, AHashStoredByEarlierVersionsStillVerifies) {
@@ -77,10 +77,9 @@ TEST_F(StoreRules, AHashStoredByEarlierVersionsStillVerifies) {
 }
 
 TEST_F(StoreRules, CreationRefusesToOverwriteOrToHashCheaply) {
-    EXPECT_EQ(ErrorOf([&] { Store::Create(root / "vss" / "srcsafe.db", {.adminPassword = "x"}); }),
-              err::Database);
-    EXPECT_EQ(ErrorOf([&] { Store::Create(root / "new.db", {.adminPassword = "x", .kdfIterations = 10}); }),
-              err::Database);
+    EXPECT_VB_ERROR(err::Database, Store::Create(root / "vss" / "srcsafe.db", {.adminPassword = "x"}));
+    EXPECT_VB_ERROR(err::Database,
+                    Store::Create(root / "new.db", {.adminPassword = "x", .kdfIterations = 10}));
     EXPECT_FALSE(std::filesystem::exists(root / "new.db"));
     // The database of the fixture is untouched and still opens.
     EXPECT_TRUE(Store(root / "vss" / "srcsafe.db").Authenticate("Admin", "admin"));
@@ -91,9 +90,9 @@ TEST_F(StoreRules, ADatabaseOfAnotherSchemaIsNotOpened) {
         sql::Connection raw(root / "vss" / "srcsafe.db", sql::Connection::Mode::ReadWrite);
         raw.Execute("UPDATE meta SET value = '99' WHERE key = 'schema'");
     }
-    EXPECT_EQ(ErrorOf([&] { Store store(root / "vss" / "srcsafe.db"); }), err::Database);
+    EXPECT_VB_ERROR(err::Database, Store store(root / "vss" / "srcsafe.db"));
     VSSDatabase db;
-    EXPECT_EQ(ErrorOf([&] { db.Open(Win(ini), "Anna", "anna-pw"); }), err::InvalidIni);
+    EXPECT_VB_ERROR(err::InvalidIni, db.Open(Win(ini), "Anna", "anna-pw"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/sourcesafe/VSSDatabase.h"
 #include "platform/sourcesafe/VSSItem.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/TestError.h"
 #include "platform/win/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -37,16 +38,6 @@ inline const bool kMemoryBackedTemp = [] {
         ::setenv("TMPDIR", "/dev/shm", 0);
     return true;
 }();
-
-// The number of the vb::Error that f throws; 0 when it throws none.
-template <typename F> long ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 inline std::string ReadNative(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

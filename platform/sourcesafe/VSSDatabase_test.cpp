@@ -30,9 +30,8 @@ TEST_F(DatabaseOpen, AcceptsOnlyTheRightPassword) {
     };
     for (const Case& c : cases) {
         VSSDatabase db;
-        EXPECT_EQ(ErrorOf([&] { db.Open(Win(ini), c.user, c.password); }), c.error)
-            << c.user << "/" << c.password;
-        EXPECT_EQ(db.IsOpen(), c.error == 0);
+        EXPECT_VB_ERROR(c.error, db.Open(Win(ini), c.user, c.password)) << c.user << "/" << c.password;
+        EXPECT_EQ(db.IsOpen(), c.error == 0) << c.user << "/" << c.password;
     }
 }
 
@@ -46,9 +45,9 @@ TEST_F(DatabaseOpen, ReportsTheUserAsTheDatabaseSpellsIt) {
 
 TEST_F(DatabaseOpen, AWrongPasswordClosesTheDatabaseOpenedBefore) {
     auto db = Anna();
-    EXPECT_EQ(ErrorOf([&] { db->Open(Win(ini), "Ben", "wrong"); }), err::InvalidUser);
+    EXPECT_VB_ERROR(err::InvalidUser, db->Open(Win(ini), "Ben", "wrong"));
     EXPECT_EQ(db->UserName(), "");
-    EXPECT_EQ(ErrorOf([&] { db->VSSItem("$/App"); }), err::NotOpen);
+    EXPECT_VB_ERROR(err::NotOpen, db->VSSItem("$/App"));
 }
 
 TEST_F(DatabaseOpen, RefusesUnusableIniFiles) {
@@ -63,8 +62,7 @@ TEST_F(DatabaseOpen, RefusesUnusableIniFiles) {
     }
     for (const char* name : {"absent.ini", "noname.ini", "missingdb.ini", "notadb.ini", "foreign.ini"}) {
         VSSDatabase db;
-        EXPECT_EQ(ErrorOf([&] { db.Open(Win(root / "bad" / name), "Anna", "anna-pw"); }), err::InvalidIni)
-            << name;
+        EXPECT_VB_ERROR(err::InvalidIni, db.Open(Win(root / "bad" / name), "Anna", "anna-pw")) << name;
     }
 }
 
@@ -78,13 +76,12 @@ TEST_F(DatabaseOpen, IniFileFormVariantsAreRead) {
     for (const auto& c : cases) {
         WriteNative(root / "other" / "srcsafe.ini", c.text);
         VSSDatabase db;
-        EXPECT_EQ(ErrorOf([&] { db.Open(Win(root / "other" / "srcsafe.ini"), "Ben", "ben-pw"); }), 0)
-            << c.text;
+        EXPECT_VB_ERROR(0, db.Open(Win(root / "other" / "srcsafe.ini"), "Ben", "ben-pw")) << c.text;
     }
     // An absolute Windows path in Data_Path.
     WriteNative(root / "other" / "srcsafe.ini", "Data_Path = " + Win(root / "vss" / "srcsafe.db") + "\n");
     VSSDatabase db;
-    EXPECT_EQ(ErrorOf([&] { db.Open((root / "other" / "srcsafe.ini").string(), "Ben", "ben-pw"); }), 0);
+    EXPECT_VB_ERROR(0, db.Open((root / "other" / "srcsafe.ini").string(), "Ben", "ben-pw"));
 }
 
 TEST_F(DatabaseOpen, WithoutArgumentsUsesSsdirAndTheMachineUser) {
@@ -115,7 +112,7 @@ TEST_F(DatabaseOpen, WithoutArgumentsUsesSsdirAndTheMachineUser) {
         ScopedEnv ssdir("SSDIR", c.setDir ? std::optional<std::string>(dir.string()) : std::nullopt);
         win::Registry::DeleteTree(win::HKEY_CURRENT_USER, kDefaultKey);
         VSSDatabase db;
-        EXPECT_EQ(ErrorOf([&] { db.Open(); }), c.error);
+        EXPECT_VB_ERROR(c.error, db.Open());
         if (c.error == 0) {
             EXPECT_EQ(db.UserName(), me);
         }
@@ -165,7 +162,7 @@ TEST_F(DatabaseOpen, DefaultDatabaseSettings) {
         if (c.registry)
             win::Registry::SetString(win::HKEY_CURRENT_USER, kDefaultKey, kDefaultValue, *c.registry);
         VSSDatabase db;
-        EXPECT_EQ(ErrorOf([&] { db.Open(); }), c.error);
+        EXPECT_VB_ERROR(c.error, db.Open());
     }
 }
 
@@ -205,7 +202,7 @@ TEST_F(DatabaseItems, FindsItemsBySpec) {
         SCOPED_TRACE(c.spec);
         db->SetCurrentProject(c.current);
         std::shared_ptr<VSSItem> item;
-        ASSERT_EQ(ErrorOf([&] { item = db->VSSItem(c.spec, false); }), c.error);
+        ASSERT_VB_ERROR(c.error, item = db->VSSItem(c.spec, false));
         if (c.error)
             continue;
         EXPECT_EQ(item->Name(), c.name);
@@ -218,18 +215,18 @@ TEST_F(DatabaseItems, CurrentProjectMustBeAProject) {
     auto db = Anna();
     db->SetCurrentProject("$/app");
     EXPECT_EQ(db->CurrentProject(), "$/App");
-    EXPECT_EQ(ErrorOf([&] { db->SetCurrentProject("$/App/Form1.frm"); }), err::ItemNotFound);
-    EXPECT_EQ(ErrorOf([&] { db->SetCurrentProject(""); }), err::InvalidSpec);
-    EXPECT_EQ(ErrorOf([&] { db->VSSItem(""); }), err::InvalidSpec);
-    EXPECT_EQ(ErrorOf([&] { db->SetCurrentProject("$/Nowhere"); }), err::ItemNotFound);
+    EXPECT_VB_ERROR(err::ItemNotFound, db->SetCurrentProject("$/App/Form1.frm"));
+    EXPECT_VB_ERROR(err::InvalidSpec, db->SetCurrentProject(""));
+    EXPECT_VB_ERROR(err::InvalidSpec, db->VSSItem(""));
+    EXPECT_VB_ERROR(err::ItemNotFound, db->SetCurrentProject("$/Nowhere"));
     EXPECT_EQ(db->CurrentProject(), "$/App");
 }
 
 TEST_F(DatabaseItems, ClosedDatabaseRefusesCalls) {
     VSSDatabase db;
-    EXPECT_EQ(ErrorOf([&] { db.VSSItem("$/App"); }), err::NotOpen);
-    EXPECT_EQ(ErrorOf([&] { db.CurrentProject(); }), err::NotOpen);
-    EXPECT_EQ(ErrorOf([&] { db.SetCurrentProject("$/App"); }), err::NotOpen);
+    EXPECT_VB_ERROR(err::NotOpen, db.VSSItem("$/App"));
+    EXPECT_VB_ERROR(err::NotOpen, db.CurrentProject());
+    EXPECT_VB_ERROR(err::NotOpen, db.SetCurrentProject("$/App"));
 }
 
 TEST_F(DatabaseItems, ItemsListsDirectChildrenProjectsFirst) {
@@ -239,8 +236,8 @@ TEST_F(DatabaseItems, ItemsListsDirectChildrenProjectsFirst) {
     EXPECT_EQ(items->Item(1)->Name(), "Lib");
     EXPECT_EQ(items->Item(2)->Name(), "Form1.frm");
     EXPECT_EQ(items->Item(3)->Name(), "Module1.bas");
-    EXPECT_EQ(ErrorOf([&] { items->Item(0); }), vb::err::SubscriptOutOfRange);
-    EXPECT_EQ(ErrorOf([&] { items->Item(4); }), vb::err::SubscriptOutOfRange);
+    EXPECT_VB_ERROR(vb::err::SubscriptOutOfRange, items->Item(0));
+    EXPECT_VB_ERROR(vb::err::SubscriptOutOfRange, items->Item(4));
     int files = 0;
     for (const auto& item : *items)
         files += item->Type();

@@ -34,9 +34,9 @@ TEST_F(WorkingFolders, OperationsWithoutAWorkingFolderFail) {
     auto cleo = Login("Cleo", "c");
     auto item = cleo->VSSItem("$/App/Form1.frm");
     EXPECT_EQ(item->LocalSpec(), "");
-    EXPECT_EQ(ErrorOf([&] { item->Checkout("x"); }), err::NoWorkingFolder);
-    EXPECT_EQ(ErrorOf([&] { item->Get(); }), err::NoWorkingFolder);
-    EXPECT_EQ(ErrorOf([&] { item->IsDifferent(); }), err::NoWorkingFolder);
+    EXPECT_VB_ERROR(err::NoWorkingFolder, item->Checkout("x"));
+    EXPECT_VB_ERROR(err::NoWorkingFolder, item->Get());
+    EXPECT_VB_ERROR(err::NoWorkingFolder, item->IsDifferent());
     EXPECT_EQ(item->IsCheckedOut(), 0);
     // An explicit local path needs no working folder.
     item->Get(Win(root / "cleo" / "Form1.frm"));
@@ -58,10 +58,10 @@ TEST_F(CheckOut, StatesSeenByBothUsers) {
     EXPECT_TRUE(IsWritable(AnnaFile("Form1.frm")));
     EXPECT_EQ(ReadNative(AnnaFile("Form1.frm")), "form v1\r\n");
 
-    EXPECT_EQ(ErrorOf([&] { annasForm->Checkout("again"); }), err::AlreadyCheckedOut);
-    EXPECT_EQ(ErrorOf([&] { bensForm->CheckOut("mine"); }), err::CheckedOutByOther);
-    EXPECT_EQ(ErrorOf([&] { bensForm->Checkin("mine"); }), err::CheckedOutByOther);
-    EXPECT_EQ(ErrorOf([&] { bensForm->UndoCheckout(); }), err::CheckedOutByOther);
+    EXPECT_VB_ERROR(err::AlreadyCheckedOut, annasForm->Checkout("again"));
+    EXPECT_VB_ERROR(err::CheckedOutByOther, bensForm->CheckOut("mine"));
+    EXPECT_VB_ERROR(err::CheckedOutByOther, bensForm->Checkin("mine"));
+    EXPECT_VB_ERROR(err::CheckedOutByOther, bensForm->UndoCheckout());
     EXPECT_FALSE(std::filesystem::exists(BenFile("Form1.frm")));
 
     annasForm->UndoCheckout();
@@ -74,10 +74,10 @@ TEST_F(CheckOut, StatesSeenByBothUsers) {
 TEST_F(CheckOut, ProjectsAndUnknownCheckoutsAreRefused) {
     auto anna = Anna();
     auto form = anna->VSSItem("$/App/Form1.frm");
-    EXPECT_EQ(ErrorOf([&] { anna->VSSItem("$/App")->Checkout("x"); }), err::WrongItemType);
+    EXPECT_VB_ERROR(err::WrongItemType, anna->VSSItem("$/App")->Checkout("x"));
     EXPECT_EQ(anna->VSSItem("$/App")->IsCheckedOut(), 0);
-    EXPECT_EQ(ErrorOf([&] { form->Checkin("x"); }), err::NotCheckedOut);
-    EXPECT_EQ(ErrorOf([&] { form->UndoCheckout(); }), err::NotCheckedOut);
+    EXPECT_VB_ERROR(err::NotCheckedOut, form->Checkin("x"));
+    EXPECT_VB_ERROR(err::NotCheckedOut, form->UndoCheckout());
 }
 
 TEST_F(CheckOut, UndoRestoresTheStoredVersionReadOnly) {
@@ -97,7 +97,7 @@ TEST_F(CheckOut, AWritableLocalCopyIsReplacedOnlyWhenAsked) {
     auto form = anna->VSSItem("$/App/Form1.frm");
     WriteNative(AnnaFile("Form1.frm"), "local edits");
 
-    EXPECT_EQ(ErrorOf([&] { form->Checkout("x"); }), err::WritableCopy);
+    EXPECT_VB_ERROR(err::WritableCopy, form->Checkout("x"));
     EXPECT_EQ(ReadNative(AnnaFile("Form1.frm")), "local edits");
     EXPECT_EQ(form->IsCheckedOut(), 0);
 
@@ -186,7 +186,7 @@ TEST_F(Versions, CheckinOfAVanishedLocalCopyFailsAndKeepsTheCheckout) {
     auto form = anna->VSSItem("$/App/Form1.frm");
     form->Checkout("x");
     std::filesystem::remove(AnnaFile("Form1.frm"));
-    EXPECT_EQ(ErrorOf([&] { form->Checkin("x"); }), err::LocalFile);
+    EXPECT_VB_ERROR(err::LocalFile, form->Checkin("x"));
     EXPECT_EQ(form->IsCheckedOut(), 2);
     EXPECT_EQ(form->VersionNumber(), 1);
 }
@@ -240,11 +240,11 @@ TEST_F(GetLatest, LeavesTheUsersCheckedOutCopyAlone) {
     module->Checkin("v2");
 
     auto app = anna->VSSItem("$/App");
-    EXPECT_EQ(ErrorOf([&] { app->Get(app->LocalSpec(), kBuilderGetFlags); }), 0);
+    EXPECT_VB_ERROR(0, app->Get(app->LocalSpec(), kBuilderGetFlags));
     EXPECT_EQ(ReadNative(AnnaFile("Form1.frm")), "work in progress");
     EXPECT_TRUE(IsWritable(AnnaFile("Form1.frm")));
     EXPECT_EQ(ReadNative(AnnaFile("Module1.bas")), "module v2\r\n");
-    EXPECT_EQ(ErrorOf([&] { form->Get(); }), 0);
+    EXPECT_VB_ERROR(0, form->Get());
     EXPECT_EQ(ReadNative(AnnaFile("Form1.frm")), "work in progress");
 }
 
@@ -252,7 +252,7 @@ TEST_F(GetLatest, AWritableCopyIsKeptAndReportedAfterTheRest) {
     auto anna = Anna();
     WriteNative(AnnaFile("Form1.frm"), "not checked out but edited");
     auto app = anna->VSSItem("$/App");
-    EXPECT_EQ(ErrorOf([&] { app->Get(app->LocalSpec(), kBuilderGetFlags); }), err::WritableCopy);
+    EXPECT_VB_ERROR(err::WritableCopy, app->Get(app->LocalSpec(), kBuilderGetFlags));
     EXPECT_EQ(ReadNative(AnnaFile("Form1.frm")), "not checked out but edited");
     EXPECT_EQ(ReadNative(AnnaFile("Module1.bas")), "module v1\r\n");
     EXPECT_EQ(ReadNative(AnnaFile("Lib/Util.bas")), "util v1\r\n");
@@ -336,7 +336,7 @@ TEST_F(Labels, LabelTextRules) {
         {"R\t1", err::InvalidLabel},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ErrorOf([&] { form->Label(c.label, "c"); }), c.error) << c.label;
+        EXPECT_VB_ERROR(c.error, form->Label(c.label, "c")) << c.label;
 }
 
 TEST_F(Labels, RelabellingMovesTheLabelToTheLatestVersion) {
@@ -379,7 +379,7 @@ TEST_F(Handles, ATamperedNameNeverLeavesTheWorkingFolder) {
     }
     auto anna = Anna();
     auto app = anna->VSSItem("$/App");
-    EXPECT_EQ(ErrorOf([&] { app->Get(app->LocalSpec(), 0x4022000); }), err::Database);
+    EXPECT_VB_ERROR(err::Database, app->Get(app->LocalSpec(), 0x4022000));
     EXPECT_FALSE(std::filesystem::exists(root / "anna" / "Util.bas"));
 }
 

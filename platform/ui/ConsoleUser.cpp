@@ -13,24 +13,6 @@
 
 namespace ui {
 
-namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
-
 ConsoleUser::ConsoleUser(Mode mode, std::istream& in, std::ostream& out)
     : m_mode(mode), m_in(in), m_out(out) {}
 
@@ -44,7 +26,7 @@ std::optional<std::string> ConsoleUser::ReadLine() {
     std::string line;
     if (!std::getline(m_in, line))
         return std::nullopt;
-    return Trimmed(line);
+    return std::string(vb::TrimSpace(line));
 }
 
 int ConsoleUser::MessageBox(const MessageRequest& request) {
@@ -61,10 +43,9 @@ int ConsoleUser::MessageBox(const MessageRequest& request) {
             m_out << AnswerName(fallback) << "\n";
             return fallback;
         }
-        const std::string typed = Lower(*line);
+        const std::string& typed = *line;
         for (int button : buttons) {
-            const std::string name = Lower(AnswerName(button));
-            if (name.rfind(typed, 0) == 0 || typed == std::to_string(button))
+            if (vb::StartsWithNoCase(AnswerName(button), typed) || typed == std::to_string(button))
                 return button;
         }
     }
@@ -116,7 +97,7 @@ void ConsoleUser::ShowModal(Form& form) {
             return;
         if (line->empty())
             form.PressKey(vbKeyReturn);
-        else if (Lower(*line) == "esc")
+        else if (vb::EqualsNoCase(*line, "esc"))
             form.PressKey(vbKeyEscape);
         else if (Control* control = form.FindControl(*line))
             control->UserClick();

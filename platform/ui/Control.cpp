@@ -1,7 +1,6 @@
 #include "platform/ui/Control.h"
 
 #include <algorithm>
-#include <strings.h>
 
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/ControlClasses.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/WindowServices.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 
 namespace ui {
 
@@ -31,8 +31,7 @@ void EndDrag() {
 
 Control* Host::FindControl(std::string_view name, std::optional<int> index) const {
     for (Control* control : m_controls) {
-        if (control->Name().size() != name.size() ||
-            strncasecmp(control->Name().c_str(), name.data(), name.size()) != 0)
+        if (!vb::EqualsNoCase(control->Name(), name))
             continue;
         if (!index || (control->IsArrayElement() && control->m_index == *index))
             return control;
@@ -48,14 +47,14 @@ std::string BagKey(const Control& control) {
 }
 } // namespace
 
-std::map<std::string, PropertyBag, NoCaseLess> Host::SaveControls() const {
-    std::map<std::string, PropertyBag, NoCaseLess> bags;
+std::map<std::string, PropertyBag, vb::NoCaseLess> Host::SaveControls() const {
+    std::map<std::string, PropertyBag, vb::NoCaseLess> bags;
     for (const Control* control : m_controls)
         control->SaveProperties(bags[BagKey(*control)]);
     return bags;
 }
 
-void Host::LoadControls(const std::map<std::string, PropertyBag, NoCaseLess>& bags) {
+void Host::LoadControls(const std::map<std::string, PropertyBag, vb::NoCaseLess>& bags) {
     for (Control* control : std::vector<Control*>(m_controls))
         if (const auto found = bags.find(BagKey(*control)); found != bags.end())
             control->LoadProperties(found->second);

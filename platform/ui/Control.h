@@ -64,8 +64,8 @@ public:
     // The persisted properties of every control, one bag per control keyed by its name, and
     // "name(index)" for an element of a control array; LoadControls gives them back to the controls
     // of those names (bags of controls it does not have are passed over).
-    std::map<std::string, PropertyBag, NoCaseLess> SaveControls() const;
-    void LoadControls(const std::map<std::string, PropertyBag, NoCaseLess>& bags);
+    std::map<std::string, PropertyBag, vb::NoCaseLess> SaveControls() const;
+    void LoadControls(const std::map<std::string, PropertyBag, vb::NoCaseLess>& bags);
 
     // Loads the host's form when it is not loaded (load on touch).
     virtual void EnsureLoaded() = 0;

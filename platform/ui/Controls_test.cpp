@@ -1,5 +1,6 @@
 // Controls: VB's rules for values, lists, text, list views, dialogs, property bags and user controls.
 #include "platform/ui/Controls.h"
+#include "platform/vb/TestError.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,6 @@
 #include "platform/win/Timers.h"
 
 namespace {
-
-long ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 // A loaded form with one control of each kind whose Click is counted.
 class frmControls : public ui::Form {
@@ -180,7 +172,7 @@ TEST_F(ControlsTest, InvalidValuesRaiseVbErrors) {
         SCOPED_TRACE(c.name);
         frmControls f;
         f.Load();
-        EXPECT_EQ(ErrorOf([&] { c.act(f); }), c.error);
+        EXPECT_VB_ERROR(c.error, c.act(f));
     }
 }
 
@@ -308,8 +300,8 @@ TEST(ProgressBar, ValueStaysWithinItsRange) {
     ui::ProgressBar bar(nullptr, "prgProgress");
     bar.SetMax(50);
     bar.SetValue(50);
-    EXPECT_EQ(ErrorOf([&] { bar.SetValue(51); }), 380);
-    EXPECT_EQ(ErrorOf([&] { bar.SetMin(50); }), 380);
+    EXPECT_VB_ERROR(380, bar.SetValue(51));
+    EXPECT_VB_ERROR(380, bar.SetMin(50));
     bar.SetMax(10);
     EXPECT_DOUBLE_EQ(bar.Value(), 10);
 }
@@ -344,8 +336,8 @@ TEST(Timer, RunsOnTheMessagePumpWhileItsFormIsLoaded) {
     clock.Advance(120000);
     EXPECT_EQ(form.ticks, 3);
     EXPECT_EQ(win::TimerCount(), 0u);
-    EXPECT_EQ(ErrorOf([&] { form.tmrOutlook.SetInterval(70000); }), 380);
-    EXPECT_EQ(ErrorOf([&] { (void)form.tmrOutlook.Left(); }), 438);
+    EXPECT_VB_ERROR(380, form.tmrOutlook.SetInterval(70000));
+    EXPECT_VB_ERROR(438, (void)form.tmrOutlook.Left());
 }
 
 // ---- ListView ----
@@ -377,11 +369,11 @@ TEST_F(ListViewTest, ItemsByIndexAndKeyWithTheCommonControlsErrors) {
     EXPECT_EQ(items("C:\\b.vbp").SubItems(2), "a");
     EXPECT_EQ(items(1).Key(), "C:\\c.vbp");
     EXPECT_EQ(items(3).SubItems(1), ""); // never set
-    EXPECT_EQ(ErrorOf([&] { items.Add({}, "C:\\a.vbp"); }), 35602);
-    EXPECT_EQ(ErrorOf([&] { items("C:\\A.vbp"); }), 35601); // keys compare exactly
-    EXPECT_EQ(ErrorOf([&] { items(4); }), 35600);
-    EXPECT_EQ(ErrorOf([&] { a.SubItems(3); }), 35600);
-    EXPECT_EQ(ErrorOf([&] { a.SetSubItems(0, "x"); }), 35600);
+    EXPECT_VB_ERROR(35602, items.Add({}, "C:\\a.vbp"));
+    EXPECT_VB_ERROR(35601, items("C:\\A.vbp")); // keys compare exactly
+    EXPECT_VB_ERROR(35600, items(4));
+    EXPECT_VB_ERROR(35600, a.SubItems(3));
+    EXPECT_VB_ERROR(35600, a.SetSubItems(0, "x"));
     items.Remove("C:\\c.vbp");
     EXPECT_EQ(a.Index(), 1);
 }
@@ -431,7 +423,7 @@ TEST(CommonDialog, FileDialogsThroughTheUser) {
     cdlBrowse.ShowOpen(); // cancelled without CancelError: the name stays
     EXPECT_EQ(cdlBrowse.FileName(), "C:\\Builds\\Main.bpf");
     cdlBrowse.SetCancelError(true);
-    EXPECT_EQ(ErrorOf([&] { cdlBrowse.ShowOpen(); }), 32755);
+    EXPECT_VB_ERROR(32755, cdlBrowse.ShowOpen());
 }
 
 // ---- Property bags and properties by name ----
@@ -469,7 +461,7 @@ TEST_F(ControlsTest, ControlsSaveOnlyWhatDiffersAndReadItBack) {
     EXPECT_EQ(std::get<vb::Variant>(copy.GetProperty("maxlength")), vb::Variant(2L));
     copy.SetProperty("Text", vb::Variant(42L));
     EXPECT_EQ(copy.Text(), "42");
-    EXPECT_EQ(ErrorOf([&] { copy.SetProperty("Text", ui::Font{}); }), 13);
+    EXPECT_VB_ERROR(13, copy.SetProperty("Text", ui::Font{}));
 }
 
 TEST_F(ControlsTest, AFormsControlsTravelInPropertyBags) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/vb/Text.h"
+
 namespace ui {
 
 namespace {
@@ -12,10 +14,8 @@ namespace {
 bool IsFixedPitch(const std::string& name) {
     static constexpr std::array<std::string_view, 5> fixed{"courier", "courier new", "lucida console",
                                                            "fixedsys", "terminal"};
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return std::find(fixed.begin(), fixed.end(), lower) != fixed.end();
+    return std::any_of(fixed.begin(), fixed.end(),
+                       [&](std::string_view f) { return vb::EqualsNoCase(f, name); });
 }
 
 double PixelSize(const Font& font) {

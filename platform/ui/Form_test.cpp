@@ -1,5 +1,6 @@
 // Forms: life cycle, modal show through the user, keys, focus, control arrays, sizes.
 #include "platform/ui/Form.h"
+#include "platform/vb/TestError.h"
 
 #include <gtest/gtest.h>
 
@@ -69,15 +70,6 @@ private:
 
     bool mbCancelled = false;
 };
-
-long ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 class FormTest : public ::testing::Test {
 protected:
@@ -476,7 +468,7 @@ TEST_F(FormTest, AVisibleMenuBarTakesItsHeightOffTheInside) {
     EXPECT_DOUBLE_EQ(form.ScaleHeight(), 4000 - 120 - 300 - 300);
     form.mnuFile.SetVisible(false);
     EXPECT_DOUBLE_EQ(form.ScaleHeight(), 4000 - 120 - 300);
-    EXPECT_EQ(ErrorOf([&] { (void)form.mnuFile.Left(); }), 438); // menus have no place
+    EXPECT_VB_ERROR(438, (void)form.mnuFile.Left()); // menus have no place
 }
 
 TEST_F(FormTest, ResizeAndActivateFollowShowingAndSizing) {

@@ -1,7 +1,6 @@
 #include "platform/ui/Lists.h"
 
 #include <algorithm>
-#include <strings.h>
 
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
@@ -26,10 +25,11 @@ void ListControl::AddItem(const std::string& item, std::optional<int> index) {
             vb::Raise(vb::err::InvalidProcedureCall, Name());
         at = static_cast<std::size_t>(*index);
     } else if (m_sorted) {
-        at = static_cast<std::size_t>(
-            std::upper_bound(m_entries.begin(), m_entries.end(), item,
-                             [](const std::string& t, const Entry& e) { return LessNoCase(t, e.text); }) -
-            m_entries.begin());
+        at = static_cast<std::size_t>(std::upper_bound(m_entries.begin(), m_entries.end(), item,
+                                                       [](const std::string& t, const Entry& e) {
+                                                           return vb::CompareNoCase(t, e.text) < 0;
+                                                       }) -
+                                      m_entries.begin());
     }
     m_entries.insert(m_entries.begin() + static_cast<long>(at), Entry{item, 0});
     m_newIndex = static_cast<int>(at);
@@ -116,8 +116,9 @@ void ListControl::SetSorted(bool value) {
     Touch();
     m_sorted = value;
     if (value)
-        std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const Entry& a, const Entry& b) { return LessNoCase(a.text, b.text); });
+        std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+            return vb::CompareNoCase(a.text, b.text) < 0;
+        });
 }
 bool ListControl::IntegralHeight() const {
     Touch();
@@ -133,7 +134,7 @@ int ListControl::FindEntry(const std::string& text) const {
         if (m_entries[i].text == text)
             return static_cast<int>(i);
     for (std::size_t i = 0; i < m_entries.size(); ++i)
-        if (!strcasecmp(m_entries[i].text.c_str(), text.c_str()))
+        if (vb::EqualsNoCase(m_entries[i].text, text))
             return static_cast<int>(i);
     return -1;
 }

@@ -1,7 +1,5 @@
 #include "platform/ui/Property.h"
 
-#include <strings.h>
-
 #include "platform/ui/Control.h"
 #include "platform/vb/Conversion.h"
 
@@ -17,10 +15,6 @@ const vb::Variant& AsVariant(const PropertyValue& value) {
 }
 
 } // namespace
-
-bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
-}
 
 template <> PropertyValue ToPropertyValue<std::string>(const std::string& value) {
     return vb::Variant(value);
@@ -95,7 +89,7 @@ PropertyValue PropertyBag::ReadValue(const std::string& name, const PropertyValu
 
 const PropertyInfo* PropertyList::Find(const std::string& name) const {
     for (const auto& info : m_list)
-        if (!strcasecmp(info.Name.c_str(), name.c_str()))
+        if (vb::EqualsNoCase(info.Name, name))
             return &info;
     return nullptr;
 }

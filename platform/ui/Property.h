@@ -20,6 +20,7 @@
 
 #include "platform/ui/Font.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/vb/Variant.h"
 
 namespace ui {
@@ -44,10 +45,6 @@ TAMSIK_UI_PROPERTY_TYPE(Font)
 TAMSIK_UI_PROPERTY_TYPE(vb::Variant)
 #undef TAMSIK_UI_PROPERTY_TYPE
 
-struct NoCaseLess {
-    bool operator()(const std::string& a, const std::string& b) const;
-};
-
 class PropertyBag {
 public:
     void WriteValue(const std::string& name, const PropertyValue& value, const PropertyValue& defaultValue);
@@ -67,10 +64,10 @@ public:
 
     bool Contains(const std::string& name) const { return m_values.count(name) != 0; }
     std::size_t Count() const noexcept { return m_values.size(); }
-    const std::map<std::string, PropertyValue, NoCaseLess>& Values() const noexcept { return m_values; }
+    const std::map<std::string, PropertyValue, vb::NoCaseLess>& Values() const noexcept { return m_values; }
 
 private:
-    std::map<std::string, PropertyValue, NoCaseLess> m_values;
+    std::map<std::string, PropertyValue, vb::NoCaseLess> m_values;
 };
 
 class Control;

@@ -39,7 +39,7 @@ TEST(App, WindowsFormOfAFolder) {
         {"", "Z:\\"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(vb::WindowsFolderOf(c.native), c.windows);
+        EXPECT_EQ(vb::WindowsFolderOf(c.native), c.windows) << "[" << c.native << "]";
 }
 
 } // namespace

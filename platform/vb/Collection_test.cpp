@@ -1,4 +1,5 @@
 #include "platform/vb/Collection.h"
+#include "platform/vb/TestError.h"
 
 #include "platform/vb/Conversion.h"
 
@@ -8,15 +9,6 @@
 #include <memory>
 
 namespace {
-
-long ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 std::string Items(const vb::Collection& c) {
     std::string out;
@@ -46,7 +38,7 @@ TEST(Collection, KeysIgnoreCaseInTheCodePage) {
     EXPECT_EQ(c.Item("\xE4PFEL"), vb::Variant(1));
     EXPECT_TRUE(c.Exists("\xE4pfel"));
     EXPECT_FALSE(c.Exists("Apfel"));
-    EXPECT_EQ(ErrorOf([&] { c.Add(2, "\xE4pfel"); }), 457);
+    EXPECT_VB_ERROR(457, c.Add(2, "\xE4pfel"));
     EXPECT_EQ(c.Count(), 1); // the failed Add left nothing behind
 }
 
@@ -71,7 +63,7 @@ TEST(Collection, RaisesVbErrorsForMissingKeysAndBadIndexes) {
         {"Add duplicate key", [&] { c.Add("y", "K"); }, 457},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(ErrorOf(k.call), k.error) << k.what;
+        EXPECT_VB_ERROR(k.error, k.call()) << k.what;
     EXPECT_EQ(c.Count(), 1);
     EXPECT_EQ(Items(c), "x");
 }
@@ -88,7 +80,7 @@ TEST(Collection, RemoveFreesTheKeyAndShiftsIndexes) {
     c.Remove(1);
     EXPECT_EQ(Items(c), "cb2");
     EXPECT_FALSE(c.Exists("A"));
-    EXPECT_EQ(ErrorOf([&] { c.Item("A"); }), 5);
+    EXPECT_VB_ERROR(5, c.Item("A"));
 }
 
 TEST(Collection, CopiesAreIndependent) {

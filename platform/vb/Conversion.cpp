@@ -3,6 +3,7 @@
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 
 #include <cctype>
 #include <cmath>
@@ -18,16 +19,8 @@ namespace {
 bool IsDigit(char c) noexcept {
     return c >= '0' && c <= '9';
 }
-bool IsBlank(char c) noexcept {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view TrimBlanks(std::string_view s) noexcept {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
+bool IsSpace(char c) noexcept {
+    return IsBlank(c) || IsLineBreak(c);
 }
 
 int DigitValue(char c) noexcept {
@@ -153,7 +146,7 @@ std::vector<Token> Tokenize(std::string_view s) {
             while (j < s.size() && std::isalpha(static_cast<unsigned char>(s[j])))
                 ++j;
         }
-        if (kind != Token::Separator || !IsBlank(s[i]))
+        if (kind != Token::Separator || !IsSpace(s[i]))
             tokens.push_back({kind, std::string(s.substr(i, j - i))});
         i = j;
     }
@@ -279,7 +272,7 @@ double Val(std::string_view text) {
 }
 
 std::optional<double> ParseNumber(std::string_view text) {
-    const auto s = TrimBlanks(text);
+    const auto s = TrimSpace(text);
     if (s.empty())
         return std::nullopt;
     if (s[0] == '&') {
@@ -299,7 +292,7 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 std::optional<Date> ParseDate(std::string_view text) {
-    auto tokens = Tokenize(TrimBlanks(text));
+    auto tokens = Tokenize(TrimSpace(text));
     bool hasTime = false, hasDay = false;
     double time = 0, day = 0;
     if (tokens.empty() || !TakeTime(tokens, hasTime, time) || !TakeDay(tokens, hasDay, day))
@@ -371,7 +364,7 @@ bool CBool(const Variant& value) {
     if (const auto* b = value.Get<bool>())
         return *b;
     if (const auto* s = value.String()) {
-        const auto word = LCase(TrimBlanks(*s));
+        const auto word = LCase(TrimSpace(*s));
         if (word == "true")
             return true;
         if (word == "false")

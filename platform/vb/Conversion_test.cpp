@@ -1,4 +1,5 @@
 #include "platform/vb/Conversion.h"
+#include "platform/vb/TestError.h"
 
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
@@ -6,17 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 
 namespace {
-
-long ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 TEST(Val, ReadsTheLeadingNumberAsVbDoes) {
     struct Case {
@@ -54,8 +47,8 @@ TEST(Val, ReadsTheLeadingNumberAsVbDoes) {
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(vb::Val(c.text), c.expected) << '[' << c.text << ']';
-    EXPECT_EQ(ErrorOf([] { vb::Val("1e400"); }), vb::err::Overflow);
-    EXPECT_EQ(ErrorOf([] { vb::Val("&H123456789"); }), vb::err::Overflow);
+    EXPECT_VB_ERROR(vb::err::Overflow, vb::Val("1e400"));
+    EXPECT_VB_ERROR(vb::err::Overflow, vb::Val("&H123456789"));
 }
 
 TEST(WholeNumbers, RoundHalvesToEvenAndOverflowOutsideTheRange) {
@@ -94,13 +87,13 @@ TEST(WholeNumbers, RoundHalvesToEvenAndOverflowOutsideTheRange) {
     };
     for (const auto& c : cases) {
         const auto text = vb::IsNull(c.value) ? std::string("Null") : vb::CStr(c.value);
-        long error = ErrorOf([&] { EXPECT_EQ(vb::CLng(c.value), c.clng) << text; });
+        long error = vb::testing::ErrorNumberOf([&] { EXPECT_EQ(vb::CLng(c.value), c.clng) << text; });
         EXPECT_EQ(error, c.clngError) << "CLng " << text;
-        error = ErrorOf([&] { EXPECT_EQ(vb::CInt(c.value), c.cint) << text; });
+        error = vb::testing::ErrorNumberOf([&] { EXPECT_EQ(vb::CInt(c.value), c.cint) << text; });
         EXPECT_EQ(error, c.cintError) << "CInt " << text;
     }
-    EXPECT_EQ(ErrorOf([] { vb::CByte(256); }), 6);
-    EXPECT_EQ(ErrorOf([] { vb::CByte(-1); }), 6);
+    EXPECT_VB_ERROR(6, vb::CByte(256));
+    EXPECT_VB_ERROR(6, vb::CByte(-1));
     EXPECT_EQ(vb::CByte(254.5), 254);
 }
 
@@ -109,9 +102,9 @@ TEST(CDbl, ReadsNumbersAndNumericTextOnly) {
     EXPECT_DOUBLE_EQ(vb::CDbl(" -0.25 "), -0.25);
     EXPECT_DOUBLE_EQ(vb::CDbl(true), -1);
     EXPECT_DOUBLE_EQ(vb::CDbl(vb::Date{1.5}), 1.5);
-    EXPECT_EQ(ErrorOf([] { vb::CDbl("1.2.3"); }), 13);
-    EXPECT_EQ(ErrorOf([] { vb::CDbl("1e999"); }), 6);
-    EXPECT_EQ(ErrorOf([] { vb::CDbl(vb::ObjectRef(std::make_shared<vb::Object>())); }), 13);
+    EXPECT_VB_ERROR(13, vb::CDbl("1.2.3"));
+    EXPECT_VB_ERROR(6, vb::CDbl("1e999"));
+    EXPECT_VB_ERROR(13, vb::CDbl(vb::ObjectRef(std::make_shared<vb::Object>())));
 }
 
 TEST(IsNumeric, AcceptsWhatTheConversionsRead) {
@@ -142,8 +135,8 @@ TEST(CBool, ReadsTrueFalseTextAndNumbers) {
         {vb::Null{}, false, 94},
     };
     for (const auto& c : cases) {
-        const long error = ErrorOf([&] { EXPECT_EQ(vb::CBool(c.value), c.expected); });
-        EXPECT_EQ(error, c.error) << (c.value.IsString() ? *c.value.String() : "(non-text)");
+        SCOPED_TRACE(c.value.IsString() ? *c.value.String() : "(non-text)");
+        EXPECT_VB_ERROR(c.error, EXPECT_EQ(vb::CBool(c.value), c.expected));
     }
 }
 
@@ -176,9 +169,9 @@ TEST(CStr, WritesNumbersBooleansAndDatesLikeVb) {
         {vb::Date{0}, "00:00:00"}, // day 0 shows only its time
         {vb::DateSerial(1800, 1, 1) + vb::TimeSerial(6, 0, 0), "01/01/1800 06:00:00"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(vb::CStr(c.value), c.expected);
-    EXPECT_EQ(ErrorOf([] { vb::CStr(vb::Null{}); }), 94);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(vb::CStr(cases[i].value), cases[i].expected) << "case " << i;
+    EXPECT_VB_ERROR(94, vb::CStr(vb::Null{}));
 }
 
 TEST(CDate, ReadsTheFixedFormsBack) {
@@ -203,14 +196,14 @@ TEST(CDate, ReadsTheFixedFormsBack) {
     for (const char* bad : {"", "abc", "31/02/2026", "13/13/2026", "25:00", "13/12", "1.5", "12:00 XM",
                             "Foo 1 2026", "99999999999999999999/1/1", "1/1/2026 99999999999999999999:00"}) {
         EXPECT_FALSE(vb::IsDate(bad)) << bad;
-        EXPECT_EQ(ErrorOf([&] { vb::CDate(bad); }), 13) << bad;
+        EXPECT_VB_ERROR(13, vb::CDate(bad)) << bad;
     }
     // What CStr writes, CDate reads back.
     for (const auto d : {vb::DateSerial(1999, 2, 28), vb::TimeSerial(23, 59, 59),
                          vb::DateSerial(2030, 6, 1) + vb::TimeSerial(0, 0, 1)})
         EXPECT_DOUBLE_EQ(vb::CDate(vb::CStr(d)).serial, d.serial);
     EXPECT_DOUBLE_EQ(vb::CDate(45000.5).serial, 45000.5);
-    EXPECT_EQ(ErrorOf([] { vb::CDate(1e9); }), 6);
+    EXPECT_VB_ERROR(6, vb::CDate(1e9));
     EXPECT_FALSE(vb::IsDate(45000));
 }
 
@@ -221,7 +214,7 @@ TEST(Rounding, IntFixRoundHex) {
     EXPECT_EQ(vb::Round(3.5), 4);
     EXPECT_DOUBLE_EQ(vb::Round(1.25, 1), 1.2);
     EXPECT_DOUBLE_EQ(vb::Round(1.25, 400), 1.25); // more decimals than a Double holds
-    EXPECT_EQ(ErrorOf([] { vb::Round(1, -1); }), 5);
+    EXPECT_VB_ERROR(5, vb::Round(1, -1));
     EXPECT_EQ(vb::Hex(255), "FF");
     EXPECT_EQ(vb::Hex(-1), "FFFFFFFF");
     EXPECT_EQ(vb::Oct(8), "10");
@@ -229,8 +222,8 @@ TEST(Rounding, IntFixRoundHex) {
 
 TEST(VariantLong, OutOfRangeLongIsOverflow) {
     EXPECT_EQ(vb::Variant(2147483647L).Type(), vb::VarType::Long);
-    EXPECT_EQ(ErrorOf([] { vb::Variant(2147483648L); }), 6);
-    EXPECT_EQ(ErrorOf([] { vb::Variant(-2147483649L); }), 6);
+    EXPECT_VB_ERROR(6, vb::Variant(2147483648L));
+    EXPECT_VB_ERROR(6, vb::Variant(-2147483649L));
 }
 
 } // namespace

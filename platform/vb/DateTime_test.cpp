@@ -1,4 +1,5 @@
 #include "platform/vb/DateTime.h"
+#include "platform/vb/TestError.h"
 
 #include "platform/vb/Error.h"
 
@@ -11,15 +12,6 @@
 #include <tuple>
 
 namespace {
-
-long ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 vb::Date At(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
     return vb::DateSerial(y, m, d) + vb::TimeSerial(h, n, s);
@@ -41,9 +33,9 @@ TEST(DateSerial, MatchesKnownSerialsAndRollsOver) {
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(vb::DateSerial(c.y, c.m, c.d).serial, c.serial) << c.y << '-' << c.m << '-' << c.d;
-    EXPECT_EQ(ErrorOf([] { vb::DateSerial(10000, 1, 1); }), 5);
-    EXPECT_EQ(ErrorOf([] { vb::DateSerial(9999, 12, 32); }), 5);
-    EXPECT_EQ(ErrorOf([] { vb::DateSerial(2026, 1, 9'000'000'000'000'000'000); }), 5);
+    EXPECT_VB_ERROR(5, vb::DateSerial(10000, 1, 1));
+    EXPECT_VB_ERROR(5, vb::DateSerial(9999, 12, 32));
+    EXPECT_VB_ERROR(5, vb::DateSerial(2026, 1, 9'000'000'000'000'000'000));
 }
 
 TEST(TimeSerial, RollsOverAndCountsBackFromMidnight) {
@@ -82,7 +74,7 @@ TEST(DateParts, SplitSerialsIncludingNegativeOnes) {
     EXPECT_EQ(vb::Hour(d), 14);
     EXPECT_EQ(vb::Minute(d), 5);
     EXPECT_EQ(vb::Second(d), 9);
-    EXPECT_EQ(ErrorOf([] { vb::Year(vb::Date{1e10}); }), 5);
+    EXPECT_VB_ERROR(5, vb::Year(vb::Date{1e10}));
 }
 
 TEST(DateSerial, PlusTimeSerialIsRightBeforeDayZeroToo) {
@@ -102,13 +94,13 @@ TEST(Weekday, CountsFromTheFirstDayOfTheWeek) {
     EXPECT_EQ(vb::Weekday(vb::Date{-1}), 6);
     EXPECT_EQ(vb::Weekday(vb::Date{-7}), 7);
     EXPECT_EQ(vb::Weekday(sunday, vb::vbUseSystemDayOfWeek), 1);
-    EXPECT_EQ(ErrorOf([&] { vb::Weekday(sunday, 8); }), 5);
+    EXPECT_VB_ERROR(5, vb::Weekday(sunday, 8));
     EXPECT_EQ(vb::MonthName(12), "December");
     EXPECT_EQ(vb::MonthName(12, true), "Dec");
     EXPECT_EQ(vb::WeekdayName(1), "Sunday");
     EXPECT_EQ(vb::WeekdayName(1, true, vb::vbMonday), "Mon");
-    EXPECT_EQ(ErrorOf([] { vb::MonthName(13); }), 5);
-    EXPECT_EQ(ErrorOf([] { vb::WeekdayName(0); }), 5);
+    EXPECT_VB_ERROR(5, vb::MonthName(13));
+    EXPECT_VB_ERROR(5, vb::WeekdayName(0));
 }
 
 TEST(DateAdd, AddsIntervalsAndClampsMonthEnds) {
@@ -138,8 +130,8 @@ TEST(DateAdd, AddsIntervalsAndClampsMonthEnds) {
     for (const auto& c : cases)
         EXPECT_NEAR(vb::DateAdd(c.interval, c.number, c.from).serial, c.expected.serial, 1e-9)
             << c.interval << ' ' << c.number;
-    EXPECT_EQ(ErrorOf([] { vb::DateAdd("x", 1, vb::Date{0}); }), 5);
-    EXPECT_EQ(ErrorOf([] { vb::DateAdd("yyyy", 9000, vb::Date{0}); }), 5);
+    EXPECT_VB_ERROR(5, vb::DateAdd("x", 1, vb::Date{0}));
+    EXPECT_VB_ERROR(5, vb::DateAdd("yyyy", 9000, vb::Date{0}));
 }
 
 TEST(DateDiff, CountsBoundariesCrossed) {

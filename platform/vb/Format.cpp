@@ -4,6 +4,7 @@
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 
 #include <cctype>
 #include <cmath>
@@ -19,15 +20,6 @@ namespace {
 
 char Lower(char c) noexcept {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool StartsWithNoCase(std::string_view s, std::size_t at, std::string_view word) {
-    if (s.size() - at < word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (Lower(s[at + i]) != word[i])
-            return false;
-    return true;
 }
 
 // Calls f(index, character) for every character of the pattern outside quotes and escapes, and
@@ -103,11 +95,12 @@ Kind Classify(std::string_view pattern) {
                 date = true;
                 break;
             case 't':
-                date = date || StartsWithNoCase(pattern, i, "ttttt");
+                date = date || StartsWithNoCase(pattern.substr(i), "ttttt");
                 break;
             case 'a':
-                date = date || StartsWithNoCase(pattern, i, "am/pm") || StartsWithNoCase(pattern, i, "a/p") ||
-                       StartsWithNoCase(pattern, i, "ampm");
+                date = date || StartsWithNoCase(pattern.substr(i), "am/pm") ||
+                       StartsWithNoCase(pattern.substr(i), "a/p") ||
+                       StartsWithNoCase(pattern.substr(i), "ampm");
                 break;
             default:
                 break;
@@ -390,8 +383,8 @@ bool HasAmPm(std::string_view pattern) {
     Scan(
         pattern,
         [&](std::size_t i, char) {
-            found = found || StartsWithNoCase(pattern, i, "am/pm") || StartsWithNoCase(pattern, i, "a/p") ||
-                    StartsWithNoCase(pattern, i, "ampm");
+            found = found || StartsWithNoCase(pattern.substr(i), "am/pm") ||
+                    StartsWithNoCase(pattern.substr(i), "a/p") || StartsWithNoCase(pattern.substr(i), "ampm");
             return i;
         },
         [](std::string_view) {});
@@ -489,17 +482,17 @@ std::string FormatDate(Date date, std::string_view pattern) {
                 break;
             case 'a': {
                 const bool pm = p.hour >= 12;
-                if (StartsWithNoCase(pattern, i, "am/pm")) {
+                if (StartsWithNoCase(pattern.substr(i), "am/pm")) {
                     const bool lower = c == 'a';
                     out += pm ? (lower ? "pm" : "PM") : (lower ? "am" : "AM");
                     return i + 4;
                 }
-                if (StartsWithNoCase(pattern, i, "a/p")) {
+                if (StartsWithNoCase(pattern.substr(i), "a/p")) {
                     const bool lower = c == 'a';
                     out += pm ? (lower ? "p" : "P") : (lower ? "a" : "A");
                     return i + 2;
                 }
-                if (StartsWithNoCase(pattern, i, "ampm")) {
+                if (StartsWithNoCase(pattern.substr(i), "ampm")) {
                     out += pm ? "PM" : "AM";
                     return i + 3;
                 }

@@ -1,4 +1,5 @@
 #include "platform/vb/Integer.h"
+#include "platform/vb/TestError.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,6 @@
 #include "platform/vb/Error.h"
 
 namespace {
-
-long ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 TEST(Integer, ResultsOutsideTheIntegerRangeOverflow) {
     struct Case {
@@ -35,7 +27,7 @@ TEST(Integer, ResultsOutsideTheIntegerRangeOverflow) {
     };
     for (const Case& c : cases) {
         long result = 0;
-        const long error = ErrorOf([&] { result = c.compute(); });
+        const long error = vb::testing::ErrorNumberOf([&] { result = c.compute(); });
         if (!c.expected)
             EXPECT_EQ(error, vb::err::Overflow) << c.what;
         else

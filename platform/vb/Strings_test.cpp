@@ -1,4 +1,5 @@
 #include "platform/vb/Strings.h"
+#include "platform/vb/TestError.h"
 
 #include "platform/vb/Error.h"
 
@@ -9,16 +10,6 @@
 namespace {
 
 using vb::Compare;
-
-// Runs f and answers the VB error number it raised, 0 when it raised none.
-long ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 TEST(Trim, RemovesBlanksOnlyAndKeepsTabsAndLineBreaks) {
     struct Case {
@@ -74,8 +65,8 @@ TEST(InStr, FollowsVbRulesForStartAndEmptyTexts) {
 }
 
 TEST(InStr, StartBelowOneIsError5) {
-    EXPECT_EQ(ErrorOf([] { vb::InStr(0, "abc", "a"); }), 5);
-    EXPECT_EQ(ErrorOf([] { vb::InStr(-1, "", ""); }), 5);
+    EXPECT_VB_ERROR(5, vb::InStr(0, "abc", "a"));
+    EXPECT_VB_ERROR(5, vb::InStr(-1, "", ""));
 }
 
 TEST(InStrRev, FindsTheLastMatchEndingAtOrBeforeStart) {
@@ -100,8 +91,8 @@ TEST(InStrRev, FindsTheLastMatchEndingAtOrBeforeStart) {
     for (const auto& c : cases)
         EXPECT_EQ(vb::InStrRev(c.s1, c.s2, c.start, c.compare), c.expected)
             << c.s1 << ' ' << c.s2 << ' ' << c.start;
-    EXPECT_EQ(ErrorOf([] { vb::InStrRev("abc", "a", 0); }), 5);
-    EXPECT_EQ(ErrorOf([] { vb::InStrRev("abc", "a", -2); }), 5);
+    EXPECT_VB_ERROR(5, vb::InStrRev("abc", "a", 0));
+    EXPECT_VB_ERROR(5, vb::InStrRev("abc", "a", -2));
 }
 
 TEST(Mid, CutsAndRaisesLikeVb) {
@@ -111,15 +102,15 @@ TEST(Mid, CutsAndRaisesLikeVb) {
     EXPECT_EQ(vb::Mid("abcdef", 7), "");
     EXPECT_EQ(vb::Mid("abcdef", 99, 1), "");
     EXPECT_EQ(vb::Mid("abcdef", 2, 0), "");
-    EXPECT_EQ(ErrorOf([] { vb::Mid("abc", 0); }), 5);
-    EXPECT_EQ(ErrorOf([] { vb::Mid("abc", 1, -1); }), 5);
+    EXPECT_VB_ERROR(5, vb::Mid("abc", 0));
+    EXPECT_VB_ERROR(5, vb::Mid("abc", 1, -1));
     EXPECT_EQ(vb::Left("abc", 2), "ab");
     EXPECT_EQ(vb::Left("abc", 9), "abc");
     EXPECT_EQ(vb::Right("abc", 2), "bc");
     EXPECT_EQ(vb::Right("abc", 9), "abc");
     EXPECT_EQ(vb::Right("abc", 0), "");
-    EXPECT_EQ(ErrorOf([] { vb::Left("abc", -1); }), 5);
-    EXPECT_EQ(ErrorOf([] { vb::Right("abc", -1); }), 5);
+    EXPECT_VB_ERROR(5, vb::Left("abc", -1));
+    EXPECT_VB_ERROR(5, vb::Right("abc", -1));
 }
 
 TEST(MidStatement, OverwritesInPlaceWithoutChangingTheLength) {
@@ -146,9 +137,9 @@ TEST(MidStatement, OverwritesInPlaceWithoutChangingTheLength) {
         EXPECT_EQ(target, c.expected) << c.target << ' ' << c.start << ' ' << c.text;
     }
     std::string s = "abc";
-    EXPECT_EQ(ErrorOf([&] { vb::MidAssign(s, 0, "x"); }), 5);
-    EXPECT_EQ(ErrorOf([&] { vb::MidAssign(s, 4, "x"); }), 5);
-    EXPECT_EQ(ErrorOf([&] { vb::MidAssign(s, 1, -1, "x"); }), 5);
+    EXPECT_VB_ERROR(5, vb::MidAssign(s, 0, "x"));
+    EXPECT_VB_ERROR(5, vb::MidAssign(s, 4, "x"));
+    EXPECT_VB_ERROR(5, vb::MidAssign(s, 1, -1, "x"));
     EXPECT_EQ(s, "abc");
 }
 
@@ -178,8 +169,8 @@ TEST(Replace, AnswersTheTextFromStartOn) {
     for (const auto& c : cases)
         EXPECT_EQ(vb::Replace(c.expr, c.find, c.repl, c.start, c.count, c.compare), c.expected)
             << c.expr << ' ' << c.find << ' ' << c.start << ' ' << c.count;
-    EXPECT_EQ(ErrorOf([] { vb::Replace("a", "a", "b", 0); }), 5);
-    EXPECT_EQ(ErrorOf([] { vb::Replace("a", "a", "b", 1, -2); }), 5);
+    EXPECT_VB_ERROR(5, vb::Replace("a", "a", "b", 0));
+    EXPECT_VB_ERROR(5, vb::Replace("a", "a", "b", 1, -2));
 }
 
 TEST(Split, EmptyInputGivesAnEmptyArrayAndLimitKeepsTheRest) {
@@ -207,7 +198,7 @@ TEST(Split, EmptyInputGivesAnEmptyArrayAndLimitKeepsTheRest) {
     for (const auto& c : cases)
         EXPECT_EQ(vb::Split(c.expr, c.delim, c.limit, c.compare), c.expected) << c.expr << ' ' << c.limit;
     EXPECT_EQ(vb::Split("x y"), (V{"x", "y"})); // default delimiter is a blank
-    EXPECT_EQ(ErrorOf([] { vb::Split("a", ",", -2); }), 5);
+    EXPECT_VB_ERROR(5, vb::Split("a", ",", -2));
 }
 
 TEST(Join, PutsTheDelimiterBetweenItems) {
@@ -229,13 +220,13 @@ TEST(Case, ConvertsCodePageLettersNotUtf8Bytes) {
         {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F"}, // š œ ž ÿ
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(vb::UCase(c.lower), c.upper);
-        EXPECT_EQ(vb::LCase(c.upper), c.lower);
+        EXPECT_EQ(vb::UCase(c.lower), c.upper) << c.lower;
+        EXPECT_EQ(vb::LCase(c.upper), c.lower) << c.upper;
     }
     // Neither case: division and multiplication signs, sharp s, micro sign stay as they are.
     for (const std::string same : {"\xF7", "\xD7", "\xDF", "\xB5", "_[]@"}) {
-        EXPECT_EQ(vb::UCase(same), same);
-        EXPECT_EQ(vb::LCase(same), same);
+        EXPECT_EQ(vb::UCase(same), same) << same;
+        EXPECT_EQ(vb::LCase(same), same) << same;
     }
 }
 
@@ -283,7 +274,7 @@ TEST(Characters, SpaceStringAscChrAndReverse) {
         {"Chr(-1)", [] { vb::Chr(-1); }},
     };
     for (const auto& b : bad)
-        EXPECT_EQ(ErrorOf(b.call), 5) << b.what;
+        EXPECT_VB_ERROR(5, b.call()) << b.what;
 }
 
 TEST(Like, MatchesVbPatterns) {
@@ -321,8 +312,8 @@ TEST(Like, MatchesVbPatterns) {
     EXPECT_TRUE(vb::Like("\xC4", "[\xE0-\xE5]", Compare::Text));
     // A pattern with many stars answers at once, without trying every split of the text.
     EXPECT_FALSE(vb::Like(std::string(5000, 'a'), "*a*a*a*a*a*a*a*a*a*a*b"));
-    EXPECT_EQ(ErrorOf([] { vb::Like("a", "[a"); }), 93);
-    EXPECT_EQ(ErrorOf([] { vb::Like("a", "[z-a]"); }), 93);
+    EXPECT_VB_ERROR(93, vb::Like("a", "[a"));
+    EXPECT_VB_ERROR(93, vb::Like("a", "[z-a]"));
 }
 
 } // namespace

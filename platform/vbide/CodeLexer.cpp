@@ -5,13 +5,14 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
+
 namespace vbide {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+using vb::IsBlank;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -22,10 +23,6 @@ bool IsLetter(char c) {
     return std::isalpha(u) != 0 || u >= 0x80;
 }
 
-char LowerChar(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
 // Words that end a block or stand alone; followed by ":" they are statements, never labels.
 bool IsReservedStatementWord(std::string_view word) {
     // Also the argument-less statements that code writes alone before a ":" ("DoEvents: x = 1").
@@ -33,7 +30,7 @@ bool IsReservedStatementWord(std::string_view word) {
         "else",      "end",   "next", "loop",    "wend", "do",    "resume",   "return",
         "stop",      "exit",  "then", "case",    "rem",  "endif", "doevents", "beep",
         "randomize", "print", "cls",  "refresh", "hide", "show"};
-    const std::string lower = LowerAscii(word);
+    const std::string lower = vb::LCase(word);
     return std::find(words.begin(), words.end(), lower) != words.end();
 }
 
@@ -252,37 +249,12 @@ private:
 
 } // namespace
 
-std::string_view TrimView(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string LowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = LowerChar(c);
-    return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerChar(a[i]) != LowerChar(b[i]))
-            return false;
-    }
-    return true;
-}
-
 bool IsWordChar(char c) {
     return IsLetter(c) || IsDigit(c) || c == '_';
 }
 
 bool EndsWithContinuation(std::string_view line) {
-    line = TrimView(line);
+    line = vb::TrimBlanks(line);
     if (line.empty() || line.back() != '_')
         return false;
     return line.size() == 1 || IsBlank(line[line.size() - 2]);
@@ -293,7 +265,7 @@ std::string JoinLogical(const std::vector<std::string_view>& physical) {
     for (std::size_t i = 0; i < physical.size(); ++i) {
         std::string_view part = physical[i];
         if (i + 1 < physical.size() && EndsWithContinuation(part)) {
-            part = TrimView(part);
+            part = vb::TrimBlanks(part);
             part.remove_suffix(1);
         }
         if (i > 0)
@@ -305,7 +277,7 @@ std::string JoinLogical(const std::vector<std::string_view>& physical) {
 
 bool IsAttributeLine(std::string_view line) {
     constexpr std::string_view word = "attribute";
-    if (line.size() <= word.size() || !EqualsNoCase(line.substr(0, word.size()), word))
+    if (line.size() <= word.size() || !vb::EqualsNoCase(line.substr(0, word.size()), word))
         return false;
     return IsBlank(line[word.size()]);
 }

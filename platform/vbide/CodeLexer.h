@@ -2,12 +2,14 @@
 // Lexical helpers of the code model: the few rules of VB's source text that the code module's
 // procedure index, its member list and the structure check share. Internal to platform/vbide.
 //
-// Text is VB's narrow code-page text; case is folded for ASCII letters only.
+// Text is VB's narrow code-page text; case folds with the code page's letters (platform/vb/Text.h).
 //
 // A physical line continues onto the next when, with trailing blanks removed, it ends in a "_"
 // that stands alone (preceded by a blank or a tab, or the whole line). A logical line is a
 // physical line with all its continuation lines; JoinLogical() glues them with one blank in place
 // of each " _".
+#include "platform/vb/Text.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +17,6 @@
 
 namespace vbide {
 
-std::string_view TrimView(std::string_view text);
-std::string LowerAscii(std::string_view text);
-bool EqualsNoCase(std::string_view a, std::string_view b);
 bool IsWordChar(char c);
 
 bool EndsWithContinuation(std::string_view line);
@@ -36,7 +35,7 @@ struct Token {
     std::string_view text;
     std::size_t column{0}; // 0-based offset in the tokenized text
 
-    bool Is(std::string_view word) const { return kind == TokenKind::Word && EqualsNoCase(text, word); }
+    bool Is(std::string_view word) const { return kind == TokenKind::Word && vb::EqualsNoCase(text, word); }
     bool IsPunct(std::string_view p) const { return kind == TokenKind::Punct && text == p; }
 };
 

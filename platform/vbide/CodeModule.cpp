@@ -1,6 +1,8 @@
 #include "platform/vbide/CodeModule.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/CodeLexer.h"
 #include "platform/vbide/CodePane.h"
 #include "platform/vbide/GapBuffer.h"
@@ -39,44 +41,23 @@ struct ProcEntry {
     long kind{0};
 };
 
-std::vector<std::string> SplitText(std::string_view code) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        if (code[i] != '\r' && code[i] != '\n')
-            continue;
-        out.emplace_back(code.substr(start, i - start));
-        if (code[i] == '\r' && i + 1 < code.size() && code[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    out.emplace_back(code.substr(start));
-    return out;
-}
-
 bool IsCommentLine(std::string_view line) {
-    line = TrimView(line);
+    line = vb::TrimBlanks(line);
     if (line.empty())
         return false;
     if (line.front() == '\'')
         return true;
-    return line.size() >= 3 && EqualsNoCase(line.substr(0, 3), "rem") &&
+    return line.size() >= 3 && vb::EqualsNoCase(line.substr(0, 3), "rem") &&
            (line.size() == 3 || line[3] == ' ' || line[3] == '\t');
 }
 
 bool ContainsNoCase(std::string_view text, std::string_view word) {
-    if (word.size() > text.size())
-        return false;
-    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
-        if (EqualsNoCase(text.substr(i, word.size()), word))
-            return true;
-    }
-    return false;
+    return vb::FindNoCase(text, word) != std::string_view::npos;
 }
 
 // Cheap test before the full parse: can this line start a declaration or hold an End statement?
 bool MayBeHeaderOrEnd(std::string_view line) {
-    line = TrimView(line);
+    line = vb::TrimBlanks(line);
     std::size_t n = 0;
     while (n < line.size() && IsWordChar(line[n]))
         ++n;
@@ -90,7 +71,7 @@ bool MayBeHeaderOrEnd(std::string_view line) {
     static constexpr std::string_view words[] = {"public", "private",  "friend",   "global", "static",
                                                  "sub",    "function", "property", "end"};
     for (const auto candidate : words) {
-        if (EqualsNoCase(word, candidate))
+        if (vb::EqualsNoCase(word, candidate))
             return true;
     }
     // "Label: End Sub", "x = 1: End Sub"
@@ -99,7 +80,7 @@ bool MayBeHeaderOrEnd(std::string_view line) {
 }
 
 std::string MakeKey(std::string_view name, long kind) {
-    std::string key = LowerAscii(name);
+    std::string key = vb::LCase(name);
     key += '\x01';
     key += static_cast<char>('0' + kind);
     return key;
@@ -114,7 +95,7 @@ std::string ReadDescription(std::string_view hidden, std::string& member) {
     if (s.size() < 6 || !s[0].Is("Attribute") || s[1].kind != TokenKind::Word || !s[2].IsPunct(".") ||
         !s[3].Is("VB_Description") || !s[4].IsPunct("=") || s[5].kind != TokenKind::String)
         return {};
-    member = LowerAscii(s[1].text);
+    member = vb::LCase(s[1].text);
     std::string text;
     const auto quoted = s[5].text.substr(1, s[5].text.size() >= 2 ? s[5].text.size() - 2 : 0);
     for (std::size_t i = 0; i < quoted.size(); ++i) {
@@ -362,7 +343,7 @@ struct CodeModule::Impl {
         long line = Header(0) - 1;
         while (line >= 1) {
             const std::string_view text = Text(line);
-            if (TrimView(text).empty()) {
+            if (vb::TrimBlanks(text).empty()) {
                 --line;
                 continue;
             }
@@ -525,8 +506,8 @@ void CodeModule::InsertLines(long line, std::string_view code) {
     if (line < 1 || line > m.Count() + 1)
         RaiseOutside();
     std::vector<VisibleLine> added;
-    for (auto& text : SplitText(code))
-        added.push_back(VisibleLine{std::move(text), {}});
+    for (const auto text : vb::SplitLines(code))
+        added.push_back(VisibleLine{std::string(text), {}});
     m.Edit(line, 0, std::move(added));
     m.Changed();
 }
@@ -548,8 +529,8 @@ void CodeModule::ReplaceLine(long line, std::string_view code) {
     Impl& m = *m_impl;
     m.CheckLine(line);
     std::vector<VisibleLine> added;
-    for (auto& text : SplitText(code))
-        added.push_back(VisibleLine{std::move(text), {}});
+    for (const auto text : vb::SplitLines(code))
+        added.push_back(VisibleLine{std::string(text), {}});
     added.front().hidden = m.lines[static_cast<std::size_t>(line - 1)].hidden;
     m.Edit(line, 1, std::move(added));
     m.Changed();
@@ -607,7 +588,7 @@ public:
         while (!clean.empty() && std::string_view("$%&!#@").find(clean.back()) != std::string_view::npos)
             clean.pop_back();
         Member member{clean, type, scope, line, {}, isStatic};
-        if (auto d = m_descriptions.find(LowerAscii(clean)); d != m_descriptions.end())
+        if (auto d = m_descriptions.find(vb::LCase(clean)); d != m_descriptions.end())
             member.Description = d->second;
         m_items.push_back(std::move(member));
     }
@@ -656,7 +637,7 @@ public:
             Add(header.name, vbext_mt_Method, header.scope, line, header.isStatic);
             return;
         }
-        const std::string key = LowerAscii(header.name);
+        const std::string key = vb::LCase(header.name);
         if (std::find(m_properties.begin(), m_properties.end(), key) != m_properties.end())
             return;
         m_properties.push_back(key);

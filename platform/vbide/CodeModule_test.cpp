@@ -1,3 +1,4 @@
+#include "platform/vb/TestError.h"
 #include "platform/vbide/CodeModule.h"
 
 #include "platform/vb/Error.h"
@@ -11,15 +12,6 @@
 
 namespace vbide {
 namespace {
-
-long ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 // One procedure as the environment should report it.
 struct Geometry {
@@ -144,18 +136,18 @@ INSTANTIATE_TEST_SUITE_P(Modules, ProcedureGeometry, testing::ValuesIn(kModules)
 
 TEST(CodeModuleErrors, OutsideTheModuleAndMissingProcedures) {
     CodeModule module("M", {"Sub A()", "End Sub"});
-    EXPECT_EQ(ErrorOf([&] { module.Lines(0, 1); }), 9);
-    EXPECT_EQ(ErrorOf([&] { module.Lines(2, 2); }), 9);
-    EXPECT_EQ(ErrorOf([&] { module.Lines(1, -1); }), 5);
-    EXPECT_EQ(ErrorOf([&] { module.InsertLines(4, "x"); }), 9);
-    EXPECT_EQ(ErrorOf([&] { module.DeleteLines(3); }), 9);
-    EXPECT_EQ(ErrorOf([&] { module.DeleteLines(2, 2); }), 9);
-    EXPECT_EQ(ErrorOf([&] { module.ReplaceLine(0, "x"); }), 9);
+    EXPECT_VB_ERROR(9, module.Lines(0, 1));
+    EXPECT_VB_ERROR(9, module.Lines(2, 2));
+    EXPECT_VB_ERROR(5, module.Lines(1, -1));
+    EXPECT_VB_ERROR(9, module.InsertLines(4, "x"));
+    EXPECT_VB_ERROR(9, module.DeleteLines(3));
+    EXPECT_VB_ERROR(9, module.DeleteLines(2, 2));
+    EXPECT_VB_ERROR(9, module.ReplaceLine(0, "x"));
     long kind = 0;
-    EXPECT_EQ(ErrorOf([&] { module.ProcOfLine(3, kind); }), 9);
-    EXPECT_EQ(ErrorOf([&] { module.ProcStartLine("B", 0); }), 35);
-    EXPECT_EQ(ErrorOf([&] { module.ProcStartLine("A", 3); }), 35);
-    EXPECT_EQ(ErrorOf([&] { module.ProcCountLines("A", 99); }), 35);
+    EXPECT_VB_ERROR(9, module.ProcOfLine(3, kind));
+    EXPECT_VB_ERROR(35, module.ProcStartLine("B", 0));
+    EXPECT_VB_ERROR(35, module.ProcStartLine("A", 3));
+    EXPECT_VB_ERROR(35, module.ProcCountLines("A", 99));
     EXPECT_EQ(module.ProcStartLine("a", 0), 1) << "names compare without regard to case";
     EXPECT_EQ(module.Lines(3, 0), "");
     EXPECT_EQ(module.Lines(1, 2), "Sub A()\r\nEnd Sub");
@@ -169,6 +161,37 @@ TEST(CodeModuleEditing, InsertSplitsAtLineBreaksAndAppends) {
     EXPECT_EQ(module.Lines(1, module.CountOfLines()),
               "Sub A()\r\n    On Error GoTo A_Err\r\n    x = 1\r\nEnd Sub\r\n\r\na\r\n");
     EXPECT_EQ(module.ProcCountLines("A", 0), 7);
+}
+
+TEST(CodeModuleEditing, ALoneCrOrLfBreaksALineAsCrLfDoes) {
+    struct Case {
+        const char* title;
+        const char* code;
+    } cases[] = {
+        {"CR LF", "    x = 1\r\n    y = 2"},
+        {"lone LF", "    x = 1\n    y = 2"},
+        {"lone CR", "    x = 1\r    y = 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        CodeModule inserted("M", {"Sub A()", "End Sub"});
+        inserted.InsertLines(2, c.code);
+        EXPECT_EQ(inserted.CountOfLines(), 4);
+        EXPECT_EQ(inserted.Line(3), "    y = 2");
+        EXPECT_EQ(inserted.ProcCountLines("A", 0), 4);
+
+        CodeModule replaced("M", {"Sub A()", "    z = 0", "End Sub"});
+        replaced.ReplaceLine(2, c.code);
+        EXPECT_EQ(replaced.Lines(1, replaced.CountOfLines()), "Sub A()\r\n    x = 1\r\n    y = 2\r\nEnd Sub");
+
+        CodeModule added("M", {"Sub A()", "End Sub"});
+        added.AddFromString(c.code);
+        EXPECT_EQ(added.CountOfDeclarationLines(), 2);
+    }
+    // LF CR is two breaks, with an empty line between.
+    CodeModule module("M", {});
+    module.InsertLines(1, "a\n\rb");
+    EXPECT_EQ(module.Lines(1, module.CountOfLines()), "a\r\n\r\nb");
 }
 
 TEST(CodeModuleEditing, ProceduresFollowEveryEdit) {
@@ -189,7 +212,7 @@ TEST(CodeModuleEditing, ProceduresFollowEveryEdit) {
     EXPECT_EQ(module.ProcStartLine("C", 0), 6);
 
     module.ReplaceLine(3, "Private Sub Renamed()");
-    EXPECT_EQ(ErrorOf([&] { module.ProcStartLine("A", 0); }), 35);
+    EXPECT_VB_ERROR(35, module.ProcStartLine("A", 0));
     EXPECT_EQ(module.ProcBodyLine("Renamed", 0), 3);
 
     module.DeleteLines(1, 2); // the declarations go
@@ -320,7 +343,7 @@ TEST(CodeModuleHiddenLines, AModuleOfOnlyHiddenLinesIsEmptyAndGrowsBelowThem) {
     EXPECT_EQ(module.CountOfDeclarationLines(), 0);
     EXPECT_EQ(module.Lines(1, 0), "");
     long kind = 0;
-    EXPECT_EQ(ErrorOf([&] { module.ProcOfLine(1, kind); }), 9);
+    EXPECT_VB_ERROR(9, module.ProcOfLine(1, kind));
     module.CodePane().SetSelection(1, 1, 1, 1);
     module.InsertLines(1, "Option Explicit");
     EXPECT_EQ(module.AllLinesForSave(),
@@ -402,9 +425,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodeModuleFind, testing::ValuesIn(kFinds),
 TEST(CodeModuleFindErrors, BadArguments) {
     CodeModule module("M", {"x = 1"});
     long sl = 1, sc = 1, el = -1, ec = -1;
-    EXPECT_EQ(ErrorOf([&] { module.Find("x", sl, sc, el, ec, false, true, true); }), 5);
+    EXPECT_VB_ERROR(5, module.Find("x", sl, sc, el, ec, false, true, true));
     sl = 0;
-    EXPECT_EQ(ErrorOf([&] { module.Find("x", sl, sc, el, ec); }), 5);
+    EXPECT_VB_ERROR(5, module.Find("x", sl, sc, el, ec));
     sl = 2;
     EXPECT_FALSE(module.Find("x", sl, sc, el, ec)) << "searching on after a match on the last line";
     sl = 1;
@@ -465,8 +488,8 @@ TEST(CodeModuleMembers, ListsDeclarationsAndProcedures) {
         EXPECT_EQ(m.Static, expected[i].isStatic);
     }
     EXPECT_EQ(members.Item("count").Description, "Number of items");
-    EXPECT_EQ(ErrorOf([&] { members.Item("Nope"); }), 9);
-    EXPECT_EQ(ErrorOf([&] { members.Item(0L); }), 9);
+    EXPECT_VB_ERROR(9, members.Item("Nope"));
+    EXPECT_VB_ERROR(9, members.Item(0L));
 }
 
 TEST(CodePaneSelection, KeepsAndValidatesTheSelection) {
@@ -477,12 +500,12 @@ TEST(CodePaneSelection, KeepsAndValidatesTheSelection) {
     long sl = 0, sc = 0, el = 0, ec = 0;
     pane.GetSelection(sl, sc, el, ec);
     EXPECT_EQ(std::vector<long>({sl, sc, el, ec}), std::vector<long>({2, 1, 3, 2}));
-    EXPECT_EQ(ErrorOf([&] { pane.SetSelection(3, 1, 2, 1); }), 5);
+    EXPECT_VB_ERROR(5, pane.SetSelection(3, 1, 2, 1));
     pane.SetSelection(3, 1, 4, 1); // through the line after the last one: to the module's end
     pane.GetSelection(sl, sc, el, ec);
     EXPECT_EQ(std::vector<long>({sl, sc, el, ec}), std::vector<long>({3, 1, 3, 2}));
-    EXPECT_EQ(ErrorOf([&] { pane.SetSelection(0, 1, 1, 1); }), 5);
-    EXPECT_EQ(ErrorOf([&] { pane.SetSelection(1, 3, 1, 2); }), 5);
+    EXPECT_VB_ERROR(5, pane.SetSelection(0, 1, 1, 1));
+    EXPECT_VB_ERROR(5, pane.SetSelection(1, 3, 1, 2));
     module.DeleteLines(2, 2);
     pane.GetSelection(sl, sc, el, ec);
     EXPECT_EQ(sl, 1);

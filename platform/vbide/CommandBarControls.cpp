@@ -1,23 +1,18 @@
 #include "platform/vbide/CommandBarControls.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace vbide {
 
 namespace {
 
-bool SameText(std::string_view x, std::string_view y) {
-    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
-                      [](unsigned char c, unsigned char d) { return std::tolower(c) == std::tolower(d); });
-}
-
 // A key matches the caption as shown, whether or not it carries accelerator marks itself.
 bool SameCaption(std::string_view caption, std::string_view key) {
     const std::string shown = StripAccelerators(caption);
-    return SameText(shown, key) || SameText(shown, StripAccelerators(key));
+    return vb::EqualsNoCase(shown, key) || vb::EqualsNoCase(shown, StripAccelerators(key));
 }
 
 } // namespace

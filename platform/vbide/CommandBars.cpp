@@ -1,19 +1,14 @@
 #include "platform/vbide/CommandBars.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <span>
 
 namespace vbide {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](unsigned char c, unsigned char d) { return std::tolower(c) == std::tolower(d); });
-}
 
 // The environment's context menus: shown where the user right-clicks, never docked.
 constexpr const char* kContextMenus[] = {
@@ -118,7 +113,7 @@ std::shared_ptr<CommandBar> CommandBars::Item(long index) const {
 
 std::shared_ptr<CommandBar> CommandBars::Find(std::string_view name) const {
     const auto it = std::find_if(m_bars.begin(), m_bars.end(),
-                                 [name](const auto& bar) { return SameName(bar->Name(), name); });
+                                 [name](const auto& bar) { return vb::EqualsNoCase(bar->Name(), name); });
     return it == m_bars.end() ? nullptr : *it;
 }
 

@@ -9,12 +9,12 @@
 #include "platform/vbide/CommandBars.h"
 
 #include "platform/vb/Error.h"
+#include "platform/win/Files.h"
 
 #include <charconv>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
 namespace vbide {
 
@@ -153,24 +153,12 @@ void CommandBars::Save(const std::filesystem::path& file) const {
         WriteControls(out, *bar->Controls(), 1);
     }
 
-    // A temporary file beside the target, renamed over it once complete.
     std::error_code ec;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
-    auto temporary = file;
-    temporary += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        stream << out.str();
-        stream.close();
-        if (!stream) {
-            std::filesystem::remove(temporary, ec);
-            vb::Raise(vb::err::PathFileAccessError, "CommandBars.Save", "Cannot write " + file.string());
-        }
-    }
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
+    try {
+        win::WriteFileAtomic(file, out.str());
+    } catch (const vb::Error&) {
         vb::Raise(vb::err::PathFileAccessError, "CommandBars.Save", "Cannot write " + file.string());
     }
 }

@@ -1,3 +1,4 @@
+#include "platform/vb/TestError.h"
 #include "platform/vbide/CommandBars.h"
 
 #include "platform/vb/Error.h"
@@ -12,15 +13,6 @@
 
 namespace vbide {
 namespace {
-
-long ErrorNumberOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 class TempFolder {
 public:
@@ -73,7 +65,7 @@ TEST(CommandBars, MissingItemsRaiseInvalidProcedureCall) {
         {"button style 4", [&] { code->Controls()->Add(1)->SetStyle(4); }},
     };
     for (const auto& [what, action] : cases)
-        EXPECT_EQ(ErrorNumberOf(action), vb::err::InvalidProcedureCall) << what;
+        EXPECT_VB_ERROR(vb::err::InvalidProcedureCall, action()) << what;
     EXPECT_EQ(bars->Find("Pilvex"), nullptr);
 }
 
@@ -91,8 +83,8 @@ TEST(CommandBars, AddedBarIsFloatingHiddenAndNotBuiltIn) {
         bar->SetPosition(position);
         EXPECT_EQ(bar->Position(), position);
     }
-    EXPECT_EQ(ErrorNumberOf([&] { bar->SetPosition(5); }), vb::err::InvalidProcedureCall);
-    EXPECT_EQ(ErrorNumberOf([&] { bar->SetPosition(-1); }), vb::err::InvalidProcedureCall);
+    EXPECT_VB_ERROR(vb::err::InvalidProcedureCall, bar->SetPosition(5));
+    EXPECT_VB_ERROR(vb::err::InvalidProcedureCall, bar->SetPosition(-1));
 
     EXPECT_EQ(bars->Add()->Name(), "Custom 1");
     EXPECT_EQ(bars->Add()->Name(), "Custom 2");
@@ -149,9 +141,9 @@ TEST(CommandBarControls, MembersOfTheOtherKindRaise438) {
     button->SetStyle(msoButtonIcon);
     EXPECT_EQ(button->FaceId(), 231);
     EXPECT_EQ(button->Style(), msoButtonIcon);
-    EXPECT_EQ(ErrorNumberOf([&] { button->Controls(); }), vb::err::ObjectDoesntSupport);
-    EXPECT_EQ(ErrorNumberOf([&] { popup->FaceId(); }), vb::err::ObjectDoesntSupport);
-    EXPECT_EQ(ErrorNumberOf([&] { popup->SetFaceId(1); }), vb::err::ObjectDoesntSupport);
+    EXPECT_VB_ERROR(vb::err::ObjectDoesntSupport, button->Controls());
+    EXPECT_VB_ERROR(vb::err::ObjectDoesntSupport, popup->FaceId());
+    EXPECT_VB_ERROR(vb::err::ObjectDoesntSupport, popup->SetFaceId(1));
 }
 
 // A code window with the add-in's nested popups, as an add-in builds it.
@@ -279,7 +271,7 @@ TEST(CommandBarEvents, ControlsThatCannotBeClickedRaise) {
         menus = fresh;
         EXPECT_EQ(menus.intoModule->Execute().sinks, 0) << what;
         spoil();
-        EXPECT_EQ(ErrorNumberOf([&] { menus.intoModule->Execute(); }), vb::err::InvalidProcedureCall) << what;
+        EXPECT_VB_ERROR(vb::err::InvalidProcedureCall, menus.intoModule->Execute()) << what;
     }
 }
 
@@ -292,7 +284,7 @@ TEST(CommandBarEvents, HandlerMayDeleteItsOwnControlAndDropItsSource) {
     });
     EXPECT_EQ(menus.finder->Execute().sinks, 1);
     EXPECT_EQ(menus.finder->Index(), 0);
-    EXPECT_EQ(ErrorNumberOf([&] { menus.finder->Execute(); }), vb::err::InvalidProcedureCall);
+    EXPECT_VB_ERROR(vb::err::InvalidProcedureCall, menus.finder->Execute());
 }
 
 TEST(CommandBars, LateBoundCallsReachTheSameMembers) {
@@ -317,12 +309,9 @@ TEST(CommandBars, LateBoundCallsReachTheSameMembers) {
     EXPECT_EQ(CallByName(barsObject, "Item", com::vbGet, {"pilvex"}).Object(), bar);
 
     const auto popup = CallByName(controls, "Add", com::vbMethod, {10L}).Object();
-    EXPECT_EQ(ErrorNumberOf([&] { CallByName(popup, "FaceId", com::vbLet, {1L}); }),
-              vb::err::ObjectDoesntSupport);
-    EXPECT_EQ(ErrorNumberOf([&] { CallByName(bar, "Position", com::vbLet, {9L}); }),
-              vb::err::InvalidProcedureCall);
-    EXPECT_EQ(ErrorNumberOf([&] { CallByName(button, "Id", com::vbLet, {2L}); }),
-              vb::err::PropertyIsReadOnly);
+    EXPECT_VB_ERROR(vb::err::ObjectDoesntSupport, CallByName(popup, "FaceId", com::vbLet, {1L}));
+    EXPECT_VB_ERROR(vb::err::InvalidProcedureCall, CallByName(bar, "Position", com::vbLet, {9L}));
+    EXPECT_VB_ERROR(vb::err::PropertyIsReadOnly, CallByName(button, "Id", com::vbLet, {2L}));
     CallByName(button, "Delete", com::vbMethod);
     EXPECT_EQ(bars->FindControl({}, {}, std::string("Pilvex_Toolbar")), nullptr);
 }
@@ -457,7 +446,7 @@ TEST(CommandBarsFile, SaveToAnUnwritablePlaceRaises75) {
     const auto blocker = folder.Path() / "file";
     std::ofstream(blocker) << "x";
     const auto bars = CommandBars::Create();
-    EXPECT_EQ(ErrorNumberOf([&] { bars->Save(blocker / "bars.txt"); }), vb::err::PathFileAccessError);
+    EXPECT_VB_ERROR(vb::err::PathFileAccessError, bars->Save(blocker / "bars.txt"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/vbide/DesignerBlock.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/ProjectFile.h"
 
 #include <algorithm>
@@ -17,18 +18,12 @@ std::string LeadingBlanks(std::string_view text) {
 
 // The first word of a trimmed line, and what follows it (trimmed).
 std::pair<std::string, std::string> FirstWord(std::string_view text) {
-    auto trimmed = Trimmed(text);
+    auto trimmed = std::string(vb::TrimBlanks(text));
     auto space = trimmed.find_first_of(" \t");
     if (space == std::string::npos)
         return {trimmed, {}};
-    return {trimmed.substr(0, space), Trimmed(std::string_view(trimmed).substr(space + 1))};
-}
-
-std::string LowerText(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+    return {trimmed.substr(0, space),
+            std::string(vb::TrimBlanks(std::string_view(trimmed).substr(space + 1)))};
 }
 
 [[noreturn]] void BadFormat(std::string_view fileName, std::size_t index, std::string_view message) {
@@ -39,13 +34,13 @@ DesignerItem ParseLineItem(const SourceLine& line) {
     DesignerItem item;
     item.line = line;
     auto equals = line.text.find('=');
-    auto trimmed = Trimmed(line.text);
+    auto trimmed = std::string(vb::TrimBlanks(line.text));
     if (equals == std::string::npos || trimmed.empty() || trimmed[0] == '\'') {
         item.kind = DesignerItem::Kind::Other;
         return item;
     }
     item.kind = DesignerItem::Kind::Property;
-    item.name = Trimmed(std::string_view(line.text).substr(0, equals));
+    item.name = std::string(vb::TrimBlanks(std::string_view(line.text).substr(0, equals)));
     SplitValueComment(std::string_view(line.text).substr(equals + 1), item.value, item.comment);
     return item;
 }
@@ -56,17 +51,17 @@ std::size_t ParseItems(const std::vector<SourceLine>& lines, std::size_t index,
                        bool inGroup, std::string_view fileName) {
     while (index < lines.size()) {
         auto [word, rest] = FirstWord(lines[index].text);
-        if (SameText(word, "End")) {
+        if (vb::EqualsNoCase(word, "End")) {
             if (inGroup)
                 BadFormat(fileName, index, "\"End\" inside a property group");
             return index;
         }
-        if (SameText(word, "EndProperty")) {
+        if (vb::EqualsNoCase(word, "EndProperty")) {
             if (!inGroup)
                 BadFormat(fileName, index, "\"EndProperty\" without \"BeginProperty\"");
             return index;
         }
-        if (SameText(word, "BeginProperty")) {
+        if (vb::EqualsNoCase(word, "BeginProperty")) {
             DesignerItem group;
             group.kind = DesignerItem::Kind::Group;
             group.line = lines[index];
@@ -77,7 +72,7 @@ std::size_t ParseItems(const std::vector<SourceLine>& lines, std::size_t index,
             index = close + 1;
             continue;
         }
-        if (SameText(word, "Begin") && !inGroup) {
+        if (vb::EqualsNoCase(word, "Begin") && !inGroup) {
             std::size_t next = 0;
             auto child = ParseDesigner(lines, index, next, fileName);
             child->parent = owner;
@@ -144,12 +139,12 @@ void SplitValueComment(std::string_view text, std::string& value, std::string& c
         if (text[i] == '"')
             quoted = !quoted;
         if (text[i] == '\'' && !quoted) {
-            value = Trimmed(text.substr(0, i));
+            value = std::string(vb::TrimBlanks(text.substr(0, i)));
             comment = std::string(text.substr(i + 1));
             return;
         }
     }
-    value = Trimmed(text);
+    value = std::string(vb::TrimBlanks(text));
     comment.clear();
 }
 
@@ -173,7 +168,7 @@ std::shared_ptr<DesignerNode> ParseDesigner(const std::vector<SourceLine>& lines
     if (first >= lines.size())
         BadFormat(fileName, first, "designer block expected");
     auto [word, rest] = FirstWord(lines[first].text);
-    if (!SameText(word, "Begin"))
+    if (!vb::EqualsNoCase(word, "Begin"))
         BadFormat(fileName, first, "\"Begin\" expected");
     auto [progId, name] = FirstWord(rest);
     auto node = std::make_shared<DesignerNode>();
@@ -195,7 +190,7 @@ std::vector<SourceLine> SerializeDesigner(const DesignerNode& root) {
 
 DesignerItem* DesignerNode::FindProperty(std::string_view propertyName) {
     for (auto& item : items)
-        if (item.kind == DesignerItem::Kind::Property && SameText(item.name, propertyName))
+        if (item.kind == DesignerItem::Kind::Property && vb::EqualsNoCase(item.name, propertyName))
             return &item;
     return nullptr;
 }
@@ -206,7 +201,7 @@ const DesignerItem* DesignerNode::FindProperty(std::string_view propertyName) co
 
 DesignerItem* DesignerNode::FindGroup(std::string_view groupName) {
     for (auto& item : items)
-        if (item.kind == DesignerItem::Kind::Group && SameText(item.name, groupName))
+        if (item.kind == DesignerItem::Kind::Group && vb::EqualsNoCase(item.name, groupName))
             return &item;
     return nullptr;
 }
@@ -222,7 +217,7 @@ bool DesignerNode::RemoveProperty(std::string_view propertyName) {
 void DesignerNode::SetProperty(std::string_view propertyName, std::string value, std::string comment) {
     if (auto* existing = FindProperty(propertyName)) {
         if (existing->value == value &&
-            (existing->comment == comment || Trimmed(existing->comment) == Trimmed(comment)))
+            (existing->comment == comment || vb::TrimBlanks(existing->comment) == vb::TrimBlanks(comment)))
             return;
         existing->value = std::move(value);
         existing->comment = std::move(comment);
@@ -237,7 +232,6 @@ void DesignerNode::SetProperty(std::string_view propertyName, std::string value,
     item.changed = true;
     item.line.text.clear();
     // Alphabetical place among the direct properties and groups; before the nested controls.
-    auto lower = LowerText(propertyName);
     auto at = items.end();
     for (auto it = items.begin(); it != items.end(); ++it) {
         if (it->kind == DesignerItem::Kind::Control) {
@@ -245,7 +239,7 @@ void DesignerNode::SetProperty(std::string_view propertyName, std::string value,
             break;
         }
         if ((it->kind == DesignerItem::Kind::Property || it->kind == DesignerItem::Kind::Group) &&
-            LowerText(it->name) > lower) {
+            vb::CompareNoCase(it->name, propertyName) > 0) {
             at = it;
             break;
         }

@@ -1,5 +1,6 @@
 // Form designers: controls parsed from the designer block, their properties, and edits that are
 // written back into exactly their own lines.
+#include "platform/vb/TestError.h"
 #include "platform/vbide/VBForm.h"
 
 #include "platform/vb/Error.h"
@@ -15,15 +16,6 @@ using vbide::test::SplitCrLf;
 using vbide::test::TestExamples;
 
 namespace {
-
-long ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& error) {
-        return error.Number();
-    }
-    return 0;
-}
 
 class MainForm : public ::testing::Test {
 protected:
@@ -188,7 +180,7 @@ TEST_F(MainForm, PropertyErrorsUseVBsNumbers) {
          vb::err::InvalidProcedureCall},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ErrorOf(c.action), c.error) << c.what;
+        EXPECT_VB_ERROR(c.error, c.action()) << c.what;
     component->SaveAs(component->FileNames(1));
     EXPECT_EQ(examples.Saved("DemoApp/frmMain.frm"), examples.Original("DemoApp/frmMain.frm"))
         << "failed edits change nothing";
@@ -258,12 +250,13 @@ TEST_F(MainForm, SettingAPropertyRewritesOnlyItsLineInVBsLayout) {
         component->Reload();
         controls = form->VBControls();
         controls->Item(c.control)->Properties()->Item(c.property)->SetValue(c.value);
-        EXPECT_TRUE(component->IsDirty());
+        EXPECT_TRUE(component->IsDirty()) << c.control << "." << c.property;
         auto [removed, added] = SavedDifference();
         EXPECT_EQ(removed, c.removed) << c.control << "." << c.property;
         EXPECT_EQ(added, c.added) << c.control << "." << c.property;
         EXPECT_EQ(controls->Item(c.control)->Properties()->Item(c.property)->Value(),
-                  controls->Item(c.control)->Properties()->Item(c.property)->Value());
+                  controls->Item(c.control)->Properties()->Item(c.property)->Value())
+            << c.control << "." << c.property;
     }
     // An inserted property lands between its neighbours in alphabetical order.
     auto saved = SplitCrLf(examples.Saved("DemoApp/frmMain.frm"));
@@ -277,7 +270,7 @@ TEST_F(MainForm, RemovingAControlDropsItsBlockOnly) {
     auto control = controls->Item("chkOpenOnly");
     form->SetSelection({control, controls->Item("lblCustomer")});
     controls->Remove(control);
-    EXPECT_EQ(ErrorOf([&] { controls->Remove(control); }), vb::err::InvalidProcedureCall);
+    EXPECT_VB_ERROR(vb::err::InvalidProcedureCall, controls->Remove(control));
     EXPECT_EQ(form->SelectedVBControls()->Count(), 1) << "a removed control leaves the selection";
     auto [removed, added] = SavedDifference();
     EXPECT_TRUE(added.empty());
@@ -352,9 +345,9 @@ TEST_F(MainForm, TheControlObjectAnswersLateBoundCallsByName) {
     EXPECT_EQ(controls->Item("txtCustomer")->Properties()->Item("Text")->Value(), vb::Variant("Smith"));
     object->Let("Name", vb::Variant("txtClient"));
     EXPECT_EQ(controls->Item(7)->ControlObject()->Name(), "txtClient");
-    EXPECT_EQ(ErrorOf([&] { object->Get("Caption"); }), vb::err::ObjectDoesntSupport);
-    EXPECT_EQ(ErrorOf([&] { object->Get("ListCount"); }), vb::err::ObjectDoesntSupport);
-    EXPECT_EQ(ErrorOf([&] { object->Let("hWnd", vb::Variant(1)); }), vb::err::PropertyIsReadOnly);
+    EXPECT_VB_ERROR(vb::err::ObjectDoesntSupport, object->Get("Caption"));
+    EXPECT_VB_ERROR(vb::err::ObjectDoesntSupport, object->Get("ListCount"));
+    EXPECT_VB_ERROR(vb::err::PropertyIsReadOnly, object->Let("hWnd", vb::Variant(1)));
 }
 
 TEST_F(MainForm, SelectionIsSetByTheHost) {
@@ -366,7 +359,7 @@ TEST_F(MainForm, SelectionIsSetByTheHost) {
     EXPECT_EQ(selected->Item(0), a);
     EXPECT_EQ(selected->Item(1), b);
     auto other = project->VBComponents()->Item("frmOptions")->Designer()->VBControls()->Item(1);
-    EXPECT_EQ(ErrorOf([&] { form->SetSelection({other}); }), vb::err::InvalidProcedureCall);
+    EXPECT_VB_ERROR(vb::err::InvalidProcedureCall, form->SetSelection({other}));
 }
 
 std::string Hex(std::size_t offset) {
@@ -415,7 +408,7 @@ TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx) {
     ASSERT_EQ(list->ListCount(), 2);
     EXPECT_EQ(list->List(0), "one");
     EXPECT_EQ(list->List(1), "two");
-    EXPECT_EQ(ErrorOf([&] { list->List(2); }), 381);
+    EXPECT_VB_ERROR(381, list->List(2));
     EXPECT_EQ(list->Get("ListCount"), vb::Variant(2));
     EXPECT_EQ(list->Get("List", {vb::Variant(1)}), vb::Variant("two"));
     EXPECT_EQ(controls->Item("lstEmpty")->ControlObject()->ListCount(), 0);
@@ -523,7 +516,7 @@ TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine) {
             vbe->VBProjects()->AddFromFile("C:\\B\\B.vbp");
             ADD_FAILURE() << c.text;
         } catch (const vb::Error& error) {
-            EXPECT_EQ(error.Number(), 321);
+            EXPECT_EQ(error.Number(), 321) << c.where;
             EXPECT_NE(error.Description().find(c.where), std::string::npos) << error.Description();
         }
     }

@@ -1,6 +1,7 @@
 #include "platform/vbide/Members.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/CodeLexer.h"
 
 namespace vbide {
@@ -13,7 +14,7 @@ const Member& Members::Item(long index) const {
 
 const Member& Members::Item(std::string_view name) const {
     for (const auto& member : m_items) {
-        if (EqualsNoCase(member.Name, name))
+        if (vb::EqualsNoCase(member.Name, name))
             return member;
     }
     vb::Raise(vb::err::SubscriptOutOfRange, "VBIDE.Members");

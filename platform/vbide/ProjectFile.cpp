@@ -4,12 +4,14 @@
 #include <array>
 #include <cctype>
 
+#include "platform/vb/Text.h"
+
 namespace vbide {
 
 namespace {
 
 bool IsSectionLine(std::string_view text) {
-    auto trimmed = Trimmed(text);
+    auto trimmed = vb::TrimBlanks(text);
     return trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']';
 }
 
@@ -17,28 +19,13 @@ bool IsComponentKey(std::string_view key) {
     static constexpr std::array keys{"Reference", "Object",      "Module",       "Class",
                                      "Form",      "UserControl", "UserDocument", "PropertyPage",
                                      "Designer",  "RelatedDoc",  "ResFile32"};
-    return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return SameText(key, k); });
+    return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return vb::EqualsNoCase(key, k); });
 }
 
 } // namespace
 
-std::string Trimmed(std::string_view text) {
-    auto begin = text.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
-        return {};
-    auto end = text.find_last_not_of(" \t");
-    return std::string(text.substr(begin, end - begin + 1));
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string Unquote(std::string_view value) {
-    auto trimmed = Trimmed(value);
+    auto trimmed = std::string(vb::TrimBlanks(value));
     if (trimmed.size() >= 2 && trimmed.front() == '"' && trimmed.back() == '"')
         return trimmed.substr(1, trimmed.size() - 2);
     return trimmed;
@@ -65,14 +52,15 @@ std::vector<ProjectEntry> ProjectFile::Entries() const {
         auto equals = text.find('=');
         if (equals == std::string::npos)
             continue;
-        entries.push_back({Trimmed(std::string_view(text).substr(0, equals)), text.substr(equals + 1), i});
+        entries.push_back({std::string(vb::TrimBlanks(std::string_view(text).substr(0, equals))),
+                           text.substr(equals + 1), i});
     }
     return entries;
 }
 
 std::optional<std::string> ProjectFile::Value(std::string_view key) const {
     for (auto& entry : Entries())
-        if (SameText(entry.key, key))
+        if (vb::EqualsNoCase(entry.key, key))
             return entry.value;
     return std::nullopt;
 }
@@ -80,14 +68,14 @@ std::optional<std::string> ProjectFile::Value(std::string_view key) const {
 std::vector<std::string> ProjectFile::Values(std::string_view key) const {
     std::vector<std::string> values;
     for (auto& entry : Entries())
-        if (SameText(entry.key, key))
+        if (vb::EqualsNoCase(entry.key, key))
             values.push_back(entry.value);
     return values;
 }
 
 void ProjectFile::SetValue(std::string_view key, std::string_view value) {
     for (auto& entry : Entries()) {
-        if (SameText(entry.key, key)) {
+        if (vb::EqualsNoCase(entry.key, key)) {
             ReplaceEntry(entry.line, value);
             return;
         }
@@ -105,20 +93,20 @@ void ProjectFile::AddEntry(std::string_view key, std::string_view value) {
     auto entries = Entries();
     std::optional<std::size_t> after;
     for (auto& entry : entries)
-        if (SameText(entry.key, key))
+        if (vb::EqualsNoCase(entry.key, key))
             after = entry.line;
     if (!after && IsComponentKey(key))
         for (auto& entry : entries)
-            if (IsComponentKey(entry.key) && !SameText(entry.key, "ResFile32"))
+            if (IsComponentKey(entry.key) && !vb::EqualsNoCase(entry.key, "ResFile32"))
                 after = entry.line;
     if (!after && IsComponentKey(key))
         for (auto& entry : entries)
-            if (SameText(entry.key, "Type"))
+            if (vb::EqualsNoCase(entry.key, "Type"))
                 after = entry.line;
     std::size_t at = after ? *after + 1 : MainPartEnd();
     // Keep sections apart from the main part by the blank line VB writes before them.
     if (!after && at > 0 && at == MainPartEnd() && at < m_text.Count() &&
-        Trimmed(m_text[at - 1].text).empty())
+        vb::TrimBlanks(m_text[at - 1].text).empty())
         --at;
     m_text.Insert(at, std::string(key) + "=" + std::string(value));
 }

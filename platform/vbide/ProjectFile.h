@@ -50,7 +50,5 @@ private:
 };
 
 std::string Unquote(std::string_view value);
-std::string Trimmed(std::string_view text);
-bool SameText(std::string_view a, std::string_view b);
 
 } // namespace vbide

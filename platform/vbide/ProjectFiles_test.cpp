@@ -137,7 +137,7 @@ TEST(DesignerBlockTest, PropertyLinesFollowVBsLayout) {
         {"Enabled", "-1", "True", "   Enabled         =   -1  'True"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatPropertyLine("   ", c.name, c.value, c.comment), c.line);
+        EXPECT_EQ(FormatPropertyLine("   ", c.name, c.value, c.comment), c.line) << c.name << "=" << c.value;
 }
 
 TEST(FilePathsTest, CombineAndRelativeWorkOnWindowsPaths) {

@@ -1,5 +1,7 @@
 #include "platform/vbide/PropertyCatalog.h"
 
+#include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/ProjectFile.h"
 
 #include <map>
@@ -212,15 +214,8 @@ const std::map<std::string, std::vector<PropertyInfo>>& Catalog() {
     return catalog;
 }
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (auto& ch : out)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return out;
-}
-
 const std::vector<PropertyInfo>* KnownList(std::string_view progId) {
-    auto lower = Lower(progId);
+    auto lower = vb::LCase(progId);
     if (lower.rfind("vb.", 0) == 0)
         lower = lower.substr(3);
     else if (lower.find('.') != std::string::npos)
@@ -239,7 +234,7 @@ const std::vector<PropertyInfo>& PropertiesOfClass(std::string_view progId) {
 
 std::optional<PropertyInfo> FindPropertyInfo(std::string_view progId, std::string_view propertyName) {
     for (const auto& info : PropertiesOfClass(progId))
-        if (SameText(info.name, propertyName))
+        if (vb::EqualsNoCase(info.name, propertyName))
             return info;
     return std::nullopt;
 }
@@ -262,12 +257,12 @@ std::string DefaultNameBase(std::string_view progId) {
         {"combobox", "Combo"},        {"hscrollbar", "HScroll"}, {"vscrollbar", "VScroll"},
         {"drivelistbox", "Drive"},    {"dirlistbox", "Dir"},     {"filelistbox", "File"}};
     auto className = ClassNameOf(progId);
-    auto it = bases.find(Lower(className));
+    auto it = bases.find(vb::LCase(className));
     return it == bases.end() ? className : it->second;
 }
 
 std::string EnumComment(std::string_view propertyName, int value) {
-    if (!SameText(propertyName, "ScaleMode"))
+    if (!vb::EqualsNoCase(propertyName, "ScaleMode"))
         return {};
     static const char* names[] = {"User",      "Twip", "Point",      "Pixel",
                                   "Character", "Inch", "Millimeter", "Centimeter"};

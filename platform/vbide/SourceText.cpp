@@ -1,21 +1,21 @@
 #include "platform/vbide/SourceText.h"
 
+#include "platform/vb/Text.h"
+
 namespace vbide {
 
 SourceText SourceText::Parse(std::string_view bytes) {
     SourceText result;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
+        const vb::LineBreak br = vb::FindLineBreak(bytes, start);
+        if (br.length == 0) {
             result.m_lines.push_back({std::string(bytes.substr(start)), ""});
             break;
         }
-        std::size_t eolLength =
-            (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
         result.m_lines.push_back(
-            {std::string(bytes.substr(start, end - start)), std::string(bytes.substr(end, eolLength))});
-        start = end + eolLength;
+            {std::string(bytes.substr(start, br.at - start)), std::string(bytes.substr(br.at, br.length))});
+        start = br.at + br.length;
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #include "platform/vbide/StructureCheck.h"
 
+#include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/CodeLexer.h"
 #include "platform/vbide/CodeModule.h"
 
@@ -65,7 +67,7 @@ std::string NormaliseLabel(std::string_view label) {
     const bool numeric = !label.empty() &&
                          std::all_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!numeric)
-        return LowerAscii(label);
+        return vb::LCase(label);
     std::size_t first = label.find_first_not_of('0');
     return first == std::string_view::npos ? "0" : std::string(label.substr(first));
 }
@@ -171,7 +173,7 @@ private:
         if (t->Is("True"))
             return -1;
         if (t->kind == TokenKind::Word) {
-            const auto found = m_constants.find(LowerAscii(t->text));
+            const auto found = m_constants.find(vb::LCase(t->text));
             return found == m_constants.end() ? 0 : found->second;
         }
         return 0;
@@ -191,7 +193,7 @@ public:
         m_constants["win32"] = -1;
         m_constants["win16"] = 0;
         for (const auto& [name, value] : constants)
-            m_constants[LowerAscii(name)] = value;
+            m_constants[vb::LCase(name)] = value;
     }
 
     std::vector<StructureFault> Run() {
@@ -240,13 +242,13 @@ private:
 
     // A number, a blank, then a word that cannot carry on an expression ("10 x = 1", not "10 To 20").
     static bool StartsWithLineNumber(std::string_view text) {
-        text = TrimView(text);
+        text = vb::TrimBlanks(text);
         std::size_t n = 0;
         while (n < text.size() && text[n] >= '0' && text[n] <= '9')
             ++n;
         if (n == 0 || n >= text.size() || (text[n] != ' ' && text[n] != '\t'))
             return false;
-        const std::string_view rest = TrimView(text.substr(n));
+        const std::string_view rest = vb::TrimBlanks(text.substr(n));
         std::size_t w = 0;
         while (w < rest.size() && IsWordChar(rest[w]))
             ++w;
@@ -254,7 +256,7 @@ private:
             return false;
         static constexpr std::string_view carryOn[] = {"and",  "or", "xor",  "mod",  "eqv", "imp", "is",
                                                        "like", "to", "step", "then", "as",  "else"};
-        const std::string word = LowerAscii(rest.substr(0, w));
+        const std::string word = vb::LCase(rest.substr(0, w));
         return std::find(std::begin(carryOn), std::end(carryOn), word) == std::end(carryOn);
     }
 
@@ -268,7 +270,7 @@ private:
         const Tokens rest = Tokens(s).subspan(2);
         if (s[1].Is("Const")) {
             if (Active() && rest.size() >= 2 && rest[0].kind == TokenKind::Word && rest[1].IsPunct("="))
-                m_constants[LowerAscii(rest[0].text)] = Evaluate(rest.subspan(2));
+                m_constants[vb::LCase(rest[0].text)] = Evaluate(rest.subspan(2));
         } else if (s[1].Is("If")) {
             Conditional c;
             c.parentActive = Active();

@@ -1,8 +1,8 @@
 #include "platform/vbide/TextSearch.h"
 
+#include "platform/vb/Strings.h"
 #include "platform/vbide/CodeLexer.h"
 
-#include <cctype>
 #include <vector>
 
 namespace vbide {
@@ -12,7 +12,7 @@ namespace {
 bool SameChar(char a, char b, bool matchCase) {
     if (matchCase)
         return a == b;
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return vb::FoldCase(static_cast<unsigned char>(a)) == vb::FoldCase(static_cast<unsigned char>(b));
 }
 
 bool WordBoundaries(std::string_view text, std::size_t start, std::size_t end) {

@@ -1,6 +1,7 @@
 #include "platform/vbide/VBComponent.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/FileAccess.h"
 #include "platform/vbide/ProjectFile.h"
 #include "platform/vbide/VBE.h"
@@ -15,38 +16,23 @@ namespace vbide {
 namespace {
 
 bool StartsWithWord(std::string_view text, std::string_view word) {
-    auto trimmed = Trimmed(text);
-    if (trimmed.size() < word.size() || !SameText(std::string_view(trimmed).substr(0, word.size()), word))
+    const auto trimmed = vb::TrimBlanks(text);
+    if (!vb::StartsWithNoCase(trimmed, word))
         return false;
     return trimmed.size() == word.size() || trimmed[word.size()] == ' ' || trimmed[word.size()] == '\t';
 }
 
-bool HasDesignerBlock(vbext_ComponentType type) {
-    switch (type) {
-    case vbext_ct_MSForm:
-    case vbext_ct_VBForm:
-    case vbext_ct_VBMDIForm:
-    case vbext_ct_PropPage:
-    case vbext_ct_UserControl:
-    case vbext_ct_DocObject:
-    case vbext_ct_ActiveXDesigner:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The name in 'Attribute VB_Name = "x"', or "" when the line is not that attribute.
 std::string AttributeName(std::string_view line) {
-    auto trimmed = Trimmed(line);
+    const auto trimmed = vb::TrimBlanks(line);
     if (!StartsWithWord(trimmed, "Attribute"))
         return {};
-    auto rest = Trimmed(std::string_view(trimmed).substr(9));
-    auto equals = rest.find('=');
-    if (equals == std::string::npos ||
-        !SameText(Trimmed(std::string_view(rest).substr(0, equals)), "VB_Name"))
+    const auto rest = vb::TrimBlanks(trimmed.substr(9));
+    const auto equals = rest.find('=');
+    if (equals == std::string_view::npos ||
+        !vb::EqualsNoCase(vb::TrimBlanks(rest.substr(0, equals)), "VB_Name"))
         return {};
-    return Unquote(std::string_view(rest).substr(equals + 1));
+    return Unquote(rest.substr(equals + 1));
 }
 
 bool IsIdentifier(std::string_view name) {
@@ -69,10 +55,9 @@ std::string NewFileText(vbext_ComponentType type, const std::string& name) {
                "4680\r\nEnd\r\n" +
                attributes + objectAttributes + "Option Explicit\r\n";
     };
-    switch (type) {
-    case vbext_ct_StdModule:
+    if (type == vbext_ct_StdModule)
         return attributes + "Option Explicit\r\n";
-    case vbext_ct_ClassModule:
+    if (type == vbext_ct_ClassModule)
         return "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\n  Persistable = 0  "
                "'NotPersistable\r\n"
                "  DataBindingBehavior = 0  'vbNone\r\n  DataSourceBehavior  = 0  'vbNone\r\n"
@@ -80,34 +65,15 @@ std::string NewFileText(vbext_ComponentType type, const std::string& name) {
                attributes +
                "Attribute VB_GlobalNameSpace = False\r\nAttribute VB_Creatable = True\r\n"
                "Attribute VB_PredeclaredId = False\r\nAttribute VB_Exposed = False\r\nOption Explicit\r\n";
-    case vbext_ct_VBMDIForm:
-        return designer("VB.MDIForm");
-    case vbext_ct_UserControl:
-        return designer("VB.UserControl");
-    case vbext_ct_PropPage:
-        return designer("VB.PropertyPage");
-    case vbext_ct_DocObject:
-        return designer("VB.UserDocument");
-    case vbext_ct_VBForm:
-        return designer("VB.Form");
-    default:
-        return {};
-    }
+    const auto& kind = ComponentKind::Of(type);
+    return kind.designer ? designer(std::string(kind.progId)) : std::string();
 }
 
 // The binary file beside a designer's source: ".frx" for a form, ".ctx" for a user control,
 // ".pgx" for a property page, ".dox" for a user document, ".dca" for an ActiveX designer.
 std::string CompanionExtension(std::string_view fileName) {
-    auto extension = files::ExtensionOf(fileName);
-    if (extension == "ctl")
-        return ".ctx";
-    if (extension == "pag")
-        return ".pgx";
-    if (extension == "dob")
-        return ".dox";
-    if (extension == "dsr")
-        return ".dca";
-    return ".frx";
+    const auto* kind = ComponentKind::OfExtension(files::ExtensionOf(fileName));
+    return kind && !kind->companion.empty() ? std::string(kind->companion) : ".frx";
 }
 
 } // namespace
@@ -124,8 +90,7 @@ std::shared_ptr<VBComponent> VBComponent::Load(const std::shared_ptr<VBProject>&
 
 std::shared_ptr<VBComponent> VBComponent::CreateNew(const std::shared_ptr<VBProject>& project,
                                                     vbext_ComponentType type, const std::string& name) {
-    if (type == vbext_ct_ResFile || type == vbext_ct_RelatedDocument || type == vbext_ct_MSForm ||
-        type == vbext_ct_ActiveXDesigner)
+    if (!ComponentKind::Of(type).creatable)
         vb::Raise(vb::err::InvalidProcedureCall, {}, "A component of this type cannot be created empty");
     std::shared_ptr<VBComponent> component(new VBComponent(project, type));
     component->Parse(NewFileText(type, name), name);
@@ -147,23 +112,26 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
     if (m_type == vbext_ct_ClassModule) {
         if (index < lines.size() && StartsWithWord(lines[index].text, "VERSION"))
             m_prelude.push_back(lines[index++]);
-        if (index < lines.size() && SameText(Trimmed(lines[index].text), "BEGIN")) {
+        if (index < lines.size() && vb::EqualsNoCase(vb::TrimBlanks(lines[index].text), "BEGIN")) {
             while (index < lines.size()) {
                 m_prelude.push_back(lines[index]);
-                if (SameText(Trimmed(lines[index++].text), "END"))
+                if (vb::EqualsNoCase(vb::TrimBlanks(lines[index++].text), "END"))
                     break;
             }
         }
-    } else if (HasDesignerBlock(m_type)) {
+    } else if (ComponentKind::Of(m_type).designer) {
         while (index < lines.size() && !StartsWithWord(lines[index].text, "Begin"))
             m_prelude.push_back(lines[index++]);
         if (index == lines.size())
             vb::Raise(321, {}, fileName + ": no designer block (\"Begin\") found");
         m_designerRoot = ParseDesigner(lines, index, index, fileName);
         const auto& progId = m_designerRoot->progId;
-        if (m_type == vbext_ct_VBForm && SameText(progId, "VB.MDIForm"))
+        // An MDI form and an MS form share their file's kind with another; the designer's class tells.
+        if (m_type == vbext_ct_VBForm &&
+            vb::EqualsNoCase(progId, ComponentKind::Of(vbext_ct_VBMDIForm).progId))
             m_type = vbext_ct_VBMDIForm;
-        if (m_type == vbext_ct_ActiveXDesigner && SameText(progId, "{C62A69F0-16DC-11CE-9E98-00AA00574A4F}"))
+        if (m_type == vbext_ct_ActiveXDesigner &&
+            vb::EqualsNoCase(progId, ComponentKind::Of(vbext_ct_MSForm).progId))
             m_type = vbext_ct_MSForm;
     }
     for (; index < lines.size(); ++index) {
@@ -223,29 +191,7 @@ std::string VBComponent::Serialize() const {
 }
 
 vbext_FileType VBComponent::FileType() const {
-    switch (m_type) {
-    case vbext_ct_StdModule:
-        return vbext_ft_Module;
-    case vbext_ct_ClassModule:
-        return vbext_ft_Class;
-    case vbext_ct_ResFile:
-        return vbext_ft_Res;
-    case vbext_ct_VBForm:
-    case vbext_ct_VBMDIForm:
-        return vbext_ft_Form;
-    case vbext_ct_PropPage:
-        return vbext_ft_PropertyPage;
-    case vbext_ct_UserControl:
-        return vbext_ft_UserControl;
-    case vbext_ct_DocObject:
-        return vbext_ft_DocObject;
-    case vbext_ct_MSForm:
-    case vbext_ct_ActiveXDesigner:
-        return vbext_ft_Designers;
-    case vbext_ct_RelatedDocument:
-        return vbext_ft_Binary;
-    }
-    return vbext_ft_Binary;
+    return ComponentKind::Of(m_type).fileType;
 }
 
 void VBComponent::SetName(const std::string& name) {
@@ -257,7 +203,7 @@ void VBComponent::SetName(const std::string& name) {
     auto project = Project();
     if (project) {
         for (const auto& other : *project->VBComponents())
-            if (other.get() != this && SameText(other->Name(), name))
+            if (other.get() != this && vb::EqualsNoCase(other->Name(), name))
                 vb::Raise(kErrNameConflict, {},
                           "Name conflicts with existing module, project, or object library");
     }
@@ -331,7 +277,7 @@ void RenameFrxReferences(std::vector<DesignerItem>& items, const std::string& ol
         auto quoted = item.value.find('"');
         if (quoted == std::string::npos || quoted + 1 + oldFrx.size() + 1 > item.value.size())
             continue;
-        if (!SameText(std::string_view(item.value).substr(quoted + 1, oldFrx.size()), oldFrx) ||
+        if (!vb::EqualsNoCase(std::string_view(item.value).substr(quoted + 1, oldFrx.size()), oldFrx) ||
             item.value[quoted + 1 + oldFrx.size()] != '"')
             continue;
         item.value.replace(quoted + 1, oldFrx.size(), newFrx);
@@ -349,7 +295,7 @@ void VBComponent::SaveAs(const std::string& fileName) {
     if (m_frxLoaded && m_designerRoot) {
         auto oldFrx = files::FileNameOf(m_frxFileName);
         auto newFrx = files::BaseNameOf(full) + CompanionExtension(m_fileName);
-        if (!SameText(oldFrx, newFrx))
+        if (!vb::EqualsNoCase(oldFrx, newFrx))
             RenameFrxReferences(m_designerRoot->items, oldFrx, newFrx);
     }
     auto bytes = Serialize();

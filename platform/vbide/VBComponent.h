@@ -16,6 +16,7 @@
 // written with what was last read or written.
 #include "platform/vb/Variant.h"
 #include "platform/vbide/CodeModule.h"
+#include "platform/vbide/ComponentKind.h"
 #include "platform/vbide/DesignerBlock.h"
 #include "platform/vbide/Events.h"
 
@@ -32,20 +33,6 @@ class VBForm;
 class Properties;
 class Window;
 class VBComponents;
-
-enum vbext_ComponentType : int {
-    vbext_ct_StdModule = 1,
-    vbext_ct_ClassModule = 2,
-    vbext_ct_MSForm = 3,
-    vbext_ct_ResFile = 4,
-    vbext_ct_VBForm = 5,
-    vbext_ct_VBMDIForm = 6,
-    vbext_ct_PropPage = 7,
-    vbext_ct_UserControl = 8,
-    vbext_ct_DocObject = 9,
-    vbext_ct_RelatedDocument = 10,
-    vbext_ct_ActiveXDesigner = 11,
-};
 
 // Source-control state shown on a component's icon.
 enum vbextSCCStatus : int {

@@ -1,6 +1,7 @@
 #include "platform/vbide/VBE.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/CodePane.h"
 #include "platform/vbide/CommandBars.h"
 #include "platform/vbide/FileAccess.h"
@@ -13,20 +14,8 @@ namespace vbide {
 namespace {
 
 std::string DesignerKind(vbext_ComponentType type) {
-    switch (type) {
-    case vbext_ct_VBForm:
-        return "Form";
-    case vbext_ct_VBMDIForm:
-        return "MDIForm";
-    case vbext_ct_UserControl:
-        return "UserControl";
-    case vbext_ct_PropPage:
-        return "PropertyPage";
-    case vbext_ct_DocObject:
-        return "UserDocument";
-    default:
-        return "Designer";
-    }
+    const auto& kind = ComponentKind::Of(type);
+    return std::string(kind.designer ? kind.name : "Designer");
 }
 
 } // namespace
@@ -98,7 +87,7 @@ std::shared_ptr<VBProject> VBProjects::Item(long index) const {
 std::shared_ptr<VBProject> VBProjects::Item(std::string_view name) const {
     if (auto vbe = VBE())
         for (const auto& project : vbe->Projects())
-            if (SameText(project->Name(), name))
+            if (vb::EqualsNoCase(project->Name(), name))
                 return project;
     vb::Raise(vb::err::SubscriptOutOfRange);
 }
@@ -154,7 +143,7 @@ std::vector<std::shared_ptr<VBProject>> VBProjects::AddFromFile(const std::strin
     if (extension != "vbg")
         vb::Raise(vb::err::InvalidProcedureCall, {}, "'" + full + "' is not a project or project group file");
     auto lines = SourceText::Parse(files::Read(full)).Lines();
-    if (lines.empty() || !SameText(Trimmed(lines[0].text).substr(0, 7), "VBGROUP"))
+    if (lines.empty() || !vb::EqualsNoCase(vb::TrimBlanks(lines[0].text).substr(0, 7), "VBGROUP"))
         vb::Raise(321, {}, full + ":1: \"VBGROUP\" expected");
     std::shared_ptr<VBProject> startup;
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -162,13 +151,13 @@ std::vector<std::shared_ptr<VBProject>> VBProjects::AddFromFile(const std::strin
         auto equals = text.find('=');
         if (equals == std::string::npos)
             continue;
-        auto key = Trimmed(std::string_view(text).substr(0, equals));
-        if (!SameText(key, "Project") && !SameText(key, "StartupProject"))
+        auto key = std::string(vb::TrimBlanks(std::string_view(text).substr(0, equals)));
+        if (!vb::EqualsNoCase(key, "Project") && !vb::EqualsNoCase(key, "StartupProject"))
             continue;
         auto project =
             AddProjectFile(files::Combine(files::FolderOf(full), Unquote(text.substr(equals + 1))));
         added.push_back(project);
-        if (SameText(key, "StartupProject"))
+        if (vb::EqualsNoCase(key, "StartupProject"))
             startup = project;
     }
     vbe->SetGroupFileName(full);
@@ -185,7 +174,7 @@ std::shared_ptr<VBProject> VBProjects::Add(vbext_ProjectType type) {
     for (int n = 1;; ++n) {
         name = "Project" + std::to_string(n);
         bool taken = std::any_of(vbe->Projects().begin(), vbe->Projects().end(),
-                                 [&](const auto& p) { return SameText(p->Name(), name); });
+                                 [&](const auto& p) { return vb::EqualsNoCase(p->Name(), name); });
         if (!taken)
             break;
     }

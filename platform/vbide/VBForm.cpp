@@ -1,6 +1,7 @@
 #include "platform/vbide/VBForm.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/ProjectFile.h"
 #include "platform/vbide/VBComponent.h"
 #include "platform/vbide/VBE.h"
@@ -30,7 +31,7 @@ bool IsIdentifier(std::string_view name) {
 
 // A number written in a file or given as text: decimal, or "&H...&" hexadecimal.
 std::optional<double> ParseNumber(std::string_view text) {
-    auto trimmed = Trimmed(text);
+    auto trimmed = std::string(vb::TrimBlanks(text));
     if (trimmed.empty())
         return std::nullopt;
     if (trimmed.size() > 2 && trimmed[0] == '&' && (trimmed[1] == 'H' || trimmed[1] == 'h')) {
@@ -51,7 +52,7 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 std::string UnquoteVB(std::string_view raw) {
-    auto text = Trimmed(raw);
+    auto text = std::string(vb::TrimBlanks(raw));
     if (text.size() < 2 || text.front() != '"' || text.back() != '"')
         return text;
     std::string out;
@@ -91,7 +92,7 @@ vb::Variant ParseStored(PropertyType type, std::string_view raw) {
     case PropertyType::List:
         return UnquoteVB(raw);
     case PropertyType::Boolean:
-        if (SameText(Trimmed(raw), "True"))
+        if (vb::EqualsNoCase(vb::TrimBlanks(raw), "True"))
             return true;
         return number.value_or(0) != 0;
     case PropertyType::Integer:
@@ -109,7 +110,7 @@ vb::Variant ParseStored(PropertyType type, std::string_view raw) {
 
 // A property the catalogue does not know: its type guessed from how the file writes it.
 PropertyType GuessType(std::string_view raw) {
-    auto text = Trimmed(raw);
+    auto text = std::string(vb::TrimBlanks(raw));
     if (!text.empty() && (text[0] == '"' || text[0] == '$')) {
         for (const char* binary : {".frx\":", ".ctx\":", ".pgx\":", ".dox\":", ".dca\":"})
             if (text[0] == '"' && text.find(binary) != std::string::npos)
@@ -153,9 +154,9 @@ double NumberOf(const vb::Variant& value) {
     if (value.IsEmpty())
         return 0;
     if (auto* text = value.String()) {
-        if (SameText(Trimmed(*text), "True"))
+        if (vb::EqualsNoCase(vb::TrimBlanks(*text), "True"))
             return -1;
-        if (SameText(Trimmed(*text), "False"))
+        if (vb::EqualsNoCase(vb::TrimBlanks(*text), "False"))
             return 0;
         if (auto number = ParseNumber(*text))
             return *number;
@@ -283,19 +284,19 @@ std::shared_ptr<StdFont> FontOf(DesignerNode& node) {
         if (item.kind != DesignerItem::Kind::Property)
             continue;
         auto number = ParseNumber(item.value).value_or(0);
-        if (SameText(item.name, "Name"))
+        if (vb::EqualsNoCase(item.name, "Name"))
             font->Name = UnquoteVB(item.value);
-        else if (SameText(item.name, "Size"))
+        else if (vb::EqualsNoCase(item.name, "Size"))
             font->Size = number;
-        else if (SameText(item.name, "Charset"))
+        else if (vb::EqualsNoCase(item.name, "Charset"))
             font->Charset = static_cast<int>(number);
-        else if (SameText(item.name, "Weight"))
+        else if (vb::EqualsNoCase(item.name, "Weight"))
             font->Weight = static_cast<int>(number);
-        else if (SameText(item.name, "Underline"))
+        else if (vb::EqualsNoCase(item.name, "Underline"))
             font->Underline = number != 0;
-        else if (SameText(item.name, "Italic"))
+        else if (vb::EqualsNoCase(item.name, "Italic"))
             font->Italic = number != 0;
-        else if (SameText(item.name, "Strikethrough"))
+        else if (vb::EqualsNoCase(item.name, "Strikethrough"))
             font->Strikethrough = number != 0;
     }
     return font;
@@ -320,11 +321,7 @@ void WriteFont(DesignerNode& node, const StdFont& font) {
         auto at = std::find_if(node.items.begin(), node.items.end(), [](const DesignerItem& item) {
             return item.kind == DesignerItem::Kind::Control ||
                    ((item.kind == DesignerItem::Kind::Property || item.kind == DesignerItem::Kind::Group) &&
-                    std::lexicographical_compare(std::string("font").begin(), std::string("font").end(),
-                                                 item.name.begin(), item.name.end(), [](char a, char b) {
-                                                     return std::tolower(static_cast<unsigned char>(a)) <
-                                                            std::tolower(static_cast<unsigned char>(b));
-                                                 }));
+                    vb::CompareNoCase("font", item.name) < 0);
         });
         group = &*node.items.insert(at, std::move(fresh));
     }
@@ -333,7 +330,7 @@ void WriteFont(DesignerNode& node, const StdFont& font) {
         std::string value, comment;
         SplitValueComment(written, value, comment);
         auto it = std::find_if(group->items.begin(), group->items.end(), [&](const DesignerItem& item) {
-            return item.kind == DesignerItem::Kind::Property && SameText(item.name, name);
+            return item.kind == DesignerItem::Kind::Property && vb::EqualsNoCase(item.name, name);
         });
         if (it != group->items.end()) {
             if (it->value != value) {
@@ -365,7 +362,7 @@ std::optional<std::size_t> FrxOffset(std::string_view reference) {
     auto colon = reference.rfind("\":");
     if (colon == std::string_view::npos)
         return std::nullopt;
-    auto digits = Trimmed(reference.substr(colon + 2));
+    auto digits = std::string(vb::TrimBlanks(reference.substr(colon + 2)));
     char* end = nullptr;
     auto offset = std::strtoul(digits.c_str(), &end, 16);
     if (digits.empty() || *end != '\0')
@@ -382,7 +379,7 @@ vb::Variant Property::Value() const {
     if (!control)
         vb::Raise(vb::err::ObjectVariableNotSet);
     auto& node = *control->Node();
-    if (SameText(m_info.name, "Name"))
+    if (vb::EqualsNoCase(m_info.name, "Name"))
         return node.name;
     if (m_info.type == PropertyType::Font)
         return vb::ObjectRef(FontOf(node));
@@ -394,7 +391,7 @@ vb::Variant Property::Value() const {
         return vb::ObjectRef(
             std::make_shared<StdPicture>(item->value, form ? form->FrxRecord(item->value) : std::string()));
     }
-    if (SameText(m_info.name, "Index") && !item)
+    if (vb::EqualsNoCase(m_info.name, "Index") && !item)
         vb::Raise(vb::err::NotAControlArray, {}, "Object not an array");
     if (item && m_info.type == PropertyType::String && !item->value.empty() && item->value[0] == '$') {
         auto form = control->Parent();
@@ -410,7 +407,7 @@ void Property::SetValue(const vb::Variant& value) {
     if (m_info.readOnly)
         vb::Raise(vb::err::PropertyIsReadOnly, {}, "'" + m_info.name + "' property is read-only");
     auto& node = *control->Node();
-    if (SameText(m_info.name, "Name")) {
+    if (vb::EqualsNoCase(m_info.name, "Name")) {
         control->Rename(TextOf(value));
         return;
     }
@@ -425,7 +422,7 @@ void Property::SetValue(const vb::Variant& value) {
     case PropertyType::Picture: {
         if (value.IsObject() && !value.Object()) {
             std::erase_if(node.items, [&](const DesignerItem& item) {
-                return item.kind == DesignerItem::Kind::Property && SameText(item.name, m_info.name);
+                return item.kind == DesignerItem::Kind::Property && vb::EqualsNoCase(item.name, m_info.name);
             });
             return;
         }
@@ -441,9 +438,9 @@ void Property::SetValue(const vb::Variant& value) {
         break;
     }
     auto [written, comment] = FormatStored(m_info, value);
-    if (SameText(m_info.name, "Index") && std::stod(written) < 0)
+    if (vb::EqualsNoCase(m_info.name, "Index") && std::stod(written) < 0)
         InvalidValue("Index cannot be negative");
-    int oldScale = SameText(m_info.name, "ScaleMode") ? ScaleModeOf(node) : 0;
+    int oldScale = vb::EqualsNoCase(m_info.name, "ScaleMode") ? ScaleModeOf(node) : 0;
     node.SetProperty(m_info.name, written, comment);
     if (oldScale == 0)
         return;
@@ -461,19 +458,20 @@ std::vector<PropertyInfo> Properties::List() const {
     const auto& node = *control->Node();
     std::vector<PropertyInfo> list = PropertiesOfClass(node.progId);
     if (control->IsRoot())
-        std::erase_if(list, [](const PropertyInfo& info) { return SameText(info.name, "Index"); });
+        std::erase_if(list, [](const PropertyInfo& info) { return vb::EqualsNoCase(info.name, "Index"); });
     // Further properties written in the file (those of ActiveX controls, mostly).
     for (const auto& item : node.items) {
         if (item.kind != DesignerItem::Kind::Property && item.kind != DesignerItem::Kind::Group)
             continue;
-        bool known = std::any_of(list.begin(), list.end(),
-                                 [&](const PropertyInfo& info) { return SameText(info.name, item.name); });
+        bool known = std::any_of(list.begin(), list.end(), [&](const PropertyInfo& info) {
+            return vb::EqualsNoCase(info.name, item.name);
+        });
         if (known)
             continue;
         PropertyInfo info;
         info.name = item.name;
         info.type = item.kind == DesignerItem::Kind::Group ? PropertyType::Font : GuessType(item.value);
-        if (item.kind == DesignerItem::Kind::Group && !SameText(item.name, "Font"))
+        if (item.kind == DesignerItem::Kind::Group && !vb::EqualsNoCase(item.name, "Font"))
             continue; // other groups (column headers, panels) are not single values
         list.push_back(info);
     }
@@ -493,7 +491,7 @@ std::shared_ptr<Property> Properties::Item(long index) const {
 
 std::shared_ptr<Property> Properties::Item(std::string_view name) const {
     for (auto& info : List())
-        if (SameText(info.name, name))
+        if (vb::EqualsNoCase(info.name, name))
             return std::make_shared<Property>(m_control, info);
     vb::Raise(vb::err::InvalidProcedureCall, {},
               "Invalid procedure call or argument: no property '" + std::string(name) + "'");
@@ -519,7 +517,7 @@ void ControlObject::SetName(const std::string& name) {
 long ControlObject::ListCount() const {
     auto control = Control();
     auto className = control->ClassName();
-    if (!SameText(className, "ListBox") && !SameText(className, "ComboBox"))
+    if (!vb::EqualsNoCase(className, "ListBox") && !vb::EqualsNoCase(className, "ComboBox"))
         vb::Raise(vb::err::ObjectDoesntSupport);
     const auto* item = control->Node()->FindProperty("List");
     auto form = control->Parent();
@@ -538,13 +536,13 @@ std::string ControlObject::List(long index) const {
 
 vb::Variant ControlObject::Invoke(std::string_view name, com::CallType type, com::Args& args) {
     bool assigning = type == com::vbLet || type == com::vbSet;
-    if (SameText(name, "ListCount") && !assigning)
+    if (vb::EqualsNoCase(name, "ListCount") && !assigning)
         return vb::Variant(ListCount());
-    if (SameText(name, "List") && !assigning) {
+    if (vb::EqualsNoCase(name, "List") && !assigning) {
         auto index = NumberOf(com::Arg(args, 0));
         return vb::Variant(List(static_cast<long>(index)));
     }
-    if (SameText(name, "Name")) {
+    if (vb::EqualsNoCase(name, "Name")) {
         if (!assigning)
             return vb::Variant(Name());
         SetName(TextOf(com::Arg(args, args.size() - 1)));
@@ -615,10 +613,10 @@ void VBControl::Rename(const std::string& newName) {
     if (!IsIdentifier(newName))
         InvalidValue("'" + newName + "' is not a valid control name");
     if (form) {
-        if (SameText(form->Root()->name, newName))
+        if (vb::EqualsNoCase(form->Root()->name, newName))
             InvalidValue("'" + newName + "' is the name of the form");
         for (const auto& other : form->AllControls()) {
-            if (other.get() == this || !SameText(other->Node()->name, newName))
+            if (other.get() == this || !vb::EqualsNoCase(other->Node()->name, newName))
                 continue;
             // Only elements of one control array share a name, each with its own index.
             if (Index() < 0 || other->Index() < 0 || other->Index() == Index())
@@ -661,7 +659,7 @@ std::shared_ptr<VBControl> VBControls::Item(long index) const {
 
 std::shared_ptr<VBControl> VBControls::Item(std::string_view name) const {
     for (const auto& control : All())
-        if (SameText(control->Node()->name, name))
+        if (vb::EqualsNoCase(control->Node()->name, name))
             return control;
     vb::Raise(vb::err::SubscriptOutOfRange);
 }
@@ -671,7 +669,7 @@ std::shared_ptr<VBControl> VBControls::Add(std::string_view progId, std::string_
     auto form = m_form.lock();
     if (!form)
         vb::Raise(vb::err::ObjectVariableNotSet);
-    std::string fullId = Trimmed(progId);
+    std::string fullId(vb::TrimBlanks(progId));
     if (fullId.empty())
         vb::Raise(vb::err::InvalidProcedureCall, {}, "Invalid procedure call or argument: no class given");
     if (fullId.find('.') == std::string::npos && fullId.front() != '{') {
@@ -687,7 +685,7 @@ std::shared_ptr<VBControl> VBControls::Add(std::string_view progId, std::string_
             vb::Raise(vb::err::InvalidProcedureCall, {},
                       "Invalid procedure call or argument: the container is not on this form");
         auto className = container->ClassName();
-        if (!SameText(className, "Frame") && !SameText(className, "PictureBox"))
+        if (!vb::EqualsNoCase(className, "Frame") && !vb::EqualsNoCase(className, "PictureBox"))
             vb::Raise(vb::err::InvalidProcedureCall, {},
                       "Invalid procedure call or argument: '" + container->Node()->name +
                           "' cannot hold controls");
@@ -695,11 +693,11 @@ std::shared_ptr<VBControl> VBControls::Add(std::string_view progId, std::string_
     }
     std::string controlName(name);
     auto taken = [&](const std::string& candidate) {
-        if (SameText(form->Root()->name, candidate))
+        if (vb::EqualsNoCase(form->Root()->name, candidate))
             return true;
         auto all = form->AllControls();
         return std::any_of(all.begin(), all.end(),
-                           [&](const auto& c) { return SameText(c->Node()->name, candidate); });
+                           [&](const auto& c) { return vb::EqualsNoCase(c->Node()->name, candidate); });
     };
     if (controlName.empty()) {
         auto base = DefaultNameBase(fullId);
@@ -726,21 +724,21 @@ std::shared_ptr<VBControl> VBControls::Add(std::string_view progId, std::string_
     auto className = ClassNameOf(fullId);
     if (IsKnownClass(fullId) && FindPropertyInfo(fullId, "Caption"))
         properties.emplace_back("Caption", QuoteVB(controlName));
-    if (SameText(className, "TextBox") || SameText(className, "ComboBox"))
+    if (vb::EqualsNoCase(className, "TextBox") || vb::EqualsNoCase(className, "ComboBox"))
         properties.emplace_back("Text", QuoteVB(controlName));
-    if (SameText(className, "Line")) {
+    if (vb::EqualsNoCase(className, "Line")) {
         properties.emplace_back("X1", across(120));
         properties.emplace_back("X2", across(1320));
         properties.emplace_back("Y1", down(120));
         properties.emplace_back("Y2", down(120));
     } else {
-        if (has("Height") && !SameText(className, "Timer"))
+        if (has("Height") && !vb::EqualsNoCase(className, "Timer"))
             properties.emplace_back("Height", down(495));
         if (has("Left"))
             properties.emplace_back("Left", across(120));
         if (has("Top"))
             properties.emplace_back("Top", down(120));
-        if (has("Width") && !SameText(className, "Timer"))
+        if (has("Width") && !vb::EqualsNoCase(className, "Timer"))
             properties.emplace_back("Width", across(1215));
     }
     if (FindPropertyInfo(fullId, "TabIndex") || !IsKnownClass(fullId)) {
@@ -750,13 +748,8 @@ std::shared_ptr<VBControl> VBControls::Add(std::string_view progId, std::string_
                 next = std::max(next, static_cast<int>(ParseNumber(item->value).value_or(0)) + 1);
         properties.emplace_back("TabIndex", std::to_string(next));
     }
-    std::sort(properties.begin(), properties.end(), [](const auto& a, const auto& b) {
-        return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-                                            [](char x, char y) {
-                                                return std::tolower(static_cast<unsigned char>(x)) <
-                                                       std::tolower(static_cast<unsigned char>(y));
-                                            });
-    });
+    std::sort(properties.begin(), properties.end(),
+              [](const auto& a, const auto& b) { return vb::CompareNoCase(a.first, b.first) < 0; });
     auto node = NewDesignerNode(fullId, controlName, holder->indent + "   ", properties);
     node->parent = holder;
     holder->AddChild(node);

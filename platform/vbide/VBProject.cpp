@@ -4,6 +4,7 @@
 
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/FileAccess.h"
 #include "platform/vbide/StructureCheck.h"
 #include "platform/vbide/VBE.h"
@@ -17,53 +18,13 @@ namespace vbide {
 
 namespace {
 
-struct ComponentKey {
-    const char* key;
-    vbext_ComponentType type;
-};
-
-// The .vbp keys that name components, with the kind each names.
-constexpr std::array kComponentKeys{ComponentKey{"Form", vbext_ct_VBForm},
-                                    ComponentKey{"Module", vbext_ct_StdModule},
-                                    ComponentKey{"Class", vbext_ct_ClassModule},
-                                    ComponentKey{"UserControl", vbext_ct_UserControl},
-                                    ComponentKey{"PropertyPage", vbext_ct_PropPage},
-                                    ComponentKey{"UserDocument", vbext_ct_DocObject},
-                                    ComponentKey{"Designer", vbext_ct_ActiveXDesigner},
-                                    ComponentKey{"RelatedDoc", vbext_ct_RelatedDocument},
-                                    ComponentKey{"ResFile32", vbext_ct_ResFile}};
-
 std::optional<vbext_ComponentType> TypeOfKey(std::string_view key) {
-    for (const auto& entry : kComponentKeys)
-        if (SameText(entry.key, key))
-            return entry.type;
-    return std::nullopt;
+    const auto* kind = ComponentKind::OfSectionKey(key);
+    return kind ? std::optional(kind->type) : std::nullopt;
 }
 
-const char* KeyOfType(vbext_ComponentType type) {
-    switch (type) {
-    case vbext_ct_StdModule:
-        return "Module";
-    case vbext_ct_ClassModule:
-        return "Class";
-    case vbext_ct_VBForm:
-    case vbext_ct_VBMDIForm:
-        return "Form";
-    case vbext_ct_UserControl:
-        return "UserControl";
-    case vbext_ct_PropPage:
-        return "PropertyPage";
-    case vbext_ct_DocObject:
-        return "UserDocument";
-    case vbext_ct_MSForm:
-    case vbext_ct_ActiveXDesigner:
-        return "Designer";
-    case vbext_ct_RelatedDocument:
-        return "RelatedDoc";
-    case vbext_ct_ResFile:
-        return "ResFile32";
-    }
-    return "RelatedDoc";
+std::string_view KeyOfType(vbext_ComponentType type) {
+    return ComponentKind::Of(type).sectionKey;
 }
 
 bool NamedEntry(vbext_ComponentType type) {
@@ -74,7 +35,8 @@ bool NamedEntry(vbext_ComponentType type) {
 std::string EntryPath(vbext_ComponentType type, std::string_view value) {
     if (NamedEntry(type)) {
         auto semicolon = value.find(';');
-        return Trimmed(semicolon == std::string_view::npos ? value : value.substr(semicolon + 1));
+        return std::string(
+            vb::TrimBlanks(semicolon == std::string_view::npos ? value : value.substr(semicolon + 1)));
     }
     return Unquote(value);
 }
@@ -87,39 +49,9 @@ std::string EntryValue(vbext_ComponentType type, const std::string& name, const 
     return path;
 }
 
-std::optional<vbext_ComponentType> TypeOfExtension(const std::string& extension) {
-    static const std::array<std::pair<const char*, vbext_ComponentType>, 8> types{
-        {{"bas", vbext_ct_StdModule},
-         {"cls", vbext_ct_ClassModule},
-         {"frm", vbext_ct_VBForm},
-         {"ctl", vbext_ct_UserControl},
-         {"pag", vbext_ct_PropPage},
-         {"dob", vbext_ct_DocObject},
-         {"dsr", vbext_ct_ActiveXDesigner},
-         {"res", vbext_ct_ResFile}}};
-    for (const auto& [ext, type] : types)
-        if (extension == ext)
-            return type;
-    return std::nullopt;
-}
-
-std::string NewComponentBase(vbext_ComponentType type) {
-    switch (type) {
-    case vbext_ct_StdModule:
-        return "Module";
-    case vbext_ct_ClassModule:
-        return "Class";
-    case vbext_ct_VBMDIForm:
-        return "MDIForm";
-    case vbext_ct_UserControl:
-        return "UserControl";
-    case vbext_ct_PropPage:
-        return "PropertyPage";
-    case vbext_ct_DocObject:
-        return "UserDocument";
-    default:
-        return "Form";
-    }
+std::optional<vbext_ComponentType> TypeOfExtension(std::string_view extension) {
+    const auto* kind = ComponentKind::OfExtension(extension);
+    return kind ? std::optional(kind->type) : std::nullopt;
 }
 
 // The project's conditional-compilation constants: CondComp="A = 1 : B = 0".
@@ -132,8 +64,8 @@ ConditionalConstants ConstantsOf(const ProjectFile& file) {
         auto part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         auto equals = part.find('=');
         if (equals != std::string::npos) {
-            auto name = Trimmed(std::string_view(part).substr(0, equals));
-            auto value = Trimmed(std::string_view(part).substr(equals + 1));
+            auto name = std::string(vb::TrimBlanks(std::string_view(part).substr(0, equals)));
+            auto value = std::string(vb::TrimBlanks(std::string_view(part).substr(equals + 1)));
             char* tail = nullptr;
             long number = std::strtol(value.c_str(), &tail, 10);
             if (!name.empty() && tail && *tail == '\0')
@@ -236,11 +168,11 @@ void VBProject::SetName(const std::string& name) {
 
 vbext_ProjectType VBProject::Type() const {
     auto value = Unquote(m_file.Value("Type").value_or("Exe"));
-    if (SameText(value, "OleExe"))
+    if (vb::EqualsNoCase(value, "OleExe"))
         return vbext_pt_ActiveXExe;
-    if (SameText(value, "OleDll"))
+    if (vb::EqualsNoCase(value, "OleDll"))
         return vbext_pt_ActiveXDll;
-    if (SameText(value, "Control"))
+    if (vb::EqualsNoCase(value, "Control"))
         return vbext_pt_ActiveXControl;
     return vbext_pt_StandardExe;
 }
@@ -301,7 +233,9 @@ void VBProject::SaveAs(const std::string& fileName) {
         if (!type)
             continue;
         auto path = files::Combine(Folder(), EntryPath(*type, entry.value));
-        auto name = NamedEntry(*type) ? Trimmed(entry.value.substr(0, entry.value.find(';'))) : std::string();
+        auto name = NamedEntry(*type)
+                        ? std::string(vb::TrimBlanks(entry.value.substr(0, entry.value.find(';'))))
+                        : std::string();
         auto value = EntryValue(*type, name, files::RelativeTo(newFolder, path));
         if (!files::SamePath(newFolder, Folder()))
             rewritten.ReplaceEntry(entry.line, value);
@@ -385,7 +319,7 @@ std::optional<std::size_t> VBProject::EntryLineOf(vbext_ComponentType type,
                                                   const std::string& fullPath) const {
     for (const auto& entry : m_file.Entries()) {
         auto entryType = TypeOfKey(entry.key);
-        if (!entryType || !SameText(KeyOfType(*entryType), KeyOfType(type)))
+        if (!entryType || !vb::EqualsNoCase(KeyOfType(*entryType), KeyOfType(type)))
             continue;
         if (files::SamePath(files::Combine(Folder(), EntryPath(*entryType, entry.value)), fullPath))
             return entry.line;
@@ -401,7 +335,7 @@ void VBProject::ComponentRenamed(VBComponent& component, const std::string& oldN
     // The start-up form and the icon form are named in the project file.
     for (const char* key : {"Startup", "IconForm"}) {
         auto value = m_file.Value(key);
-        if (value && SameText(Unquote(*value), oldName))
+        if (value && vb::EqualsNoCase(Unquote(*value), oldName))
             m_file.SetValue(key, "\"" + component.Name() + "\"");
     }
     auto vbe = VBE();
@@ -457,7 +391,7 @@ std::shared_ptr<VBComponent> VBComponents::Item(long index) const {
 std::shared_ptr<VBComponent> VBComponents::Item(std::string_view name) const {
     if (auto project = Parent())
         for (const auto& component : project->m_components)
-            if (SameText(component->Name(), name))
+            if (vb::EqualsNoCase(component->Name(), name))
                 return component;
     vb::Raise(vb::err::SubscriptOutOfRange);
 }
@@ -507,9 +441,10 @@ std::shared_ptr<VBComponent> VBComponents::AddFile(const std::string& fileName, 
         vb::Raise(vb::err::InvalidProcedureCall, {}, "'" + full + "' is not a Visual Basic source file");
     auto component = VBComponent::Load(project, *type, full);
     bool conflict =
-        !isRelatedDoc && (SameText(component->Name(), project->Name()) ||
-                          std::any_of(project->m_components.begin(), project->m_components.end(),
-                                      [&](const auto& c) { return SameText(c->Name(), component->Name()); }));
+        !isRelatedDoc &&
+        (vb::EqualsNoCase(component->Name(), project->Name()) ||
+         std::any_of(project->m_components.begin(), project->m_components.end(),
+                     [&](const auto& c) { return vb::EqualsNoCase(c->Name(), component->Name()); }));
     if (conflict)
         vb::Raise(kErrNameConflict, {}, "Name conflicts with existing module, project, or object library");
     Insert(component);
@@ -525,12 +460,12 @@ std::shared_ptr<VBComponent> VBComponents::AddFile(const std::string& fileName, 
 
 std::shared_ptr<VBComponent> VBComponents::Add(vbext_ComponentType type) {
     auto project = Required();
-    auto base = NewComponentBase(type);
+    const std::string base(ComponentKind::Of(type).name);
     std::string name;
     for (int n = 1;; ++n) {
         name = base + std::to_string(n);
         bool taken = std::any_of(project->m_components.begin(), project->m_components.end(),
-                                 [&](const auto& c) { return SameText(c->Name(), name); });
+                                 [&](const auto& c) { return vb::EqualsNoCase(c->Name(), name); });
         if (!taken)
             break;
     }

@@ -1,5 +1,6 @@
 // Projects and components over the example group: loading, byte-faithful saving, code edits,
 // adding and removing files, renaming, building.
+#include "platform/vb/TestError.h"
 #include "platform/vbide/VBProject.h"
 
 #include "platform/com/BuiltFile.h"
@@ -32,21 +33,10 @@ protected:
         lib = vbe->VBProjects()->Item("DemoLib");
     }
 
-    long ErrorOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const vb::Error& error) {
-            lastError = error.Description();
-            return error.Number();
-        }
-        return 0;
-    }
-
     TestExamples examples;
     std::shared_ptr<VBE> vbe;
     std::shared_ptr<VBProject> app;
     std::shared_ptr<VBProject> lib;
-    std::string lastError;
 };
 
 TEST_F(ExampleGroup, LoadsBothProjectsWithTheirComponentsInOrder) {
@@ -185,7 +175,7 @@ TEST_F(ExampleGroup, AddFileRefusesFilesAlreadyInTheProjectAndNameConflicts) {
     };
     auto components = app->VBComponents();
     for (const auto& c : cases) {
-        EXPECT_EQ(ErrorOf([&] { components->AddFile(c.path, c.relatedDoc); }), c.error) << c.path;
+        EXPECT_VB_ERROR(c.error, components->AddFile(c.path, c.relatedDoc)) << c.path;
         EXPECT_EQ(components->Count(), 7) << c.path;
     }
     EXPECT_EQ(app->File().Serialize(), examples.Original("DemoApp/DemoApp.vbp"));
@@ -202,7 +192,7 @@ TEST_F(ExampleGroup, AddedAndRemovedFilesAreWrittenIntoTheProjectFile) {
     EXPECT_EQ(components->Item(components->Count())->Type(), vbext_ct_ResFile)
         << "the resource file stays last";
     components->Remove(components->Item("modMain"));
-    EXPECT_EQ(ErrorOf([&] { components->Item("modMain"); }), vb::err::SubscriptOutOfRange);
+    EXPECT_VB_ERROR(vb::err::SubscriptOutOfRange, components->Item("modMain"));
     app->Save();
 
     auto before = SplitCrLf(examples.Original("DemoApp/DemoApp.vbp"));
@@ -226,8 +216,8 @@ TEST_F(ExampleGroup, RenamingAComponentRewritesItsNameAttributeAndProjectEntry) 
     auto module = app->VBComponents()->Item("modUtil");
     module->SetName("modHelpers");
     EXPECT_EQ(module->CodeModule()->Name(), "modHelpers");
-    EXPECT_EQ(ErrorOf([&] { module->SetName("modMain"); }), kErrNameConflict);
-    EXPECT_EQ(ErrorOf([&] { module->SetName("2bad"); }), vb::err::InvalidPropertyValue);
+    EXPECT_VB_ERROR(kErrNameConflict, module->SetName("modMain"));
+    EXPECT_VB_ERROR(vb::err::InvalidPropertyValue, module->SetName("2bad"));
     app->Save();
     auto saved = SplitCrLf(examples.Saved("DemoApp/modUtil.bas"));
     EXPECT_EQ(saved[0], "Attribute VB_Name = \"modHelpers\"");
@@ -294,7 +284,7 @@ TEST_F(ExampleGroup, ReadOnlyFilesAreNotOverwritten) {
     win::SetAttr("C:\\Demo\\DemoApp\\modUtil.bas", win::vbReadOnly);
     auto module = app->VBComponents()->Item("modUtil");
     module->CodeModule()->InsertLines(1, "' new");
-    EXPECT_EQ(ErrorOf([&] { module->SaveAs(module->FileNames(1)); }), vb::err::PermissionDenied);
+    EXPECT_VB_ERROR(vb::err::PermissionDenied, module->SaveAs(module->FileNames(1)));
     EXPECT_EQ(examples.Saved("DemoApp/modUtil.bas"), examples.Original("DemoApp/modUtil.bas"));
     EXPECT_TRUE(module->IsDirty());
     win::SetAttr("C:\\Demo\\DemoApp\\modUtil.bas", win::vbNormal);
@@ -338,6 +328,7 @@ TEST_F(ExampleGroup, MakeCompiledFileReportsTheFirstStructureFaultAndWritesNothi
         {"frmMain", "Private Sub Broken()\r\n    If True Then\r\nEnd Sub", "Block If without End If"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
         auto* code = app->VBComponents()->Item(c.component)->CodeModule();
         auto lines = code->CountOfLines();
         code->InsertLines(lines + 1, c.inserted);
@@ -366,7 +357,7 @@ TEST_F(ExampleGroup, TheLibraryCompilesToo) {
 }
 
 TEST_F(ExampleGroup, MakeCompiledFileWithoutItsFolderRaisesPathNotFound) {
-    EXPECT_EQ(ErrorOf([&] { app->MakeCompiledFile(); }), vb::err::PathNotFound);
+    EXPECT_VB_ERROR(vb::err::PathNotFound, app->MakeCompiledFile());
 }
 
 TEST_F(ExampleGroup, MainWindowCaptionAndWindows) {
@@ -418,12 +409,12 @@ TEST_F(ExampleGroup, CollectionsOutlivingTheirOwnerAreEmptyAndRaise91) {
     lib.reset();
     EXPECT_EQ(components->Count(), 0);
     EXPECT_EQ(components->begin(), components->end());
-    EXPECT_EQ(ErrorOf([&] { components->Add(vbext_ct_StdModule); }), vb::err::ObjectVariableNotSet);
+    EXPECT_VB_ERROR(vb::err::ObjectVariableNotSet, components->Add(vbext_ct_StdModule));
     app.reset();
     vbe.reset();
     EXPECT_EQ(projects->Count(), 0);
     EXPECT_EQ(projects->begin(), projects->end());
-    EXPECT_EQ(ErrorOf([&] { projects->AddFromFile(examples.Group()); }), vb::err::ObjectVariableNotSet);
+    EXPECT_VB_ERROR(vb::err::ObjectVariableNotSet, projects->AddFromFile(examples.Group()));
 }
 
 TEST(ProjectLoading, AMissingComponentFileIsNamedAndNoAbandonsTheOpen) {

@@ -3,6 +3,7 @@
 set(_project_dir ${CMAKE_CURRENT_LIST_DIR})
 tamsik_library(tamsik_vbide
   SOURCES
+    ${_project_dir}/ComponentKind.cpp
     ${_project_dir}/SourceText.cpp
     ${_project_dir}/FileAccess.cpp
     ${_project_dir}/ProjectFile.cpp

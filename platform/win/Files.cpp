@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Paths.h"
 
 namespace win {
@@ -114,7 +115,7 @@ bool Wanted(const fs::path& entry, int attributes) {
 
 void SortNoCase(std::vector<std::string>& names) {
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        auto la = LowerAscii(a), lb = LowerAscii(b);
+        auto la = vb::LowerAscii(a), lb = vb::LowerAscii(b);
         return la != lb ? la < lb : a < b;
     });
 }

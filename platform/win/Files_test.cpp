@@ -1,3 +1,4 @@
+#include "platform/vb/TestError.h"
 #include "platform/win/Files.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,6 @@ protected:
     std::filesystem::path C(const std::string& rest) { return ToNative("C:\\" + rest); }
 };
 
-long ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
-
 TEST_F(FilesTest, ErrorsCarryVbNumbers) {
     SetAttr("C:\\Src\\b.bas", vbReadOnly);
     struct Case {
@@ -65,7 +57,7 @@ TEST_F(FilesTest, ErrorsCarryVbNumbers) {
         {"Open for Append in a missing folder", [] { TextFile f("C:\\No\\log.txt", OpenMode::Append); }, 76},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ErrorOf(c.action), c.error) << c.name;
+        EXPECT_VB_ERROR(c.error, c.action()) << c.name;
     // Kill refused before deleting anything.
     EXPECT_TRUE(FileExists("C:\\Src\\Module1.bas"));
 }
@@ -150,9 +142,9 @@ TEST_F(FilesTest, WriteFileAtomicKeepsOldContentOnRefusal) {
     EXPECT_EQ(Read(file), "new");
     std::filesystem::permissions(file, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
-    EXPECT_EQ(ErrorOf([&] { WriteFileAtomic(file, "newer"); }), 75);
+    EXPECT_VB_ERROR(75, WriteFileAtomic(file, "newer"));
     EXPECT_EQ(Read(file), "new");
-    EXPECT_EQ(ErrorOf([&] { WriteFileAtomic(C("Src\\NoFolder\\x"), "x"); }), 76);
+    EXPECT_VB_ERROR(76, WriteFileAtomic(C("Src\\NoFolder\\x"), "x"));
     // No temporary file stays behind.
     EXPECT_EQ(ListDir("C:\\Src\\*", vbHidden).size(), 5u);
 }
@@ -200,8 +192,8 @@ TEST_F(FilesTest, SequentialFiles) {
     while (!in.Eof())
         lines.push_back(in.LineInput());
     EXPECT_EQ(lines, (std::vector<std::string>{"crlf", "lf", "cr", "", "last"}));
-    EXPECT_EQ(ErrorOf([&] { in.LineInput(); }), 62);
-    EXPECT_EQ(ErrorOf([&] { in.Print("x"); }), 54);
+    EXPECT_VB_ERROR(62, in.LineInput());
+    EXPECT_VB_ERROR(54, in.Print("x"));
 
     // An exception while writing leaves the old file as it was.
     try {

@@ -3,11 +3,15 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include "platform/vb/Text.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
 
 namespace win::detail {
 namespace {
+
+// Key and value names are stored folded to lower case for the look-ups: ASCII letters only.
+using vb::LowerAscii;
 
 constexpr const char* FormatMarker = "tamsik-registry 1";
 

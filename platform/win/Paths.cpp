@@ -74,7 +74,7 @@ std::string FindNoCase(const std::filesystem::path& folder, const std::string& n
     for (auto it = std::filesystem::directory_iterator(folder, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         auto candidate = it->path().filename().string();
-        if (!EqualsNoCase(candidate, name))
+        if (!vb::EqualsAsciiNoCase(candidate, name))
             continue;
         if (best.empty() || candidate < best)
             best = candidate;
@@ -150,23 +150,6 @@ bool Below(const std::filesystem::path& inner, const std::filesystem::path& oute
 }
 
 } // namespace
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    return true;
-}
-
-std::string LowerAscii(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::filesystem::path ToNative(std::string_view windowsPath) {
     if (windowsPath.empty())

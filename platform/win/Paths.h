@@ -41,8 +41,4 @@ constexpr bool IsPathSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-// ASCII-only case-insensitive comparison, as the file and registry stand-ins use it.
-bool EqualsNoCase(std::string_view a, std::string_view b);
-std::string LowerAscii(std::string_view text);
-
 } // namespace win

@@ -5,20 +5,13 @@
 #include <vector>
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Files.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
 
 namespace win {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 std::filesystem::path ProfilePath(std::string_view file) {
     bool full = (file.size() >= 2 && file[1] == ':') || (!file.empty() && IsPathSeparator(file[0]));
@@ -52,24 +45,24 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path) {
 
 // "[name]" (blanks allowed around) gives name.
 std::optional<std::string_view> SectionName(std::string_view line) {
-    auto t = Trim(line);
+    auto t = vb::TrimBlanks(line);
     if (t.size() < 2 || t.front() != '[')
         return std::nullopt;
     auto close = t.find(']');
     if (close == std::string_view::npos)
         return std::nullopt;
-    return Trim(t.substr(1, close - 1));
+    return vb::TrimBlanks(t.substr(1, close - 1));
 }
 
 // "key=value" gives key; lines without "=" and comments give nothing.
 std::optional<std::string_view> KeyName(std::string_view line) {
-    auto t = Trim(line);
+    auto t = vb::TrimBlanks(line);
     if (t.empty() || t.front() == ';')
         return std::nullopt;
     auto eq = t.find('=');
     if (eq == std::string_view::npos)
         return std::nullopt;
-    return Trim(t.substr(0, eq));
+    return vb::TrimBlanks(t.substr(0, eq));
 }
 
 struct Location {
@@ -82,7 +75,7 @@ std::optional<Location> Find(const std::vector<std::string>& lines, std::string_
                              std::optional<std::string_view> key) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto name = SectionName(lines[i]);
-        if (!name || !EqualsNoCase(*name, Trim(section)))
+        if (!name || !vb::EqualsNoCase(*name, vb::TrimBlanks(section)))
             continue;
         Location at{i, lines.size(), std::nullopt};
         for (std::size_t j = i + 1; j < lines.size(); ++j) {
@@ -91,7 +84,7 @@ std::optional<Location> Find(const std::vector<std::string>& lines, std::string_
                 break;
             }
             auto k = KeyName(lines[j]);
-            if (key && !at.keyLine && k && EqualsNoCase(*k, Trim(*key)))
+            if (key && !at.keyLine && k && vb::EqualsNoCase(*k, vb::TrimBlanks(*key)))
                 at.keyLine = j;
         }
         return at;
@@ -109,7 +102,7 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     auto at = Find(lines, section, key);
     if (at && at->keyLine) {
         auto line = std::string_view(lines[*at->keyLine]);
-        auto value = Trim(line.substr(line.find('=') + 1));
+        auto value = vb::TrimBlanks(line.substr(line.find('=') + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
             value = value.substr(1, value.size() - 2);
@@ -133,7 +126,7 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
         auto path = ProfilePath(file);
         auto lines = ReadLines(path);
         auto at = Find(lines, section, key);
-        auto entry = [&] { return std::string(Trim(*key)) + "=" + std::string(*value); };
+        auto entry = [&] { return std::string(vb::TrimBlanks(*key)) + "=" + std::string(*value); };
         bool nothingToDelete = (!key && !at) || (key && !value && !(at && at->keyLine));
         if (nothingToDelete)
             return true;
@@ -146,15 +139,16 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
                 lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at->keyLine));
         } else if (at && at->keyLine) {
             auto old = std::string_view(lines[*at->keyLine]);
-            lines[*at->keyLine] = std::string(Trim(old.substr(0, old.find('=')))) + "=" + std::string(*value);
+            lines[*at->keyLine] =
+                std::string(vb::TrimBlanks(old.substr(0, old.find('=')))) + "=" + std::string(*value);
         } else if (at) {
             // After the section's last line that is not blank.
             auto insert = at->end;
-            while (insert > at->sectionLine + 1 && Trim(lines[insert - 1]).empty())
+            while (insert > at->sectionLine + 1 && vb::TrimBlanks(lines[insert - 1]).empty())
                 --insert;
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), entry());
         } else {
-            lines.push_back(fmt::format("[{}]", Trim(section)));
+            lines.push_back(fmt::format("[{}]", vb::TrimBlanks(section)));
             lines.push_back(entry());
         }
         std::string text;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/vb/Text.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Files.h"
 #include "platform/win/Hive.h"
@@ -75,18 +76,6 @@ Decoded DecodeFile(std::string_view bytes) {
     return Decoded{std::string(bytes), {}};
 }
 
-std::string_view TrimLeft(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    return s;
-}
-
-std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 struct Line {
     int number;
     std::string text;
@@ -101,8 +90,8 @@ std::vector<Line> LogicalLines(const std::string& text) {
     bool continuing = false;
     while (std::getline(in, raw)) {
         ++number;
-        auto body = TrimRight(raw);
-        auto piece = continuing ? TrimLeft(body) : body;
+        auto body = vb::TrimRightSpace(raw);
+        auto piece = continuing ? vb::TrimLeftBlanks(body) : body;
         // Hex data ending in "\" goes on in the next line; quoted strings and key lines never end so.
         bool hexData = continuing || piece.find("=hex") != std::string_view::npos;
         bool continues = hexData && !piece.empty() && piece.back() == '\\';
@@ -125,11 +114,11 @@ public:
     void Run(const std::vector<Line>& lines) {
         for (std::size_t i = 1; i < lines.size(); ++i) {
             m_line = lines[i].number;
-            auto text = TrimLeft(lines[i].text);
+            auto text = vb::TrimLeftBlanks(lines[i].text);
             if (text.empty() || text.front() == ';')
                 continue;
             if (text.front() == '[')
-                KeyLine(TrimRight(text));
+                KeyLine(vb::TrimRightSpace(text));
             else
                 ValueLine(text);
         }
@@ -242,11 +231,11 @@ private:
         } else if (!ParseQuoted(text, name)) {
             return Problem("a value name must be @ or a quoted name");
         }
-        text = TrimLeft(text);
+        text = vb::TrimLeftBlanks(text);
         if (text.empty() || text.front() != '=')
             return Problem("'=' expected after the value name");
-        text = TrimLeft(text.substr(1));
-        auto data = TrimRight(text);
+        text = vb::TrimLeftBlanks(text.substr(1));
+        auto data = vb::TrimRightSpace(text);
 
         if (data == "-") {
             m_hive.RemoveValue(*m_key, name);
@@ -255,7 +244,7 @@ private:
         if (!data.empty() && data.front() == '"') {
             std::string value;
             std::string_view rest = data;
-            if (!ParseQuoted(rest, value) || !TrimLeft(rest).empty())
+            if (!ParseQuoted(rest, value) || !vb::TrimLeftBlanks(rest).empty())
                 return Problem("bad string value");
             value += '\0';
             return Put(name, REG_SZ, std::vector<BYTE>(value.begin(), value.end()));
@@ -382,12 +371,12 @@ ImportResult ImportRegText(std::string_view text, std::string_view sourceName) {
     auto decoded = DecodeFile(text);
     auto lines = LogicalLines(decoded.text);
     std::size_t first = 0;
-    while (first < lines.size() && TrimLeft(lines[first].text).empty())
+    while (first < lines.size() && vb::TrimLeftBlanks(lines[first].text).empty())
         ++first;
     if (first == lines.size())
         throw RegistryError(ERROR_INVALID_PARAMETER,
                             fmt::format("{}:1: empty file, not a .reg file", sourceName));
-    auto header = TrimRight(TrimLeft(lines[first].text));
+    auto header = vb::TrimRightSpace(vb::TrimLeftBlanks(lines[first].text));
     if (header != Header4 && header != Header5)
         throw RegistryError(ERROR_INVALID_PARAMETER,
                             fmt::format("{}:{}: not a .reg file (expected \"{}\" or \"{}\")", sourceName,

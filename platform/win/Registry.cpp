@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/vb/Text.h"
 #include "platform/win/Hive.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
@@ -372,7 +373,7 @@ KeyId Writable(HKEY root, std::string_view path) {
 
 HKEY RootFromName(std::string_view name) {
     for (int i = 0; i < 5; ++i)
-        if (EqualsNoCase(name, RootNameTable[i]))
+        if (vb::EqualsNoCase(name, RootNameTable[i]))
             return HKEY_CLASSES_ROOT + static_cast<HKEY>(i);
     return 0;
 }

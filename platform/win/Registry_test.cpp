@@ -98,7 +98,7 @@ TEST_F(RegistryTest, QueryFollowsTheBufferSizeRules) {
         EXPECT_EQ(RegQueryValueEx(key, "Name", nullptr, nullptr, data, &cb), c.expected) << c.buffer;
         EXPECT_EQ(cb, c.sizeAfter) << c.buffer;
         if (c.expected == ERROR_SUCCESS) {
-            EXPECT_STREQ(reinterpret_cast<char*>(data), "abc");
+            EXPECT_STREQ(reinterpret_cast<char*>(data), "abc") << c.buffer;
         }
     }
     EXPECT_EQ(RegQueryValueEx(key, "Other", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
@@ -115,9 +115,9 @@ TEST_F(RegistryTest, StringsEndWithExactlyOneZero) {
         DWORD stored;
     } cases[] = {{"without zero", withZero, 2, 3}, {"with zero", withZero, 3, 3}, {"empty", withZero, 0, 1}};
     for (const auto& c : cases) {
-        ASSERT_EQ(RegSetValueEx(key, c.name, 0, REG_SZ, c.data, c.size), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueEx(key, c.name, 0, REG_SZ, c.data, c.size), ERROR_SUCCESS) << c.name;
         DWORD size = 0;
-        EXPECT_EQ(RegQueryValueEx(key, c.name, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+        EXPECT_EQ(RegQueryValueEx(key, c.name, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS) << c.name;
         EXPECT_EQ(size, c.stored) << c.name;
     }
     // Binary data is kept exactly.
@@ -269,6 +269,7 @@ TEST_F(RegistryTest, ACorruptHiveIsReportedAndLeftAlone) {
         {"foreign database", ""}, // filled below with another program's SQLite file
     };
     for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Registry::CloseHive();
         auto file = Registry::HivePath();
         std::filesystem::remove(file);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "platform/win/Registry.h"
@@ -27,7 +28,7 @@ std::string Extension(std::string_view file) {
     auto dot = file.find_last_of('.');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
         return {};
-    return LowerAscii(file.substr(dot));
+    return vb::LowerAscii(file.substr(dot));
 }
 
 std::string Expand(std::string command, const std::string& file, std::string_view parameters) {

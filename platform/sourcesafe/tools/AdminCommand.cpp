@@ -8,6 +8,7 @@
 #include "platform/sourcesafe/VSSDatabase.h"
 #include "platform/sourcesafe/VSSItem.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
@@ -228,7 +229,7 @@ void Command::AddTree(Store& store, Id parent, const std::string& name, const fs
         if (entry.is_symlink())
             continue;
         // The binding file belongs to the working folder, never to the database.
-        if (win::EqualsNoCase(child, "mssccprj.scc"))
+        if (vb::EqualsNoCase(child, "mssccprj.scc"))
             continue;
         if (!Store::IsValidName(child)) {
             m_out << "Skipped " << entry.path().string() << ": not a valid name\n";

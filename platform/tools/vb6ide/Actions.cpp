@@ -6,6 +6,8 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Lists.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/CodePane.h"
 #include "platform/vbide/VBForm.h"
 #include "platform/win/Messages.h"
@@ -24,10 +26,6 @@ namespace vb6ide {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    return win::LowerAscii(text);
-}
-
 long Number(const std::string& word) {
     long value = 0;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
@@ -44,14 +42,14 @@ void NeedWords(const Action& action, std::size_t least, std::size_t most, const 
 
 std::shared_ptr<vbide::VBProject> FindProject(vbide::VBE& vbe, const std::string& name) {
     for (const auto& project : *vbe.VBProjects())
-        if (win::EqualsNoCase(project->Name(), name))
+        if (vb::EqualsNoCase(project->Name(), name))
             return project;
     throw std::invalid_argument("no project \"" + name + "\" is open");
 }
 
 std::shared_ptr<vbide::VBComponent> FindComponent(const vbide::VBProject& project, const std::string& name) {
     for (const auto& component : *const_cast<vbide::VBProject&>(project).VBComponents())
-        if (win::EqualsNoCase(component->Name(), name))
+        if (vb::EqualsNoCase(component->Name(), name))
             return component;
     return nullptr;
 }
@@ -254,13 +252,13 @@ void ActionRunner::Run(const std::vector<Action>& actions) {
         const Action& action = actions[i];
         if (action.words.empty())
             continue;
-        if (Lower(action.words[0]) == "answer")
+        if (vb::EqualsNoCase(action.words[0], "answer"))
             throw ActionError(action.where + ": an answer must follow an action");
 
         std::string answers;
         std::size_t next = i + 1;
         for (; next < actions.size() && !actions[next].words.empty() &&
-               Lower(actions[next].words[0]) == "answer";
+               vb::EqualsNoCase(actions[next].words[0], "answer");
              ++next) {
             if (actions[next].words.size() != 2)
                 throw ActionError(actions[next].where + ": usage: answer <reply>");
@@ -292,7 +290,7 @@ void ActionRunner::Run(const std::vector<Action>& actions) {
 void ActionRunner::RunOne(const Action& action) {
     auto& vbe = *m_ide.Vbe();
     auto& out = m_ide.Out();
-    const std::string verb = Lower(action.words[0]);
+    const std::string verb = vb::LCase(action.words[0]);
     const auto& w = action.words;
 
     if (verb == "open") {
@@ -510,7 +508,7 @@ void ActionRunner::PrintAddIns() {
         out << "No add-in is listed.\n";
     for (const auto& entry : list) {
         const bool on = std::any_of(connected.begin(), connected.end(),
-                                    [&](const auto& c) { return win::EqualsNoCase(c, entry.progId); });
+                                    [&](const auto& c) { return vb::EqualsNoCase(c, entry.progId); });
         out << "Add-in " << entry.progId << "=" << entry.value << (on ? " (connected)" : "") << '\n';
     }
 }

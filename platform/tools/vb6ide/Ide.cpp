@@ -3,6 +3,7 @@
 #include "platform/com/CreateObject.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Profile.h"
@@ -18,14 +19,6 @@ namespace {
 constexpr const char* kAddInFile = "vbaddin.ini";
 constexpr const char* kAddInSection = "Add-Ins32";
 
-std::string Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // The key names of one section. The profile functions do not list keys, so the file is scanned
 // here for the names only; the values are still read through GetPrivateProfileString.
 std::vector<std::string> SectionKeys(const std::filesystem::path& file, std::string_view section) {
@@ -33,21 +26,21 @@ std::vector<std::string> SectionKeys(const std::filesystem::path& file, std::str
     std::ifstream in(file, std::ios::binary);
     bool inSection = false;
     for (std::string line; std::getline(in, line);) {
-        const std::string text = Trim(line);
+        const std::string text(vb::TrimSpace(line));
         if (text.empty() || text[0] == ';')
             continue;
         if (text.front() == '[') {
             const auto close = text.find(']');
-            inSection =
-                close != std::string::npos && win::EqualsNoCase(Trim(text.substr(1, close - 1)), section);
+            inSection = close != std::string::npos &&
+                        vb::EqualsNoCase(vb::TrimSpace(text.substr(1, close - 1)), section);
             continue;
         }
         const auto eq = text.find('=');
         if (!inSection || eq == std::string::npos)
             continue;
-        std::string key = Trim(text.substr(0, eq));
+        std::string key(vb::TrimSpace(text.substr(0, eq)));
         const bool seen =
-            std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return win::EqualsNoCase(k, key); });
+            std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return vb::EqualsNoCase(k, key); });
         if (!key.empty() && !seen)
             keys.push_back(std::move(key));
     }
@@ -137,7 +130,7 @@ bool Ide::ConnectStartupAddIns() {
 
 void Ide::Connect(const std::string& progId, vbide::vbext_ConnectMode mode) {
     const bool connected = std::any_of(m_connections.begin(), m_connections.end(),
-                                       [&](const auto& c) { return win::EqualsNoCase(c.progId, progId); });
+                                       [&](const auto& c) { return vb::EqualsNoCase(c.progId, progId); });
     if (connected)
         vb::Raise(vb::err::InvalidProcedureCall, "vb6ide", "The add-in " + progId + " is already connected");
     auto object = com::CreateObject(progId);
@@ -153,7 +146,7 @@ void Ide::Connect(const std::string& progId, vbide::vbext_ConnectMode mode) {
 
 void Ide::Disconnect(const std::string& progId, vbide::vbext_DisconnectMode mode) {
     const auto it = std::find_if(m_connections.begin(), m_connections.end(),
-                                 [&](const auto& c) { return win::EqualsNoCase(c.progId, progId); });
+                                 [&](const auto& c) { return vb::EqualsNoCase(c.progId, progId); });
     if (it == m_connections.end())
         vb::Raise(vb::err::InvalidProcedureCall, "vb6ide", "The add-in " + progId + " is not connected");
     const Connection connection = *it;

@@ -1,0 +1,127 @@
+#include "platform/vb/Text.h"
+
+#include "platform/vb/Strings.h"
+
+namespace vb {
+
+namespace {
+
+unsigned char Folded(char c) noexcept {
+    return FoldCase(static_cast<unsigned char>(c));
+}
+
+bool MatchesAt(std::string_view text, std::size_t at, std::string_view needle) noexcept {
+    for (std::size_t i = 0; i < needle.size(); ++i)
+        if (Folded(text[at + i]) != Folded(needle[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int CompareNoCase(std::string_view a, std::string_view b) noexcept {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = Folded(a[i]);
+        const int y = Folded(b[i]);
+        if (x != y)
+            return x - y;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
+    return a.size() == b.size() && MatchesAt(a, 0, b);
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) noexcept {
+    return text.size() >= prefix.size() && MatchesAt(text, 0, prefix);
+}
+
+std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) noexcept {
+    if (needle.empty() || needle.size() > text.size())
+        return std::string_view::npos;
+    for (std::size_t at = from; at + needle.size() <= text.size(); ++at)
+        if (MatchesAt(text, at, needle))
+            return at;
+    return std::string_view::npos;
+}
+
+namespace {
+
+bool IsSpace(char c) noexcept {
+    return IsBlank(c) || IsLineBreak(c);
+}
+
+char LowerAsciiChar(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i]))
+            return false;
+    return true;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = LowerAsciiChar(c);
+    return out;
+}
+
+std::string_view TrimLeftBlanks(std::string_view text) noexcept {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+std::string_view TrimRightBlanks(std::string_view text) noexcept {
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string_view TrimBlanks(std::string_view text) noexcept {
+    return TrimRightBlanks(TrimLeftBlanks(text));
+}
+
+std::string_view TrimRightSpace(std::string_view text) noexcept {
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string_view TrimSpace(std::string_view text) noexcept {
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    return TrimRightSpace(text);
+}
+
+LineBreak FindLineBreak(std::string_view text, std::size_t from) noexcept {
+    const std::size_t at = text.find_first_of("\r\n", from);
+    if (at == std::string_view::npos)
+        return {};
+    const bool crLf = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+    return {at, crLf ? std::size_t{2} : std::size_t{1}};
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (LineBreak br = FindLineBreak(text); br.length != 0; br = FindLineBreak(text, start)) {
+        lines.push_back(text.substr(start, br.at - start));
+        start = br.at + br.length;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+} // namespace vb

@@ -1,0 +1,66 @@
+#pragma once
+// The text rules everything above this layer shares, as VB applies them to narrow Windows-1252
+// text: letters fold case with the code page's own letters (a-z and the accented letters, "ä" equals
+// "Ä"); blanks are spaces and tabs; a line ends at CR LF, at a lone CR or at a lone LF.
+//
+// Nothing here allocates except SplitLines; the tests run on every source line.
+//
+//   vb::EqualsNoCase("VB_Name", "vb_name")       == true
+//   vb::TrimBlanks("\t x = 1  ")                 == "x = 1"
+//   vb::SplitLines("a\r\nb\rc\nd")               == {"a", "b", "c", "d"}
+//   vb::SplitLines("a\r\n")                      == {"a", ""}
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vb {
+
+// Case-insensitive comparison by the folded byte values: negative, 0 or positive as a sorts
+// before, equal to or after b. For ASCII text this is the order of the C library's strcasecmp.
+int CompareNoCase(std::string_view a, std::string_view b) noexcept;
+bool EqualsNoCase(std::string_view a, std::string_view b) noexcept;
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) noexcept;
+// 0-based position of needle in text at or after from, std::string_view::npos when absent (also
+// for an empty needle).
+std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from = 0) noexcept;
+
+// Ordering for maps and sorts keyed without regard to case; looks up by string_view too.
+struct NoCaseLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return CompareNoCase(a, b) < 0; }
+};
+
+// ASCII letters only, for bytes that are not code-page text: native (UTF-8) file names, and names
+// stored folded this way (the registry hive's keys).
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) noexcept;
+std::string LowerAscii(std::string_view text);
+
+inline bool IsBlank(char c) noexcept {
+    return c == ' ' || c == '\t';
+}
+inline bool IsLineBreak(char c) noexcept {
+    return c == '\r' || c == '\n';
+}
+
+// Text without leading, trailing or either blanks (spaces and tabs).
+std::string_view TrimBlanks(std::string_view text) noexcept;
+std::string_view TrimLeftBlanks(std::string_view text) noexcept;
+std::string_view TrimRightBlanks(std::string_view text) noexcept;
+// Blanks and line-break characters both: for a line read from a file that may keep its CR.
+std::string_view TrimSpace(std::string_view text) noexcept;
+std::string_view TrimRightSpace(std::string_view text) noexcept;
+
+// The line break at or after from: its position and length (2 for CR LF, else 1); position
+// std::string_view::npos and length 0 when there is none.
+struct LineBreak {
+    std::size_t at{std::string_view::npos};
+    std::size_t length{0};
+};
+LineBreak FindLineBreak(std::string_view text, std::size_t from = 0) noexcept;
+
+// The lines of a text: a text with n line breaks has n + 1 lines, the last empty when the text ends
+// in a break ("" is one empty line).
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+} // namespace vb

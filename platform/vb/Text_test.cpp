@@ -1,0 +1,102 @@
+#include "platform/vb/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(NoCase, FoldsTheCodePageLettersAndNothingElse) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"VB_Name", "vb_name", true},
+        {"\xC4pfel", "\xE4PFEL", true}, // "Äpfel", "äPFEL"
+        {"\x8A", "\x9A", true},         // "Š", "š"
+        {"\xDF", "SS", false},          // "ß" stays itself
+        {"[", "{", false},              // not letters: 0x5B and 0x7B differ by the case bit only
+        {"abc", "abcd", false},
+        {"", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.a + "] [" + c.b + "]");
+        EXPECT_EQ(vb::EqualsNoCase(c.a, c.b), c.equal);
+        EXPECT_EQ(vb::CompareNoCase(c.a, c.b) == 0, c.equal);
+    }
+}
+
+TEST(NoCase, OrdersByFoldedValuesShorterFirst) {
+    std::vector<std::string> names{"b", "A_", "a", "Ab", "B"};
+    std::stable_sort(names.begin(), names.end(), vb::NoCaseLess{});
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "A_", "Ab", "b", "B"}));
+
+    std::map<std::string, int, vb::NoCaseLess> keys{{"Caption", 1}};
+    EXPECT_EQ(keys.count(std::string_view("CAPTION")), 1u);
+    EXPECT_EQ(keys.count(std::string_view("Captio")), 0u);
+}
+
+TEST(NoCase, FindsAndMatchesPrefixes) {
+    EXPECT_TRUE(vb::StartsWithNoCase("Rem comment", "REM"));
+    EXPECT_FALSE(vb::StartsWithNoCase("Re", "REM"));
+    EXPECT_EQ(vb::FindNoCase("x = 1: End Sub", "end sub"), 7u);
+    EXPECT_EQ(vb::FindNoCase("endend", "END", 1), 3u);
+    EXPECT_EQ(vb::FindNoCase("abc", ""), std::string_view::npos);
+    EXPECT_EQ(vb::FindNoCase("ab", "abc"), std::string_view::npos);
+}
+
+TEST(Trim, BlanksAreSpacesAndTabsAndSpaceAddsLineBreaks) {
+    struct Case {
+        const char* in;
+        const char* blanks;
+        const char* left;
+        const char* right;
+        const char* space;
+    } cases[] = {
+        {" \tx = 1\t ", "x = 1", "x = 1\t ", " \tx = 1", "x = 1"},
+        {"\r\n a \r\n", "\r\n a \r\n", "\r\n a \r\n", "\r\n a \r\n", "a"},
+        {" \t ", "", "", "", ""},
+        {"", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.in + "]");
+        EXPECT_EQ(vb::TrimBlanks(c.in), c.blanks);
+        EXPECT_EQ(vb::TrimLeftBlanks(c.in), c.left);
+        EXPECT_EQ(vb::TrimRightBlanks(c.in), c.right);
+        EXPECT_EQ(vb::TrimSpace(c.in), c.space);
+    }
+}
+
+TEST(SplitLines, BreaksAtCrLfLoneCrAndLoneLf) {
+    struct Case {
+        const char* text;
+        std::vector<std::string_view> lines;
+    } cases[] = {
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"a\r\n", {"a", ""}},
+        {"a\n\r", {"a", "", ""}}, // LF then CR: two breaks, not one
+        {"\r\r\n", {"", "", ""}},
+        {"", {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(vb::SplitLines(c.text), c.lines);
+    }
+}
+
+TEST(SplitLines, FindLineBreakGivesTheLengthOfEachBreak) {
+    const std::string_view text = "ab\r\ncd\re";
+    const auto first = vb::FindLineBreak(text);
+    EXPECT_EQ(first.at, 2u);
+    EXPECT_EQ(first.length, 2u);
+    const auto second = vb::FindLineBreak(text, 4);
+    EXPECT_EQ(second.at, 6u);
+    EXPECT_EQ(second.length, 1u);
+    EXPECT_EQ(vb::FindLineBreak(text, 7).length, 0u);
+}
+
+} // namespace
