@@ -9,6 +9,14 @@ function(tamsik_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# tamsik_program(<target> SOURCES ... [DEPS ...]): one of the programs, installed into bin/.
+function(tamsik_program target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+
 # tamsik_test(<target> SOURCES ... [DEPS ...])
 #   A GoogleTest executable registered with CTest, one test per TEST().
 function(tamsik_test target)

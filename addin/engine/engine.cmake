@@ -1,15 +1,20 @@
 # The add-in's engine: options and settings, common utilities, code templates, placeholders, the
-# progress window and the shared instances; the source-editing members of CPilvex join it from their
-# own CPilvex_*.cpp files.
-file(GLOB tamsik_engine_members CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/CPilvex_*.cpp)
-list(FILTER tamsik_engine_members EXCLUDE REGEX "_test\\.cpp$")
+# progress window and the shared instances, with CPilvex's members in one CPilvex_<concern>.cpp file
+# per concern (the source-editing ones are tested from editing.cmake).
 tamsik_library(tamsik_engine
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AddInGlobals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CPilvex.cpp
-    ${tamsik_engine_members}
+    ${CMAKE_CURRENT_LIST_DIR}/CPilvex_checkout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPilvex_insert.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPilvex_numbering.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPilvex_prefixes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPilvex_remove.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPilvex_scanning.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPilvex_settings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Placeholders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TamsikCommon.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TemplatePattern.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Templates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/clsElasticForms.cpp
     ${CMAKE_CURRENT_LIST_DIR}/clsMessages.cpp
