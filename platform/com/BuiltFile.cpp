@@ -2,6 +2,7 @@
 
 #include "platform/com/Registration.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 
@@ -97,7 +98,7 @@ BuiltFile BuiltFile::Read(std::string_view windowsPath) {
 
 const BuiltClass* BuiltFile::FindClass(std::string_view name) const {
     for (const auto& c : classes)
-        if (win::EqualsNoCase(c.name, name))
+        if (vb::EqualsNoCase(c.name, name))
             return &c;
     return nullptr;
 }

@@ -1,6 +1,7 @@
 // Built component files: their text, their registration in the hive, and the GuidReader component
 // that reads an interface identifier out of one.
 #include "platform/com/BuiltFile.h"
+#include "platform/vb/TestError.h"
 
 #include "platform/com/CreateObject.h"
 #include "platform/com/Dispatch.h"
@@ -32,15 +33,6 @@ com::BuiltFile Sample() {
     return file;
 }
 
-long ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& error) {
-        return error.Number();
-    }
-    return 0;
-}
-
 TEST(BuiltFile, WritesAndReadsBackItsText) {
     const auto text = Sample().Write();
     EXPECT_EQ(text,
@@ -51,7 +43,7 @@ TEST(BuiltFile, WritesAndReadsBackItsText) {
     const auto back = com::BuiltFile::Parse(text + "Later=unknown lines are skipped\r\n");
     EXPECT_EQ(back.Write(), text);
     for (const char* bad : {"", "MZ\x90", "TAMSIK-BUILT 1\r\nTypeLib=nonsense\r\n"})
-        EXPECT_EQ(ErrorOf([&] { com::BuiltFile::Parse(bad); }), 321) << bad;
+        EXPECT_VB_ERROR(321, com::BuiltFile::Parse(bad)) << bad;
 }
 
 TEST(BuiltFile, RegistrationIsWhatReferenceChecksAndCreationRead) {
@@ -83,10 +75,7 @@ TEST(GuidReader, AnswersTheFirstInterfaceOrZeros) {
               "{B1111111-2222-3333-4444-555555555555}");
     EXPECT_EQ(vb::CStr(reader->Call("ReadGuid", {vb::Variant("C:\\App.exe"), vb::Variant(" ")})),
               "{00000000-0000-0000-0000-000000000000}");
-    EXPECT_EQ(ErrorOf([&] {
-                  reader->Call("ReadGuid", {vb::Variant("C:\\None.dll"), vb::Variant(" ")});
-              }),
-              53);
+    EXPECT_VB_ERROR(53, reader->Call("ReadGuid", {vb::Variant("C:\\None.dll"), vb::Variant(" ")}));
 }
 
 } // namespace

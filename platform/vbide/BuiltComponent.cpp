@@ -1,6 +1,7 @@
 #include "platform/vbide/BuiltComponent.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/CodeModule.h"
 #include "platform/vbide/FileAccess.h"
 #include "platform/vbide/Members.h"
@@ -20,9 +21,9 @@ std::string ValueOf(const VBProject& project, std::string_view key, std::string 
 
 bool IsExposed(CodeModule& module) {
     for (const auto& line : module.AllLinesForSave()) {
-        std::string text = Trimmed(line);
+        std::string text(vb::TrimBlanks(line));
         std::erase(text, ' ');
-        if (SameText(text, "AttributeVB_Exposed=True"))
+        if (vb::EqualsNoCase(text, "AttributeVB_Exposed=True"))
             return true;
     }
     return false;

@@ -8,6 +8,7 @@
 // also printed (RegSvr32 shows it in a message box).
 #include "platform/com/BuiltFile.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Paths.h"
 
 #include <iostream>
@@ -17,7 +18,7 @@ namespace {
 
 bool IsSwitch(const std::string& arg, std::string_view name) {
     return arg.size() == name.size() + 1 && (arg[0] == '/' || arg[0] == '-') &&
-           win::EqualsNoCase(std::string_view(arg).substr(1), name);
+           vb::EqualsNoCase(std::string_view(arg).substr(1), name);
 }
 
 constexpr const char* Usage = "Usage: regsvr32 [/s] [/u] <file>\n"

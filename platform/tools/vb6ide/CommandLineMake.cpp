@@ -1,6 +1,7 @@
 #include "platform/tools/vb6ide/CommandLineMake.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBProject.h"
 #include "platform/win/Files.h"
@@ -14,7 +15,7 @@ namespace {
 
 bool IsSwitch(const std::string& arg, std::string_view name) {
     return arg.size() == name.size() + 1 && (arg[0] == '/' || arg[0] == '-') &&
-           win::EqualsNoCase(std::string_view(arg).substr(1), name);
+           vb::EqualsNoCase(std::string_view(arg).substr(1), name);
 }
 
 void WriteLog(const std::string& log, const std::string& text) {
