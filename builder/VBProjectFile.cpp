@@ -7,6 +7,7 @@
 #include "builder/FileNames.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 
@@ -124,11 +125,11 @@ std::string ReadVSSProject(const std::string& projectPath) {
             const std::string line =
                 vb::Trim(text.substr(at, (end == std::string::npos ? text.size() : end) - at));
             if (!line.empty() && line.front() == '[') {
-                inSection = win::EqualsNoCase(line, section);
+                inSection = vb::EqualsNoCase(line, section);
             } else if (inSection) {
                 const auto equals = line.find('=');
                 if (equals != std::string::npos &&
-                    win::EqualsNoCase(vb::Trim(line.substr(0, equals)), "SCC_Project_Name")) {
+                    vb::EqualsNoCase(vb::Trim(line.substr(0, equals)), "SCC_Project_Name")) {
                     const std::string value = line.substr(equals + 1);
                     return vb::Trim(WithoutQuotes(value.substr(0, value.find(','))));
                 }
