@@ -7,6 +7,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Paths.h"
 
 namespace {
@@ -15,7 +16,7 @@ using vb6ide::Action;
 using vb6ide::ActionError;
 
 std::string Lower(std::string_view text) {
-    return win::LowerAscii(text);
+    return vb::LowerAscii(text);
 }
 
 void NeedWords(const Action& action, std::size_t least, std::size_t most, const char* usage) {

@@ -1,7 +1,5 @@
 #include "splitter/tqvSplitter2.h"
 
-#include <strings.h>
-
 #include <optional>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "platform/ui/WindowServices.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Integer.h"
+#include "platform/vb/Text.h"
 #include "splitter/SplitterCursors.h"
 
 namespace TamsikSplitter {
@@ -102,12 +101,12 @@ void tqvSplitter2::Size(double Width, double Height) {
 }
 
 vb::Variant tqvSplitter2::CallMethod(const std::string& name, std::vector<vb::Variant>& args) {
-    if (strcasecmp(name.c_str(), "Refresh") == 0) {
+    if (vb::EqualsNoCase(name, "Refresh")) {
         com::CheckArgCount(args, 0);
         Refresh();
         return {};
     }
-    if (strcasecmp(name.c_str(), "Size") == 0) {
+    if (vb::EqualsNoCase(name, "Size")) {
         com::CheckArgCount(args, 2);
         Size(vb::CDbl(com::Arg(args, 0)), vb::CDbl(com::Arg(args, 1)));
         return {};

@@ -105,9 +105,6 @@ private:
     std::vector<Frame> m_frames;
 };
 
-// The lines of a text split as the code module splits inserted text (CR LF, or a lone CR or LF).
-std::vector<std::string> SplitLines(std::string_view text);
-
 // The progress window (created when missing) and one round of the message pump.
 clsMessages& Messages();
 void Pump();

@@ -38,28 +38,13 @@ bool IsCaseLine(std::string_view line) {
     return CPilvex::MatchFirstToken(std::string(WithoutNumber(TrimBlanks(line))), "Case");
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            lines.emplace_back();
-            continue;
-        }
-        lines.back() += c;
-    }
-    return lines;
-}
-
 bool DeclaresProcedure(std::string_view line) {
     std::string_view rest = TrimBlanks(WithoutNumber(TrimBlanks(line)));
     // Scope and Static stand in either order before the kind word.
     for (int words = 0; words < 2; ++words) {
         bool skipped = false;
         for (std::string_view word : {"Public", "Private", "Friend", "Global", "Static"}) {
-            if (rest.size() > word.size() && EqualsText(rest.substr(0, word.size()), word) &&
+            if (rest.size() > word.size() && vb::EqualsNoCase(rest.substr(0, word.size()), word) &&
                 IsBlank(rest[word.size()])) {
                 rest = TrimBlanks(rest.substr(word.size()));
                 skipped = true;
@@ -471,7 +456,7 @@ namespace {
 bool SameProcedureAt(vbide::CodeModule& module, long line, const std::string& name, long kind) {
     long lineKind = 0;
     return line >= 1 && line <= module.CountOfLines() &&
-           editing::EqualsText(module.ProcOfLine(line, lineKind), name) && lineKind == kind;
+           vb::EqualsNoCase(module.ProcOfLine(line, lineKind), name) && lineKind == kind;
 }
 
 long FirstEndFrom(vbide::CodeModule& module, long declaration, long from, long to) {

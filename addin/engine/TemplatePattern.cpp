@@ -69,7 +69,8 @@ std::string_view TrimEnd(std::string_view text) {
 TemplatePattern::TemplatePattern(std::string_view TemplateText) {
     m_blank = editing::TrimBlanks(TemplateText).find_first_not_of("\r\n") == std::string_view::npos;
     if (!m_blank)
-        m_lines = editing::SplitLines(TemplateText);
+        for (const std::string_view line : vb::SplitLines(TemplateText))
+            m_lines.emplace_back(line);
 }
 
 bool TemplatePattern::StandsAt(const vbide::CodeModule& Module, long At, long Limit) const {
@@ -92,13 +93,13 @@ bool TemplatePattern::LineMatches(std::string_view Line, std::string_view Templa
         const bool first = i == 0;
         const bool last = i + 1 == pieces.literals.size();
         if (first && !pieces.openStart) {
-            if (!editing::EqualsText(line.substr(0, literal.size()), literal))
+            if (!vb::EqualsNoCase(line.substr(0, literal.size()), literal))
                 return false;
             from = literal.size();
         } else if (last && !pieces.openEnd) {
             // The last piece stands at the line's end, after everything matched so far.
             if (line.size() < from + literal.size() ||
-                !editing::EqualsText(line.substr(line.size() - literal.size()), literal))
+                !vb::EqualsNoCase(line.substr(line.size() - literal.size()), literal))
                 return false;
             return true;
         } else {

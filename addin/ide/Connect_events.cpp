@@ -15,6 +15,7 @@
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/CodeModule.h"
 #include "platform/vbide/VBComponent.h"
 #include "platform/vbide/VBE.h"
@@ -366,7 +367,7 @@ void Connect::BackupBeforeWrite(const std::string& fileName) {
         if (vb::Trim(extension).empty())
             extension = "BAK";
         const std::string backup = goEngine->BackupDir() + TamsikCommon::GetFile(fileName) + "." + extension;
-        if (win::EqualsNoCase(ResolvedPath(backup), ResolvedPath(fileName))) {
+        if (vb::EqualsNoCase(ResolvedPath(backup), ResolvedPath(fileName))) {
             auto& messages = EnsureMessages();
             if (!TamsikCommon::FormLoaded("frmMessage", true))
                 messages.Show(false);

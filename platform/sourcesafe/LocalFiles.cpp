@@ -2,6 +2,7 @@
 
 #include "platform/sourcesafe/Errors.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"

@@ -3,6 +3,7 @@
 #include "platform/sourcesafe/Errors.h"
 #include "platform/sourcesafe/LocalFiles.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Files.h"
 #include "platform/win/Registry.h"
 

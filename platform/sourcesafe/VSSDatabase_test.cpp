@@ -129,7 +129,7 @@ TEST_F(DatabaseOpen, AutomaticLoginTrustsTheAccountNotAVariable) {
     ScopedEnv user("TAMSIK_USER", "Anna");
     if (account != kAdminUser) {
         VSSDatabase stranger;
-        EXPECT_EQ(ErrorOf([&] { stranger.Open(); }), err::InvalidUser);
+        EXPECT_VB_ERROR(err::InvalidUser, stranger.Open());
         Store(root / "vss" / "srcsafe.db").AddUser(account, "own-pw");
     }
     VSSDatabase db;

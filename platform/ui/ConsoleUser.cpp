@@ -10,6 +10,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/UserCommand.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 
 namespace ui {
 

@@ -639,19 +639,19 @@ vb::Variant Control::CallMethod(const std::string& name, std::vector<vb::Variant
         if (args.size() > count)
             vb::Raise(450, m_name);
     };
-    if (!strcasecmp(name.c_str(), "Move")) {
+    if (vb::EqualsNoCase(name, "Move")) {
         most(4);
         const auto left = optional(0);
         if (!left)
             vb::Raise(449, m_name);
         Move(*left, optional(1), optional(2), optional(3));
-    } else if (!strcasecmp(name.c_str(), "ZOrder")) {
+    } else if (vb::EqualsNoCase(name, "ZOrder")) {
         most(1);
         ZOrder(static_cast<int>(optional(0).value_or(0)));
-    } else if (!strcasecmp(name.c_str(), "SetFocus")) {
+    } else if (vb::EqualsNoCase(name, "SetFocus")) {
         most(0);
         SetFocus();
-    } else if (!strcasecmp(name.c_str(), "Refresh")) {
+    } else if (vb::EqualsNoCase(name, "Refresh")) {
         most(0);
         Touch();
     } else {

@@ -7,6 +7,7 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/Property.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 
 namespace ui {
 
@@ -16,8 +17,8 @@ template <typename T> ControlFactory Make() {
     return [] { return std::make_shared<T>(nullptr, std::string{}); };
 }
 
-std::map<std::string, ControlFactory, NoCaseLess>& Classes() {
-    static std::map<std::string, ControlFactory, NoCaseLess> classes{
+std::map<std::string, ControlFactory, vb::NoCaseLess>& Classes() {
+    static std::map<std::string, ControlFactory, vb::NoCaseLess> classes{
         {"VB.CommandButton", Make<CommandButton>()},
         {"VB.TextBox", Make<TextBox>()},
         {"VB.Label", Make<Label>()},

@@ -1,16 +1,15 @@
 #include "platform/ui/LateBound.h"
 
-#include <strings.h>
-
 #include "platform/ui/Control.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 
 namespace ui {
 
 namespace {
 
 bool Is(const std::string& name, const char* other) {
-    return strcasecmp(name.c_str(), other) == 0;
+    return vb::EqualsNoCase(name, other);
 }
 
 vb::Variant GetByName(Control& control, const std::string& name) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/ui/Property.h"
+#include "platform/vb/Text.h"
 
 namespace ui {
 
@@ -24,7 +25,7 @@ public:
     void Clear() noexcept { m_keys.clear(); }
 
 private:
-    std::map<std::string, std::string, NoCaseLess> m_keys;
+    std::map<std::string, std::string, vb::NoCaseLess> m_keys;
 };
 
 // The process's one list.

@@ -6,6 +6,7 @@
 #include "platform/ui/ImageList.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 
 namespace ui {
 

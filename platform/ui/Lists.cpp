@@ -3,16 +3,9 @@
 #include <algorithm>
 
 #include "platform/vb/Error.h"
-#include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 
 namespace ui {
-
-namespace {
-// Sorted lists compare as the controls do: without regard to case in the Windows-1252 code page.
-bool LessNoCase(const std::string& a, const std::string& b) {
-    return vb::StrComp(a, b, vb::vbTextCompare) < 0;
-}
-} // namespace
 
 ListControl::ListControl(Host* host, std::string name, std::string typeName, int index)
     : Control(host, std::move(name), std::move(typeName), index) {}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Machine.h"
 

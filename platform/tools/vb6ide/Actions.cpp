@@ -158,7 +158,7 @@ std::shared_ptr<vbide::CommandBarControl> FindEntry(const vbide::CommandBarContr
     if (auto control = controls.Find(caption))
         return control;
     for (const auto& control : controls)
-        if (control->Caption().empty() && win::EqualsNoCase(control->TooltipText(), caption))
+        if (control->Caption().empty() && vb::EqualsNoCase(control->TooltipText(), caption))
             return control;
     return nullptr;
 }
@@ -166,7 +166,7 @@ std::shared_ptr<vbide::CommandBarControl> FindEntry(const vbide::CommandBarContr
 // Clicks a control of a visible form: "cmdOK", or "optMode(2)" for an element of a control array.
 void PressControl(const std::string& formName, const std::string& controlName) {
     for (ui::Form* form : ui::Forms()) {
-        if (!win::EqualsNoCase(form->Name(), formName) || !form->Visible())
+        if (!vb::EqualsNoCase(form->Name(), formName) || !form->Visible())
             continue;
         std::string name = controlName;
         std::optional<int> index;
@@ -274,8 +274,8 @@ void ActionRunner::Run(const std::vector<Action>& actions) {
             if (e.Number() == vb::err::CannotCreateObject && !com::LastCreateError().empty())
                 message += " (" + com::LastCreateError() + ")";
             // Names the action, as the error itself may not: "--do save: run-time error 75: ...".
-            throw ActionError(action.where + " " + win::CutForMessage(Lower(action.words[0])) + ": " +
-                              message);
+            throw ActionError(action.where + " " + win::CutForMessage(vb::LowerAscii(action.words[0])) +
+                              ": " + message);
         } catch (const std::exception& e) {
             throw ActionError(action.where + ": " + e.what());
         }
@@ -379,7 +379,7 @@ void ActionRunner::RunOne(const Action& action) {
         bar->SetPosition(Number(w[2]));
         bar->SetLeft(Number(w[3]));
         bar->SetTop(Number(w[4]));
-        bar->SetVisible(Lower(w[5]) == "shown");
+        bar->SetVisible(vb::LowerAscii(w[5]) == "shown");
         out << "Placed " << bar->Name() << '\n';
     } else if (verb == "windows") {
         NeedWords(action, 0, 0, "windows");
@@ -403,7 +403,7 @@ void ActionRunner::RunOne(const Action& action) {
         PrintAddIns();
     } else if (verb == "load-addin") {
         NeedWords(action, 1, 2, "load-addin <ProgID> [command-line]");
-        if (w.size() > 2 && Lower(w[2]) != "command-line")
+        if (w.size() > 2 && vb::LowerAscii(w[2]) != "command-line")
             throw std::invalid_argument("usage: load-addin <ProgID> [command-line]");
         m_ide.Connect(w[1], w.size() > 2 ? vbide::vbext_cm_CommandLine : vbide::vbext_cm_AfterStartup);
     } else if (verb == "unload-addin") {
