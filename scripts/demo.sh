@@ -1,19 +1,107 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the main job on the bundled examples: the development environment
-# stand-in opens the example project group, lists what it loaded and compiles both projects.
-# It works on a copy of the examples in a temporary machine folder, so nothing here is changed.
+# The main job: the add-in Pilvex at work in the development environment stand-in (vb6ide) on the
+# example project group, as a user would use it. It sets up a fresh machine folder, installs and
+# registers the add-in, opens the group and runs a working session: error handling into a module
+# and a form, line numbers, a comment header, error handling out of another module, compiling,
+# saving; then it shows what changed. Everything it made stays in the folder it names at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+preset="${DEMO_PRESET:-dev}"
+say() { printf '\n== %s\n' "$*"; }
+
 bash scripts/setup.sh
-cmake --preset dev >/dev/null
-cmake --build --preset dev ${DEMO_TARGETS:+--target $DEMO_TARGETS}
+say "Building vb6ide, the add-in and the registry tool (the first run takes a few minutes)"
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --target vb6ide pilvex pilvex_server tamsik-reg | grep -E "error|FAILED" || true
+bin="build/$preset"
+ide="$bin/platform/tools/vb6ide/vb6ide"
+reg="$bin/platform/win/tamsik-reg"
+for program in "$ide" "$reg" "$bin/addin/server/pilvex" "$bin/addin/server/Pilvex.so"; do
+  [ -e "$program" ] || { echo "demo: $program was not built" >&2; exit 1; }
+done
 
-export TAMSIK_MACHINE="$(mktemp -d "${TMPDIR:-/tmp}/tamsik-demo.XXXXXX")"
-trap 'rm -rf "$TAMSIK_MACHINE"' EXIT
-work="$TAMSIK_MACHINE/drive_c/Projects"
-mkdir -p "$work"
-cp -r examples/vb6 "$work/"
-mkdir -p "$work/vb6/bin"   # the projects' output folder
+machine="$(mktemp -d "${TMPDIR:-/tmp}/pilvex-demo.XXXXXX")"
+export TAMSIK_MACHINE="$machine"
+drive="$machine/drive_c"
+addin="$drive/Program Files/Pilvex"
+mkdir -p "$addin" "$drive/Projects"
+cp examples/vb6 -r "$drive/Projects/Before"      # untouched, to compare with at the end
+cp examples/vb6 -r "$drive/Projects/Work"        # the copy the session works on
+mkdir -p "$drive/Projects/Work/bin"               # the projects' output folder
+group="$drive/Projects/Work/Demo.vbg"
 
-ide=build/dev/platform/tools/vb6ide/vb6ide
-"$ide" "$work/vb6/Demo.vbg" --do list --do "compile DemoLib" --do "compile DemoApp"
+say "Installing Pilvex in C:\\Program Files\\Pilvex and starting it once by hand"
+cp "$bin/addin/server/pilvex" "$bin/addin/server/Pilvex.so" "$addin/"
+cp -r examples/templates "$addin/Templates"
+"$addin/pilvex" </dev/null
+# The user ticks "Loaded/Unloaded" and "Load on Startup" in the Add-In Manager.
+sed -i 's/^Pilvex.Connect=0/Pilvex.Connect=1/' "$drive/Windows/vbaddin.ini"
+options='HKEY_CURRENT_USER\Software\Tamsik\Pilvex\Options'
+"$reg" set "$options" "Default Template" Plain >/dev/null
+"$reg" set "$options" "Comment Template" $'\'---------------------------------------------------------\r\n\' Procedure : %ProcName%\r\n\' Module    : %ModuleName% (%ProjectName%)\r\n\'---------------------------------------------------------' >/dev/null
+"$reg" set 'HKEY_CURRENT_USER\Software\Tamsik\Pilvex' DisableSplash True >/dev/null
+echo "Default template: Plain (Templates\\Plain.hdr and .ftr); splash window switched off"
+
+# The output of vb6ide, a little shortened: the progress window's status lines are counted, not listed.
+show() {
+  awk '
+    /^Window frmMessage/ { inwin = 1; lines = 0; next }
+    inwin && /^  \| / { lines++; if (lines <= 3) print "      " substr($0, 5); next }
+    inwin && /^  / { print "    progress window: " substr($0, 3); next }
+    { if (inwin && lines > 3) print "      (" lines - 3 " more status lines)"; inwin = 0 }
+    /^(Loaded project|Connected add-in|Disconnected add-in|Saved |Compiled |Selected |Cursor at)/ { print "  " $0; next }
+    /^Clicked / { print "  " $0; next }
+    /^Pressed / { next }
+    { print "  " $0 }
+    END { if (inwin && lines > 3) print "      (" lines - 3 " more status lines)" }'
+}
+
+say "An earlier session: error handling into the class CCustomer, saved"
+"$ide" "$group" --script /dev/stdin <<'SCRIPT' | show
+select CCustomer
+click "Project Window Module/Class Folder" "Insert Error Handling into Class/Module"
+windows
+press frmMessage cmdOK
+save DemoApp
+SCRIPT
+
+say "Today's session in vb6ide"
+"$ide" "$group" --script /dev/stdin <<'SCRIPT' | show
+# Error handling into a module and a form, from the project window's context menus
+select modUtil
+click "Project Window Module/Class Folder" "Insert Error Handling into Class/Module"
+windows
+press frmMessage cmdOK
+select frmMain
+click "Project Window Form Folder" "Insert Error Handling into form."
+windows
+press frmMessage cmdOK
+# Line numbers into both
+select modUtil
+click "Project Window Module/Class Folder" "Insert Line-Numbers into Class/Module"
+windows
+press frmMessage cmdOK
+select frmMain
+click "Project Window Form Folder" "Insert Line-Numbers into form."
+windows
+press frmMessage cmdOK
+# A comment header at the procedure under the cursor, from the code window's context menu
+select COrder DemoLib
+cursor 46
+click "Code Window" "Pilvex insert" "Comment block"
+# The error handling out of CCustomer again
+select CCustomer
+click "Project Window Module/Class Folder" "Remove Error Handling from Class/Module"
+windows
+press frmMessage cmdOK
+# Compile (the structure check of every module) and save
+compile DemoLib
+compile DemoApp
+save
+SCRIPT
+
+say "What changed in the source files (unified diff, Before -> Work)"
+(cd "$drive/Projects" && diff -ru --strip-trailing-cr -x bin -x '*.frx' Before Work) | sed 's/^/  /' || true
+
+say "Done. The machine folder with everything the demo made: $machine"
+echo "  (C:\\Projects\\Work is the edited group, C:\\Projects\\Before the original; remove the folder when done)"

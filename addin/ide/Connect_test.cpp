@@ -20,6 +20,8 @@
 #include "platform/win/Timers.h"
 #include "shared/RegistryTools.h"
 
+#include <filesystem>
+#include <functional>
 #include <map>
 
 namespace {
@@ -34,6 +36,11 @@ void CountTags(const vbide::CommandBarControls& controls, std::map<std::string, 
         if (control->Type() == vbide::msoControlPopup)
             CountTags(*control->Controls(), counts);
     }
+}
+
+std::string Code(vbide::VBProject& project, const char* component) {
+    auto* module = project.VBComponents()->Item(component)->CodeModule();
+    return module->Lines(1, module->CountOfLines());
 }
 
 class ConnectTest : public engine_test::EngineTest {
@@ -310,6 +317,45 @@ TEST_F(ConnectEventsTest, ABackupNeverTakesThePlaceOfItsOwnFile) {
         }
         Disconnect(*connection);
     }
+}
+
+TEST_F(ConnectTest, AProjectWideRunCancelledInItsSecondProjectStopsThere) {
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(TAMSIK_ADDIN_EXAMPLES) / "vb6", machine.DriveC() / "Projects",
+             fs::copy_options::recursive);
+    fs::copy(fs::path(TAMSIK_ADDIN_EXAMPLES) / "templates", machine.DriveC() / "Pilvex" / "Templates",
+             fs::copy_options::overwrite_existing);
+    RegistryTools::subSetRegistryValue(kOptions, "Default Template", "Plain");
+    RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "DisableSplash", "True");
+    vbe->VBProjects()->AddFromFile("C:\\Projects\\Demo.vbg");
+    auto connection = std::make_shared<::Connect>();
+    Connect(*connection);
+    const auto lib = vbe->VBProjects()->Item("DemoLib");
+    const std::string orderLine = Code(*lib, "COrderLine");
+    const std::string utilBefore = Code(*vbe->VBProjects()->Item("DemoApp"), "modUtil");
+
+    // The user presses Cancel once the run has reached the second project, and confirms.
+    std::function<void()> watch = [&] {
+        if (goMessages->MessageText().rfind("Adding to COrder.", 0) != 0) {
+            win::Post(watch);
+            return;
+        }
+        clsMessages::Window().cmdCancel.UserClick();
+    };
+    win::Post(watch);
+    {
+        ui::TestUser user;
+        user.ExpectMessage("Are you sure you wish to Cancel?").Answer(ui::vbYes);
+        bool handled = false;
+        bool cancelDefault = false;
+        connection->hWndProjectInsert_Click(nullptr, handled, cancelDefault);
+    }
+    EXPECT_EQ(goMessages->MessageText(), "Operation was cancelled by user.");
+    EXPECT_TRUE(clsMessages::Window().cmdOK.Enabled()) << "the window is finished";
+    const auto app = vbe->VBProjects()->Item("DemoApp");
+    EXPECT_NE(Code(*app, "modUtil"), utilBefore) << "the first project was processed";
+    EXPECT_EQ(Code(*lib, "COrderLine"), orderLine) << "nothing after the component that was cancelled";
+    Disconnect(*connection);
 }
 
 } // namespace

@@ -23,3 +23,6 @@ tamsik_test(tamsik_addin_ide_test
           ${CMAKE_CURRENT_LIST_DIR}/AddIn_templates_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/Connect_test.cpp
   DEPS tamsik_addin_ide tamsik_sourcesafe tamsik_com)
+if(TARGET tamsik_addin_ide_test)
+  target_compile_definitions(tamsik_addin_ide_test PRIVATE TAMSIK_ADDIN_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
+endif()

@@ -377,4 +377,157 @@ TEST_F(PilvexInIde, AutoSaveAsksEachIntervalSavesOnYesWaitsOnNoAndStopsOnCancel)
     EXPECT_EQ(ReadFile(form), before) << "nothing saved";
 }
 
+// ---- The commands, as a user runs them from the menus ----
+
+constexpr const char* kModule = "\"Project Window Module/Class Folder\"";
+constexpr const char* kForm = "\"Project Window Form Folder\"";
+constexpr const char* kProject = "\"Project Window Project\"";
+constexpr const char* kInsertPopup = "\"Code Window\" \"Pilvex insert\"";
+constexpr const char* kRemovePopup = "\"Code Window\" \"Pilvex remove\"";
+
+struct CommandCase {
+    const char* name;
+    const char* script;   // actions after the group is open and the add-in connected
+    const char* heading;  // the progress window's heading at the end ("" when none is shown)
+    const char* file;     // the file that changes, relative to C:\Projects ("" for none)
+    const char* contains; // text the changed file holds afterwards
+    bool unchanged;       // the run leaves every source as it was
+};
+
+class PilvexCommands : public PilvexInIde {
+protected:
+    void SetUp() override {
+        PilvexInIde::SetUp();
+        ASSERT_EQ(Pilvex().exitCode, 0);
+        win::WritePrivateProfileString("Add-Ins32", "Pilvex.Connect", "1", "vbaddin.ini");
+        RegistryTools::subSetRegistryValue(kOptionsKey, "Default Template", "Plain");
+        RegistryTools::subSetRegistryValue(kOptionsKey, "Comment Template",
+                                           "' Procedure %ProcName% of %ModuleName%");
+        RegistryTools::subSetRegistryValue("HKEY_CURRENT_USER\\Software\\Tamsik\\Pilvex", "DisableSplash",
+                                           "True");
+        fs::create_directories(projects / "bin");
+        for (const auto& entry : fs::recursive_directory_iterator(projects))
+            if (entry.is_regular_file())
+                original[fs::relative(entry.path(), projects).string()] = ReadFile(entry.path());
+    }
+
+    // The sources that differ from the copies made at the start.
+    std::vector<std::string> ChangedSources() const {
+        std::vector<std::string> changed;
+        for (const auto& [name, bytes] : original)
+            if (ReadFile(projects / name) != bytes)
+                changed.push_back(name);
+        return changed;
+    }
+
+    static constexpr const char* kOptionsKey = "HKEY_CURRENT_USER\\Software\\Tamsik\\Pilvex\\Options";
+    fs::path projects = machine.DriveC() / "Projects";
+    std::map<std::string, std::string> original;
+};
+
+TEST_F(PilvexCommands, EveryCommandFromItsMenuChangesTheSourceAndTheResultStillCompiles) {
+    const std::string insertModule =
+        std::string("select modUtil\nclick ") + kModule + " \"Insert Error Handling into Class/Module\"\n";
+    const std::string insertForm =
+        std::string("select frmMain\nclick ") + kForm + " \"Insert Error Handling into form.\"\n";
+    const std::string numberModule =
+        std::string("select modUtil\nclick ") + kModule + " \"Insert Line-Numbers into Class/Module\"\n";
+    const std::string numberForm =
+        std::string("select frmMain\nclick ") + kForm + " \"Insert Line-Numbers into form.\"\n";
+    const std::string cases[][6] = {
+        {"module insert", insertModule, "Pilvex Error trapping added to module.", "DemoApp/modUtil.bas",
+         "On Error GoTo SplitFields_ErrorHandler", ""},
+        {"form insert", insertForm, "Pilvex Error trapping added to form.", "DemoApp/frmMain.frm",
+         "_ErrorHandler:", ""},
+        {"code window insert, selection",
+         std::string("select modUtil\nselection 8 1 10 13\nclick ") + kInsertPopup +
+             " \"Default template\" \"Into this module\"\nanswer cmdGo\n",
+         "Pilvex Error trapping added to component.", "DemoApp/modUtil.bas",
+         "On Error GoTo SplitFields_ErrorHandler", ""},
+        {"code window insert, dialog closed",
+         std::string("select modUtil\nselection 8 1 10 13\nclick ") + kInsertPopup +
+             " \"Default template\" \"Into this module\"\nanswer cmdClose\n",
+         "Operation was cancelled by user.", "", "", "unchanged"},
+        {"module removal",
+         insertModule + "press frmMessage cmdOK\nclick " + kModule +
+             " \"Remove Error Handling from Class/Module\"\n",
+         "Removed error trapping code from module.", "", "", "unchanged"},
+        {"form removal",
+         insertForm + "press frmMessage cmdOK\nclick " + kForm + " \"Remove Error Handling from form.\"\n",
+         "Removed error trapping code from form.", "", "", "unchanged"},
+        {"code window removal",
+         insertModule + "press frmMessage cmdOK\nclick " + kRemovePopup +
+             " \"Default template\" \"From this module\"\n",
+         "Removed Error trapping code from component.", "", "", "unchanged"},
+        {"module numbering", numberModule, "Line Numbers added to module.", "DemoApp/modUtil.bas", "10    ",
+         ""},
+        {"form numbering", numberForm, "Line numbers added to form.", "DemoApp/frmMain.frm", "10    ", ""},
+        {"code window numbering",
+         std::string("select modUtil\nclick ") + kInsertPopup + " \"Line numbers\"\n",
+         "Line Numbers added to component.", "DemoApp/modUtil.bas", "10    ", ""},
+        {"module un-numbering",
+         numberModule + "press frmMessage cmdOK\nclick " + kModule +
+             " \"Remove Line-Numbers form Class/Module\"\n",
+         "Line Numbers removed from module.", "", "", "unchanged"},
+        {"form un-numbering",
+         numberForm + "press frmMessage cmdOK\nclick " + kForm + " \"Remove Line-Numbers form form.\"\n",
+         "Line numbers removed from form.", "", "", "unchanged"},
+        {"code window un-numbering",
+         numberModule + "press frmMessage cmdOK\nclick " + kRemovePopup + " \"Line numbers\"\n",
+         "Line Numbers removed from component.", "", "", "unchanged"},
+        {"procedure insert",
+         std::string("select modUtil\ncursor 9\nclick ") + kInsertPopup +
+             " \"Default template\" \"Into this proc/function\"\n",
+         "Pilvex Error trapping added succesfully", "DemoApp/modUtil.bas",
+         "On Error GoTo SplitFields_ErrorHandler", ""},
+        {"project insert",
+         std::string("click ") + kProject + " \"Insert error handling into entire project.\"\n",
+         "Pilvex Error trapping added to project.", "DemoLib/COrder.cls", "_ErrorHandler:", ""},
+        {"comment block",
+         std::string("select modUtil\ncursor 9\nclick ") + kInsertPopup + " \"Comment block\"\n", "",
+         "DemoApp/modUtil.bas", "\r\n\r\n' Procedure SplitFields of modUtil\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        for (const auto& [name, bytes] : original)
+            std::ofstream(projects / name, std::ios::binary) << bytes;
+        const std::string script = c[1] + "windows\nsave\ncompile DemoLib\ncompile DemoApp\n";
+        const auto scriptFile = machine.Path() / "script.txt";
+        std::ofstream(scriptFile, std::ios::binary) << script;
+        const auto run = Ide({group, "--script", scriptFile.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("Compiled DemoApp"), std::string::npos) << run.output;
+        if (!c[2].empty()) {
+            const auto window = run.output.find("Window frmMessage [Pilvex]\n");
+            EXPECT_NE(window == std::string::npos ? window : run.output.find("\n  " + c[2] + "\n", window),
+                      std::string::npos)
+                << run.output;
+        }
+        const bool dialogExpected = c[1].find("answer cmd") != std::string::npos;
+        EXPECT_EQ(run.output.find("[Insert Mode]") != std::string::npos, dialogExpected) << run.output;
+        EXPECT_EQ(run.output.find("[Pilvex Error.]"), std::string::npos) << run.output;
+        const auto changed = ChangedSources();
+        if (!c[5].empty()) {
+            EXPECT_TRUE(changed.empty()) << changed.front();
+            continue;
+        }
+        ASSERT_FALSE(changed.empty());
+        EXPECT_NE(ReadFile(projects / c[3]).find(c[4]), std::string::npos) << ReadFile(projects / c[3]);
+    }
+}
+
+TEST_F(PilvexCommands, WithoutADefaultTemplateTheInsertCommandsChangeNothing) {
+    RegistryTools::subSetRegistryValue(kOptionsKey, "Default Template", "");
+    const auto run =
+        Ide({group, "--do", "select modUtil", "--do",
+             std::string("click ") + kModule + " \"Insert Error Handling into Class/Module\"", "--do",
+             std::string("click ") + kProject + " \"Insert error handling into entire project.\"", "--do",
+             "save"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "[Pilvex] Please select a template to use before continuing"), 2)
+        << run.output;
+    EXPECT_NE(run.output.find("The options dialog is not available yet."), std::string::npos) << run.output;
+    EXPECT_TRUE(ChangedSources().empty());
+}
+
 } // namespace
