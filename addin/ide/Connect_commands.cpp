@@ -311,11 +311,18 @@ void Connect::RunProcedureCommand(bool inserting, std::string_view source) {
                     {30,
                      [&] {
                          auto& module = CodeOf(*component);
-                         if (inserting)
+                         if (inserting) {
                              goEngine->InsertModuleErrorCode(&module, component->Name(),
                                                              component->Project().get(), true, false);
-                         else
-                             goEngine->RemoveModuleErrorCode(&module, true);
+                             return;
+                         }
+                         // The procedure's numbers go before its error handling: the removal finds the
+                         // inserted lines by their text, which a line number in front would hide.
+                         if (!goEngine->SkipNumbering()) {
+                             goMessages->SetMessageText("Remove line-numbers, please wait...");
+                             goEngine->UnNumberModule(&module, true);
+                         }
+                         goEngine->RemoveModuleErrorCode(&module, true);
                      }},
                     {40,
                      [&] {
@@ -326,13 +333,9 @@ void Connect::RunProcedureCommand(bool inserting, std::string_view source) {
                          auto& module = CodeOf(*component);
                          goMessages->SetMessageText(inserting ? "Pilvex Error trapping added to Proc/FN"
                                                               : "Pilvex Error trapping removed from Proc/FN");
-                         if (!goEngine->SkipNumbering()) {
-                             goMessages->SetMessageText(inserting ? "Adding line-numbers, please wait..."
-                                                                  : "Remove line-numbers, please wait...");
-                             if (inserting)
-                                 goEngine->NumberModule(&module, true);
-                             else
-                                 goEngine->UnNumberModule(&module, true);
+                         if (inserting && !goEngine->SkipNumbering()) {
+                             goMessages->SetMessageText("Adding line-numbers, please wait...");
+                             goEngine->NumberModule(&module, true);
                          }
                          goMessages->SetMessageText(inserting ? "Pilvex Error trapping added succesfully"
                                                               : "Pilvex Error trapping removed succesfully");
@@ -448,13 +451,15 @@ void Connect::hWndProjectDelete_Click(const ControlRef&, bool&, bool&) {
                          if (AddIn::FileSkip(*component)) {
                              goMessages->AddStatus("Skipping component " + name);
                          } else {
+                             // The numbers go first: the removal finds the inserted lines by their text,
+                             // which a line number in front would hide.
                              auto& module = CodeOf(*component);
-                             goMessages->SetMessageText("Removing from " + name + ".");
+                             goMessages->SetMessageText("Removing line-numbers, please wait...");
                              goEngine->SetCancel(false);
-                             goEngine->RemoveModuleErrorCode(&module, false);
+                             goEngine->UnNumberModule(&module, false);
                              if (!goEngine->Cancel()) {
-                                 goMessages->SetMessageText("Removing line-numbers, please wait...");
-                                 goEngine->UnNumberModule(&module, false);
+                                 goMessages->SetMessageText("Removing from " + name + ".");
+                                 goEngine->RemoveModuleErrorCode(&module, false);
                              }
                          }
                          if (goEngine->Cancel())

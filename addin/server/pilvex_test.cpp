@@ -480,9 +480,19 @@ TEST_F(PilvexCommands, EveryCommandFromItsMenuChangesTheSourceAndTheResultStillC
              " \"Default template\" \"Into this proc/function\"\n",
          "Pilvex Error trapping added succesfully", "DemoApp/modUtil.bas",
          "On Error GoTo SplitFields_ErrorHandler", ""},
+        {"procedure removal",
+         std::string("select modUtil\ncursor 9\nclick ") + kInsertPopup +
+             " \"Default template\" \"Into this proc/function\"\npress frmMessage cmdOK\nclick " +
+             kRemovePopup + " \"Default template\" \"From this proc/function\"\n",
+         "Pilvex Error trapping removed succesfully", "", "", "unchanged"},
         {"project insert",
          std::string("click ") + kProject + " \"Insert error handling into entire project.\"\n",
          "Pilvex Error trapping added to project.", "DemoLib/COrder.cls", "_ErrorHandler:", ""},
+        {"project removal",
+         std::string("click ") + kProject +
+             " \"Insert error handling into entire project.\"\npress frmMessage cmdOK\nclick " + kProject +
+             " \"Remove error handling from entire project.\"\n",
+         "Removed error trapping code from project.", "", "", "unchanged"},
         {"comment block",
          std::string("select modUtil\ncursor 9\nclick ") + kInsertPopup + " \"Comment block\"\n", "",
          "DemoApp/modUtil.bas", "\r\n\r\n' Procedure SplitFields of modUtil\r\n", ""},
