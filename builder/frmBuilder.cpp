@@ -10,6 +10,7 @@
 #include "builder/frmAbout.h"
 #include "builder/frmLogs.h"
 #include "builder/frmOptions.h"
+#include "builder/frmSelectControl.h"
 #include "platform/ui/ControlClasses.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/Conversion.h"
@@ -189,6 +190,7 @@ void frmBuilder::WireEvents() {
     mnuToolsDependancies.Click.Handle(this, &frmBuilder::mnuToolsDependancies_Click);
     mnuToolsBuildOptions.Click.Handle(this, &frmBuilder::mnuToolsBuildOptions_Click);
     mnuToolsVersion.Click.Handle(this, &frmBuilder::mnuToolsVersion_Click);
+    mnuQueueTest.Click.Handle(this, &frmBuilder::mnuQueueTest_Click);
     for (ui::Menu* later :
          {&mnuFileGenScript, &mnuToolsLogin, &mnuToolsLabel, &mnuToolsGetLatestALL, &mnuToolsGetLatestChanged,
           &mnuToolsHighlight, &mnuToolsInBox, &mnuTreePopupGetLatest, &mnuTreePopupBuildNowDefault,
@@ -489,6 +491,22 @@ void frmBuilder::mnuHelpAbout_Click() {
     ErrorReport::RunSteps(": frmBuilder.mnuHelpAbout_Click",
                           {
                               {10, [&] { ui::Default<frmAbout>().Show(ui::vbModeless); }},
+                          });
+}
+
+void frmBuilder::mnuQueueTest_Click() {
+    ErrorReport::RunSteps(": frmBuilder.mnuQueueTest_Click",
+                          {
+                              {10,
+                               [&] {
+                                   ui::ListItem* row = lvwQueue.SelectedItem();
+                                   if (!row || !colMembers)
+                                       vb::Raise(91);
+                                   const auto& member = colMembers->Item(row->SubItems(1));
+                                   auto& harness = ui::Default<frmSelectControl>();
+                                   harness.Display(member->Name(), member->UserControls());
+                               }},
+                              {20, [&] { ui::Release<frmSelectControl>(); }},
                           });
 }
 

@@ -194,6 +194,7 @@ public:
     void mnuHelpAbout_Click();
     void mnuToolsBuildOptions_Click();
     void mnuToolsVersion_Click();
+    void mnuQueueTest_Click();
     void splSplitter_Resize();
 
     void tvwProjects_NodeClick(ui::Node& node);

@@ -45,6 +45,8 @@ std::string BuiltFile::Write() const {
             "Class=" + c.name + " " + c.clsid.ToString() + " " + c.iid.ToString() + " " + c.progId + "\r\n";
         for (const auto& property : c.properties)
             text += "Property=" + c.name + " " + property + "\r\n";
+        if (c.userControl)
+            text += "UserControl=" + c.name + "\r\n";
     }
     return text;
 }
@@ -85,6 +87,10 @@ BuiltFile BuiltFile::Parse(std::string_view text) {
             for (auto& c : file.classes)
                 if (c.name == words[0])
                     c.properties.push_back(words[1]);
+        } else if (key == "UserControl" && words.size() == 1) {
+            for (auto& c : file.classes)
+                if (c.name == words[0])
+                    c.userControl = true;
         }
     }
     if (first)
@@ -94,6 +100,13 @@ BuiltFile BuiltFile::Parse(std::string_view text) {
 
 BuiltFile BuiltFile::Read(std::string_view windowsPath) {
     return Parse(win::ReadFileBytes(win::ToNative(windowsPath)));
+}
+
+const BuiltClass* BuiltFile::FindClass(const GUID& clsid) const {
+    for (const auto& c : classes)
+        if (c.clsid == clsid)
+            return &c;
+    return nullptr;
 }
 
 const BuiltClass* BuiltFile::FindClass(std::string_view name) const {

@@ -11,6 +11,7 @@
 //   TypeLib={A0...} 1.0                      the type library and its version (none for Type=Exe)
 //   Class=COrder {clsid} {iid} DemoLib.COrder
 //   Property=COrder Total                    a public property (or public variable) of a class
+//   UserControl=ctlGauge                     the class is a user control (hosted on forms)
 //
 // A class is a public class module (VB_Exposed) or a public user control; its interface is the
 // class's default interface "_<class>". Lines the reader does not know are skipped, so later
@@ -36,6 +37,7 @@ struct BuiltClass {
     GUID iid;
     std::string progId;
     std::vector<std::string> properties;
+    bool userControl{false};
 };
 
 struct BuiltFile {
@@ -53,6 +55,7 @@ struct BuiltFile {
     static BuiltFile Read(std::string_view windowsPath);
 
     const BuiltClass* FindClass(std::string_view name) const;
+    const BuiltClass* FindClass(const GUID& clsid) const;
 };
 
 // Registers the file's type library, interfaces and classes, the file being at `windowsPath`.

@@ -1,5 +1,6 @@
 #include "platform/com/CreateObject.h"
 
+#include "platform/com/BuiltObject.h"
 #include "platform/com/Registration.h"
 #include "platform/com/Server.h"
 #include "platform/vb/Error.h"
@@ -56,6 +57,13 @@ vb::ObjectRef CreateFromServer(const GUID& clsid, const std::string& windowsPath
         CannotCreate("bad server path \"" + windowsPath + "\" for " + clsid.ToString() + ": " +
                      e.Description());
     }
+    if (IsBuiltFile(library)) {
+        try {
+            return CreateBuiltObject(clsid, windowsPath);
+        } catch (const vb::Error& e) {
+            CannotCreate(e.Description());
+        }
+    }
     void* handle = LoadServer(library);
     auto entry = reinterpret_cast<GetClassObjectFunction>(::dlsym(handle, "TamsikGetClassObject"));
     if (!entry)
@@ -84,7 +92,13 @@ vb::ObjectRef CreateObject(const GUID& clsid) {
             CannotCreate("the factory for " + clsid.ToString() + " gave nothing");
         return object;
     }
-    const auto server = InprocServerPath(clsid);
+    auto server = InprocServerPath(clsid);
+    if (!server || server->empty()) {
+        // An ActiveX EXE built by the compiler stand-in is registered as a local server.
+        const auto local = LocalServerPath(clsid);
+        if (local && !local->empty() && IsBuiltFile(win::ToNative(*local)))
+            server = local;
+    }
     if (!server || server->empty())
         CannotCreate("class " + clsid.ToString() + " is not registered");
     return CreateFromServer(clsid, *server);

@@ -7,6 +7,8 @@
 // 2. the in-process server registered for the CLSID in the hive (CLSID\{...}\InprocServer32): a
 //    shared library loaded with dlopen from that path and asked through its exported
 //    TamsikGetClassObject (see Server.h). Libraries stay loaded until the program ends.
+// 3. a built file (BuiltFile.h) registered as the class's server (InprocServer32, or LocalServer32
+//    for an ActiveX EXE): an object holding the class's public properties (BuiltObject.h).
 // A ProgID is turned into its CLSID through the hive (<ProgID>\CLSID) and, failing that, through
 // the ProgIDs given to RegisterFactory.
 //

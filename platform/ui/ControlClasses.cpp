@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/com/BuiltObject.h"
 #include "platform/com/CreateObject.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Lists.h"
@@ -36,6 +37,10 @@ std::map<std::string, ControlFactory, vb::NoCaseLess>& Classes() {
 
 } // namespace
 
+BuiltUserControl::BuiltUserControl(vb::ObjectRef object)
+    : Control(nullptr, {}, std::static_pointer_cast<com::BuiltObject>(object)->ClassName()),
+      m_object(std::move(object)) {}
+
 void RegisterControlClass(const std::string& progId, ControlFactory factory) {
     Classes()[progId] = std::move(factory);
 }
@@ -49,6 +54,9 @@ std::shared_ptr<Control> CreateControl(const std::string& progId) {
     } catch (const vb::Error&) {
         vb::Raise(711, "Controls.Add", "Invalid class string. Looking for: '" + progId + "'");
     }
+    if (const auto built = std::dynamic_pointer_cast<com::BuiltObject>(object);
+        built && built->IsUserControl())
+        return std::make_shared<BuiltUserControl>(built);
     auto control = std::dynamic_pointer_cast<Control>(object);
     if (!control)
         vb::Raise(430, "Controls.Add");

@@ -74,8 +74,9 @@ com::BuiltFile BuiltFileOf(VBProject& project) {
         auto* module = component->CodeModule();
         if (!module || !IsExposed(*module))
             continue;
-        com::BuiltClass built{component->Name(), com::GUID::New(), com::GUID::New(),
-                              file.project + "." + component->Name(), PublicProperties(*module)};
+        com::BuiltClass built{component->Name(),         com::GUID::New(),
+                              com::GUID::New(),          file.project + "." + component->Name(),
+                              PublicProperties(*module), component->Type() == vbext_ct_UserControl};
         if (const auto* kept = mode == "2" && compatible ? compatible->FindClass(built.name) : nullptr) {
             built.clsid = kept->clsid;
             built.iid = kept->iid;
