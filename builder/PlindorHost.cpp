@@ -1,7 +1,10 @@
 #include "builder/PlindorHost.h"
 
+#include <charconv>
+#include <chrono>
 #include <functional>
 #include <iostream>
+#include <thread>
 
 #include "builder/FileNames.h"
 #include "platform/ui/Keys.h"
@@ -9,6 +12,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/vb/Text.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Timers.h"
 
 namespace {
 
@@ -219,6 +223,16 @@ void PlindorHost::RunOne(const Action& action) {
             throw std::invalid_argument("\"" + w[2] + "\" is no key");
         control->SetFocus();
         window.PressKey(key->KeyCode, key->Shift);
+    } else if (verb == "watch") {
+        NeedWords(action, 1, 3, "watch inbox [<ticks>] | watch inbox for <seconds>");
+        if (Lower(w[1]) != "inbox")
+            throw std::invalid_argument("usage: watch inbox [<ticks>] | watch inbox for <seconds>");
+        if (w.size() == 4 && Lower(w[2]) == "for")
+            WatchInboxFor(ParseCount(w[3], "seconds"));
+        else if (w.size() <= 3)
+            WatchInboxTicks(w.size() == 3 ? ParseCount(w[2], "ticks") : 1);
+        else
+            throw std::invalid_argument("usage: watch inbox [<ticks>] | watch inbox for <seconds>");
     } else if (verb == "list") {
         NeedWords(action, 1, 1, "list tree|references|queue|info|status|title|menu");
         List(Lower(w[1]));
@@ -230,6 +244,56 @@ void PlindorHost::RunOne(const Action& action) {
     } else {
         throw std::invalid_argument("unknown action \"" + w[0] + "\"");
     }
+}
+
+int PlindorHost::ParseCount(const std::string& text, const char* what) {
+    int count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size() || count < 1)
+        throw std::invalid_argument(std::string("\"") + text + "\" is no number of " + what);
+    return count;
+}
+
+void PlindorHost::StartWatching() {
+    auto& window = Window();
+    if (window.mnuToolsInBox.Checked())
+        window.mnuToolsInBox_Click(); // off, so that the timer starts again on this clock
+    window.mnuToolsInBox_Click();
+    if (!window.mnuToolsInBox.Checked())
+        throw std::invalid_argument("watching the inbox could not start");
+}
+
+void PlindorHost::StopWatching() {
+    auto& window = Window();
+    if (window.mnuToolsInBox.Checked())
+        window.mnuToolsInBox_Click();
+}
+
+void PlindorHost::WatchInboxTicks(int ticks) {
+    win::VirtualClock clock;
+    StartWatching();
+    auto& window = Window();
+    const auto interval = static_cast<std::uint32_t>(window.tmrOutlook.Interval());
+    for (int tick = 0; tick < ticks && window.mnuToolsInBox.Checked(); ++tick)
+        clock.Advance(interval);
+    const bool stopped = !window.mnuToolsInBox.Checked();
+    StopWatching();
+    if (stopped)
+        throw std::invalid_argument("watching stopped: the request folder cannot be read");
+}
+
+void PlindorHost::WatchInboxFor(int seconds) {
+    StartWatching();
+    auto& window = Window();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end && window.mnuToolsInBox.Checked()) {
+        win::DoEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const bool stopped = !window.mnuToolsInBox.Checked();
+    StopWatching();
+    if (stopped)
+        throw std::invalid_argument("watching stopped: the request folder cannot be read");
 }
 
 void PlindorHost::List(const std::string& what) {

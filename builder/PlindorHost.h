@@ -14,6 +14,9 @@
 //                                       entry of the pop-up menu, e.g. queue "Move Up" 3
 //   check <row> on|off                  tick or clear a queue row's check box
 //   key <view> <key>                    press a key in "tree", "references" or "queue" ("F5", "Ctrl+Up")
+//   watch inbox [<ticks>]               serve mail build requests: watch the inbox for a number of
+//                                       looks at the mail (1 when not given) on a virtual clock
+//   watch inbox for <seconds>           ... or in real time for so many seconds
 //   list tree|references|queue|info|status|title|menu
 //   close                               close the window with its close box
 //   answer <reply>                      answers the next dialog of the action above it: a button
@@ -52,6 +55,11 @@ public:
 private:
     void RunOne(const vb6ide::Action& action);
     void List(const std::string& what);
+    static int ParseCount(const std::string& text, const char* what);
+    void StartWatching();
+    void StopWatching();
+    void WatchInboxTicks(int ticks);
+    void WatchInboxFor(int seconds);
     ui::Node& ProjectNode(const std::string& project);
     ui::ListItem& QueueRowNamed(const std::string& row);
 

@@ -191,6 +191,8 @@ void frmBuilder::WireEvents() {
     mnuToolsBuildOptions.Click.Handle(this, &frmBuilder::mnuToolsBuildOptions_Click);
     mnuToolsVersion.Click.Handle(this, &frmBuilder::mnuToolsVersion_Click);
     mnuQueueTest.Click.Handle(this, &frmBuilder::mnuQueueTest_Click);
+    mnuToolsInBox.Click.Handle(this, &frmBuilder::mnuToolsInBox_Click);
+    tmrOutlook.TimerEvent.Handle(this, &frmBuilder::tmrOutlook_Timer);
     for (ui::Menu* later :
          {&mnuFileGenScript, &mnuToolsLogin, &mnuToolsLabel, &mnuToolsGetLatestALL, &mnuToolsGetLatestChanged,
           &mnuToolsHighlight, &mnuToolsInBox, &mnuTreePopupGetLatest, &mnuTreePopupBuildNowDefault,
@@ -320,7 +322,7 @@ void frmBuilder::Form_Load() {
         moOptions->SetInterval(60);
     tmrOutlook.SetInterval(moOptions->Interval() * 1000);
     if (moOptions->AutoStart())
-        NotAvailable();
+        mnuToolsInBox_Click();
 }
 
 void frmBuilder::Form_QueryUnload(int& Cancel, int UnloadMode) {
@@ -338,6 +340,8 @@ void frmBuilder::Form_Unload(int& Cancel) {
             moOptions->SaveSettings();
     });
     moOptions.reset();
+    moNameSpace.reset();
+    moOutlook.reset();
     Ignoring([] { win::DoEvents(); });
     colMembers.reset();
     Splitters.clear(); // the form's run-time controls go with it

@@ -25,6 +25,9 @@
 //   - The queue refuses a project already queued whatever the case of its path.
 //   - The build run, single builds and source control belong to later work: their menu entries say
 //     that the command is not available.
+//   - Mail build requests (MailRequests.h) are served only for the senders named in the options; the
+//     File menu's Build entry is disabled during a look at the mail and comes back as it was. When the
+//     request folder cannot be read, watching stops (the entry loses its check mark).
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,6 +155,8 @@ public:
     std::string msLogFile;
     std::string msLogPath;
     std::unique_ptr<clsOptions> moOptions;
+    vb::ObjectRef moOutlook;   // the mail application, created when watching starts
+    vb::ObjectRef moNameSpace; // its "MAPI" namespace
     // The splitters made by class name when the window loads (empty when the class is missing).
     std::vector<ui::Control*> Splitters;
 
@@ -195,6 +200,10 @@ public:
     void mnuToolsBuildOptions_Click();
     void mnuToolsVersion_Click();
     void mnuQueueTest_Click();
+
+    // Mail build requests (frmBuilder_mail.cpp).
+    void mnuToolsInBox_Click();
+    void tmrOutlook_Timer();
     void splSplitter_Resize();
 
     void tvwProjects_NodeClick(ui::Node& node);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "builder/PlindorHost.h"
+#include "platform/mail/Outlook.h"
 #include "platform/ui/Form.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Error.h"
@@ -34,6 +35,9 @@ Actions (in a script, one per line; "#" starts a comment line):
                                       queue "Arrange Queued Items" 1
   check <row> on|off                  tick or clear a queue row's check box
   key <view> <key>                    press a key in the tree, references or queue ("F5", "Ctrl+Up")
+  watch inbox [<ticks>]               serve mail build requests from the inbox's "Builder" folder
+                                      for so many looks (1 when not given), one per interval
+  watch inbox for <seconds>           ... or for so many seconds of real time
   list tree|references|queue|info|status|title|menu
   close                               close the window (a changed build project asks to be saved)
   answer <reply>                      answers the next dialog of the action above it
@@ -63,6 +67,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     vb::App().SetTitle("Plindor");
+    mail::RegisterOutlookAutomation();
     vb::App().SetMajor(1);
     vb::App().SetMinor(1);
     vb::App().SetRevision(11);

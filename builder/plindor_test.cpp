@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 
 #include "builder/TestBuilder.h"
 #include "builder/frmBuilder.h"
+#include "platform/mail/MailStore.h"
 #include "shared/RegistryTools.h"
 
 namespace {
@@ -117,6 +119,32 @@ TEST_F(PlindorTest, ChangedQueueAndTheSavePromptAnsweredEachWay) {
               "queue=*demoreport\\demoreport.vbp,..\\vb6\\demolib\\demolib.vbp\r\n"
               "breakonerror=True\r\nchangerefs=False\r\nbuilddir=..\\vb6\\bin\\\r\nbreakcompat=False\r\n"
               "getonbuild=False\r\nversion=\r\n");
+}
+
+TEST_F(PlindorTest, WatchingTheInboxServesARequestDroppedIntoTheBuilderFolder) {
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    const auto store = mail::MailStore::OfMachine();
+    const auto folder = store.CreateFolder({"Inbox", "Builder"});
+    const std::string request = "From: Ann <ann@example.org>\r\nSubject: build request\r\n\r\n"
+                                "BUILD,PROJECT C:\\Work\\vb6\\DemoLib\\DemoLib.vbp,PATH C:\\Windows,\r\n";
+    std::ofstream(folder / "new" / "1.request.eml", std::ios::binary) << request;
+    std::ofstream(folder / "new" / "2.stranger.eml", std::ios::binary)
+        << "From: eve@example.org\r\nSubject: Build Request\r\n\r\nBUILD,PROJECT C:\\a.vbp,\r\n";
+
+    const auto run = Plindor(Args({"Demo.bpf", "--answer", "OK", "--do", "watch inbox 2"}));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const auto sent = store.Messages(store.Root() / "Outbox");
+    ASSERT_EQ(sent.size(), 1u) << run.output;
+    EXPECT_EQ(sent[0].subject, "Plindor failed to process your request");
+    EXPECT_NE(sent[0].body.find("Reason : Output folder not allowed"), std::string::npos) << sent[0].body;
+    for (const auto& message : store.Messages(folder))
+        EXPECT_FALSE(message.unread) << message.file;
+
+    std::filesystem::remove_all(folder);
+    const auto missing = Plindor(Args({"Demo.bpf", "--answer", "OK", "--do", "watch inbox"}));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("watching stopped: the request folder cannot be read"), std::string::npos)
+        << missing.output;
 }
 
 TEST_F(PlindorTest, AFailingActionSaysWhere) {

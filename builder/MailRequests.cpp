@@ -1,0 +1,302 @@
+#include "builder/MailRequests.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/com/Dispatch.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/User.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
+#include "platform/win/Files.h"
+#include "platform/win/Paths.h"
+
+namespace {
+
+constexpr long olFolderInbox = 6;
+constexpr long olMailItem = 0;
+const std::string CrLf = "\r\n";
+
+vb::Variant Get(const vb::ObjectRef& object, const char* name, com::Args args = {}) {
+    return com::CallByName(object, name, com::vbGet, std::move(args));
+}
+vb::ObjectRef GetObject(const vb::ObjectRef& object, const char* name, com::Args args = {}) {
+    return Get(object, name, std::move(args)).Object();
+}
+void Let(const vb::ObjectRef& object, const char* name, vb::Variant value) {
+    com::CallByName(object, name, com::vbLet, {std::move(value)});
+}
+vb::Variant Call(const vb::ObjectRef& object, const char* name, com::Args args = {}) {
+    return com::CallByName(object, name, com::vbMethod, std::move(args));
+}
+
+// The person for the time of a request: nobody is there, so every dialog is refused (Cancel, Abort or
+// No where offered) and remembered.
+class NobodyUser : public ui::User {
+public:
+    int MessageBox(const ui::MessageRequest& request) override {
+        Refuse(request.Prompt);
+        const auto buttons = ui::MessageButtons(request.Style);
+        for (const int answer : {ui::vbCancel, ui::vbAbort, ui::vbNo})
+            if (std::find(buttons.begin(), buttons.end(), answer) != buttons.end())
+                return answer;
+        return ui::DefaultAnswer(request.Style);
+    }
+    std::optional<std::string> InputBox(const ui::InputRequest& request) override {
+        Refuse(request.Prompt);
+        return std::nullopt;
+    }
+    std::optional<std::string> FileDialog(const ui::FileRequest& request) override {
+        Refuse(request.Title);
+        return std::nullopt;
+    }
+    void ShowModal(ui::Form& form) override { Refuse(form.Caption()); }
+    ui::Menu* PopupMenu(ui::Form&, ui::Menu&) override { return nullptr; }
+
+    const std::vector<std::string>& Refused() const noexcept { return m_refused; }
+
+private:
+    void Refuse(const std::string& what) { m_refused.push_back(what); }
+    std::vector<std::string> m_refused;
+};
+
+std::string PartAfterBlank(const std::string& part) {
+    const auto blank = part.find(' ');
+    return vb::Trim(blank == std::string::npos ? part : part.substr(blank + 1));
+}
+
+} // namespace
+
+MailRequest ParseRequestBody(const std::string& body) {
+    MailRequest request;
+    const auto parts = vb::Split(body, ",");
+    request.Parts = static_cast<int>(parts.size());
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        const std::string command = vb::UCase(part.substr(0, 3));
+        if (command == "GET") {
+            request.Get = true;
+        } else if (command == "BUI") {
+            request.Build = true;
+        } else if (command == "PAT") {
+            request.BuildPath = PartAfterBlank(part);
+            if (!request.BuildPath.empty() && request.BuildPath.back() != '\\')
+                request.BuildPath += '\\';
+        } else if (command == "PRO") {
+            std::string project = PartAfterBlank(part);
+            project.erase(std::remove(project.begin(), project.end(), '"'), project.end());
+            if (const auto lf = project.find('\n'); lf != std::string::npos) {
+                project.resize(lf);
+                if (!project.empty() && project.back() == '\r')
+                    project.pop_back();
+            }
+            request.Project = project;
+        }
+    }
+    return request;
+}
+
+bool IsFolderUnder(const std::string& folder, const std::string& root) {
+    if (vb::Trim(root).empty() || vb::Trim(folder).empty())
+        return false;
+    try {
+        // Windows paths name the same folder whatever their case.
+        const auto normal = [](const std::string& path) {
+            const auto full =
+                std::filesystem::weakly_canonical(std::filesystem::absolute(win::ToNative(path)));
+            return std::filesystem::path(win::LowerAscii(full.string()));
+        };
+        const auto relative = normal(folder).lexically_relative(normal(root));
+        return !relative.empty() && *relative.begin() != "..";
+    } catch (const vb::Error&) {
+        return false;
+    } catch (const std::filesystem::filesystem_error&) {
+        return false;
+    }
+}
+
+struct MailRequests::Outcome {
+    MailRequest request;
+    std::string project; // the member's key once the project is found
+    bool success{true};
+    bool compiled{false};
+    vb::ObjectRef reply;
+};
+
+bool MailRequests::Tick(const vb::ObjectRef& application, const vb::ObjectRef& nameSpace) {
+    m_host.SetStatus("Checking for Email Requests");
+    vb::ObjectRef items;
+    long count = 0;
+    try {
+        const auto inbox = Call(nameSpace, "GetDefaultFolder", {vb::Variant(olFolderInbox)}).Object();
+        const auto folder = Call(GetObject(inbox, "Folders"), "Item", {vb::Variant("Builder")}).Object();
+        items = GetObject(folder, "Items");
+        count = vb::CLng(Get(items, "Count"));
+    } catch (const vb::Error& error) {
+        m_host.WriteLog("Email requests cannot be read: " + error.Description());
+        m_host.SetStatus("Idle");
+        return false;
+    }
+    for (long position = 1; position <= count; ++position) {
+        vb::ObjectRef item;
+        try {
+            item = Call(items, "Item", {vb::Variant(position)}).Object();
+            if (vb::LCase(vb::CStr(Get(item, "Subject"))) != "build request" ||
+                !vb::CBool(Get(item, "UnRead")))
+                continue;
+        } catch (const vb::Error& error) {
+            m_host.WriteLog("Email item " + std::to_string(position) +
+                            " cannot be read: " + error.Description());
+            continue;
+        }
+        Serve(application, item);
+    }
+    m_host.SetStatus("Idle");
+    return true;
+}
+
+void MailRequests::Serve(const vb::ObjectRef& application, const vb::ObjectRef& item) {
+    std::string sender;
+    try {
+        sender = vb::CStr(Get(item, "SenderEmailAddress"));
+        if (!m_options.IsAllowedSender(sender)) {
+            Let(item, "UnRead", vb::Variant(false));
+            m_host.WriteLog("Ignored Email Request from " + sender + ": the sender is not allowed");
+            return;
+        }
+    } catch (const vb::Error& error) {
+        m_host.WriteLog("Email Request from " + sender + " cannot be read: " + error.Description());
+        return;
+    }
+    NobodyUser nobody;
+    Outcome outcome;
+    bool failed = false;
+    try {
+        ui::UserScope scope(nobody);
+        Handle(application, item, sender, outcome);
+    } catch (const vb::Error& error) {
+        m_host.WriteLog("Email Request from " + sender + " failed: " + error.Description());
+        failed = true;
+    }
+    for (const auto& refused : nobody.Refused())
+        m_host.WriteLog("Email Request from " + sender + " met a dialog nobody could answer: " + refused);
+    if (!failed)
+        return;
+    // A request that failed is not served again: it would fail the same way at every look.
+    try {
+        Let(item, "UnRead", vb::Variant(false));
+    } catch (const vb::Error&) {
+    }
+    SendErrorMail(application, sender);
+}
+
+void MailRequests::Handle(const vb::ObjectRef& application, const vb::ObjectRef& item,
+                          const std::string& sender, Outcome& outcome) {
+    const std::string body = vb::CStr(Get(item, "Body"));
+    outcome.reply = Call(application, "CreateItem", {vb::Variant(olMailItem)}).Object();
+    Call(GetObject(outcome.reply, "Recipients"), "Add", {vb::Variant(sender)});
+    MailRequest& request = outcome.request;
+    request = ParseRequestBody(body);
+    m_host.WriteLog("Processing Email Request from " + sender);
+    std::string text = "This is the Plindor auto-response" + CrLf + "Your project request was ";
+
+    const auto refuse = [&](const std::string& reason, const std::string& logged) {
+        request.Get = request.Build = false;
+        outcome.success = false;
+        text += "unsuccesfull" + CrLf + CrLf + "Reason : " + reason;
+        m_host.WriteLog("Email Request from " + sender + " refused: " + logged);
+    };
+    std::string project = request.Project;
+    if (project.rfind("$/", 0) == 0) {
+        const std::string local = m_host.GetVSSLocalPath(project);
+        if (!local.empty())
+            project = local;
+    }
+    if (project.empty() || !win::FileExists(project) || win::FolderExists(project)) {
+        refuse("Project file not found/specified", "project file not found: " + project);
+    } else if ((outcome.project = m_host.FindProject(project)).empty()) {
+        refuse("Project is not part of the build project", project + " is not in the build project");
+    } else if (!request.BuildPath.empty() && !IsFolderUnder(request.BuildPath, m_host.OutputRoot())) {
+        refuse("Output folder not allowed", request.BuildPath + " is not below the output folder");
+    }
+
+    if (request.Get) {
+        if (!m_host.GetLatestVersion(outcome.project)) {
+            text += "unsuccesfull" + CrLf + CrLf + "Reason : Failed to Get Latest";
+            outcome.success = false;
+        } else if (!request.Build) {
+            text += "succesfull";
+        }
+    }
+    m_host.SetStatus("Processing Request from " + sender);
+    if (request.Build && outcome.success) {
+        outcome.compiled = true;
+        if (m_host.MakeProject(outcome.project, request.BuildPath, request.Get)) {
+            text += "succesfull";
+        } else {
+            text += "unsuccesfull" + CrLf + CrLf + "Reason : Failed to create binary";
+            outcome.success = false;
+        }
+    }
+    Let(item, "UnRead", vb::Variant(false));
+
+    std::string subject;
+    if (request.Build) {
+        text += CrLf + CrLf +
+                "If your build failed, you will receive a copy of the log-file as an attachment to this "
+                "message." +
+                CrLf +
+                "However, if the build was successfull, the output file will be included as an attachment";
+        subject = std::string("Your Build ") + (outcome.success ? "was successfull." : "failed.");
+    } else if (request.Get) {
+        const std::string ending = outcome.success ? "succeeded." : "failed.";
+        text +=
+            CrLf + CrLf +
+            "Since you have not decided to build a project, this is simply to confirm that your GET request "
+            "was processed and " +
+            ending;
+        subject = "Plindor GET " + ending;
+    } else {
+        text +=
+            CrLf + CrLf +
+            "Plindor encountered an error whilst processing your request, and unfortunatley your build/get "
+            "has failed";
+        subject = "Plindor failed to process your request";
+    }
+    Let(outcome.reply, "Subject", vb::Variant(subject));
+    Let(outcome.reply, "Body", vb::Variant(text + CrLf + CrLf));
+
+    if (request.Build) {
+        std::string attachment;
+        if (outcome.success)
+            attachment = m_host.BuiltFile(outcome.project, request.BuildPath);
+        else if (outcome.compiled)
+            attachment = m_host.LogFile();
+        if (!attachment.empty()) {
+            try {
+                Call(GetObject(outcome.reply, "Attachments"), "Add", {vb::Variant(attachment)});
+            } catch (const vb::Error& error) {
+                m_host.WriteLog("Email reply to " + sender +
+                                " goes without its attachment: " + error.Description());
+            }
+        }
+    }
+    Call(outcome.reply, "Send");
+    m_host.WriteLog("Email Request from " + sender + " answered: " + subject);
+}
+
+void MailRequests::SendErrorMail(const vb::ObjectRef& application, const std::string& sender) {
+    const std::string to = m_options.ReplyTo() == 1 ? m_options.ReplyUser() : sender;
+    try {
+        const auto mail = Call(application, "CreateItem", {vb::Variant(olMailItem)}).Object();
+        Call(GetObject(mail, "Recipients"), "Add", {vb::Variant(to)});
+        Let(mail, "Subject", vb::Variant("Plindor Encountered an error"));
+        Let(mail, "Body",
+            vb::Variant("Plindor could not process your request!" + CrLf + CrLf +
+                        "Please forward this message to your Plindor Administrator" + CrLf));
+        Call(mail, "Send");
+    } catch (const vb::Error& error) {
+        m_host.WriteLog("Error mail to " + to + " could not be sent: " + error.Description());
+    }
+}

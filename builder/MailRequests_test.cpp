@@ -1,0 +1,356 @@
+// Mail build requests: the body's commands, the replies against the Maildir store for each outcome,
+// who is served, and failures while serving.
+#include "builder/MailRequests.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "builder/TestBuilder.h"
+#include "platform/com/CreateObject.h"
+#include "platform/com/Dispatch.h"
+#include "platform/mail/MailStore.h"
+#include "platform/mail/Outlook.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/win/Registry.h"
+
+namespace {
+
+using builder_test::BuilderTest;
+
+TEST(MailRequestBody, CommandsFollowTheCommaRules) {
+    struct Case {
+        const char* body;
+        bool get, build;
+        const char* path;
+        const char* project;
+    };
+    const Case cases[] = {
+        {"GET,BUILD,PROJECT C:\\Src\\Tool.vbp,", true, true, "", "C:\\Src\\Tool.vbp"},
+        {"GET,BUILD,PROJECT C:\\Src\\Tool.vbp", true, true, "", ""},     // the last part is never read
+        {"GET, BUILD, PROJECT C:\\Src\\Tool.vbp,", true, false, "", ""}, // a leading blank selects nothing
+        {"get,Build,project C:\\a.vbp,path C:\\Out,", true, true, "C:\\Out\\", "C:\\a.vbp"},
+        {"BUILD,PROJECT \"C:\\My Projects\\Tool.vbp\",", false, true, "", "C:\\My Projects\\Tool.vbp"},
+        {"BUILD,PATHC:\\Out\\,PROJECT $/Tools/Tool.vbp,", false, true, "PATHC:\\Out\\", "$/Tools/Tool.vbp"},
+        {"PRO C:\\a.vbp\r\nThanks,", false, false, "", "C:\\a.vbp"},
+        {"PRO C:\\a.vbp\nThanks,", false, false, "", "C:\\a.vbp"},
+        {"PRO C:\\first.vbp,PRO C:\\second.vbp,PATH ,", false, false, "", "C:\\second.vbp"},
+        {"", false, false, "", ""},
+        {"\r\nBUILD,", false, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        const MailRequest request = ParseRequestBody(c.body);
+        EXPECT_EQ(request.Get, c.get) << c.body;
+        EXPECT_EQ(request.Build, c.build) << c.body;
+        EXPECT_EQ(request.BuildPath, c.path) << c.body;
+        EXPECT_EQ(request.Project, c.project) << c.body;
+    }
+}
+
+TEST_F(BuilderTest, OutputFolderMustLieUnderTheRoot) {
+    EXPECT_TRUE(IsFolderUnder("C:\\Out\\", "C:\\Out\\"));
+    EXPECT_TRUE(IsFolderUnder("c:\\out\\Tool\\", "C:\\Out"));
+    EXPECT_FALSE(IsFolderUnder("C:\\Out\\..\\Windows\\", "C:\\Out\\"));
+    EXPECT_FALSE(IsFolderUnder("C:\\Outside\\", "C:\\Out\\"));
+    EXPECT_FALSE(IsFolderUnder("C:\\Out\\", ""));
+}
+
+// The build manager as the requests see it: one project, C:\Src\Tool\Tool.vbp, built into C:\Out\.
+class FakeHost : public MailRequestHost {
+public:
+    bool getWorks{true};
+    bool makeWorks{true};
+    std::vector<std::string> calls;
+    std::vector<std::string> log;
+
+    std::string FindProject(const std::string& path) override {
+        return win::LowerAscii(path) == "c:\\src\\tool\\tool.vbp" ? "c:\\src\\tool\\tool.vbp" : "";
+    }
+    std::string OutputRoot() override { return "C:\\Out\\"; }
+    std::string GetVSSLocalPath(const std::string& spec) override {
+        return spec == "$/Tools/Tool.vbp" ? "C:\\Src\\Tool\\Tool.vbp" : "";
+    }
+    bool GetLatestVersion(const std::string& project) override {
+        calls.push_back("get " + project);
+        return getWorks;
+    }
+    bool MakeProject(const std::string& project, const std::string& folder, bool get) override {
+        calls.push_back("make " + project + " into '" + folder + "'" + (get ? " with get" : ""));
+        if (makeWorks)
+            WriteFile((folder.empty() ? std::string("C:\\Out\\") : folder) + "Tool.dll",
+                      "TAMSIK-BUILT 1\r\n");
+        return makeWorks;
+    }
+    std::string LogFile() override { return "C:\\Tools\\VBResult.log"; }
+    std::string BuiltFile(const std::string&, const std::string& folder) override {
+        return (folder.empty() ? std::string("C:\\Out\\") : folder) + "Tool.dll";
+    }
+    void SetStatus(const std::string&) override {}
+    void WriteLog(const std::string& text) override { log.push_back(text); }
+
+private:
+    static void WriteFile(const std::string& windowsPath, const std::string& bytes) {
+        const auto native = win::ToNative(windowsPath);
+        std::filesystem::create_directories(native.parent_path());
+        std::ofstream(native, std::ios::binary) << bytes;
+    }
+};
+
+std::string Request(const std::string& body, const std::string& from = "ann@example.org",
+                    const std::string& subject = "Build Request") {
+    return "From: \"Ann Builder\" <" + from + ">\r\nTo: builder@example.org\r\nSubject: " + subject +
+           "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body + "\r\n";
+}
+
+struct Sent {
+    mail::Message message;
+    std::string raw;
+};
+
+class MailRequestsTest : public BuilderTest {
+protected:
+    void SetUp() override {
+        mail::RegisterOutlookAutomation();
+        WriteFile("C:\\Src\\Tool\\Tool.vbp", "Type=OleDll\r\n");
+        WriteFile("C:\\Src\\Other\\Other.vbp", "Type=OleDll\r\n");
+        WriteFile("C:\\Tools\\VBResult.log", "Build of 'Tool.vbp' failed.\r\n");
+        options.SetAllowedSenders("ann@example.org; bob@example.org");
+        builder = store.CreateFolder({"Inbox", "Builder"});
+        application = com::CreateObject("Outlook.Application");
+        nameSpace =
+            com::CallByName(application, "GetNamespace", com::vbMethod, {vb::Variant("MAPI")}).Object();
+    }
+    bool Tick() { return MailRequests(host, options).Tick(application, nameSpace); }
+    std::vector<Sent> Outbox() {
+        std::vector<Sent> sent;
+        std::error_code ec;
+        if (!std::filesystem::exists(store.Root() / "Outbox", ec))
+            return sent;
+        for (auto& message : store.Messages(store.Root() / "Outbox"))
+            sent.push_back({message, win::ReadFileBytes(message.file)});
+        return sent;
+    }
+    std::vector<bool> Unread() {
+        std::vector<bool> unread;
+        for (const auto& message : store.Messages(builder))
+            unread.push_back(message.unread);
+        return unread;
+    }
+
+    mail::MailStore store = mail::MailStore::OfMachine();
+    std::filesystem::path builder;
+    clsOptions options;
+    FakeHost host;
+    vb::ObjectRef application;
+    vb::ObjectRef nameSpace;
+};
+
+TEST_F(MailRequestsTest, RepliesGiveTheOutcomeAndAttachTheBuiltFileOrTheLog) {
+    struct Case {
+        const char* body;
+        bool getWorks, makeWorks;
+        const char* subject;
+        const char* text;       // what the reply says after "Your project request was "
+        const char* attachment; // the file name attached, "" for none
+        std::vector<std::string> calls;
+    };
+    const std::string tool = "c:\\src\\tool\\tool.vbp";
+    const Case cases[] = {
+        {"GET,BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp,",
+         true,
+         true,
+         "Your Build was successfull.",
+         "succesfull\r\n\r\nIf your build failed",
+         "Tool.dll",
+         {"get " + tool, "make " + tool + " into '' with get"}},
+        {"BUILD,PROJECT $/Tools/Tool.vbp,PATH C:\\Out\\Tool,",
+         true,
+         true,
+         "Your Build was successfull.",
+         "succesfull",
+         "Tool.dll",
+         {"make " + tool + " into 'C:\\Out\\Tool\\'"}},
+        {"BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp,",
+         true,
+         false,
+         "Your Build failed.",
+         "unsuccesfull\r\n\r\nReason : Failed to create binary\r\n\r\nIf your build failed",
+         "VBResult.log",
+         {"make " + tool + " into ''"}},
+        {"GET,BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp,",
+         false,
+         true,
+         "Your Build failed.",
+         "unsuccesfull\r\n\r\nReason : Failed to Get Latest",
+         "",
+         {"get " + tool}},
+        {"GET,PROJECT C:\\Src\\Tool\\Tool.vbp,",
+         true,
+         true,
+         "Plindor GET succeeded.",
+         "succesfull\r\n\r\nSince you have not decided to build a project, this is simply to confirm that "
+         "your GET "
+         "request was processed and succeeded.",
+         "",
+         {"get " + tool}},
+        {"GET,PROJECT C:\\Src\\Tool\\Tool.vbp,",
+         false,
+         true,
+         "Plindor GET failed.",
+         "unsuccesfull\r\n\r\nReason : Failed to Get Latest\r\n\r\nSince you have",
+         "",
+         {"get " + tool}},
+        {"PROJECT C:\\Src\\Tool\\Tool.vbp,",
+         true,
+         true,
+         "Plindor failed to process your request",
+         "\r\n\r\nPlindor encountered an error whilst processing your request",
+         "",
+         {}},
+        {"GET,BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp",
+         true,
+         true,
+         "Plindor failed to process your request",
+         "unsuccesfull\r\n\r\nReason : Project file not found/specified",
+         "",
+         {}},
+        {"BUILD,PROJECT $/Tools/Missing.vbp,",
+         true,
+         true,
+         "Plindor failed to process your request",
+         "unsuccesfull\r\n\r\nReason : Project file not found/specified",
+         "",
+         {}},
+        {"GET,BUILD,PROJECT C:\\Src\\Other\\Other.vbp,",
+         true,
+         true,
+         "Plindor failed to process your request",
+         "unsuccesfull\r\n\r\nReason : Project is not part of the build project",
+         "",
+         {}},
+        {"BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp,PATH C:\\Out\\..\\Windows,",
+         true,
+         true,
+         "Plindor failed to process your request",
+         "unsuccesfull\r\n\r\nReason : Output folder not allowed",
+         "",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::filesystem::remove_all(store.Root() / "Outbox");
+        host.calls.clear();
+        host.getWorks = c.getWorks;
+        host.makeWorks = c.makeWorks;
+        store.Deliver(builder, Request(c.body));
+        ASSERT_TRUE(Tick());
+        EXPECT_EQ(host.calls, c.calls);
+        const auto sent = Outbox();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].message.subject, c.subject);
+        EXPECT_EQ(
+            sent[0].message.body.rfind("This is the Plindor auto-response\r\nYour project request was ", 0),
+            0u)
+            << sent[0].message.body;
+        EXPECT_NE(sent[0].message.body.find(std::string("Your project request was ") + c.text),
+                  std::string::npos)
+            << sent[0].message.body;
+        EXPECT_NE(sent[0].raw.find("To: ann@example.org"), std::string::npos) << "the address, not the name";
+        EXPECT_EQ(sent[0].raw.find("C:\\"), std::string::npos) << "no paths in replies";
+        if (*c.attachment)
+            EXPECT_NE(sent[0].raw.find(c.attachment), std::string::npos) << sent[0].raw;
+        else
+            EXPECT_EQ(sent[0].raw.find("filename="), std::string::npos) << sent[0].raw;
+        EXPECT_EQ(Unread().back(), false);
+    }
+}
+
+TEST_F(MailRequestsTest, OnlyUnreadRequestsFromAllowedSendersAreServedInFolderOrder) {
+    store.Deliver(builder, Request("PROJECT C:\\Src\\Tool\\Tool.vbp,", "eve@example.org"));
+    store.Deliver(builder,
+                  Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "ann@example.org", "BUILD REQUEST"));
+    store.Deliver(builder,
+                  Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "bob@example.org", "build requests"));
+    store.Deliver(builder,
+                  Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "bob@example.org", "RE: build request"));
+    store.Deliver(builder, Request("GET,PROJECT $/Tools/Tool.vbp,", "BOB@example.org"));
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
+    auto messages = store.Messages(builder);
+    store.SetUnread(messages.back(), false); // already read
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Unread(), (std::vector<bool>{false, false, true, true, false, false}));
+    const auto sent = Outbox();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[0].raw.find("To: ann@example.org"), std::string::npos);
+    EXPECT_NE(sent[1].raw.find("To: BOB@example.org"), std::string::npos);
+    EXPECT_NE(host.log[0].find("Ignored Email Request from eve@example.org"), std::string::npos)
+        << host.log[0];
+
+    // Nothing is served before the user names senders.
+    options.SetAllowedSenders("");
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Outbox().size(), 2u);
+    EXPECT_EQ(Unread().back(), false);
+}
+
+TEST_F(MailRequestsTest, AFailingSendIsLoggedAndTheRequestIsNotServedAgain) {
+    // A sendmail that refuses everything: the reply and the error mail both fail.
+    const auto sendmail = machine.Path() / "refuse.sh";
+    std::ofstream(sendmail) << "#!/bin/sh\nexit 1\n";
+    std::filesystem::permissions(sendmail, std::filesystem::perms::owner_all);
+    win::Registry::SetString(win::HKEY_CURRENT_USER, "Software\\Tamsik\\Mail", "Sendmail", sendmail.string());
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "bob@example.org"));
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Unread(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(host.calls.size(), 2u) << "the second request is served after the first failed";
+    std::string log;
+    for (const auto& line : host.log)
+        log += line + "\n";
+    EXPECT_NE(log.find("Email Request from ann@example.org failed: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Error mail to ann@example.org could not be sent"), std::string::npos) << log;
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(host.calls.size(), 2u) << "failed requests are not served again";
+}
+
+TEST_F(MailRequestsTest, ErrorMailGoesToTheReplyUserAndNamesNothingInternal) {
+    options.SetReplyTo(1);
+    options.SetReplyUser("admin@example.org");
+    // Attachments.Add of a log that cannot be read is skipped; a body the store cannot keep is not:
+    // here the reply's recipient list is made unsendable by a sender without an address.
+    store.Deliver(builder, Request("BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp,", "ann"));
+    options.SetAllowedSenders("ann");
+    ASSERT_TRUE(Tick());
+    const auto sent = Outbox();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].message.subject, "Plindor Encountered an error");
+    EXPECT_NE(sent[0].raw.find("To: admin@example.org"), std::string::npos) << sent[0].raw;
+    EXPECT_EQ(sent[0].message.body,
+              "Plindor could not process your request!\r\n\r\nPlease forward this message to your Plindor "
+              "Administrator\r\n");
+}
+
+TEST_F(MailRequestsTest, NoDialogWaitsDuringARequest) {
+    class AskingHost : public FakeHost {
+        bool GetLatestVersion(const std::string&) override {
+            return ui::MsgBox("Log in to source control?", ui::vbYesNo) == ui::vbYes;
+        }
+    } asking;
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
+    ASSERT_TRUE(MailRequests(asking, options).Tick(application, nameSpace));
+    ASSERT_EQ(Outbox().size(), 1u);
+    EXPECT_EQ(Outbox()[0].message.subject, "Plindor GET failed.");
+    EXPECT_NE(asking.log.back().find("Log in to source control?"), std::string::npos);
+}
+
+TEST_F(MailRequestsTest, AMissingRequestFolderFailsTheLookWithoutMail) {
+    std::filesystem::remove_all(builder);
+    EXPECT_FALSE(Tick());
+    EXPECT_TRUE(Outbox().empty());
+    ASSERT_FALSE(host.log.empty());
+    EXPECT_NE(host.log.back().find("Email requests cannot be read"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// The main window's mail build requests: "Watch InBox" and the mail timer's tick.
+#include <filesystem>
+
+#include "builder/MailRequests.h"
+#include "builder/VBProjectFile.h"
+#include "builder/frmBuilder.h"
+#include "platform/com/CreateObject.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Error.h"
+#include "platform/win/Paths.h"
+#include "shared/ErrorReport.h"
+
+namespace {
+
+// The build manager as mail requests see it.
+class BuilderMailHost : public MailRequestHost {
+public:
+    explicit BuilderMailHost(frmBuilder& window) : m_window(window) {}
+
+    std::string FindProject(const std::string& path) override {
+        if (!m_window.colMembers)
+            return {};
+        std::error_code ec;
+        const auto wanted = std::filesystem::weakly_canonical(win::ToNative(path), ec);
+        for (long i = 1; i <= m_window.colMembers->Count(); ++i) {
+            const auto& member = m_window.colMembers->Item(vb::Variant(i));
+            try {
+                if (std::filesystem::weakly_canonical(win::ToNative(member->path()), ec) == wanted)
+                    return member->path();
+            } catch (const vb::Error&) {
+            }
+        }
+        return {};
+    }
+    std::string OutputRoot() override { return m_window.msBuildPath; }
+    std::string GetVSSLocalPath(const std::string& spec) override {
+        (void)spec;
+        return {};
+    }
+    bool GetLatestVersion(const std::string& project) override {
+        m_window.WriteLog("Get Latest of " + project + " is not available yet");
+        return false;
+    }
+    bool MakeProject(const std::string& project, const std::string& folder, bool get) override {
+        (void)get;
+        m_window.WriteLog("Building " + project + " into " + folder + " is not available yet");
+        return false;
+    }
+    std::string LogFile() override {
+        std::string log = m_window.msLogFile;
+        std::erase(log, '"');
+        return log;
+    }
+    std::string BuiltFile(const std::string& project, const std::string& folder) override {
+        const auto& member = m_window.colMembers->Item(vb::Variant(project));
+        if (!folder.empty())
+            return folder + member->EXEName();
+        if (!m_window.msBuildPath.empty())
+            return m_window.msBuildPath + member->EXEName();
+        return StripPath(member->path()) + "\\" + member->BuildName();
+    }
+    void SetStatus(const std::string& text) override { m_window.SetStatus(text); }
+    void WriteLog(const std::string& text) override { m_window.WriteLog(text); }
+
+private:
+    frmBuilder& m_window;
+};
+
+} // namespace
+
+void frmBuilder::mnuToolsInBox_Click() {
+    ErrorReport::RunSteps(": frmBuilder.mnuToolsInBox_Click",
+                          {
+                              {10, [&] { mnuToolsInBox.SetChecked(!mnuToolsInBox.Checked()); }},
+                              {20,
+                               [&] {
+                                   if (!mnuToolsInBox.Checked())
+                                       return true;
+                                   moOutlook = com::CreateObject("Outlook.Application.8");
+                                   moNameSpace = com::CallByName(moOutlook, "GetNamespace", com::vbMethod,
+                                                                 {vb::Variant("MAPI")})
+                                                     .Object();
+                                   tmrOutlook.SetInterval(moOptions->Interval() * 1000);
+                                   tmrOutlook.SetEnabled(true);
+                                   return false;
+                               }},
+                              {30, [&] { tmrOutlook.SetEnabled(false); }},
+                          });
+}
+
+void frmBuilder::tmrOutlook_Timer() {
+    tmrOutlook.SetEnabled(false);
+    SetMousePointer(ui::vbHourglass);
+    const bool wasEnabled = mnuFileBuild.Enabled();
+    mnuFileBuild.SetEnabled(false);
+    BuilderMailHost host(*this);
+    const bool read = MailRequests(host, *moOptions).Tick(moOutlook, moNameSpace);
+    mnuFileBuild.SetEnabled(wasEnabled);
+    SetMousePointer(ui::vbDefault);
+    if (read)
+        tmrOutlook.SetEnabled(true);
+    else
+        mnuToolsInBox.SetChecked(false); // the folder cannot be read: watching stops
+}
