@@ -9,6 +9,7 @@
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 
@@ -105,7 +106,7 @@ bool IsFolderUnder(const std::string& folder, const std::string& root) {
         const auto normal = [](const std::string& path) {
             const auto full =
                 std::filesystem::weakly_canonical(std::filesystem::absolute(win::ToNative(path)));
-            return std::filesystem::path(win::LowerAscii(full.string()));
+            return std::filesystem::path(vb::LowerAscii(full.string()));
         };
         const auto relative = normal(folder).lexically_relative(normal(root));
         return !relative.empty() && *relative.begin() != "..";

@@ -13,6 +13,7 @@
 #include "platform/mail/MailStore.h"
 #include "platform/mail/Outlook.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Registry.h"
 
 namespace {
@@ -65,7 +66,7 @@ public:
     std::vector<std::string> log;
 
     std::string FindProject(const std::string& path) override {
-        return win::LowerAscii(path) == "c:\\src\\tool\\tool.vbp" ? "c:\\src\\tool\\tool.vbp" : "";
+        return vb::LowerAscii(path) == "c:\\src\\tool\\tool.vbp" ? "c:\\src\\tool\\tool.vbp" : "";
     }
     std::string OutputRoot() override { return "C:\\Out\\"; }
     std::string GetVSSLocalPath(const std::string& spec) override {

@@ -192,12 +192,13 @@ void frmBuilder::WireEvents() {
     mnuToolsVersion.Click.Handle(this, &frmBuilder::mnuToolsVersion_Click);
     mnuQueueTest.Click.Handle(this, &frmBuilder::mnuQueueTest_Click);
     mnuToolsInBox.Click.Handle(this, &frmBuilder::mnuToolsInBox_Click);
+    mnuDataPopupReg.Click.Handle(this, &frmBuilder::mnuDataPopupReg_Click);
+    mnuDataPopupUnReg.Click.Handle(this, &frmBuilder::mnuDataPopupUnReg_Click);
     tmrOutlook.TimerEvent.Handle(this, &frmBuilder::tmrOutlook_Timer);
     for (ui::Menu* later :
          {&mnuFileGenScript, &mnuToolsLogin, &mnuToolsLabel, &mnuToolsGetLatestALL, &mnuToolsGetLatestChanged,
-          &mnuToolsHighlight, &mnuToolsInBox, &mnuTreePopupGetLatest, &mnuTreePopupBuildNowDefault,
-          &mnuTreePopupBuildNowNewLocation, &mnuQueueBuild, &mnuQueueTest, &mnuDataPopupReg,
-          &mnuDataPopupUnReg, &mnuDataPopupBrowse})
+          &mnuToolsHighlight, &mnuTreePopupGetLatest, &mnuTreePopupBuildNowDefault,
+          &mnuTreePopupBuildNowNewLocation, &mnuQueueBuild, &mnuDataPopupBrowse})
         later->Click.Handle(this, &frmBuilder::NotAvailable);
     mnuWindowMinimize.Click.Handle(this, &frmBuilder::mnuWindowMinimize_Click);
     mnuWindowMax.Click.Handle(this, &frmBuilder::mnuWindowMax_Click);

@@ -25,6 +25,8 @@
 //   - The queue refuses a project already queued whatever the case of its path.
 //   - The build run, single builds and source control belong to later work: their menu entries say
 //     that the command is not available.
+//   - Registering a reference's component runs RegSvr32 on its path, a relative path taken from the
+//     project's folder; a failed unregistration says "Failed to Unregister".
 //   - Mail build requests (MailRequests.h) are served only for the senders named in the options; the
 //     File menu's Build entry is disabled during a look at the mail and comes back as it was. When the
 //     request folder cannot be read, watching stops (the entry loses its check mark).
@@ -201,6 +203,12 @@ public:
     void mnuToolsVersion_Click();
     void mnuQueueTest_Click();
 
+    // Registering a reference's component (frmBuilder_references.cpp).
+    void mnuDataPopupReg_Click();
+    void mnuDataPopupUnReg_Click();
+    // The row's component path; a relative one is taken from the shown project's folder.
+    std::string ReferenceComponentPath(const ui::ListItem& row) const;
+
     // Mail build requests (frmBuilder_mail.cpp).
     void mnuToolsInBox_Click();
     void tmrOutlook_Timer();
@@ -262,6 +270,7 @@ private:
     bool SaveChangesFirst();
     void OpenNamed(const std::string& path);
     void NotAvailable();
+    void RunRegSvr32(bool unregister);
     void MarkAll(bool checked);
     void MoveQueueRow(int step);
     void FillQueueRowDetails(ui::ListItem& row);

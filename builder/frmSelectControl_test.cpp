@@ -125,7 +125,7 @@ TEST_F(HarnessWindowTest, QueueEntryListsTheSelectedProjectsComponents) {
             EXPECT_EQ(f.cboComponents.List(0), "(o) DemoReport.CReport");
         })
         .Click("cmdClose");
-    window.mnuQueueTest_Click();
+    window.mnuQueueTest.UserClick();
     host.Close();
 }
 
