@@ -13,6 +13,7 @@
 #include "addin/options/frmOptions.h"
 #include "addin/tools/frmASPConverter.h"
 #include "addin/tools/frmFNFinder.h"
+#include "addin/tools/frmInfo.h"
 #include "addin/tools/frmWizard.h"
 #include "platform/script/ScriptControlClass.h"
 #include "platform/sourcesafe/Automation.h"
@@ -137,6 +138,7 @@ void EndAddIn() {
     // own process would take away is taken here, so that a later connection starts from nothing.
     ui::Release<frmWizard>();
     ui::Release<frmFNFinder>();
+    frmInfo::CloseAll();
     ui::Release<frmASPConverter>();
     ui::Release<frmInsertOptions>();
     ui::Release<frmOptions>();

@@ -540,4 +540,69 @@ TEST_F(PilvexCommands, WithoutADefaultTemplateTheInsertCommandsChangeNothing) {
     EXPECT_TRUE(ChangedSources().empty());
 }
 
+// ---- The add-in's tool windows ----
+
+TEST_F(PilvexInIde, ComponentInformationShowsTheSourceControlStateOfEachComponent) {
+    InstallWithOptions({});
+    std::vector<std::string> args = {group, "--do", "select modUtil"};
+    for (const char* state : {"0", "2", "6"})
+        args.insert(args.end(), {"--do", std::string("scc-status modUtil ") + state, "--do",
+                                 "click \"Project Window Module/Class Folder\" \"Component Information\""});
+    args.insert(args.end(), {"--do", "windows"});
+    const auto run = Ide(args);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "Window frmInfo [Component Information]"), 3) << run.output;
+    for (const char* text :
+         {"- File is not under source code control.", "- File is checked out to current user.",
+          "- File under source code control (Status unknown).", "  | (Method)\t - SplitFields(Public)"})
+        EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+}
+
+TEST_F(PilvexInIde, TheFunctionFinderLoadsListsAndOffersToRemoveWhatItAdded) {
+    InstallWithOptions({});
+    const fs::path lib = machine.DriveC() / "Lib";
+    fs::create_directories(lib);
+    WriteFile(lib / "modLib.bas",
+              "Attribute VB_Name = \"modLib\"\r\nPublic Sub Hello()\r\n    Beep\r\nEnd Sub\r\n");
+    WriteFile(lib / "modUtil.bas", "Attribute VB_Name = \"modUtil\"\r\n");
+    WriteFile(lib / "Notes.txt", "notes");
+    const auto run = Ide({group, "--do", "click \"Code Window\" \"Function Finder\"",
+                          // cancelled, then a file of the project (in another case), a name taken, no source
+                          "--do", "press frmFNFinder cmdBrowse", "--do", "press frmFNFinder cmdBrowse",
+                          "--do", "answer C:\\PROJECTS\\DemoApp\\modutil.bas", "--do",
+                          "press frmFNFinder cmdBrowse", "--do", "answer C:\\Lib\\modUtil.bas", "--do",
+                          "press frmFNFinder cmdBrowse", "--do", "answer C:\\Lib\\Notes.txt",
+                          // a new file: listed, its procedure gathered, offered for removal on Close
+                          "--do", "press frmFNFinder cmdBrowse", "--do", "answer C:\\Lib\\modLib.bas", "--do",
+                          "on frmFNFinder \"click lvwProcs item \"\"Hello1\"\"\"", "--do", "windows", "--do",
+                          "press frmFNFinder cmdClose", "--do", "answer Yes", "--do", "list"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Name conflicts with existing module, project, or object library"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(Count(run.output, "Do you wish to remove the added component from the project?"), 1)
+        << run.output;
+    EXPECT_NE(run.output.find("  modLib\n"), std::string::npos) << "the label shows the loaded component\n"
+                                                                << run.output;
+    EXPECT_EQ(run.output.find("modLib: C:\\Lib"), std::string::npos) << "removed again\n" << run.output;
+}
+
+TEST_F(PilvexInIde, TheWizardInsertsTheChosenTemplateIntoTheChosenComponents) {
+    InstallWithOptions({});
+    const fs::path util = machine.DriveC() / "Projects" / "DemoApp" / "modUtil.bas";
+    const fs::path main = machine.DriveC() / "Projects" / "DemoApp" / "modMain.bas";
+    const std::string mainBefore = ReadFile(main);
+    const auto run =
+        Ide({group, "--do", "click Pilvex \"Pilvex Wizard\"", "--do", "press frmWizard cmdNav(3)", "--do",
+             "on frmWizard \"click tvwTemplates node \"\"Plain\"\"\"", "--do", "press frmWizard cmdNav(3)",
+             "--do", "on frmWizard \"click lvwComponents item \"\"modUtil\"\"\"", "--do",
+             "press frmWizard cmdNav(3)", "--do", "windows", "--do", "press frmWizard cmdNav(4)", "--do",
+             "save"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Using Template : Plain"), std::string::npos) << run.output;
+    EXPECT_NE(ReadFile(util).find("On Error GoTo SplitFields_ErrorHandler"), std::string::npos);
+    EXPECT_EQ(ReadFile(main), mainBefore);
+    EXPECT_EQ(RegistryTools::fnsGetRegistryValue(kOptionsKey, "Show Wizard Intro"), "1");
+}
+
 } // namespace

@@ -8,7 +8,32 @@
 #include "platform/vbide/VBComponent.h"
 #include "shared/ErrorReport.h"
 
+#include <algorithm>
+#include <vector>
+
 using tools::CodeOf;
+
+namespace {
+// The windows Display showed; closed ones are dropped at the next Display.
+std::vector<std::shared_ptr<frmInfo>>& OpenWindows() {
+    static std::vector<std::shared_ptr<frmInfo>> windows;
+    return windows;
+}
+
+void KeepOpen(std::shared_ptr<frmInfo> window) {
+    auto& windows = OpenWindows();
+    std::erase_if(windows, [](const auto& each) { return !each->IsLoaded(); });
+    if (window && std::find(windows.begin(), windows.end(), window) == windows.end())
+        windows.push_back(std::move(window));
+}
+} // namespace
+
+void frmInfo::CloseAll() {
+    auto windows = std::move(OpenWindows());
+    OpenWindows().clear();
+    for (const auto& window : windows)
+        window->Unload();
+}
 
 frmInfo::frmInfo() : Form("frmInfo", {"Tahoma", 8.25}) {
     SetCaption("Component Information");
@@ -101,6 +126,7 @@ void frmInfo::Display(vbide::VBComponent* Component) {
                  TamsikCommon::form_center(*this);
                  ui::Screen().SetMousePointer(ui::vbDefault);
                  Show(ui::vbModeless);
+                 KeepOpen(weak_from_this().lock());
              }},
         });
     ui::Screen().SetMousePointer(ui::vbDefault);

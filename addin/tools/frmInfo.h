@@ -3,12 +3,16 @@
 // (ui::New<frmInfo>()->Display(component)); the window shows the component's name, file, number of
 // code lines, source-control state and members, as they were when Display ran, and is modeless.
 //
+// A window shown by Display keeps itself alive, as a shown VB form does, until it is closed (it is
+// then destroyed by a later Display) or CloseAll runs (the add-in's end).
+//
 // The source-control state (VBComponent.IconState) is compared with each known value; a combination
 // of states is not taken apart and reads as an unknown status.
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Lists.h"
 
+#include <memory>
 #include <string>
 
 namespace vbide {
@@ -16,7 +20,7 @@ class VBComponent;
 struct Member;
 } // namespace vbide
 
-class frmInfo : public ui::Form {
+class frmInfo : public ui::Form, public std::enable_shared_from_this<frmInfo> {
 public:
     ui::Label lblCompName{this, "lblCompName"};
     ui::TextBox txtCompName{this, "txtCompName"};
@@ -35,6 +39,9 @@ public:
 
     // Fills the window for the component (one with a code module) and shows it modeless.
     void Display(vbide::VBComponent* Component);
+
+    // Unloads and destroys every window that Display showed.
+    static void CloseAll();
 
     // The status text for a source-control state, and whether it counts as under control.
     static std::string StatusText(long iconState);

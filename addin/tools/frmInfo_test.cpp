@@ -35,6 +35,8 @@ protected:
         module = vbe->ActiveVBProject()->VBComponents()->Item("modTools");
     }
 
+    ~InfoTest() override { frmInfo::CloseAll(); }
+
     std::vector<std::string> Entries(frmInfo& window) {
         std::vector<std::string> entries;
         for (int i = 0; i < window.lbFunctions.ListCount(); ++i)

@@ -5,6 +5,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Lists.h"
+#include "platform/ui/UserCommand.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/Text.h"
@@ -180,6 +181,16 @@ void PressControl(const std::string& formName, const std::string& controlName) {
         control->UserClick();
         return;
     }
+    throw std::invalid_argument("no window " + formName + " is open");
+}
+
+// Runs a user command (UserCommand.h) on a visible form.
+void CommandOnForm(const std::string& formName, const std::string& command) {
+    for (ui::Form* form : ui::Forms())
+        if (vb::EqualsNoCase(form->Name(), formName) && form->Visible()) {
+            ui::RunUserCommand(*form, command);
+            return;
+        }
     throw std::invalid_argument("no window " + formName + " is open");
 }
 
@@ -388,6 +399,15 @@ void ActionRunner::RunOne(const Action& action) {
         NeedWords(action, 2, 2, "press <window> <control>");
         PressControl(w[1], w[2]);
         out << "Pressed " << w[1] << "." << w[2] << '\n';
+    } else if (verb == "on") {
+        NeedWords(action, 2, 2, "on <window> <user command>");
+        CommandOnForm(w[1], w[2]);
+        out << "On " << w[1] << ": " << w[2] << '\n';
+    } else if (verb == "scc-status") {
+        NeedWords(action, 2, 2, "scc-status <component> <state>");
+        const auto component = FindComponent(vbe, w[1], std::string());
+        component->SetIconState(Number(w[2]));
+        out << "Source-control state of " << component->Name() << ": " << component->IconState() << '\n';
     } else if (verb == "wait") {
         NeedWords(action, 1, 1, "wait <milliseconds>");
         const long milliseconds = Number(w[1]);

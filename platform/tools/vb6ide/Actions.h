@@ -27,6 +27,9 @@
 //   windows                              print the visible forms: caption, labels, list entries
 //   press <form> <control>               click a control of a visible form (by name, "name(index)"
 //                                        for an element of a control array)
+//   on <window> <user command>          a user command on a visible form (UserCommand.h), in one
+//                                        word: on frmWizard "click tvwTemplates node ""Standard"""
+//   scc-status <component> <state>       the source-control state the component's icon shows
 //   load-addin <ProgID> [command-line] / unload-addin <ProgID>
 //                                        (command-line: connected as when the environment runs
 //                                        from its command line, connect mode 3)
