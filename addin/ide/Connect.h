@@ -10,6 +10,7 @@
 //                        (wizard, code repository, to-do list, help)
 //   Connect_windows.cpp  window, option, information and tool commands, the toolbar's forwarders
 //   Connect_commands.cpp the error-handling, numbering and comment commands
+//   Connect_controls.cpp the "Controls" entries: the property copier and the control templates
 //   Connect_events.cpp   the environment's event sinks: the project and component the user works
 //                        on, control prefixes, renamed event procedures, backups and the build
 //                        manager's offer
@@ -29,12 +30,14 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vbide {
 class CodeModule;
 class CommandBar;
 class CommandBarControls;
+class SelectedVBControls;
 class VBComponent;
 class VBProject;
 } // namespace vbide
@@ -192,6 +195,11 @@ public:
     // How a single-component command runs (Connect_commands.cpp).
     struct ComponentCommand;
 
+    // ---- "Controls" (Connect_controls.cpp) ----
+    // The copier's filter: "Top" or "Left" answers Not flag, "Height" or "Width" answers flag, any
+    // other name False. Names compare with regard to case.
+    static bool PositionProperty(std::string_view PropertyName, bool flag);
+
 private:
     using Handler = void (Connect::*)(const ControlRef&, bool&, bool&);
 
@@ -215,7 +223,9 @@ private:
     void ShowOptions(std::string_view source);
     void ShowInfo(std::string_view source);
     void CloseWindows(long windowType, std::string_view source);
-    void NotAvailable(const std::string& what, std::string_view source);
+    // Sets each control's properties that a template line names ("Name=value", matched with regard
+    // to case) to the line's value; a property that refuses its value is skipped.
+    void ApplyTemplate(const vbide::SelectedVBControls& selection, const std::vector<std::string>& lines);
 
     // Events (Connect_events.cpp).
     void HookProject(const vbide::VBProjectRef& project);

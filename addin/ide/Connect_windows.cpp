@@ -1,6 +1,6 @@
 // Commands that do not edit source: closing the environment's code and designer windows, the options
-// dialog, component information, the function finder, the form converter, the toolbar's three
-// forwarders, and the "Controls" entries.
+// dialog, component information, the function finder, the form converter and the toolbar's three
+// forwarders.
 #include "addin/ide/Connect.h"
 
 #include "addin/engine/AddInGlobals.h"
@@ -135,21 +135,4 @@ void Connect::hWndToolbarRemove_Click(const ControlRef& CommandBarControl, bool&
 void Connect::hWndToolbarOptions_Click(const ControlRef& CommandBarControl, bool& handled,
                                        bool& CancelDefault) {
     hWndProjectOptions_Click(CommandBarControl, handled, CancelDefault);
-}
-
-void Connect::NotAvailable(const std::string& what, std::string_view source) {
-    ErrorReport::RunSteps(source,
-                          {{10, [&] { ui::MsgBox(what + " is not available yet.", ui::vbInformation); }}});
-}
-
-void Connect::hWndControlCopy_Click(const ControlRef&, bool&, bool&) {
-    NotAvailable("The property copier", ": Connect.hWndControlCopy_Click");
-}
-
-void Connect::hWndCTemplateEdit_Click(const ControlRef&, bool&, bool&) {
-    NotAvailable("The control-template editor", ": Connect.hWndCTemplateEdit_Click");
-}
-
-void Connect::hWndCTemplateView_Click(const ControlRef&, bool&, bool&) {
-    NotAvailable("Applying control templates", ": Connect.hWndCTemplateView_Click");
 }

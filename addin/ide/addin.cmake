@@ -8,6 +8,7 @@ tamsik_library(tamsik_addin_ide
     ${CMAKE_CURRENT_LIST_DIR}/AddIn_templates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Connect.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Connect_commands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Connect_controls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Connect_events.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Connect_menus.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Connect_toolbar.cpp

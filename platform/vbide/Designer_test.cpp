@@ -236,11 +236,13 @@ TEST_F(MainForm, SettingAPropertyRewritesOnlyItsLineInVBsLayout) {
          "250",
          {"      Interval        =   1000"},
          {"      Interval        =   250"}},
-        {"cmdAction",
-         "Default",
-         false,
-         {"      Default         =   -1  'True"},
-         {"      Default         =   0   'False"}},
+        // The class's default is not written: the line goes.
+        {"cmdAction", "Default", false, {"      Default         =   -1  'True"}, {}},
+        {"txtCustomer", "MaxLength", 0, {"      MaxLength       =   40"}, {}},
+        // Enumerated values carry VB's name for them.
+        {"txtCustomer", "TabStop", false, {}, {"      TabStop         =   0   'False"}},
+        {"fraFilter", "BorderStyle", 0, {}, {"      BorderStyle     =   0  'None"}},
+        {"lblCustomer", "Alignment", 2, {}, {"      Alignment       =   2  'Center"}},
         // Not in the file yet: added in alphabetical place among the control's properties.
         {"txtCustomer", "Locked", true, {}, {"      Locked          =   -1  'True"}},
         {"txtCustomer", "ToolTipText", "Who orders", {}, {"      ToolTipText     =   \"Who orders\""}},
@@ -264,6 +266,18 @@ TEST_F(MainForm, SettingAPropertyRewritesOnlyItsLineInVBsLayout) {
     ASSERT_NE(tip, saved.end());
     EXPECT_EQ(*(tip - 1), "      TabIndex        =   1");
     EXPECT_EQ(*(tip + 1), "      Top             =   120");
+
+    // A value the property already has, from the file or as the class's default, changes nothing.
+    examples.Write("DemoApp/frmMain.frm", examples.Original("DemoApp/frmMain.frm"));
+    component->Reload();
+    controls = form->VBControls();
+    controls->Item("chkOpenOnly")->Properties()->Item("Value")->SetValue(1);
+    controls->Item("txtCustomer")->Properties()->Item("TabStop")->SetValue(true);
+    controls->Item("txtCustomer")
+        ->Properties()
+        ->Item("Font")
+        ->SetValue(controls->Item("txtCustomer")->Properties()->Item("Font")->Value());
+    EXPECT_FALSE(component->IsDirty());
 }
 
 TEST_F(MainForm, RemovingAControlDropsItsBlockOnly) {

@@ -214,6 +214,11 @@ const std::map<std::string, std::vector<PropertyInfo>>& Catalog() {
     return catalog;
 }
 
+bool IsFormLike(std::string_view className) {
+    return className == "form" || className == "mdiform" || className == "usercontrol" ||
+           className == "propertypage" || className == "userdocument";
+}
+
 const std::vector<PropertyInfo>* KnownList(std::string_view progId) {
     auto lower = vb::LCase(progId);
     if (lower.rfind("vb.", 0) == 0)
@@ -261,12 +266,67 @@ std::string DefaultNameBase(std::string_view progId) {
     return it == bases.end() ? className : it->second;
 }
 
-std::string EnumComment(std::string_view propertyName, int value) {
-    if (!vb::EqualsNoCase(propertyName, "ScaleMode"))
+std::string EnumComment(std::string_view progId, std::string_view propertyName, int value) {
+    using Names = std::vector<const char*>;
+    static const Names none{"None", "Fixed Single"};
+    static const Names formBorder{"None",         "Fixed Single",     "Sizable",
+                                  "Fixed Dialog", "Fixed ToolWindow", "Sizable ToolWindow"};
+    static const Names lineBorder{"Transparent", "Solid",        "Dash",        "Dot",
+                                  "Dash-Dot",    "Dash-Dot-Dot", "Inside Solid"};
+    static const Names pointer{"Default",
+                               "Arrow",
+                               "Cross",
+                               "I-Beam",
+                               "Icon",
+                               "Size",
+                               "Size NE SW",
+                               "Size N S",
+                               "Size NW SE",
+                               "Size W E",
+                               "Up Arrow",
+                               "Hourglass",
+                               "No Drop",
+                               "Arrow and Hourglass",
+                               "Arrow and Question",
+                               "Size All"};
+    static const std::map<std::string, Names> byName{
+        {"scalemode", {"User", "Twip", "Point", "Pixel", "Character", "Inch", "Millimeter", "Centimeter"}},
+        {"alignment", {"Left Justify", "Right Justify", "Center"}},
+        {"appearance", {"Flat", "3D"}},
+        {"backstyle", {"Transparent", "Opaque"}},
+        {"dragmode", {"Manual", "Automatic"}},
+        {"fillstyle",
+         {"Solid", "Transparent", "Horizontal Line", "Vertical Line", "Upward Diagonal", "Downward Diagonal",
+          "Cross", "Diagonal Cross"}},
+        {"multiselect", {"None", "Simple", "Extended"}},
+        {"negotiateposition", {"None", "Left", "Middle", "Right"}},
+        {"scrollbars", {"None", "Horizontal", "Vertical", "Both"}},
+        {"shape", {"Rectangle", "Square", "Oval", "Circle", "Rounded Rectangle", "Rounded Square"}},
+        {"startupposition", {"Manual", "CenterOwner", "CenterScreen", "Windows Default"}},
+        {"windowstate", {"Normal", "Minimized", "Maximized"}}};
+    auto name = vb::LCase(propertyName);
+    auto className = vb::LCase(ClassNameOf(progId));
+    const Names* names = nullptr;
+    if (name == "mousepointer") {
+        if (value == 99)
+            return "Custom";
+        names = &pointer;
+    } else if (name == "borderstyle") {
+        names = className == "line" ? &lineBorder : IsFormLike(className) ? &formBorder : &none;
+    } else if (name == "value" && className == "checkbox") {
+        static const Names check{"Unchecked", "Checked", "Grayed"};
+        names = &check;
+    } else if (name == "style") {
+        static const Names standard{"Standard", "Graphical"};
+        static const Names listStyle{"Standard", "Checkbox"};
+        static const Names comboStyle{"Dropdown Combo", "Simple Combo", "Dropdown List"};
+        names = className == "listbox" ? &listStyle : className == "combobox" ? &comboStyle : &standard;
+    } else if (auto it = byName.find(name); it != byName.end()) {
+        names = &it->second;
+    }
+    if (!names || value < 0 || static_cast<std::size_t>(value) >= names->size())
         return {};
-    static const char* names[] = {"User",      "Twip", "Point",      "Pixel",
-                                  "Character", "Inch", "Millimeter", "Centimeter"};
-    return value >= 0 && value <= 7 ? names[value] : std::string();
+    return (*names)[static_cast<std::size_t>(value)];
 }
 
 } // namespace vbide

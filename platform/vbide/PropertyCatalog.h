@@ -55,7 +55,8 @@ std::string ClassNameOf(std::string_view progId);
 // The base name VB gives new controls of a class ("Command" for CommandButton, "Text" for TextBox).
 std::string DefaultNameBase(std::string_view progId);
 
-// Names of scale modes, written after the number in a file ("3  'Pixel").
-std::string EnumComment(std::string_view propertyName, int value);
+// The name VB writes after an enumerated value in a file ("ScaleMode = 3  'Pixel",
+// "BorderStyle = 0  'None"); empty for a property without named values or a value without a name.
+std::string EnumComment(std::string_view progId, std::string_view propertyName, int value);
 
 } // namespace vbide

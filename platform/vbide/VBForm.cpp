@@ -165,7 +165,8 @@ double NumberOf(const vb::Variant& value) {
 }
 
 // The value as the file writes it, with its comment; checks type and range.
-std::pair<std::string, std::string> FormatStored(const PropertyInfo& info, const vb::Variant& value) {
+std::pair<std::string, std::string> FormatStored(std::string_view progId, const PropertyInfo& info,
+                                                 const vb::Variant& value) {
     switch (info.type) {
     case PropertyType::String:
         return {QuoteVB(TextOf(value)), {}};
@@ -180,7 +181,7 @@ std::pair<std::string, std::string> FormatStored(const PropertyInfo& info, const
         double maximum = info.type == PropertyType::Enum ? info.maximum : 32767;
         if (number < minimum || number > maximum)
             InvalidValue(info.name + " cannot be " + FormatNumber(number));
-        return {FormatNumber(number), EnumComment(info.name, static_cast<int>(number))};
+        return {FormatNumber(number), EnumComment(progId, info.name, static_cast<int>(number))};
     }
     case PropertyType::Long: {
         double number = std::nearbyint(NumberOf(value));
@@ -275,6 +276,33 @@ void RescaleContents(DesignerNode& container, int from, int to) {
     walk(container);
 }
 
+// Position, size and tab order are written for every control whatever their value; the catalogue's
+// "0" for them is no default of VB's.
+bool AlwaysWritten(std::string_view name) {
+    static constexpr std::string_view names[] = {"Left",         "Top",        "Width",       "Height",
+                                                 "TabIndex",     "ClientLeft", "ClientTop",   "ClientWidth",
+                                                 "ClientHeight", "ScaleWidth", "ScaleHeight", "X1",
+                                                 "Y1",           "X2",         "Y2"};
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](std::string_view known) { return vb::EqualsNoCase(known, name); });
+}
+
+// Writes a value as VB does: a value the property already has changes nothing, and a value equal to
+// the class's default is not written (its line goes when there is one).
+void StoreValue(DesignerNode& node, const PropertyInfo& info, const std::string& written,
+                const std::string& comment) {
+    const auto* existing = node.FindProperty(info.name);
+    if (existing && existing->value == written)
+        return;
+    if (!existing && written == info.defaultValue)
+        return;
+    if (written == info.defaultValue && !info.defaultValue.empty() && !AlwaysWritten(info.name)) {
+        node.RemoveProperty(info.name);
+        return;
+    }
+    node.SetProperty(info.name, written, comment);
+}
+
 std::shared_ptr<StdFont> FontOf(DesignerNode& node) {
     auto font = std::make_shared<StdFont>();
     auto* group = node.FindGroup("Font");
@@ -302,7 +330,22 @@ std::shared_ptr<StdFont> FontOf(DesignerNode& node) {
     return font;
 }
 
+bool SameFont(const StdFont& a, const StdFont& b) {
+    return a.Name == b.Name && a.Size == b.Size && a.Charset == b.Charset && a.Weight == b.Weight &&
+           a.Underline == b.Underline && a.Italic == b.Italic && a.Strikethrough == b.Strikethrough;
+}
+
 void WriteFont(DesignerNode& node, const StdFont& font) {
+    // As with single values: the font the control already has changes nothing, and the default font
+    // is not written (the group goes).
+    if (SameFont(*FontOf(node), font))
+        return;
+    if (SameFont(StdFont{}, font)) {
+        std::erase_if(node.items, [](const DesignerItem& item) {
+            return item.kind == DesignerItem::Kind::Group && vb::EqualsNoCase(item.name, "Font");
+        });
+        return;
+    }
     std::vector<std::pair<std::string, std::string>> values{
         {"Name", QuoteVB(font.Name)},
         {"Size", FormatNumber(font.Size)},
@@ -437,11 +480,11 @@ void Property::SetValue(const vb::Variant& value) {
     default:
         break;
     }
-    auto [written, comment] = FormatStored(m_info, value);
+    auto [written, comment] = FormatStored(node.progId, m_info, value);
     if (vb::EqualsNoCase(m_info.name, "Index") && std::stod(written) < 0)
         InvalidValue("Index cannot be negative");
     int oldScale = vb::EqualsNoCase(m_info.name, "ScaleMode") ? ScaleModeOf(node) : 0;
-    node.SetProperty(m_info.name, written, comment);
+    StoreValue(node, m_info, written, comment);
     if (oldScale == 0)
         return;
     int newScale = static_cast<int>(std::stod(written));

@@ -94,6 +94,19 @@ std::shared_ptr<vbide::VBForm> OpenDesigner(vbide::VBE& vbe, const std::string& 
     return designer;
 }
 
+// A control of a designer by name, or "name(index)" for an element of a control array.
+std::shared_ptr<vbide::VBControl> DesignerControl(vbide::VBForm& form, const std::string& word) {
+    const auto open = word.find('(');
+    if (open == std::string::npos || word.back() != ')')
+        return form.VBControls()->Item(word);
+    const auto name = word.substr(0, open);
+    const long index = Number(word.substr(open + 1, word.size() - open - 2));
+    for (const auto& control : form.VBControls()->All())
+        if (vb::EqualsNoCase(control->ControlObject()->Name(), name) && control->Index() == index)
+            return control;
+    throw std::invalid_argument(form.Parent()->Name() + " has no control " + word);
+}
+
 std::vector<std::shared_ptr<vbide::VBProject>> ProjectsNamed(vbide::VBE& vbe, const Action& action) {
     if (action.words.size() > 1)
         return {FindProject(vbe, action.words[1])};
@@ -365,6 +378,14 @@ void ActionRunner::RunOne(const Action& action) {
             OpenDesigner(vbe, w[1], out, false)->VBControls()->Add(w[2], w.size() > 3 ? w[3] : std::string());
         out << "Added " << control->ProgID() << " " << control->ControlObject()->Name() << " to " << w[1]
             << '\n';
+    } else if (verb == "select-controls") {
+        NeedWords(action, 2, 64, "select-controls <form> <control> [<control>...]");
+        const auto form = OpenDesigner(vbe, w[1], out, false);
+        std::vector<std::shared_ptr<vbide::VBControl>> selection;
+        for (std::size_t k = 2; k < w.size(); ++k)
+            selection.push_back(DesignerControl(*form, w[k]));
+        form->SetSelection(std::move(selection));
+        out << "Selected " << w.size() - 2 << " control(s) on " << w[1] << '\n';
     } else if (verb == "save") {
         NeedWords(action, 0, 1, "save [<project>]");
         for (const auto& project : ProjectsNamed(vbe, action)) {

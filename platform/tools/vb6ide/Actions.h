@@ -16,7 +16,10 @@
 //   open-designer <form>                 open a form's designer (activating the form)
 //   rename-control <form> <old> <new>    rename a control on a form's designer
 //   add-control <form> <class> [<name>]  add a control ("VB.CommandButton" or "CommandButton")
-//                                        (both open the designer first when it is closed)
+//   select-controls <form> <control> [<control>...]
+//                                        select controls on a form's designer, in that order
+//                                        ("name(index)" for an element of a control array)
+//                                        (these three open the designer first when it is closed)
 //   save [<project>]                     save the projects (or one) and their changed components
 //   compile [<project>]                  make the compiled file of the active (or named) project
 //   list                                 print the projects and their components
