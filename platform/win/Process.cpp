@@ -185,7 +185,10 @@ std::filesystem::path FindProgram(std::string_view program) {
 }
 
 long Shell(std::string_view commandLine, int) {
-    auto args = CommandLineToArgv(commandLine);
+    return Spawn(CommandLineToArgv(commandLine));
+}
+
+long Spawn(std::vector<std::string> args) {
     if (args.empty())
         throw vb::Error(vb::err::InvalidProcedureCall);
     auto program = FindProgram(args.front());
