@@ -177,6 +177,14 @@ std::shared_ptr<vbide::CommandBarControl> FindEntry(const vbide::CommandBarContr
     return nullptr;
 }
 
+// A visible form by name.
+ui::Form& VisibleForm(const std::string& formName) {
+    for (ui::Form* form : ui::Forms())
+        if (vb::EqualsNoCase(form->Name(), formName) && form->Visible())
+            return *form;
+    throw std::invalid_argument("no window " + formName + " is open");
+}
+
 // Clicks a control of a visible form: "cmdOK", or "optMode(2)" for an element of a control array.
 void PressControl(const std::string& formName, const std::string& controlName) {
     for (ui::Form* form : ui::Forms()) {
@@ -244,6 +252,22 @@ std::vector<std::string> SplitWords(std::string_view line) {
     return words;
 }
 
+std::string_view RestAfterWords(std::string_view line, std::size_t count) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    std::size_t i = 0;
+    for (std::size_t word = 0; word <= count; ++word) {
+        while (i < line.size() && blank(line[i]))
+            ++i;
+        if (word == count)
+            break;
+        bool quoted = false;
+        for (; i < line.size() && (quoted || !blank(line[i])); ++i)
+            if (line[i] == '"')
+                quoted = !quoted;
+    }
+    return line.substr(i);
+}
+
 std::vector<Action> ParseActions(std::string_view text, const std::string& source) {
     std::vector<Action> actions;
     long number = 0;
@@ -258,7 +282,7 @@ std::vector<Action> ParseActions(std::string_view text, const std::string& sourc
             continue;
         const std::string where = source + ":" + std::to_string(number);
         try {
-            actions.push_back({SplitWords(line), where});
+            actions.push_back({SplitWords(line), where, std::string(line)});
         } catch (const std::invalid_argument& e) {
             throw ActionError(where + ": " + e.what());
         }
@@ -436,6 +460,11 @@ void ActionRunner::RunOne(const Action& action) {
             throw std::invalid_argument("usage: wait <milliseconds>");
         Wait(milliseconds);
         out << "Waited " << milliseconds << " ms\n";
+    } else if (verb == "use") {
+        NeedWords(action, 2, 64, "use <window> <user command>");
+        const std::string command(RestAfterWords(action.text, 2));
+        ui::RunUserCommand(VisibleForm(w[1]), command);
+        out << "Used " << w[1] << ": " << command << '\n';
     } else if (verb == "bars") {
         NeedWords(action, 0, 0, "bars");
         PrintAddedEntries();

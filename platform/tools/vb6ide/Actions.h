@@ -33,6 +33,9 @@
 //   on <window> <user command>          a user command on a visible form (UserCommand.h), in one
 //                                        word: on frmWizard "click tvwTemplates node ""Standard"""
 //   scc-status <component> <state>       the source-control state the component's icon shows
+//   use <form> <user command>            what a person does on a visible form, in the words of
+//                                        ui::RunUserCommand: use frmOptions type txtAutoSave "15",
+//                                        use frmOptions click tabOptions tab 7
 //   load-addin <ProgID> [command-line] / unload-addin <ProgID>
 //                                        (command-line: connected as when the environment runs
 //                                        from its command line, connect mode 3)
@@ -58,6 +61,7 @@ namespace vb6ide {
 struct Action {
     std::vector<std::string> words;
     std::string where;
+    std::string text; // the line as written (the "use" action hands its end to the window)
 };
 
 // Thrown for an action that cannot be read or that failed; what() says where and why.
@@ -68,6 +72,8 @@ public:
 
 // The words of one line; throws std::invalid_argument for an unclosed quote.
 std::vector<std::string> SplitWords(std::string_view line);
+// The text after the first count words of a line (blanks before it skipped).
+std::string_view RestAfterWords(std::string_view line, std::size_t count);
 // The actions of a script; source names it in the messages.
 std::vector<Action> ParseActions(std::string_view text, const std::string& source);
 

@@ -26,6 +26,16 @@ TEST(Actions, WordsAreSplitAtBlanksWithVbQuotes) {
     EXPECT_THROW(SplitWords(R"(click "Code Window)"), std::invalid_argument);
 }
 
+TEST(Actions, TheUseActionHandsOnTheRestOfItsLineAsWritten) {
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {R"(use frmOptions type txtAutoSave "15")", R"(type txtAutoSave "15")"},
+        {R"(  use  "frm Odd"   click tvwTemplates node "A ""b""")", R"(click tvwTemplates node "A ""b""")"},
+        {"use frmOptions", ""},
+    };
+    for (const auto& [line, rest] : cases)
+        EXPECT_EQ(RestAfterWords(line, 2), rest) << line;
+}
+
 TEST(Actions, ScriptsSkipCommentsAndBlankLinesAndKnowTheirLines) {
     const auto actions =
         ParseActions("# a script\r\n\r\nselect Module1\r\n  # indented comment\nsave\n", "run.txt");
@@ -110,7 +120,7 @@ TEST_F(Runner, AStartUpAddInThatCannotBeCreatedIsShownAndTheOthersGoOn) {
     EXPECT_FALSE(ide.ConnectStartupAddIns());
     EXPECT_TRUE(ide.Connected().empty());
     EXPECT_NE(out.str().find("'Missing.Connect' could not be loaded."), std::string::npos) << out.str();
-    runner.Run({{{"addins"}, "test"}});
+    runner.Run({{{"addins"}, "test", "addins"}});
     EXPECT_NE(out.str().find("Add-in Missing.Connect=1\nAdd-in Listed.Only=0\n"), std::string::npos)
         << out.str();
 }

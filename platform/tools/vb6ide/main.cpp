@@ -42,6 +42,9 @@ constexpr const char* kFooter = R"(Actions (in a script, one per line; "#" start
   bars                                  print what add-ins added to the command bars
   windows                               print the open windows of the add-ins (captions, labels, lists)
   press <window> <control>              click a control of an open window, e.g. press frmMessage cmdOK
+  use <window> <user command>           act on an open window as a person does, e.g.
+                                        use frmOptions click tabOptions tab 7
+                                        use frmOptions type txtAutoSave "15"
   load-addin <ProgID> [command-line]    connect an add-in (connect mode 0, or 3 with command-line)
   unload-addin <ProgID>                 disconnect it
   place-bar <bar> <position> <left> <top> shown|hidden
@@ -107,13 +110,13 @@ int main(int argc, char** argv) {
             }
             for (const auto& action : actions) {
                 try {
-                    planned.push_back({vb6ide::SplitWords(action), "--do"});
+                    planned.push_back({vb6ide::SplitWords(action), "--do", action});
                 } catch (const std::invalid_argument& e) {
                     throw vb6ide::ActionError(std::string("--do: ") + e.what());
                 }
             }
             if (planned.empty())
-                planned.push_back({{"list"}, "vb6ide"});
+                planned.push_back({{"list"}, "vb6ide", "list"});
 
             for (const auto& file : files) {
                 try {
