@@ -532,11 +532,13 @@ TEST_F(PilvexCommands, WithoutADefaultTemplateTheInsertCommandsChangeNothing) {
         Ide({group, "--do", "select modUtil", "--do",
              std::string("click ") + kModule + " \"Insert Error Handling into Class/Module\"", "--do",
              std::string("click ") + kProject + " \"Insert error handling into entire project.\"", "--do",
-             "save"});
+             "windows", "--do", "save"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Count(run.output, "[Pilvex] Please select a template to use before continuing"), 2)
         << run.output;
-    EXPECT_NE(run.output.find("The options dialog is not available yet."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Window frmOptions [Pilvex Options]"), std::string::npos)
+        << "the project command opens the options dialog\n"
+        << run.output;
     EXPECT_TRUE(ChangedSources().empty());
 }
 
@@ -603,6 +605,23 @@ TEST_F(PilvexInIde, TheWizardInsertsTheChosenTemplateIntoTheChosenComponents) {
     EXPECT_NE(ReadFile(util).find("On Error GoTo SplitFields_ErrorHandler"), std::string::npos);
     EXPECT_EQ(ReadFile(main), mainBefore);
     EXPECT_EQ(RegistryTools::fnsGetRegistryValue(kOptionsKey, "Show Wizard Intro"), "1");
+}
+
+TEST_F(PilvexInIde, TheOptionsDialogIsDrivenLikeAPersonAndApplyStoresTheOptions) {
+    ASSERT_EQ(Pilvex().exitCode, 0);
+    const auto run =
+        Ide({group, "--do", "load-addin Pilvex.Connect", "--do", "click Pilvex \"Pilvex Options\"", "--do",
+             "use frmOptions click tabOptions tab 2", "--do", "use frmOptions select cboDelimiter \"<tab>\"",
+             "--do", "use frmOptions click chkBodyText", "--do", "windows", "--do",
+             "press frmOptions cmdApply", "--do", "press frmOptions cmdCancel", "--do", "answer Yes"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Window frmOptions [Pilvex Options]"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Used frmOptions: click chkBodyText"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("You have not yet selected a default template"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("[Pilvex Error.]"), std::string::npos) << run.output;
+    EXPECT_EQ(RegistryTools::fnsGetRegistryValue(kOptionsKey, "BodyCode"), "True");
+    EXPECT_EQ(RegistryTools::fnsGetRegistryValue(kOptionsKey, "Line Delimiter"), "\t");
 }
 
 } // namespace

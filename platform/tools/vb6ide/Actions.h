@@ -61,7 +61,7 @@ namespace vb6ide {
 struct Action {
     std::vector<std::string> words;
     std::string where;
-    std::string text; // the line as written (the "use" action hands its end to the window)
+    std::string text{}; // the line as written (the "use" action hands its end to the window)
 };
 
 // Thrown for an action that cannot be read or that failed; what() says where and why.
