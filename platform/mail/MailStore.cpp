@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
@@ -93,8 +94,11 @@ std::string UniqueName() {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     char host[64] = "localhost";
     gethostname(host, sizeof host - 1);
-    return std::to_string(micros / 1000000) + ".M" + std::to_string(micros % 1000000) + "P" +
-           std::to_string(getpid()) + "Q" + std::to_string(++counter) + "." + host;
+    // The microseconds are written with six digits so that names sort in delivery order.
+    char time[40];
+    std::snprintf(time, sizeof time, "%lld.M%06lld", static_cast<long long>(micros / 1000000),
+                  static_cast<long long>(micros % 1000000));
+    return std::string(time) + "P" + std::to_string(getpid()) + "Q" + std::to_string(++counter) + "." + host;
 }
 
 fs::path FindNoCase(const fs::path& folder, const std::string& name) {
