@@ -59,8 +59,8 @@ std::vector<Line> ProjectLines(std::string_view text) {
     return lines;
 }
 
-// Runs a file operation; a read-only file that fails with error 75 loses its attributes and the
-// operation runs once more. Answers 0 or the run-time error number.
+} // namespace
+
 long WithReadOnlyRetry(const std::string& file, const std::function<void()>& operation) {
     for (int attempt = 0;; ++attempt) {
         try {
@@ -79,6 +79,8 @@ long WithReadOnlyRetry(const std::string& file, const std::function<void()>& ope
         }
     }
 }
+
+namespace {
 
 struct KeyPlace {
     std::size_t valueStart{0};

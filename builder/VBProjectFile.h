@@ -10,6 +10,7 @@
 //
 // Files are read and written as bytes: every character of a file survives a read and a
 // SetVBPValue unchanged.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,3 +59,7 @@ inline constexpr long vbpKeyNotFound = 35601;
 // written only when its text changes, through a temporary file that replaces it when complete, and
 // every other byte of it is kept.
 long SetVBPValue(const std::string& file, std::string_view key, std::string_view value);
+
+// Runs a file operation on file; when it fails with error 75 and the file is read-only, the file's
+// attributes are cleared and the operation runs once more. Answers 0 or the run-time error number.
+long WithReadOnlyRetry(const std::string& file, const std::function<void()>& operation);

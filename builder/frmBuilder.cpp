@@ -195,10 +195,17 @@ void frmBuilder::WireEvents() {
     mnuDataPopupReg.Click.Handle(this, &frmBuilder::mnuDataPopupReg_Click);
     mnuDataPopupUnReg.Click.Handle(this, &frmBuilder::mnuDataPopupUnReg_Click);
     tmrOutlook.TimerEvent.Handle(this, &frmBuilder::tmrOutlook_Timer);
-    for (ui::Menu* later :
-         {&mnuFileGenScript, &mnuToolsLogin, &mnuToolsLabel, &mnuToolsGetLatestALL, &mnuToolsGetLatestChanged,
-          &mnuToolsHighlight, &mnuTreePopupGetLatest, &mnuTreePopupBuildNowDefault,
-          &mnuTreePopupBuildNowNewLocation, &mnuQueueBuild, &mnuDataPopupBrowse})
+    mnuFileGenScript.Click.Handle(this, &frmBuilder::mnuFileGenScript_Click);
+    mnuQueueBuild.Click.Handle(this, &frmBuilder::mnuQueueBuild_Click);
+    mnuTreePopupBuildNowDefault.Click.Handle(this, &frmBuilder::mnuTreePopupBuildNowDefault_Click);
+    mnuTreePopupBuildNowNewLocation.Click.Handle(this, &frmBuilder::mnuTreePopupBuildNowNewLocation_Click);
+    mnuToolsLogin.Click.Handle(this, &frmBuilder::mnuToolsLogin_Click);
+    mnuToolsLabel.Click.Handle(this, &frmBuilder::mnuToolsLabel_Click);
+    mnuToolsGetLatestALL.Click.Handle(this, &frmBuilder::mnuToolsGetLatestALL_Click);
+    mnuToolsGetLatestChanged.Click.Handle(this, &frmBuilder::mnuToolsGetLatestChanged_Click);
+    mnuToolsHighlight.Click.Handle(this, &frmBuilder::mnuToolsHighlight_Click);
+    mnuTreePopupGetLatest.Click.Handle(this, &frmBuilder::mnuTreePopupGetLatest_Click);
+    for (ui::Menu* later : {&mnuDataPopupBrowse})
         later->Click.Handle(this, &frmBuilder::NotAvailable);
     mnuWindowMinimize.Click.Handle(this, &frmBuilder::mnuWindowMinimize_Click);
     mnuWindowMax.Click.Handle(this, &frmBuilder::mnuWindowMax_Click);
@@ -293,22 +300,10 @@ void frmBuilder::Form_Load() {
     if (Command == "show")
         ui::MsgBox("Registry VB Path details " + vb::vbCrLf + VBCommandKey + vb::vbCrLf + msVBPath,
                    ui::vbOKOnly, "Plindor");
-    if (!msVBPath.empty()) {
-        const auto close = msVBPath.find('"', 2);
-        msVBPath = close == std::string::npos ? msVBPath.substr(std::min<std::size_t>(1, msVBPath.size()))
-                                              : msVBPath.substr(1, close - 1);
-    } else {
-        try {
-            cdlBrowse.SetDialogTitle("Please enter path to Visual Basic executable file");
-            cdlBrowse.SetFilter("Executables (*.exe)|*.exe");
-            cdlBrowse.SetFlags(ui::cdlOFNFileMustExist);
-            cdlBrowse.SetCancelError(true);
-            cdlBrowse.ShowOpen();
-            msVBPath = cdlBrowse.FileName();
-        } catch (const vb::Error&) {
-            ui::MsgBox("You must specify the VB path if you want to compile projects", ui::vbOKOnly);
-        }
-    }
+    if (!msVBPath.empty())
+        CutVBPath();
+    else
+        AskForVBPath();
     moOptions = std::make_unique<clsOptions>();
     moOptions->LoadSettings();
     if (!Command.empty() && Command != "show") {
@@ -324,6 +319,33 @@ void frmBuilder::Form_Load() {
     tmrOutlook.SetInterval(moOptions->Interval() * 1000);
     if (moOptions->AutoStart())
         mnuToolsInBox_Click();
+}
+
+void frmBuilder::SearchVBPath() {
+    msVBPath = RegistryTools::fnsGetRegistryValue(VBCommandKey, "");
+    if (!msVBPath.empty())
+        CutVBPath();
+    else
+        AskForVBPath();
+}
+
+void frmBuilder::CutVBPath() {
+    const auto close = msVBPath.find('"', 2);
+    msVBPath = close == std::string::npos ? msVBPath.substr(std::min<std::size_t>(1, msVBPath.size()))
+                                          : msVBPath.substr(1, close - 1);
+}
+
+void frmBuilder::AskForVBPath() {
+    try {
+        cdlBrowse.SetDialogTitle("Please enter path to Visual Basic executable file");
+        cdlBrowse.SetFilter("Executables (*.exe)|*.exe");
+        cdlBrowse.SetFlags(ui::cdlOFNFileMustExist);
+        cdlBrowse.SetCancelError(true);
+        cdlBrowse.ShowOpen();
+        msVBPath = cdlBrowse.FileName();
+    } catch (const vb::Error&) {
+        ui::MsgBox("You must specify the VB path if you want to compile projects", ui::vbOKOnly);
+    }
 }
 
 void frmBuilder::Form_QueryUnload(int& Cancel, int UnloadMode) {
@@ -347,6 +369,7 @@ void frmBuilder::Form_Unload(int& Cancel) {
     colMembers.reset();
     Splitters.clear(); // the form's run-time controls go with it
     Ignoring([&] { SaveWindowPos(); });
+    moVSS.reset();
     Ignoring([] { win::DoEvents(); });
     WriteLog("Quitting Application");
 }
@@ -454,10 +477,6 @@ void frmBuilder::mnuFileExit_Click() {
     ErrorReport::RunSteps(": frmBuilder.mnuFileExit_Click", {
                                                                 {10, [&] { Unload(); }},
                                                             });
-}
-
-void frmBuilder::mnuFileBuild_Click() {
-    NotAvailable();
 }
 
 void frmBuilder::mnuWindowMinimize_Click() {

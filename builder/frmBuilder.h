@@ -23,13 +23,17 @@
 //     were and says so in the status bar.
 //   - The information panel shows a user control or class item's project like the other member items.
 //   - The queue refuses a project already queued whatever the case of its path.
-//   - The build run, single builds and source control belong to later work: their menu entries say
-//     that the command is not available.
+//   - While a build waits for the compiler (the build run, or a single build), the commands that
+//     would change the queue, the open build project or the shared build log are disabled: New,
+//     Open, the recent files, another build, and the queue's and tree's removing, moving and build
+//     entries. Each comes back as it was when the wait ends, however it ends.
 //   - Registering a reference's component runs RegSvr32 on its path, a relative path taken from the
 //     project's folder; a failed unregistration says "Failed to Unregister".
 //   - Mail build requests (MailRequests.h) are served only for the senders named in the options; the
 //     File menu's Build entry is disabled during a look at the mail and comes back as it was. When the
 //     request folder cannot be read, watching stops (the entry loses its check mark).
+//   - Repointing a reference (its Browse entry) belongs to later work: the entry says that the
+//     command is not available.
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +51,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TreeView.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Variant.h"
 
 class frmBuilder : public ui::Form {
 public:
@@ -159,6 +164,7 @@ public:
     std::unique_ptr<clsOptions> moOptions;
     vb::ObjectRef moOutlook;   // the mail application, created when watching starts
     vb::ObjectRef moNameSpace; // its "MAPI" namespace
+    vb::ObjectRef moVSS; // the source-control database, created at the first login
     // The splitters made by class name when the window loads (empty when the class is missing).
     std::vector<ui::Control*> Splitters;
 
@@ -241,6 +247,32 @@ public:
     void mnuQueueMarkAll_Click();
     void mnuQueueUnMarkAll_Click();
 
+    // Compiles, the build run and the registration script (frmBuilder_build.cpp).
+    // Compiles one project of the open build project into folder ("" = the current output folder);
+    // msLogFile names its build log afterwards. True when the build succeeded.
+    bool MakeProject(const std::string& path, const std::string& folder);
+    bool CheckLogFile(const std::string& logFile, const std::string& path);
+    // The start-up's search for the VB program: the registered command, else a file dialog.
+    void SearchVBPath();
+    void UpdateProjectReferences(const std::string& path);
+    void mnuFileGenScript_Click();
+    void mnuQueueBuild_Click();
+    void mnuTreePopupBuildNowDefault_Click();
+    void mnuTreePopupBuildNowNewLocation_Click();
+    // True while a build waits for the compiler.
+    bool Busy() const noexcept { return m_busy > 0; }
+
+    // Source control (frmBuilder_vss.cpp).
+    void LoginSourceSafe();
+    bool GetLatestVersion(const std::string& path);
+    std::string GetVSSLocalPath(const std::string& spec);
+    void mnuToolsLogin_Click();
+    void mnuToolsLabel_Click();
+    void mnuToolsGetLatestALL_Click();
+    void mnuToolsGetLatestChanged_Click();
+    void mnuToolsHighlight_Click();
+    void mnuTreePopupGetLatest_Click();
+
 protected:
     void Form_Load() override;
     void Form_Resize() override;
@@ -276,6 +308,14 @@ private:
     void FillQueueRowDetails(ui::ListItem& row);
     std::string QueueDependancy(const clsMember& member, const std::string& project) const;
 
+    // The VB path of the registered command, cut out of its quotes (start-up step 12's first half).
+    void CutVBPath();
+    void AskForVBPath();
+    void BuildNow(const std::string& folder);
+    void SetSourceControlMenus(bool loggedIn);
+
     std::string m_referencesPath;
     bool m_saveFailed{false};
+    int m_busy{0};
+    friend class BusyScope;
 };

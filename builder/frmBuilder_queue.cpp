@@ -130,7 +130,7 @@ void frmBuilder::lvwQueue_ItemCheck(ui::ListItem& item) {
 
 void frmBuilder::lvwQueue_KeyDown(int& keyCode, int shift) {
     Ignoring([&] {
-        if (shift == 0 || !lvwQueue.SelectedItem())
+        if (shift == 0 || !lvwQueue.SelectedItem() || Busy())
             return;
         if (keyCode == 38)
             mnuQueueMoveUp_Click();

@@ -91,8 +91,8 @@ TEST_F(BuilderWindowTest, CommandLineShowTellsTheVBPathAndOpensNothing) {
 }
 
 TEST_F(BuilderWindowTest, OpeningTheExampleShowsTreeReferencesAndQueue) {
-    Start("\"Demo.bpf\"", {"OK"}); // OK: the build after opening is not there yet
-    EXPECT_NE(out.str().find("This command is not available yet."), std::string::npos);
+    Start("\"Demo.bpf\"", {"No"}); // No: the build after opening stops at its compatibility warning
+    EXPECT_NE(out.str().find("DO NOT have compatability set"), std::string::npos);
     auto& window = host->Window();
     EXPECT_EQ(window.Caption(), "Plindor [Demo.bpf]");
     EXPECT_FALSE(window.mbDirty);
@@ -123,7 +123,7 @@ TEST_F(BuilderWindowTest, OpeningTheExampleShowsTreeReferencesAndQueue) {
 }
 
 TEST_F(BuilderWindowTest, ArrangeAndMovesMarkTheProjectChanged) {
-    Start("Demo.bpf", {"OK"});
+    Start("Demo.bpf", {"No"});
     Run({{"queue", "Arrange Queued Items", "1"}});
     EXPECT_EQ(Run({{"list", "queue"}}),
               "1. [x] ..\\vb6\\demoapp\\demoapp.vbp |  | NOT Compatible! | Not Found\n"
@@ -177,7 +177,7 @@ TEST_F(BuilderWindowTest, DroppedProjectFilesJoinTheTree) {
 
 TEST_F(BuilderWindowTest, SaveWritesWhatWasReadAndShiftsTheRecentFiles) {
     RegistryTools::subSetRegistryValue(kSettings, "MRU1", "C:\\Old\\a.bpf");
-    Start("Demo.bpf", {"OK"});
+    Start("Demo.bpf", {"No"});
     const std::string original = ReadFile("C:\\Work\\builder\\Demo.bpf");
     Run({{"click", "File", "Save Project As..."}, {"answer", "C:\\Work\\builder\\Copy.bpf"}});
     EXPECT_EQ(ReadFile("C:\\Work\\builder\\Copy.bpf"), original);
@@ -210,7 +210,7 @@ TEST_F(BuilderWindowTest, ClosingAsksToSaveAChangedProject) {
     for (const auto& c :
          std::vector<Case>{{"Yes", true, true}, {"No", true, false}, {"Cancel", false, false}}) {
         WriteFile("C:\\Work\\builder\\Demo.bpf", original);
-        Start("Demo.bpf", {"OK", c.answer}); // OK: the build after opening
+        Start("Demo.bpf", {"No", c.answer}); // No: the build after opening is declined
         Run({{"check", "1", "off"}});
         EXPECT_EQ(host->Close(), c.closes) << c.answer;
         EXPECT_NE(out.str().find("Save your Builder project?"), std::string::npos) << c.answer;

@@ -123,10 +123,10 @@ void frmBuilder::tvwProjects_MouseDown(int button, int shift, double x, double y
                                    if (button != 2)
                                        return;
                                    const bool project = node && StartsWith(node->Key(), "x)");
-                                   mnuTreePopupRemoveProject.SetEnabled(project);
+                                   mnuTreePopupRemoveProject.SetEnabled(project && !Busy());
                                    mnuTreePopupDependancies.SetEnabled(project);
                                    mnuTreePopupGetLatest.SetEnabled(project);
-                                   mnuTreePopupBuildNow.SetEnabled(project);
+                                   mnuTreePopupBuildNow.SetEnabled(project && !Busy());
                                    mnuTreePopupAddProject.SetEnabled(true);
                                    PopupMenu(mnuTreePopup);
                                }},

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "builder/PlindorHost.h"
+#include "platform/com/GuidReader.h"
+#include "platform/sourcesafe/Automation.h"
 #include "platform/mail/Outlook.h"
 #include "platform/ui/Form.h"
 #include "platform/vb/App.h"
@@ -71,6 +73,9 @@ int main(int argc, char** argv) {
     vb::App().SetMajor(1);
     vb::App().SetMinor(1);
     vb::App().SetRevision(11);
+    // The outside components the build manager creates: source control and the type-library reader.
+    sourcesafe::RegisterAutomation();
+    com::RegisterGuidReader();
     std::string commandLine;
     for (const auto& word : command)
         commandLine += (commandLine.empty() ? "" : " ") + word;

@@ -84,11 +84,11 @@ TEST_F(PlindorTest, WithoutActionsTheWindowClosesAfterStartUp) {
 
 TEST_F(PlindorTest, OpensTheExampleAndListsWhatTheWindowShows) {
     const auto run =
-        Plindor(Args({"Demo.bpf", "--answer", "OK", "--do", "list title", "--do", "list tree", "--do",
+        Plindor(Args({"Demo.bpf", "--answer", "No", "--do", "list title", "--do", "list tree", "--do",
                       "select DemoApp.vbp", "--do", "list references", "--do", "list queue"}));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     for (const char* shown :
-         {"This command is not available yet.", "Plindor Projects  [vbgroup]",
+         {"DO NOT have compatability set", "Plindor Projects  [vbgroup]",
           "  ..\\vb6\\demoapp\\demoapp.vbp  [vbproject]", "    Members  [vbform]",
           "References of ..\\vb6\\demoapp\\demoapp.vbp", "*\\a..\\demolib\\demolib.vbp",
           "1. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible"})
@@ -98,19 +98,19 @@ TEST_F(PlindorTest, OpensTheExampleAndListsWhatTheWindowShows) {
 TEST_F(PlindorTest, ChangedQueueAndTheSavePromptAnsweredEachWay) {
     const std::string original = Demo();
     const auto no = Plindor(
-        Args({"Demo.bpf", "--answer", "OK", "--answer", "No", "--do", "queue \"Arrange Queued Items\" 1"}));
+        Args({"Demo.bpf", "--answer", "No", "--answer", "No", "--do", "queue \"Arrange Queued Items\" 1"}));
     EXPECT_EQ(no.exitCode, 0) << no.output;
     EXPECT_NE(no.output.find("Save your Builder project?"), std::string::npos) << no.output;
     EXPECT_EQ(Demo(), original);
 
     const auto cancel =
-        Plindor(Args({"Demo.bpf", "--answer", "OK", "--answer", "Cancel", "--do", "check 2 off"}));
+        Plindor(Args({"Demo.bpf", "--answer", "No", "--answer", "Cancel", "--do", "check 2 off"}));
     EXPECT_EQ(cancel.exitCode, 1) << cancel.output;
     EXPECT_NE(cancel.output.find("the window stayed open"), std::string::npos) << cancel.output;
     EXPECT_EQ(Demo(), original);
 
     const auto yes = Plindor(
-        Args({"Demo.bpf", "--answer", "OK", "--answer", "Yes", "--do", "queue \"Arrange Queued Items\" 1"}));
+        Args({"Demo.bpf", "--answer", "No", "--answer", "Yes", "--do", "queue \"Arrange Queued Items\" 1"}));
     EXPECT_EQ(yes.exitCode, 0) << yes.output;
     EXPECT_EQ(Demo(),
               "project=..\\vb6\\demolib\\demolib.vbp\r\nproject=..\\vb6\\demoapp\\demoapp.vbp\r\n"

@@ -71,6 +71,23 @@ TEST_F(MachineTest, StartsAProgramWithQuotedArgumentsAndReportsItsExitCode) {
     EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, false, 1), 0u) << "not a child of ours";
 }
 
+TEST_F(MachineTest, SpawnPassesEveryArgumentAsItIs) {
+    auto out = machine.DriveC() / "args.txt";
+    std::filesystem::copy_file(TAMSIK_TEST_CHILD, machine.DriveC() / "child");
+    std::filesystem::permissions(machine.DriveC() / "child", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    // What a command line would take apart: quotes, a closing backslash, blanks, shell characters.
+    const std::vector<std::string> args = {"C:\\child", out.string(), "0",
+                                           "..\\bin\\", "say \"hi\"", "$(x);|"};
+    EXPECT_EQ(WaitForExit(Spawn(args)), 0u);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "C:\\child\n" + out.string() + "\n0\n..\\bin\\\nsay \"hi\"\n$(x);|\n");
+    EXPECT_THROW(Spawn({}), vb::Error);
+    EXPECT_THROW(Spawn({"C:\\missing.exe"}), vb::Error);
+}
+
 TEST_F(MachineTest, ShellOfAMissingProgramRaisesFileNotFound) {
     for (const char* line :
          {R"(C:\nothing\here.exe)", "no-such-program-anywhere /x", R"("C:\a b\c.exe" x)"}) {

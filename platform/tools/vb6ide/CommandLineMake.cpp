@@ -58,9 +58,13 @@ std::optional<VbCommandLine> ParseVbCommandLine(const std::vector<std::string>& 
     return command;
 }
 
-int RunVbCommandLine(const VbCommandLine& command) {
+int RunVbCommandLine(const VbCommandLine& given) {
+    VbCommandLine command = given;
     std::string target = command.project;
     try {
+        // A relative output folder is relative to the current folder, as the project file is.
+        if (!command.outdir.empty())
+            command.outdir = win::ToWindows(win::ToNative(command.outdir));
         auto vbe = vbide::VBE::Create();
         vbe->VBProjects()->AddFromFile(command.project);
         auto project = vbe->ActiveVBProject();

@@ -84,6 +84,15 @@ TEST_F(MakeTest, TheOutputFolderSwitchAndRun) {
     fs::create_directories(machine.DriveC() / "Out");
     ASSERT_EQ(Make({"/outdir", "C:\\Out"}), 0);
     EXPECT_TRUE(fs::exists(machine.DriveC() / "Out" / "DemoLib.dll"));
+    // A relative output folder starts at the current folder, not at the project's.
+    fs::create_directories(machine.DriveC() / "Rel" / "bin");
+    fs::create_directories(machine.DriveC() / "Rel" / "Out2");
+    const auto current = fs::current_path();
+    fs::current_path(machine.DriveC() / "Rel" / "bin");
+    const int relative = Make({"/outdir", "..\\Out2\\"});
+    fs::current_path(current);
+    ASSERT_EQ(relative, 0);
+    EXPECT_TRUE(fs::exists(machine.DriveC() / "Rel" / "Out2" / "DemoLib.dll"));
     EXPECT_EQ(RunIde({Lib(), "/run"}), 0);
     EXPECT_EQ(RunIde({(folder / "Missing.vbp").string(), "/make", "/out", Log().string()}), 1);
     EXPECT_NE(ReadFile(Log()).find("failed."), std::string::npos);

@@ -1,0 +1,47 @@
+#pragma once
+// The pieces of a compile that need no window: starting a program and waiting for it, the compiler's
+// command line, judging its build log, and the version numbers the build run compares.
+//
+// The compiler is the VB program run as
+//   <vb program> "<project>" /make /out "<log>" [/outdir "<folder>"]
+// It is started from an argument list, so no path is ever taken apart or read by a shell. Its build
+// log reports "Build of '...' succeeded." or "... failed."; the log decides the result, not the exit
+// code.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Starts args[0] with the other words as its arguments and waits for it to end, letting window
+// messages through in every round, with a short sleep between rounds. True when it ended with exit
+// code 0; false when it could not be started or not be watched.
+bool ShellAndWait(const std::vector<std::string>& args);
+
+// The one build log of every compile: "VBResult.log" in the program's folder.
+std::string BuildLogPath(const std::string& programFolder);
+
+// The compiler's arguments; outputFolder "" gives no "/outdir".
+std::vector<std::string> CompileArguments(const std::string& vbPath, const std::string& project,
+                                          const std::string& logFile, const std::string& outputFolder);
+
+// True when the log holds "build of" and no "failed." after it (both without regard to case).
+bool LogReportsSuccess(std::string_view log);
+// True when the log holds "build of" at all.
+bool LogReportsBuild(std::string_view log);
+
+// What a failed compile adds to the window's log box: the project path, a row of "=" as long, the
+// whole log, each followed by CR LF.
+std::string FailedLogBlock(const std::string& project, const std::string& log);
+
+// A number as the build run reads a project value: the number at the start of the text (0 when there
+// is none), rounded to a whole number with halves to the even neighbour; error 6 beyond 32 bits.
+std::int32_t ProjectNumber(const std::string& text);
+
+struct ProjectVersion {
+    std::int32_t Major{0};
+    std::int32_t Minor{0};
+    std::int32_t Revision{0};
+};
+
+// True when `requested` comes before `current` (major, then minor, then revision); equal is not older.
+bool IsOlderVersion(const ProjectVersion& requested, const ProjectVersion& current);

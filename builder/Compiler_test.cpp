@@ -1,0 +1,88 @@
+#include "builder/Compiler.h"
+
+#include <gtest/gtest.h>
+
+#include "builder/RegistrationScript.h"
+#include "platform/vb/Error.h"
+#include "platform/win/TestMachine.h"
+#include "platform/win/Timers.h"
+
+namespace {
+
+using ShellAndWaitTest = win::MachineTest;
+
+TEST_F(ShellAndWaitTest, ShellAndWaitAnswersTheExitAndLetsMessagesThrough) {
+    EXPECT_TRUE(ShellAndWait({"true"}));
+    EXPECT_FALSE(ShellAndWait({"false"}));
+    EXPECT_FALSE(ShellAndWait({"C:\\VB\\missing.exe", "x.vbp"})) << "a program that cannot be started";
+    EXPECT_FALSE(ShellAndWait({}));
+    bool pumped = false;
+    win::Post([&] { pumped = true; });
+    EXPECT_TRUE(ShellAndWait({"sleep", "0.05"}));
+    EXPECT_TRUE(pumped);
+}
+
+TEST(CompilerTest, CommandLineKeepsEveryPathWhole) {
+    EXPECT_EQ(CompileArguments("C:\\VB 98\\vb6.exe", "..\\a b\\p.vbp", "C:\\Tools\\VBResult.log", ""),
+              (std::vector<std::string>{"C:\\VB 98\\vb6.exe", "..\\a b\\p.vbp", "/make", "/out",
+                                        "C:\\Tools\\VBResult.log"}));
+    EXPECT_EQ(CompileArguments("vb6", "p.vbp", "l.log", "..\\bin\\"),
+              (std::vector<std::string>{"vb6", "p.vbp", "/make", "/out", "l.log", "/outdir", "..\\bin\\"}));
+    EXPECT_EQ(BuildLogPath("C:\\Tools"), "C:\\Tools\\VBResult.log");
+    EXPECT_EQ(BuildLogPath("C:\\"), "C:\\VBResult.log");
+}
+
+TEST(CompilerTest, TheLogDecides) {
+    struct Case {
+        const char* log;
+        bool build;
+        bool success;
+    } cases[] = {
+        {"Build of 'C:\\bin\\a.dll' succeeded.\r\n", true, true},
+        {"Compile Error in File 'm.bas', Line 3 : Block If without End If\r\nBuild of 'a.dll' failed.\r\n",
+         true, false},
+        {"BUILD OF 'a.dll' FAILED.", true, false},
+        {"failed. before, then build of 'a.dll' succeeded.", true, true},
+        {"", false, false},
+        {"The project could not be opened", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LogReportsBuild(c.log), c.build) << c.log;
+        EXPECT_EQ(LogReportsSuccess(c.log), c.success) << c.log;
+    }
+    EXPECT_EQ(FailedLogBlock("..\\a\\p.vbp", "Build of 'p.dll' failed.\r\n"),
+              "..\\a\\p.vbp\r\n==========\r\nBuild of 'p.dll' failed.\r\n\r\n");
+}
+
+TEST(CompilerTest, VersionsCompareByMajorMinorRevision) {
+    struct Case {
+        ProjectVersion requested, current;
+        bool older;
+    } cases[] = {
+        {{1, 1, 0}, {1, 0, 10}, false}, {{1, 2, 0}, {1, 10, 0}, true},   {{1, 0, 3}, {1, 0, 3}, false},
+        {{0, 9, 99}, {1, 0, 0}, true},  {{2, 0, 0}, {1, 99, 99}, false}, {{1, 0, 2}, {1, 0, 3}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsOlderVersion(c.requested, c.current), c.older)
+            << c.requested.Major << "." << c.requested.Minor << "." << c.requested.Revision;
+    EXPECT_EQ(ProjectNumber(""), 0);
+    EXPECT_EQ(ProjectNumber("abc"), 0);
+    EXPECT_EQ(ProjectNumber("10 "), 10);
+    EXPECT_EQ(ProjectNumber("2.5"), 2);
+    EXPECT_EQ(ProjectNumber("-1"), -1);
+    EXPECT_THROW(ProjectNumber("99999999999"), vb::Error);
+}
+
+TEST(RegistrationScriptTest, LinesQuoteThePathForRegSvr32AndForVBScript) {
+    EXPECT_EQ(ScriptOpening() + ScriptLine("C:\\My Build\\", "Lib.dll") + ScriptLine("C:\\a\"b\\", "x.ocx") +
+                  ScriptClosing(),
+              "' VBScript Generated to automatically register built components\r\n"
+              "Dim Wobbler\r\n"
+              "Set Wobbler = CreateObject(\"Kandrix.Kandrix1.1\")\r\n"
+              "Call Wobbler.Execute(\"RegSvr32 \"\"C:\\My Build\\Lib.dll\"\"\", True, False)\r\n"
+              "Call Wobbler.Execute(\"RegSvr32 \"\"C:\\a\"\"b\\x.ocx\"\"\", True, False)\r\n"
+              "Set WobbleR = nothing\r\n"
+              "' End of Component registration\r\n");
+}
+
+} // namespace

@@ -1,0 +1,523 @@
+// Compiling: one project with the VB program's command line (MakeProject), the build run over the
+// queue, the single builds of the queue and the tree, the registration script, and bringing a
+// project's references up to date before it is compiled.
+#include <optional>
+
+#include "builder/Compiler.h"
+#include "builder/ReferenceUpdate.h"
+#include "builder/RegistrationScript.h"
+#include "builder/VBProjectFile.h"
+#include "builder/frmBuilder.h"
+#include "platform/com/CreateObject.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/GuidReader.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/vb/App.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Strings.h"
+#include "platform/win/Files.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Timers.h"
+#include "shared/ErrorReport.h"
+#include "shared/RegistryTools.h"
+
+// Disables, while a build waits, the commands that would change the queue, the open build project
+// or the shared build log, and puts each back as it was. Scopes nest.
+class BusyScope {
+public:
+    explicit BusyScope(frmBuilder& window) : m_window(window) {
+        for (ui::Menu* entry :
+             {&window.mnuFileNew, &window.mnuFileOpen, &window.mnuFileBuild, &window.mnuQueueBuild,
+              &window.mnuQueueRemove, &window.mnuQueueEmpty, &window.mnuQueueMoveUp, &window.mnuQueueMoveDown,
+              &window.mnuQueueArrange, &window.mnuTreePopupRemoveProject, &window.mnuTreePopupBuildNow})
+            Disable(*entry);
+        for (ui::Menu* recent : window.mnuFileMRU.Elements())
+            Disable(*recent);
+        ++window.m_busy;
+    }
+    ~BusyScope() {
+        --m_window.m_busy;
+        for (const auto& [entry, enabled] : m_saved)
+            entry->SetEnabled(enabled);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    void Disable(ui::Menu& entry) {
+        m_saved.emplace_back(&entry, entry.Enabled());
+        entry.SetEnabled(false);
+    }
+
+    frmBuilder& m_window;
+    std::vector<std::pair<ui::Menu*, bool>> m_saved;
+};
+
+namespace {
+
+constexpr const char* kRunSource = ": frmBuilder.mnuFileBuild_Click";
+
+void Message(const std::string& prompt, int style = ui::vbOKOnly) {
+    ui::MsgBox(prompt, style);
+}
+
+// A project's debug settings as they were before the run switched them.
+struct KeptDebugSettings {
+    std::string Path;
+    std::int32_t Optimization{0};
+    std::int32_t DebugInfo{0};
+};
+
+void RestoreDebugSettings(const KeptDebugSettings& kept) {
+    SetVBPValue(kept.Path, "OptimizationType", std::to_string(kept.Optimization));
+    SetVBPValue(kept.Path, "CodeViewDebugInfo", std::to_string(kept.DebugInfo));
+}
+
+std::int32_t ProjectValue(const std::string& path, const char* key) {
+    return ProjectNumber(GetVBPValue(path, key).Value);
+}
+
+// What one build run holds, and what it puts back however it ends: the Build entry and the other
+// commands a wait disables, the pointer, the mail timer, and a project's debug settings.
+struct BuildRun {
+    explicit BuildRun(frmBuilder& window) : Window(window) {}
+    ~BuildRun() {
+        if (Debug)
+            RestoreDebugSettings(*Debug);
+        Busy.reset();
+        Window.SetMousePointer(ui::vbDefault);
+        Window.tmrOutlook.SetEnabled(Window.mnuToolsInBox.Checked());
+    }
+    BuildRun(const BuildRun&) = delete;
+    BuildRun& operator=(const BuildRun&) = delete;
+
+    enum class Row { Next, Stop, Abort };
+    Row BuildRow(int position);
+
+    frmBuilder& Window;
+    std::optional<BusyScope> Busy;
+    std::optional<KeptDebugSettings> Debug;
+    std::shared_ptr<clsMember> Member;
+    bool NotCompatible{false};
+    bool NothingToBuild{false};
+    long Built{0};
+    long Errors{0};
+};
+
+BuildRun::Row BuildRun::BuildRow(int position) {
+    auto& w = Window;
+    auto& row = w.lvwQueue.GetListItems().Item(position);
+    if (!row.Checked())
+        return Row::Next;
+    const std::string path = row.SubItems(1);
+    bool built = false;
+    bool cancelled = false;
+    const bool finished = ErrorReport::RunSteps(
+        kRunSource,
+        {
+            {1010,
+             [&] {
+                 row.SetSmallIcon("building");
+                 row.EnsureVisible();
+                 w.Refresh();
+             }},
+            {1020, [&] { w.SetStatus("Building " + path); }},
+            {1030,
+             [&] {
+                 Member = w.colMembers ? w.colMembers->Item(path) : nullptr;
+                 if (!Member)
+                     vb::Raise(vb::err::ObjectVariableNotSet);
+                 ++Built;
+             }},
+            {1040,
+             [&] {
+                 if (!w.moOptions->GetLatest())
+                     return;
+                 w.WriteLog("Getting latest " + path + " code");
+                 w.GetLatestVersion(path);
+                 w.SetStatus("Building " + path);
+             }},
+            {1050,
+             [&] {
+                 if (w.moOptions->Compatible())
+                     return;
+                 w.WriteLog("Breaking compatability on " + path);
+                 SetVBPValue(path, "CompatibleMode", "\"0\"");
+             }},
+            {1060,
+             [&] {
+                 if (!w.moOptions->DebugBuild())
+                     return;
+                 Debug = KeptDebugSettings{path, ProjectValue(path, "OptimizationType"),
+                                           ProjectValue(path, "CodeViewDebugInfo")};
+                 SetVBPValue(path, "OptimizationType", "2");
+                 SetVBPValue(path, "CodeViewDebugInfo", "-1");
+             }},
+            {1070,
+             [&] {
+                 if (!w.moOptions->ChangeRefs())
+                     return;
+                 w.UpdateProjectReferences(path);
+                 w.WriteLog("Updating References on " + path);
+             }},
+            {1080,
+             [&] {
+                 if (w.moOptions->VersionComponents().empty())
+                     return;
+                 const ProjectVersion current{ProjectValue(path, "MajorVer"), ProjectValue(path, "MinorVer"),
+                                              ProjectValue(path, "RevisionVer")};
+                 const ProjectVersion requested{w.moOptions->Major(), w.moOptions->Minor(),
+                                                w.moOptions->Revision()};
+                 if (IsOlderVersion(requested, current) &&
+                     ui::MsgBox("The new build number requested, is older than the existing version number "
+                                "for this component." +
+                                    vb::vbCrLf + "Do you wish to change it's version to your new value?",
+                                ui::vbYesNo + ui::vbQuestion) != ui::vbYes)
+                     return;
+                 SetVBPValue(path, "MajorVer", std::to_string(requested.Major));
+                 SetVBPValue(path, "MinorVer", std::to_string(requested.Minor));
+                 SetVBPValue(path, "RevisionVer", std::to_string(requested.Revision));
+             }},
+            {1090, [&] { built = w.MakeProject(path, ""); }},
+            {1100, [&] { w.WriteLog(std::string("Build was ") + (built ? "Succesfull" : "Unsuccesfull")); }},
+            {1110, [&] { win::DoEvents(); }},
+            {1120,
+             [&] {
+                 if (!built) {
+                     row.SetSmallIcon("builderror");
+                     --Built;
+                     ++Errors;
+                     return;
+                 }
+                 row.SetSmallIcon("buildok");
+                 w.msScript += ScriptLine(w.msBuildPath, Member->EXEName());
+             }},
+            {1130,
+             [&] {
+                 if (!Debug)
+                     return;
+                 const KeptDebugSettings kept = *Debug;
+                 Debug.reset();
+                 // Read again here: the setting may have changed while the compiler ran.
+                 if (w.moOptions->DebugBuild())
+                     RestoreDebugSettings(kept);
+             }},
+            {1140,
+             [&] {
+                 if (w.moOptions->StopProcessing() && !built &&
+                     ui::MsgBox("Error Building " + path + " Continue?", ui::vbOKCancel + ui::vbCritical) ==
+                         ui::vbCancel)
+                     cancelled = true;
+             }},
+        });
+    if (!finished)
+        return Row::Abort;
+    return cancelled ? Row::Stop : Row::Next;
+}
+
+} // namespace
+
+void frmBuilder::mnuFileBuild_Click() {
+    BuildRun run(*this);
+    const bool prepared = ErrorReport::RunSteps(
+        kRunSource,
+        {
+            {10, [&] { tmrOutlook.SetEnabled(false); }},
+            {20, [&] { WriteLog("Build Started"); }},
+            {30,
+             [&] {
+                 if (!msVBPath.empty())
+                     return;
+                 Message("You need to specify a VB path");
+                 SearchVBPath();
+             }},
+            {40,
+             [&] {
+                 run.NotCompatible = false;
+                 for (auto* row : lvwQueue.GetListItems().Items()) {
+                     row->SetSmallIcon("vbproject");
+                     if (row->Checked() && row->SubItems(3).rfind("NOT", 0) == 0)
+                         run.NotCompatible = true;
+                 }
+             }},
+            {50,
+             [&] {
+                 if (moOptions->ChangeRefs() || !run.NotCompatible)
+                     return true;
+                 return ui::MsgBox("You are attempting to build files which DO NOT have compatability set." +
+                                       vb::vbCrLf +
+                                       "If you have other components referencing these then they WILL NOT "
+                                       "work." +
+                                       vb::vbCrLf + "Do you wish to continue with your build?",
+                                   ui::vbYesNo + ui::vbCritical) == ui::vbYes;
+             }},
+            {60,
+             [&] {
+                 run.Busy.emplace(*this);
+                 run.Built = 0;
+                 run.Errors = 0;
+             }},
+            {70, [&] { SetMousePointer(ui::vbHourglass); }},
+            {80, [&] { run.NothingToBuild = msVBPath.empty(); }},
+            {90,
+             [&] {
+                 if (run.NothingToBuild)
+                     return;
+                 txtLogFile.SetText("");
+                 msScript = ScriptOpening();
+             }},
+        });
+    if (!prepared)
+        return;
+
+    if (!run.NothingToBuild) {
+        const int rows = lvwQueue.GetListItems().Count();
+        for (int position = 1; position <= rows; ++position) {
+            const auto outcome = run.BuildRow(position);
+            if (outcome == BuildRun::Row::Abort)
+                return;
+            if (outcome == BuildRun::Row::Stop)
+                break;
+        }
+    }
+
+    ErrorReport::RunSteps(
+        kRunSource,
+        {
+            {110,
+             [&] {
+                 if (run.NothingToBuild)
+                     return;
+                 msScript += ScriptClosing();
+                 mnuFileGenScript.SetEnabled(true);
+             }},
+            {120,
+             [&] {
+                 if (run.Errors > 0) {
+                     txtLogFile.SetVisible(true);
+                     if (!moOptions->StopProcessing())
+                         Message("Errors during the build process");
+                 } else if (run.Built == 0) {
+                     Message("No projects checked for build");
+                 } else if (moOptions->AutoLaunchVBP()) {
+                     if (ui::MsgBox("Built " + std::to_string(run.Built) +
+                                        " components. Do you want to auto-launch your VBP test project?",
+                                    ui::vbYesNo + ui::vbQuestion) == ui::vbYes)
+                         ShellAndWait({msVBPath, moOptions->AutoLaunchName(), "/run"});
+                 } else {
+                     Message("Built " + std::to_string(run.Built) + " components.");
+                 }
+             }},
+            {130,
+             [&] {
+                 run.Member.reset();
+                 SetStatus("Build Process finished");
+                 run.Busy.reset();
+                 SetMousePointer(ui::vbDefault);
+             }},
+            {140,
+             [&] {
+                 WriteLog(std::string("Build Finished") +
+                          (run.Errors > 0 ? " with errors." : " succesfully."));
+             }},
+            {150, [&] { tmrOutlook.SetEnabled(mnuToolsInBox.Checked()); }},
+        });
+}
+
+// ---- One compile ----
+
+bool frmBuilder::MakeProject(const std::string& path, const std::string& folder) {
+    try {
+        if (msVBPath.empty()) {
+            Message("You need to specify a VB path");
+            SearchVBPath();
+        }
+        const std::string outputFolder = folder.empty() ? msBuildPath : folder;
+        const std::string log = BuildLogPath(vb::App().Path());
+        msLogFile = log;
+        bool stale = false;
+        if (win::FileExists(log)) {
+            Ignoring([&] { win::SetAttr(log, win::vbNormal); });
+            Ignoring([&] { win::Kill(log); });
+            stale = win::FileExists(log);
+        }
+        msLogFile = "\"" + log + "\"";
+        if (msVBPath.empty())
+            return false;
+        if (!colMembers && !AddProject(path))
+            return false;
+        if (!colMembers || !colMembers->Exists(path))
+            return false;
+        if (stale) {
+            // What the compiler writes could not be told from what an earlier build left.
+            txtLogFile.SetText(
+                txtLogFile.Text() +
+                FailedLogBlock(path, "The build log " + log + " of an earlier build could not be deleted."));
+            return false;
+        }
+        {
+            BusyScope busy(*this);
+            ShellAndWait(CompileArguments(msVBPath, path, log, outputFolder));
+        }
+        return CheckLogFile(msLogFile, path);
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
+bool frmBuilder::CheckLogFile(const std::string& logFile, const std::string& path) {
+    bool answer = false;
+    std::string text;
+    ErrorReport::RunSteps(": frmBuilder.CheckLogFile",
+                          {
+                              {10,
+                               [&] {
+                                   std::string unquoted = logFile;
+                                   std::erase(unquoted, '"');
+                                   text = win::ReadFileBytes(win::ToNative(unquoted));
+                               }},
+                              {20,
+                               [&] {
+                                   if (!LogReportsBuild(text))
+                                       return false;
+                                   answer = LogReportsSuccess(text);
+                                   if (!answer)
+                                       txtLogFile.SetText(txtLogFile.Text() + FailedLogBlock(path, text));
+                                   return true;
+                               }},
+                          });
+    return answer;
+}
+
+// ---- Single builds ----
+
+void frmBuilder::mnuQueueBuild_Click() {
+    ErrorReport::RunSteps(": frmBuilder.mnuQueueBuild_Click",
+                          {
+                              {10,
+                               [&] {
+                                   ui::ListItem* row = lvwQueue.SelectedItem();
+                                   if (!row)
+                                       return false;
+                                   const bool built = MakeProject(row->SubItems(1), "");
+                                   win::DoEvents();
+                                   if (built) {
+                                       row->SetSmallIcon("buildok");
+                                       Message("Component built succesfully");
+                                   } else {
+                                       row->SetSmallIcon("builderror");
+                                       txtLogFile.SetVisible(true);
+                                       Message("Failed to build component");
+                                   }
+                                   return true;
+                               }},
+                          });
+}
+
+void frmBuilder::mnuTreePopupBuildNowDefault_Click() {
+    ErrorReport::RunSteps(": frmBuilder.mnuTreePopupBuildNowDefault_Click", {
+                                                                                {10, [&] { BuildNow(""); }},
+                                                                            });
+}
+
+void frmBuilder::mnuTreePopupBuildNowNewLocation_Click() {
+    ErrorReport::RunSteps(": frmBuilder.mnuTreePopupBuildNowNewLocation_Click",
+                          {
+                              {10, [&] { BuildNow("?"); }},
+                          });
+}
+
+// The tree's build: into the current output folder, or ("?") into a folder the user chooses.
+void frmBuilder::BuildNow(const std::string& folder) {
+    if (msVBPath.empty()) {
+        Message("You need to specify a VB path");
+        SearchVBPath();
+    }
+    ui::Node* node = tvwProjects.SelectedItem();
+    if (!node)
+        return;
+    const std::string path = node->Text();
+    if (msVBPath.empty())
+        return;
+    txtLogFile.SetText("");
+    std::string outputFolder;
+    if (!folder.empty()) {
+        outputFolder = BrowseForDir(this, "Please specify a destination path");
+        if (outputFolder.empty() || outputFolder.back() == '\\') {
+            SetStatus("Build Cancelled");
+            return;
+        }
+        outputFolder += '\\';
+    }
+    msScript = ScriptOpening();
+    SetStatus("Building " + path);
+    const auto member = colMembers ? colMembers->Item(path) : nullptr;
+    if (!member)
+        vb::Raise(vb::err::ObjectVariableNotSet);
+    if (!MakeProject(path, outputFolder)) {
+        txtLogFile.SetVisible(true);
+        Message("Errors during the build process");
+        return;
+    }
+    msScript += ScriptLine(folder.empty() ? msBuildPath : outputFolder, member->EXEName());
+    msScript += ScriptClosing();
+    mnuFileGenScript.SetEnabled(true);
+    Message("Built " + member->EXEName() + " successfully.");
+}
+
+// ---- The registration script ----
+
+void frmBuilder::mnuFileGenScript_Click() {
+    try {
+        cdlBrowse.SetDefaultExt("*.svb");
+        cdlBrowse.SetDialogTitle("Save VBScript File");
+        cdlBrowse.SetFilter("VBScript Files (*.svb)|*.svb");
+        cdlBrowse.SetCancelError(true);
+        cdlBrowse.ShowSave();
+    } catch (const vb::Error&) {
+        Ignoring([&] { stbStatus.GetPanels().Item(1).SetText("Cancelled"); });
+        return;
+    }
+    try {
+        win::WriteFileAtomic(win::ToNative(cdlBrowse.FileName()), msScript + vb::vbCrLf);
+    } catch (const std::exception& error) {
+        Ignoring(
+            [&] { stbStatus.GetPanels().Item(1).SetText("Script not saved: " + std::string(error.what())); });
+        return;
+    }
+    // Saved: the script is on disk and the entry waits for the next build's script.
+    mnuFileGenScript.SetEnabled(false);
+    Ignoring([&] { stbStatus.GetPanels().Item(1).SetText("Script Saved"); });
+}
+
+// ---- References brought up to date ----
+
+void frmBuilder::UpdateProjectReferences(const std::string& path) {
+    ErrorReport::RunSteps(": frmBuilder.UpdateProjectReferences",
+                          {
+                              {10,
+                               [&] {
+                                   if (!colMembers)
+                                       vb::Raise(vb::err::ObjectVariableNotSet);
+                                   std::vector<std::string> queue;
+                                   for (auto* row : lvwQueue.GetListItems().Items())
+                                       queue.push_back(row->SubItems(1));
+                                   vb::ObjectRef reader;
+                                   const ReferenceSources sources{
+                                       [&](const std::string& builtFile) {
+                                           if (!reader)
+                                               reader = com::CreateObject(com::GuidReaderClassId());
+                                           return vb::CStr(
+                                               com::CallByName(reader, "ReadGuid", com::vbMethod,
+                                                               {vb::Variant(builtFile), vb::Variant(" ")}));
+                                       },
+                                       [](const std::string& iid) {
+                                           return RegistryTools::fnsGetRegistryValue(
+                                               "HKEY_CLASSES_ROOT\\Interface\\" + iid + "\\TypeLib", "");
+                                       },
+                                       [&](const std::string& message) { WriteLog(message); },
+                                   };
+                                   ::UpdateProjectReferences(*colMembers, queue, path, msBuildPath, sources);
+                               }},
+                          });
+}

@@ -1,0 +1,350 @@
+// The build run, the single builds and the registration script against the compiler itself: the
+// development environment's program, at C:\VB\vb6ide.exe as the VB program is registered.
+#include <gtest/gtest.h>
+
+#include "builder/TestWindow.h"
+#include "builder/VBProjectFile.h"
+#include "builder/frmBuilder.h"
+#include "platform/com/BuiltFile.h"
+#include "platform/com/GuidReader.h"
+#include "platform/ui/TestUser.h"
+#include "platform/vb/Strings.h"
+#include "platform/win/Timers.h"
+#include "shared/RegistryTools.h"
+
+namespace {
+
+using builder_test::WindowTest;
+
+constexpr const char* kLib = "..\\vb6\\demolib\\demolib.vbp";
+constexpr const char* kApp = "..\\vb6\\demoapp\\demoapp.vbp";
+constexpr const char* kReport = "demoreport\\demoreport.vbp";
+constexpr const char* kCompatWarning = "DO NOT have compatability set";
+
+class BuildRunTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        std::filesystem::create_directories(machine.DriveC() / "VB");
+        std::filesystem::create_symlink(VB6IDE_PROGRAM, machine.DriveC() / "VB" / "vb6ide.exe");
+        com::RegisterGuidReader();
+    }
+
+    // The window with the example build project open; nothing built yet.
+    frmBuilder& Open() {
+        auto& window = ui::Default<frmBuilder>();
+        window.Show(ui::vbModeless);
+        window.LoadProject("Demo.bpf");
+        return window;
+    }
+
+    static std::vector<std::string> Icons(frmBuilder& window) {
+        std::vector<std::string> icons;
+        for (auto* row : window.lvwQueue.GetListItems().Items())
+            icons.push_back(row->SmallIcon());
+        return icons;
+    }
+
+    static std::string Script(const std::vector<std::string>& builtFiles) {
+        std::string script =
+            "' VBScript Generated to automatically register built components\r\nDim Wobbler\r\n"
+            "Set Wobbler = CreateObject(\"Kandrix.Kandrix1.1\")\r\n";
+        for (const auto& file : builtFiles)
+            script +=
+                "Call Wobbler.Execute(\"RegSvr32 \"\"..\\vb6\\bin\\" + file + "\"\"\", True, False)\r\n";
+        return script + "Set WobbleR = nothing\r\n' End of Component registration\r\n";
+    }
+
+    std::vector<std::string> LogLines(frmBuilder& window) {
+        std::vector<std::string> lines;
+        for (const auto& name : win::ListDir(window.msLogPath + "\\*.log"))
+            for (const auto& line : vb::Split(ReadFile(window.msLogPath + "\\" + name), "\r\n"))
+                if (line.size() > 22)
+                    lines.push_back(line.substr(22)); // without "[dd/mm/yyyy hh:nn:ss] "
+        return lines;
+    }
+
+    void BreakDemoApp() {
+        const std::string module = "C:\\Work\\vb6\\DemoApp\\modUtil.bas";
+        WriteFile(module, ReadFile(module) + "Sub Broken()\r\nIf True Then\r\nEnd Sub\r\n");
+    }
+};
+
+TEST_F(BuildRunTest, TheRunBuildsEveryCheckedRowLogsAndWritesTheScript) {
+    ui::TestUser user;
+    auto& window = Open();
+    user.ExpectMessage(kCompatWarning).WithStyle(ui::vbYesNo + ui::vbCritical).Answer(ui::vbYes);
+    user.ExpectMessage("Built 3 components.").WithStyle(ui::vbOKOnly);
+    window.mnuFileBuild_Click();
+    user.Verify();
+
+    EXPECT_EQ(Icons(window), (std::vector<std::string>{"buildok", "buildok", "buildok"}));
+    for (const char* file : {"DemoReport.dll", "DemoApp.exe", "DemoLib.dll"})
+        EXPECT_TRUE(win::FileExists(std::string("C:\\Work\\vb6\\bin\\") + file)) << file;
+    // DemoLib is registered as built: its type library is known to the registry.
+    const auto lib = com::BuiltFile::Read("C:\\Work\\vb6\\bin\\DemoLib.dll");
+    ASSERT_TRUE(lib.typeLib);
+    EXPECT_TRUE(RegistryTools::KeyExists("HKEY_CLASSES_ROOT\\TypeLib\\" + lib.typeLib->ToString()));
+    EXPECT_EQ(window.msScript, Script({"DemoReport.dll", "DemoApp.exe", "DemoLib.dll"}));
+    EXPECT_EQ(window.msLogFile, "\"C:\\Tools\\VBResult.log\"");
+    EXPECT_TRUE(window.mnuFileGenScript.Enabled());
+    EXPECT_TRUE(window.mnuFileBuild.Enabled());
+    EXPECT_TRUE(window.mnuFileOpen.Enabled());
+    EXPECT_FALSE(window.Busy());
+    EXPECT_EQ(window.MousePointer(), ui::vbDefault);
+    EXPECT_FALSE(window.tmrOutlook.Enabled()) << "Watch InBox is not checked";
+    EXPECT_EQ(window.stbStatus.GetPanels().Item(1).Text(), "Build Process finished");
+    const auto lines = LogLines(window);
+    const std::vector<std::string> expected = {"Build Started", "Build was Succesfull",
+                                               "Build was Succesfull", "Build was Succesfull",
+                                               "Build Finished succesfully."};
+    std::vector<std::string> run(lines.end() - 5, lines.end());
+    EXPECT_EQ(run, expected);
+
+    // Saving the script: the file holds it and one more line end; the entry waits for the next build.
+    user.ExpectFile().Cancel();
+    window.mnuFileGenScript_Click();
+    EXPECT_EQ(window.stbStatus.GetPanels().Item(1).Text(), "Cancelled");
+    EXPECT_TRUE(window.mnuFileGenScript.Enabled());
+    user.ExpectFile().Answer("C:\\No Such Folder\\reg.svb");
+    window.mnuFileGenScript_Click();
+    EXPECT_NE(window.stbStatus.GetPanels().Item(1).Text().find("Script not saved"), std::string::npos);
+    EXPECT_TRUE(window.mnuFileGenScript.Enabled());
+    user.ExpectFile().Answer("C:\\Work\\reg.svb");
+    window.mnuFileGenScript_Click();
+    EXPECT_EQ(ReadFile("C:\\Work\\reg.svb"), window.msScript + "\r\n");
+    EXPECT_EQ(window.stbStatus.GetPanels().Item(1).Text(), "Script Saved");
+    EXPECT_FALSE(window.mnuFileGenScript.Enabled());
+}
+
+TEST_F(BuildRunTest, FailedCompilesAreCountedShownAndTheirDebugSettingsRestored) {
+    BreakDemoApp();
+    const std::string project = ReadFile("C:\\Work\\vb6\\DemoApp\\DemoApp.vbp");
+    ui::TestUser user;
+    auto& window = Open();
+    window.moOptions->SetStopProcessing(false);
+    window.moOptions->SetDebugBuild(true);
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+    user.ExpectMessage("Errors during the build process").WithStyle(ui::vbOKOnly);
+    window.mnuFileBuild_Click();
+    user.Verify();
+
+    EXPECT_EQ(Icons(window), (std::vector<std::string>{"buildok", "builderror", "buildok"}));
+    EXPECT_EQ(ReadFile("C:\\Work\\vb6\\DemoApp\\DemoApp.vbp"), project) << "debug settings put back";
+    EXPECT_EQ(GetVBPValue("C:\\Work\\vb6\\DemoLib\\DemoLib.vbp", "OptimizationType").Value, "0");
+    EXPECT_TRUE(window.txtLogFile.Visible());
+    const std::string shown = window.txtLogFile.Text();
+    EXPECT_EQ(
+        shown.rfind(std::string(kApp) + "\r\n" + std::string(std::string(kApp).size(), '=') + "\r\n", 0), 0u)
+        << shown;
+    EXPECT_NE(shown.find("Block If without End If"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("failed."), std::string::npos) << shown;
+    EXPECT_EQ(window.msScript, Script({"DemoReport.dll", "DemoLib.dll"}));
+    const auto lines = LogLines(window);
+    EXPECT_EQ(lines.back(), "Build Finished with errors.");
+    EXPECT_EQ(lines[lines.size() - 3], "Build was Unsuccesfull");
+    EXPECT_TRUE(window.mnuFileBuild.Enabled());
+}
+
+TEST_F(BuildRunTest, CancelAtTheStopPromptEndsTheLoopAndClosesTheScript) {
+    BreakDemoApp();
+    ui::TestUser user;
+    auto& window = Open();
+    ASSERT_TRUE(window.moOptions->StopProcessing());
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+    user.ExpectMessage("Error Building " + std::string(kApp) + " Continue?")
+        .WithStyle(ui::vbOKCancel + ui::vbCritical)
+        .Answer(ui::vbCancel);
+    window.mnuFileBuild_Click(); // no summary message with StopProcessing on
+    user.Verify();
+    EXPECT_EQ(Icons(window), (std::vector<std::string>{"buildok", "builderror", "vbproject"}));
+    EXPECT_EQ(window.msScript, Script({"DemoReport.dll"}));
+    EXPECT_TRUE(window.txtLogFile.Visible());
+}
+
+TEST_F(BuildRunTest, DecliningTheWarningTouchesNothing) {
+    ui::TestUser user;
+    auto& window = Open();
+    window.msScript = "kept";
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbNo);
+    window.mnuFileBuild_Click();
+    EXPECT_EQ(window.msScript, "kept");
+    EXPECT_FALSE(win::FileExists("C:\\Work\\vb6\\bin\\DemoLib.dll"));
+    EXPECT_TRUE(window.mnuFileBuild.Enabled());
+    EXPECT_EQ(LogLines(window).back(), "Build Started");
+
+    // With ChangeRefs on the warning is never asked.
+    window.moOptions->SetChangeRefs(true);
+    for (auto* row : window.lvwQueue.GetListItems().Items())
+        row->SetChecked(false);
+    user.ExpectMessage("No projects checked for build");
+    window.mnuFileBuild_Click();
+    EXPECT_EQ(window.msScript, Script({}));
+    EXPECT_EQ(Icons(window), (std::vector<std::string>{"vbproject", "vbproject", "vbproject"}));
+}
+
+TEST_F(BuildRunTest, TheRequestedVersionIsAskedAboutOnlyWhenOlder) {
+    struct Case {
+        const char* requested;
+        const char* current[3];
+        int answer; // 0: not asked
+        const char* written[3];
+    } cases[] = {
+        {"1.1.0", {"1", "0", "10"}, 0, {"1", "1", "0"}},
+        {"1.2.0", {"1", "10", "0"}, ui::vbNo, {"1", "10", "0"}},
+        {"1.2.0", {"1", "10", "0"}, ui::vbYes, {"1", "2", "0"}},
+        {"1.0.3", {"1", "0", "3"}, 0, {"1", "0", "3"}},
+    };
+    const char* keys[] = {"MajorVer", "MinorVer", "RevisionVer"};
+    const std::string report = "C:\\Work\\builder\\DemoReport\\DemoReport.vbp";
+    ui::TestUser user;
+    auto& window = Open();
+    window.lvwQueue.GetListItems().Item(2).SetChecked(false);
+    window.lvwQueue.GetListItems().Item(3).SetChecked(false);
+    for (const auto& c : cases) {
+        for (int i = 0; i < 3; ++i)
+            SetVBPValue(report, keys[i], c.current[i]);
+        window.moOptions->SetVersionComponents(c.requested);
+        if (c.answer)
+            user.ExpectMessage("is older than the existing version number")
+                .WithStyle(ui::vbYesNo + ui::vbQuestion)
+                .Answer(c.answer);
+        user.ExpectMessage("Built 1 components.");
+        window.mnuFileBuild_Click();
+        user.Verify();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(GetVBPValue(report, keys[i]).Value, c.written[i]) << c.requested << " " << keys[i];
+        EXPECT_EQ(com::BuiltFile::Read("C:\\Work\\vb6\\bin\\DemoReport.dll").version,
+                  std::string(c.written[0]) + "." + c.written[1] + "." + c.written[2]);
+    }
+}
+
+TEST_F(BuildRunTest, BrokenCompatibilityGivesNewIdentifiersAndDependantsFollow) {
+    ui::TestUser user;
+    auto& window = Open();
+    window.mnuQueueArrange_Click();
+    ASSERT_EQ(window.lvwQueue.GetListItems().Item(3).SubItems(1), kReport) << "below the library";
+    window.moOptions->SetChangeRefs(true);
+    window.moOptions->SetCompatible(false);
+    const std::string report = "C:\\Work\\builder\\DemoReport\\DemoReport.vbp";
+    const std::string before = ReadFile(report);
+    std::string previous;
+    for (int run = 0; run < 2; ++run) {
+        user.ExpectMessage("Built 3 components.");
+        window.mnuFileBuild_Click();
+        user.Verify();
+        for (const char* project : {"C:\\Work\\vb6\\DemoLib\\DemoLib.vbp", report.c_str()})
+            EXPECT_EQ(GetVBPValue(project, "CompatibleMode").Value, "\"0\"") << project;
+        const auto lib = com::BuiltFile::Read("C:\\Work\\vb6\\bin\\DemoLib.dll");
+        ASSERT_TRUE(lib.typeLib);
+        const std::string typeLib = lib.typeLib->ToString();
+        EXPECT_NE(typeLib, previous) << "no compatibility: a new type library each build";
+        // The reference to the library now names the library just built, and nothing else changed.
+        std::string expected = vb::Replace(before, "{5B8E1C7A-3D42-4F0E-9A61-2C7D0E4B9F11}", typeLib);
+        expected = vb::Replace(expected, "CompatibleMode=\"2\"", "CompatibleMode=\"0\"");
+        EXPECT_EQ(ReadFile(report), expected) << "run " << run;
+        previous = typeLib;
+    }
+    EXPECT_NE(LogLines(window).back(), "");
+    const auto lines = LogLines(window);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Updating References on demoreport\\demoreport.vbp"),
+              lines.end());
+}
+
+TEST_F(BuildRunTest, WhileTheCompilerRunsTheQueueAndProjectCommandsAreDisabled) {
+    ui::TestUser user;
+    auto& window = Open();
+    window.moOptions->SetChangeRefs(true);
+    std::vector<bool> during;
+    win::Post([&] {
+        during = {window.Busy(),
+                  window.mnuFileOpen.Enabled(),
+                  window.mnuFileNew.Enabled(),
+                  window.mnuFileBuild.Enabled(),
+                  window.mnuQueueRemove.Enabled(),
+                  window.mnuQueueBuild.Enabled(),
+                  window.mnuTreePopupBuildNow.Enabled()};
+    });
+    user.ExpectMessage("Built 3 components.");
+    window.mnuFileBuild_Click();
+    EXPECT_EQ(during, (std::vector<bool>{true, false, false, false, false, false, false}));
+    for (ui::Menu* entry : {&window.mnuFileOpen, &window.mnuFileNew, &window.mnuFileBuild,
+                            &window.mnuQueueRemove, &window.mnuQueueBuild, &window.mnuTreePopupBuildNow})
+        EXPECT_TRUE(entry->Enabled()) << entry->Name();
+}
+
+TEST_F(BuildRunTest, AbortInTheErrorReportLeavesNoStateBehind) {
+    const std::string lib = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+    const std::string original = ReadFile(lib);
+    SetVBPValue(lib, "MajorVer", "99999999999"); // more than a Long holds
+    const std::string broken = ReadFile(lib);
+    ui::TestUser user;
+    auto& window = Open();
+    window.moOptions->SetChangeRefs(true);
+    window.moOptions->SetDebugBuild(true);
+    window.moOptions->SetVersionComponents("1.0.0");
+    window.mnuToolsInBox.SetChecked(true);
+    window.lvwQueue.GetListItems().Item(1).SetChecked(false);
+    window.lvwQueue.GetListItems().Item(2).SetChecked(false);
+    user.ExpectMessage("Overflow").WithStyle(ui::vbAbortRetryIgnore + ui::vbExclamation).Answer(ui::vbAbort);
+    window.mnuFileBuild_Click();
+    user.Verify();
+    EXPECT_EQ(ReadFile(lib), broken) << "the debug switch is undone";
+    EXPECT_TRUE(window.mnuFileBuild.Enabled());
+    EXPECT_FALSE(window.Busy());
+    EXPECT_EQ(window.MousePointer(), ui::vbDefault);
+    EXPECT_TRUE(window.tmrOutlook.Enabled()) << "as Watch InBox says";
+    (void)original;
+}
+
+TEST_F(BuildRunTest, SingleBuildsFromTheQueueAndTheTree) {
+    ui::TestUser user;
+    auto& window = Open();
+    auto& row = window.lvwQueue.GetListItems().Item(3);
+    row.SetSelected(true);
+    user.ExpectMessage("Component built succesfully");
+    window.mnuQueueBuild_Click();
+    EXPECT_EQ(row.SmallIcon(), "buildok");
+    EXPECT_EQ(window.msScript, "") << "the queue's build leaves the script alone";
+
+    // A compiler that cannot be started writes no log: that is reported, and the build failed.
+    window.msVBPath = "C:\\VB\\missing.exe";
+    user.ExpectMessage("Error 53").WithStyle(ui::vbAbortRetryIgnore + ui::vbExclamation).Answer(ui::vbAbort);
+    user.ExpectMessage("Failed to build component");
+    window.mnuQueueBuild_Click();
+    user.Verify();
+    EXPECT_EQ(row.SmallIcon(), "builderror");
+    EXPECT_TRUE(window.txtLogFile.Visible());
+    EXPECT_EQ(window.txtLogFile.Text(), "");
+    window.msVBPath = "C:\\VB\\vb6ide.exe";
+
+    // The tree: into the output folder, or into a chosen one.
+    window.tvwProjects.SetSelectedItem(window.tvwProjects.GetNodes().Items()[1]);
+    const std::string project = window.tvwProjects.SelectedItem()->Text();
+    ASSERT_EQ(project, kLib);
+    user.ExpectMessage("Built DemoLib.dll successfully.");
+    window.mnuTreePopupBuildNowDefault_Click();
+    EXPECT_EQ(window.msScript, Script({"DemoLib.dll"}));
+    EXPECT_TRUE(window.mnuFileGenScript.Enabled());
+
+    std::filesystem::create_directories(machine.DriveC() / "Out Dir");
+    window.msScript = "kept";
+    for (const char* answer : {"", "C:\\"}) {
+        if (*answer)
+            user.ExpectFile().Answer(answer);
+        else
+            user.ExpectFile().Cancel();
+        window.mnuTreePopupBuildNowNewLocation_Click();
+        EXPECT_EQ(window.stbStatus.GetPanels().Item(1).Text(), "Build Cancelled");
+        EXPECT_EQ(window.msScript, "kept");
+    }
+    user.ExpectFile().Answer("C:\\Out Dir");
+    user.ExpectMessage("Built DemoLib.dll successfully.");
+    window.mnuTreePopupBuildNowNewLocation_Click();
+    user.Verify();
+    EXPECT_TRUE(win::FileExists("C:\\Out Dir\\DemoLib.dll"));
+    EXPECT_NE(window.msScript.find("RegSvr32 \"\"C:\\Out Dir\\DemoLib.dll\"\""), std::string::npos)
+        << window.msScript;
+}
+
+} // namespace
