@@ -12,7 +12,7 @@ say() { printf '\n== %s\n' "$*"; }
 bash scripts/setup.sh
 say "Building vb6ide, the add-in and the registry tool (the first run takes a few minutes)"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target vb6ide pilvex pilvex_server tamsik-reg | grep -E "error|FAILED" || true
+cmake --build --preset "$preset" --target vb6ide pilvex pilvex_server tamsik-reg plindor | grep -E "error|FAILED" || true
 bin="build/$preset"
 ide="$bin/platform/tools/vb6ide/vb6ide"
 reg="$bin/platform/win/tamsik-reg"
@@ -102,6 +102,37 @@ SCRIPT
 
 say "What changed in the source files (unified diff, Before -> Work)"
 (cd "$drive/Projects" && diff -ru --strip-trailing-cr -x bin -x '*.frx' Before Work) | sed 's/^/  /' || true
+
+# The build manager on the example build project over the edited group: the queue put in
+# dependency order and saved, then built from the command line with references kept up to date; a
+# change that breaks the library's compatibility, and a second build that brings the report's
+# reference along. The build log and the event log go beside the program ($bin/builder).
+say "The build manager: Demo.bpf over the edited projects, the queue arranged and saved"
+cp -r examples/builder "$drive/Projects/"
+rm -rf "$drive/Projects/vb6" && cp -r "$drive/Projects/Work" "$drive/Projects/vb6"
+"$reg" set 'HKEY_CLASSES_ROOT\VisualBasic.Project\shell\open\command' "" "\"Z:$PWD/$ide\" \"%1\"" >/dev/null
+plindor="$PWD/$bin/builder/plindor"
+logs="$PWD/$bin/builder/Logs"
+(
+  cd "$drive/Projects/builder"
+  sed -i 's/^changerefs=False/changerefs=True/' Demo.bpf
+  "$plindor" --answer OK --do 'click File "Open Build Project"' --do 'answer Demo.bpf' \
+      --do 'queue "Arrange Queued Items" 1' --do 'click File "Save Build Project"' --do 'list queue' | sed 's/^/  /'
+  say "plindor Demo.bpf: the queue built, the registration script saved"
+  "$plindor" Demo.bpf --answer OK --answer OK --do 'list queue' --do 'list status' \
+      --do 'click File "Generate VBScript"' --do 'answer Register.svb' | sed 's/^/  /'
+  say "The registration script"
+  sed 's/^/  /' Register.svb
+  say "The report's reference to the library"
+  grep -a 'DemoLib.dll#' DemoReport/DemoReport.vbp | sed 's/^/  /'
+  say "The library changed and its compatibility broken, built again: the reference follows"
+  printf 'Public Sub Archive()\r\nEnd Sub\r\n' >> ../vb6/DemoLib/COrder.cls
+  sed -i 's/^breakcompat=False/breakcompat=True/' Demo.bpf
+  "$plindor" Demo.bpf --answer OK --answer OK >/dev/null
+  grep -a 'DemoLib.dll#' DemoReport/DemoReport.vbp | sed 's/^/  /'
+  say "The build manager's event log (the last lines)"
+  cat "$logs/"*.log | tail -12 | sed 's/^/  /'
+)
 
 say "Done. The machine folder with everything the demo made: $machine"
 echo "  (C:\\Projects\\Work is the edited group, C:\\Projects\\Before the original; remove the folder when done)"
