@@ -4,6 +4,7 @@
 #include "builder/References.h"
 #include "builder/VBProjectFile.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 
@@ -11,15 +12,13 @@ namespace {
 
 constexpr const char* kNoInterface = "{00000000-0000-0000-0000-000000000000}";
 
-// The text with every occurrence of find (ASCII letters without regard to case) replaced.
+// The text with every occurrence of find (without regard to case) replaced.
 std::string ReplacedText(const std::string& text, std::string_view find, std::string_view replacement) {
     if (find.empty())
         return text;
-    const std::string lowerText = win::LowerAscii(text);
-    const std::string lowerFind = win::LowerAscii(find);
     std::string result;
     std::size_t from = 0;
-    for (std::size_t at; (at = lowerText.find(lowerFind, from)) != std::string::npos;) {
+    for (std::size_t at; (at = vb::FindNoCase(text, find, from)) != std::string_view::npos;) {
         result.append(text, from, at - from);
         result.append(replacement);
         from = at + find.size();

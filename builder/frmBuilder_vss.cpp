@@ -119,15 +119,15 @@ void frmBuilder::mnuToolsGetLatestALL_Click() {
         ui::MsgBox("No projects loaded", ui::vbOKOnly);
         return;
     }
-    bool everyGet = true;
+    std::string failure;
     for (int position = 1; position <= colMembers->Count(); ++position) {
         const std::string path = colMembers->Item(position)->path();
         WriteLog("Getting Latest for " + path);
-        everyGet = GetLatestVersion(path) && everyGet;
+        if (!GetLatestVersion(path) && failure.empty())
+            failure = stbStatus.GetPanels().Item(1).Text();
     }
-    // A failed get keeps its own status text.
-    if (everyGet)
-        SetStatus("Get completed");
+    // "Get completed" only when every get succeeded; else the first failure stays in view.
+    SetStatus(failure.empty() ? "Get completed" : failure);
 }
 
 void frmBuilder::mnuToolsGetLatestChanged_Click() {

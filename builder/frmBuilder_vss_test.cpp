@@ -171,7 +171,9 @@ TEST_F(SourceControlTest, HighlightGetChangedAndGetAll) {
     window.mnuToolsHighlight_Click();
     EXPECT_EQ(Node(window, kLib).Image(), "vbproject");
 
+    win::SetAttr(std::string(kLibFolder) + "\\Docs\\Notes.txt", win::vbReadOnly);
     window.mnuToolsGetLatestALL_Click();
+    EXPECT_EQ(ReadFile(std::string(kLibFolder) + "\\Docs\\Notes.txt"), "notes\r\n");
     EXPECT_EQ(Status(window), "Get completed");
 }
 
