@@ -164,7 +164,7 @@ public:
     std::unique_ptr<clsOptions> moOptions;
     vb::ObjectRef moOutlook;   // the mail application, created when watching starts
     vb::ObjectRef moNameSpace; // its "MAPI" namespace
-    vb::ObjectRef moVSS; // the source-control database, created at the first login
+    vb::ObjectRef moVSS;       // the source-control database, created at the first login
     // The splitters made by class name when the window loads (empty when the class is missing).
     std::vector<ui::Control*> Splitters;
 

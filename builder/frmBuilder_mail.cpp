@@ -33,18 +33,12 @@ public:
         return {};
     }
     std::string OutputRoot() override { return m_window.msBuildPath; }
-    std::string GetVSSLocalPath(const std::string& spec) override {
-        (void)spec;
-        return {};
-    }
-    bool GetLatestVersion(const std::string& project) override {
-        m_window.WriteLog("Get Latest of " + project + " is not available yet");
-        return false;
-    }
+    std::string GetVSSLocalPath(const std::string& spec) override { return m_window.GetVSSLocalPath(spec); }
+    bool GetLatestVersion(const std::string& project) override { return m_window.GetLatestVersion(project); }
+    // The request's get has run before the build (GetLatestVersion), so the flag asks for nothing more.
     bool MakeProject(const std::string& project, const std::string& folder, bool get) override {
         (void)get;
-        m_window.WriteLog("Building " + project + " into " + folder + " is not available yet");
-        return false;
+        return m_window.MakeProject(project, folder);
     }
     std::string LogFile() override {
         std::string log = m_window.msLogFile;

@@ -14,8 +14,8 @@
 
 #include "builder/PlindorHost.h"
 #include "platform/com/GuidReader.h"
-#include "platform/sourcesafe/Automation.h"
 #include "platform/mail/Outlook.h"
+#include "platform/sourcesafe/Automation.h"
 #include "platform/ui/Form.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Error.h"
