@@ -38,6 +38,7 @@ std::string FilePart(const std::string& value) {
 struct Line {
     std::string key;
     std::string value;
+    std::size_t valueAt{0}; // where the value starts in the text
 };
 
 // The lines as the project reader sees them (see the header on lines without "=").
@@ -51,7 +52,8 @@ std::vector<Line> ProjectLines(std::string_view text) {
         const auto [end, length] = NextLineEnd(text, equals + 1);
         lines.push_back({std::string(text.substr(at, equals - at)),
                          std::string(text.substr(
-                             equals + 1, (end == std::string_view::npos ? text.size() : end) - equals - 1))});
+                             equals + 1, (end == std::string_view::npos ? text.size() : end) - equals - 1)),
+                         equals + 1});
         if (end == std::string_view::npos)
             break;
         at = end + length;
@@ -221,4 +223,23 @@ long SetVBPValue(const std::string& file, std::string_view key, std::string_view
     if (changed == text)
         return 0;
     return WithReadOnlyRetry(file, [&] { win::WriteFileAtomic(win::ToNative(file), changed); });
+}
+
+std::optional<std::string> RepointReference(std::string_view text, std::string_view reference,
+                                            std::string_view oldPath, std::string_view newPath) {
+    if (oldPath.empty())
+        return std::nullopt;
+    for (const auto& line : ProjectLines(text)) {
+        const std::string key = vb::LCase(line.key);
+        if ((key != "reference" && key != "object") ||
+            !vb::EqualsNoCase(WithoutQuotes(line.value), reference))
+            continue;
+        if (vb::FindNoCase(line.value, oldPath) == std::string_view::npos)
+            return std::nullopt;
+        std::string changed(text.substr(0, line.valueAt));
+        changed += vb::Replace(line.value, oldPath, newPath, 1, -1, vb::Compare::Text);
+        changed += text.substr(line.valueAt + line.value.size());
+        return changed;
+    }
+    return std::nullopt;
 }

@@ -12,6 +12,7 @@
 // SetVBPValue unchanged.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,15 @@ inline constexpr long vbpKeyNotFound = 35601;
 // written only when its text changes, through a temporary file that replaces it when complete, and
 // every other byte of it is kept.
 long SetVBPValue(const std::string& file, std::string_view key, std::string_view value);
+
+// The project text with a reference pointed at another component file: within the one line that
+// holds the reference (the first "Reference" or "Object" line whose value, without double quotes,
+// equals reference without regard to case), every occurrence of oldPath, found without regard to
+// case, is replaced by newPath, the search going on after each inserted path. Every other line and
+// byte stays as it was, the line end included. Nothing when no line holds the reference or the path
+// does not occur in it.
+std::optional<std::string> RepointReference(std::string_view text, std::string_view reference,
+                                            std::string_view oldPath, std::string_view newPath);
 
 // Runs a file operation on file; when it fails with error 75 and the file is read-only, the file's
 // attributes are cleared and the operation runs once more. Answers 0 or the run-time error number.

@@ -6,6 +6,7 @@
 
 #include "builder/TestBuilder.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
 
 namespace {
 
@@ -169,6 +170,51 @@ TEST_F(VBPValueTest, ReadOnlyFileIsMadeWritableAndTheWriteRetried) {
     EXPECT_EQ(SetVBPValue(file, "Type", "OleDll"), 0);
     EXPECT_EQ(win::GetAttr(file) & win::vbReadOnly, 0);
     EXPECT_EQ(GetVBPValue(file, "Type").Value, "OleDll");
+}
+
+TEST(RepointReferenceTest, OnlyTheReferencesOwnLineChanges) {
+    const std::string lib = "*\\G{11111111-0000-0000-0000-000000000001}#1.0#0#..\\bin\\Lib.dll#Lib";
+    // The same path also stands in another reference and in the compatibility line.
+    const std::string text =
+        "Type=Exe\r\n"
+        "Reference=" +
+        lib +
+        "\r\n"
+        "Reference=*\\G{22222222-0000-0000-0000-000000000002}#1.0#0#..\\BIN\\Lib.dll#Other\r\n"
+        "Object={33333333-0000-0000-0000-000000000003}#2.0#0; Grid.ocx\n"
+        "CompatibleEXE32=\"..\\bin\\Lib.dll\"\r\n"
+        "Name=\"App\"";
+    const auto lower = [](std::string s) { return vb::LCase(s); };
+    struct Case {
+        const char* name;
+        std::string reference, oldPath, newPath;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"the reference's line only, found without regard to case", lower(lib), "..\\bin\\lib.dll",
+         "C:\\Comp\\Lib2.dll",
+         "Type=Exe\r\nReference=*\\G{11111111-0000-0000-0000-000000000001}#1.0#0#C:\\Comp\\Lib2.dll#Lib\r\n"
+         "Reference=*\\G{22222222-0000-0000-0000-000000000002}#1.0#0#..\\BIN\\Lib.dll#Other\r\n"
+         "Object={33333333-0000-0000-0000-000000000003}#2.0#0; Grid.ocx\n"
+         "CompatibleEXE32=\"..\\bin\\Lib.dll\"\r\nName=\"App\""},
+        {"an object line, its lone line end kept", "{33333333-0000-0000-0000-000000000003}#2.0#0; grid.ocx",
+         "grid.ocx", "C:\\Comp\\Grid.ocx",
+         "Type=Exe\r\nReference=" + lib +
+             "\r\nReference=*\\G{22222222-0000-0000-0000-000000000002}#1.0#0#..\\BIN\\Lib.dll#Other\r\n"
+             "Object={33333333-0000-0000-0000-000000000003}#2.0#0; C:\\Comp\\Grid.ocx\n"
+             "CompatibleEXE32=\"..\\bin\\Lib.dll\"\r\nName=\"App\""},
+        {"a new path that holds the old one is inserted once", lower(lib), "lib.dll", "lib.dll.new",
+         "Type=Exe\r\nReference=*\\G{11111111-0000-0000-0000-000000000001}#1.0#0#..\\bin\\lib.dll.new#Lib\r\n"
+         "Reference=*\\G{22222222-0000-0000-0000-000000000002}#1.0#0#..\\BIN\\Lib.dll#Other\r\n"
+         "Object={33333333-0000-0000-0000-000000000003}#2.0#0; Grid.ocx\n"
+         "CompatibleEXE32=\"..\\bin\\Lib.dll\"\r\nName=\"App\""},
+        {"no line holds the reference", "*\\g{44444444-0000-0000-0000-000000000004}#1.0#0#x.dll#x", "x.dll",
+         "y.dll", std::nullopt},
+        {"the path is not in the reference's line", lower(lib), "grid.ocx", "y.ocx", std::nullopt},
+        {"an empty path has nothing to replace", lower(lib), "", "y.dll", std::nullopt},
+        {"a value line of another key is no reference", "app", "app", "b", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RepointReference(text, c.reference, c.oldPath, c.newPath), c.expected) << c.name;
 }
 
 } // namespace

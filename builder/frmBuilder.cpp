@@ -205,8 +205,7 @@ void frmBuilder::WireEvents() {
     mnuToolsGetLatestChanged.Click.Handle(this, &frmBuilder::mnuToolsGetLatestChanged_Click);
     mnuToolsHighlight.Click.Handle(this, &frmBuilder::mnuToolsHighlight_Click);
     mnuTreePopupGetLatest.Click.Handle(this, &frmBuilder::mnuTreePopupGetLatest_Click);
-    for (ui::Menu* later : {&mnuDataPopupBrowse})
-        later->Click.Handle(this, &frmBuilder::NotAvailable);
+    mnuDataPopupBrowse.Click.Handle(this, &frmBuilder::mnuDataPopupBrowse_Click);
     mnuWindowMinimize.Click.Handle(this, &frmBuilder::mnuWindowMinimize_Click);
     mnuWindowMax.Click.Handle(this, &frmBuilder::mnuWindowMax_Click);
     mnuWindowViewErrors.Click.Handle(this, &frmBuilder::mnuWindowViewErrors_Click);
@@ -439,10 +438,6 @@ std::string frmBuilder::BrowseForDir(const ui::Form* owner, const std::string& t
     if (chosen.size() > 3 && chosen.back() == '\\')
         chosen.pop_back();
     return chosen;
-}
-
-void frmBuilder::NotAvailable() {
-    ui::MsgBox("This command is not available yet.", ui::vbOKOnly + ui::vbInformation);
 }
 
 void frmBuilder::Form_Resize() {

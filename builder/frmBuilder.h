@@ -32,8 +32,13 @@
 //   - Mail build requests (MailRequests.h) are served only for the senders named in the options; the
 //     File menu's Build entry is disabled during a look at the mail and comes back as it was. When the
 //     request folder cannot be read, watching stops (the entry loses its check mark).
-//   - Repointing a reference (its Browse entry) belongs to later work: the entry says that the
-//     command is not available.
+//   - Pointing a reference at another component file (its Browse entry) replaces the path only in
+//     the line of the selected reference. A project not bound to source control is never rewritten;
+//     a bound one only after its check-out succeeded, so that without a login the command reports a
+//     failed check-out. A failed check-out or check-in, or a failed write of the checked-out file,
+//     leaves the row's path as it was. A reference without a component path (a project of the group)
+//     is not repointed; a reference no longer in the checked-out file is checked in unchanged and
+//     reported. The file is written back byte for byte apart from the replaced path.
 #include <memory>
 #include <optional>
 #include <string>
@@ -209,9 +214,11 @@ public:
     void mnuToolsVersion_Click();
     void mnuQueueTest_Click();
 
-    // Registering a reference's component (frmBuilder_references.cpp).
+    // Registering a reference's component, and pointing the reference at another component file
+    // (frmBuilder_references.cpp).
     void mnuDataPopupReg_Click();
     void mnuDataPopupUnReg_Click();
+    void mnuDataPopupBrowse_Click();
     // The row's component path; a relative one is taken from the shown project's folder.
     std::string ReferenceComponentPath(const ui::ListItem& row) const;
 
@@ -301,7 +308,6 @@ private:
     // Asks to save a changed build project; false when the user cancels or the save fails.
     bool SaveChangesFirst();
     void OpenNamed(const std::string& path);
-    void NotAvailable();
     void RunRegSvr32(bool unregister);
     void MarkAll(bool checked);
     void MoveQueueRow(int step);

@@ -1,9 +1,17 @@
 // The reference view's pop-up commands that act on a reference's component: registering and
-// unregistering it with RegSvr32.
+// unregistering it with RegSvr32, and pointing the reference at another component file.
+#include <optional>
+
+#include "builder/FileNames.h"
+#include "builder/SourceControl.h"
 #include "builder/VBProjectFile.h"
 #include "builder/frmBuilder.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/vb/App.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
+#include "platform/win/Files.h"
+#include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "shared/ErrorReport.h"
 
@@ -13,6 +21,23 @@ namespace {
 bool IsRootedPath(const std::string& path) {
     return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
 }
+
+// The window's hourglass for the length of a command, whichever way the command ends.
+class HourglassScope {
+public:
+    explicit HourglassScope(ui::Form& form) : m_form(form) { m_form.SetMousePointer(ui::vbHourglass); }
+    ~HourglassScope() {
+        try {
+            m_form.SetMousePointer(ui::vbDefault);
+        } catch (const vb::Error&) {
+        }
+    }
+    HourglassScope(const HourglassScope&) = delete;
+    HourglassScope& operator=(const HourglassScope&) = delete;
+
+private:
+    ui::Form& m_form;
+};
 
 } // namespace
 
@@ -62,4 +87,104 @@ void frmBuilder::mnuDataPopupReg_Click() {
 
 void frmBuilder::mnuDataPopupUnReg_Click() {
     RunRegSvr32(true);
+}
+
+void frmBuilder::mnuDataPopupBrowse_Click() {
+    ui::ListItem* row = lvwData.SelectedItem();
+    if (!row)
+        return;
+    const std::string oldPath = row->SubItems(2);
+    // A project of the group or an object without a file name: there is no path to replace.
+    if (oldPath.empty()) {
+        Ignoring([&] { SetStatus("No component file in this reference, reference not changed"); });
+        return;
+    }
+    try {
+        cdlBrowse.SetFileName(oldPath);
+        cdlBrowse.SetDialogTitle("Search for component");
+        cdlBrowse.SetFlags(ui::cdlOFNFileMustExist);
+        cdlBrowse.SetFilter("Objects (*.EXE, *.DLL,*.OCX)|*.EXE;*.DLL;*.OCX|All Files(*.*)|*.*");
+        cdlBrowse.SetCancelError(true);
+    } catch (const vb::Error&) {
+        return;
+    }
+    HourglassScope hourglass(*this);
+    std::string newPath;
+    try {
+        cdlBrowse.ShowOpen();
+        newPath = cdlBrowse.FileName();
+    } catch (const vb::Error&) {
+        return;
+    }
+    if (newPath.empty())
+        return;
+    LoginSourceSafe();
+
+    std::shared_ptr<clsMember> member;
+    Ignoring([&] { member = colMembers ? colMembers->Item(m_referencesPath) : nullptr; });
+    std::optional<vb::Error> failure;
+    if (!mbLoggedIn && ui::MsgBox("Attempt to override read-only attribute?", ui::vbYesNo + ui::vbQuestion,
+                                  vb::App().Title()) == ui::vbYes) {
+        try {
+            win::SetAttr(member ? member->path() : m_referencesPath, win::vbArchive);
+        } catch (const vb::Error& error) {
+            failure = error;
+        }
+    }
+    if (!member || member->VSSProject().empty()) {
+        Ignoring([&] { SetStatus("Could not check-out project, reference not changed"); });
+        return;
+    }
+    const std::string project = member->path();
+
+    // A bound project is rewritten only once it is checked out.
+    vb::ObjectRef item;
+    if (mbLoggedIn) {
+        Ignoring([&] { SetStatus("Checking out project " + project); });
+        try {
+            item = vss::Item(moVSS, member->VSSProject() + "/" + GetFileFromPath(project));
+            vss::Checkout(item, "Builder Ref Changed");
+        } catch (const vb::Error& error) {
+            failure = error;
+        }
+    } else if (!failure) {
+        failure = vb::Error(vb::err::ObjectVariableNotSet, "Not logged in to source control");
+    }
+    if (failure) {
+        Ignoring([&] {
+            SetStatus("Failed to check out" + project);
+            ui::MsgBox("Failed to check-out & apply changes " + vb::vbCrLf + failure->Description(),
+                       ui::vbOKOnly);
+        });
+        return;
+    }
+
+    Ignoring([&] { SetStatus("Checked Out" + project); });
+    std::optional<std::string> changed;
+    try {
+        changed = RepointReference(win::ReadFileBytes(win::ToNative(project)), row->Key(), oldPath, newPath);
+        if (changed)
+            win::WriteFileAtomic(win::ToNative(project), *changed);
+    } catch (const vb::Error& error) {
+        // Still checked out: the user can put it right and check it in.
+        Ignoring(
+            [&] { SetStatus("WARNING : Failed to write project " + project + ": " + error.Description()); });
+        return;
+    }
+    try {
+        // Without a change the check-in only ends the check-out.
+        vss::Checkin(item, "Builder ammended ref " + oldPath + " to " + newPath);
+    } catch (const vb::Error&) {
+        Ignoring([&] { SetStatus("WARNING : Failed to check-in project"); });
+        return;
+    }
+    if (!changed) {
+        Ignoring([&] { SetStatus("Reference not found in project, reference not changed"); });
+        return;
+    }
+    Ignoring([&] {
+        SetStatus("Project ammended OK");
+        row->SetSubItems(2, newPath);
+        lvwData_ItemClick(*row);
+    });
 }

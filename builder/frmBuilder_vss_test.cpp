@@ -7,6 +7,7 @@
 #include "builder/frmLabel.h"
 #include "platform/sourcesafe/Automation.h"
 #include "platform/sourcesafe/SrcSafeIni.h"
+#include "platform/sourcesafe/StepHook.h"
 #include "platform/sourcesafe/Store.h"
 #include "platform/ui/TestUser.h"
 #include "shared/RegistryTools.h"
@@ -245,6 +246,184 @@ TEST_F(SourceControlTest, LabellingARelease) {
     window.colMembers->Clear();
     user.ExpectMessage("No Projects to Label!!");
     window.mnuToolsLabel_Click();
+}
+
+// Pointing one of DemoLib's references at another component file. DemoLib.vbp is in the database and
+// its working copy read-only; the path of its Tools reference stands in its description too.
+class RepointTest : public SourceControlTest {
+protected:
+    static constexpr const char* kProject = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+    static constexpr const char* kNewPath = "C:\\Comp\\Tools2.dll";
+
+    void SetUp() override {
+        SourceControlTest::SetUp();
+        std::string text = ReadFile(kProject);
+        const auto after = text.find("\r\n") + 2;
+        text.insert(
+            after, "Reference=*\\G{5C1A2B3D-0000-4000-8000-00000000A001}#1.0#0#..\\bin\\Tools.dll#Tools\r\n");
+        text.insert(text.find("Description="), "HelpFile=\"..\\bin\\Tools.dll\"\r\n");
+        m_original = text;
+        WriteFile(kProject, text);
+        win::SetAttr(kProject, win::vbReadOnly);
+        ss::Store store(machine.DriveC() / "VSS" / "srcsafe.db");
+        store.AddUser("Ben", "ben-pw");
+        store.AddFile(store.Find("$/Demo/DemoLib")->id, "DemoLib.vbp", text, *store.FindUser("Admin"), "");
+        WriteFile(kNewPath, "a component");
+    }
+
+    // DemoLib's references shown, and the Tools row selected.
+    ui::ListItem& ToolsRow(frmBuilder& window) {
+        window.ShowProjectReferences(kLib);
+        for (auto* row : window.lvwData.GetListItems().Items())
+            if (row->SubItems(2) == "..\\bin\\tools.dll") {
+                window.lvwData.UserClickItem(*row);
+                return *row;
+            }
+        throw std::invalid_argument("no Tools row");
+    }
+
+    std::optional<ss::CheckoutRecord> Checkout() {
+        ss::Store store(machine.DriveC() / "VSS" / "srcsafe.db");
+        return store.Checkout(store.Find("$/Demo/DemoLib/DemoLib.vbp")->id);
+    }
+    std::vector<ss::VersionRecord> History() {
+        ss::Store store(machine.DriveC() / "VSS" / "srcsafe.db");
+        return store.History(store.Find("$/Demo/DemoLib/DemoLib.vbp")->id);
+    }
+
+    std::string m_original;
+};
+
+TEST_F(RepointTest, ABoundProjectIsCheckedOutRewrittenInTheReferencesLineAndCheckedIn) {
+    ui::TestUser user;
+    auto& window = Open();
+    auto& row = ToolsRow(window);
+    const auto refsBefore = window.colMembers->Item(kLib)->Refs();
+    user.ExpectPopup("mnuDataPopup").Choose("mnuDataPopupBrowse");
+    user.ExpectFile().Answer(kNewPath);
+    ExpectLogin(user, "anna-pw");
+    window.lvwData_MouseDown(2, 0, 0, 0);
+    user.Verify();
+
+    EXPECT_EQ(window.cdlBrowse.DialogTitle(), "Search for component");
+    EXPECT_EQ(window.cdlBrowse.Filter(), "Objects (*.EXE, *.DLL,*.OCX)|*.EXE;*.DLL;*.OCX|All Files(*.*)|*.*");
+    std::string expected = m_original;
+    const std::string old = "#..\\bin\\Tools.dll#Tools";
+    expected.replace(expected.find(old), old.size(), std::string("#") + kNewPath + "#Tools");
+    EXPECT_EQ(ReadFile(kProject), expected) << "the help file line keeps the old path; nothing is added";
+    EXPECT_NE(win::GetAttr(kProject) & win::vbReadOnly, 0) << "checked in";
+    EXPECT_FALSE(Checkout());
+    const auto history = History();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history.front().comment, std::string("Builder ammended ref ..\\bin\\tools.dll to ") + kNewPath);
+    EXPECT_EQ(Status(window), "Project ammended OK");
+    EXPECT_EQ(row.SubItems(2), kNewPath);
+    EXPECT_EQ(window.MousePointer(), ui::vbDefault);
+    EXPECT_EQ(window.colMembers->Item(kLib)->Refs(), refsBefore)
+        << "the member is read again only on loading";
+}
+
+TEST_F(RepointTest, ACheckInThatFailsIsReportedAndTheRowKeepsItsPath) {
+    sourcesafe::SetStepHookForTests([](std::string_view step) {
+        if (step == "checkin: copy read-only")
+            throw vb::Error(70, "Permission denied");
+    });
+    ui::TestUser user;
+    auto& window = Open();
+    auto& row = ToolsRow(window);
+    user.ExpectFile().Answer(kNewPath);
+    ExpectLogin(user, "anna-pw");
+    window.mnuDataPopupBrowse.UserClick();
+    sourcesafe::SetStepHookForTests({});
+    EXPECT_EQ(Status(window), "WARNING : Failed to check-in project");
+    EXPECT_EQ(row.SubItems(2), "..\\bin\\tools.dll");
+    EXPECT_EQ(History().size(), 1u) << "no version stored";
+    ASSERT_TRUE(Checkout()) << "still checked out, the change kept in the working copy";
+    EXPECT_NE(ReadFile(kProject).find(kNewPath), std::string::npos);
+}
+
+TEST_F(RepointTest, NothingIsRewrittenWithoutACheckOut) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        std::function<void(ui::TestUser&)> script;
+        std::string status;
+    } cases[] = {
+        {"checked out by another user",
+         [this] {
+             ss::Store store(machine.DriveC() / "VSS" / "srcsafe.db");
+             store.SetCheckout(store.Find("$/Demo/DemoLib/DemoLib.vbp")->id, *store.FindUser("Ben"),
+                               "C:\\Ben\\DemoLib.vbp", "");
+         },
+         [](ui::TestUser& user) {
+             user.ExpectFile().Answer(kNewPath);
+             ExpectLogin(user, "anna-pw");
+             user.ExpectMessage("Failed to check-out & apply changes \r\n").WithStyle(ui::vbOKOnly);
+         },
+         "Failed to check out..\\vb6\\demolib\\demolib.vbp"},
+        {"the login skipped", [] {},
+         [](ui::TestUser& user) {
+             user.ExpectFile().Answer(kNewPath);
+             user.ExpectDialog("frmLogin").Click("cmdCancel");
+             user.ExpectMessage("Source-Control will be disabled for this session");
+             user.ExpectMessage("Attempt to override read-only attribute?")
+                 .WithStyle(ui::vbYesNo + ui::vbQuestion)
+                 .Titled("Plindor")
+                 .Answer(ui::vbNo);
+             user.ExpectMessage("Failed to check-out & apply changes \r\nNot logged in")
+                 .WithStyle(ui::vbOKOnly);
+         },
+         "Failed to check out..\\vb6\\demolib\\demolib.vbp"},
+        {"the file dialog cancelled", [] {}, [](ui::TestUser& user) { user.ExpectFile().Cancel(); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        ui::TestUser user;
+        auto& window = Open();
+        auto& row = ToolsRow(window);
+        window.SetStatus("");
+        c.script(user);
+        window.mnuDataPopupBrowse.UserClick();
+        user.Verify();
+        EXPECT_EQ(Status(window), c.status);
+        EXPECT_EQ(ReadFile(kProject), m_original);
+        EXPECT_NE(win::GetAttr(kProject) & win::vbReadOnly, 0);
+        EXPECT_EQ(row.SubItems(2), "..\\bin\\tools.dll");
+        EXPECT_EQ(History().size(), 1u);
+        EXPECT_EQ(window.MousePointer(), ui::vbDefault);
+        ui::ReleaseDefaultForms();
+    }
+}
+
+TEST_F(RepointTest, ProjectsWithoutBindingOrReferencesWithoutPathAreLeftAlone) {
+    const std::string app = "..\\vb6\\demoapp\\demoapp.vbp";
+    const std::string appFile = ReadFile("C:\\Work\\vb6\\DemoApp\\DemoApp.vbp");
+    ui::TestUser user;
+    auto& window = Open();
+    window.ShowProjectReferences(app);
+    ui::ListItem* stdole = nullptr;
+    ui::ListItem* group = nullptr;
+    for (auto* row : window.lvwData.GetListItems().Items()) {
+        if (row->SubItems(2).find("stdole2.tlb") != std::string::npos)
+            stdole = row;
+        if (row->Text().rfind("*\\a", 0) == 0)
+            group = row;
+    }
+    ASSERT_TRUE(stdole && group);
+
+    window.lvwData.UserClickItem(*stdole);
+    user.ExpectFile().Answer(kNewPath);
+    ExpectLogin(user, "anna-pw");
+    window.mnuDataPopupBrowse.UserClick();
+    user.Verify();
+    EXPECT_EQ(Status(window), "Could not check-out project, reference not changed");
+
+    // A project of the group has no component path to replace: no dialog.
+    window.lvwData.UserClickItem(*group);
+    window.mnuDataPopupBrowse.UserClick();
+    EXPECT_EQ(Status(window), "No component file in this reference, reference not changed");
+    EXPECT_EQ(ReadFile("C:\\Work\\vb6\\DemoApp\\DemoApp.vbp"), appFile);
 }
 
 } // namespace

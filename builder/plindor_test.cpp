@@ -10,6 +10,9 @@
 #include "builder/TestBuilder.h"
 #include "builder/frmBuilder.h"
 #include "platform/mail/MailStore.h"
+#include "platform/sourcesafe/LocalFiles.h"
+#include "platform/sourcesafe/SrcSafeIni.h"
+#include "platform/sourcesafe/Store.h"
 #include "shared/RegistryTools.h"
 
 namespace {
@@ -152,6 +155,62 @@ TEST_F(PlindorTest, AFailingActionSaysWhere) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("--do: no project \"Nothing.vbp\" is in the tree"), std::string::npos)
         << run.output;
+}
+
+// A request with GET and BUILD, served by a plindor that logged in to the source-control database
+// before watching: the broken working copy of a class is replaced by the stored one, the compiler
+// builds the library into the requested folder, and the reply carries the built file.
+TEST_F(PlindorTest, AMailRequestGetsTheLatestSourcesBuildsAndRepliesWithTheBuiltFile) {
+    namespace ss = sourcesafe;
+    std::filesystem::create_directories(machine.DriveC() / "VB");
+    std::filesystem::create_symlink(VB6IDE_PROGRAM, machine.DriveC() / "VB" / "vb6ide.exe");
+    // The database lets the machine's own account in without a password.
+    const auto vss = machine.DriveC() / "VSS";
+    std::filesystem::create_directories(vss);
+    ss::Store::Create(vss / "srcsafe.db", {.adminPassword = "admin", .kdfIterations = 1000});
+    ss::SrcSafeIni::Write(vss / "srcsafe.ini", "srcsafe.db", true);
+    const std::string order = "C:\\Work\\vb6\\DemoLib\\COrder.cls";
+    const std::string stored = ReadFile(order);
+    {
+        ss::Store store(vss / "srcsafe.db");
+        const std::string me = ss::MachineUserName();
+        if (!store.FindUser(me))
+            store.AddUser(me, "unused-pw");
+        const auto admin = *store.FindUser("Admin");
+        const auto demo = store.AddProject(1, "Demo", admin, "");
+        const auto lib = store.AddProject(demo.id, "DemoLib", admin, "");
+        store.AddFile(lib.id, "COrder.cls", stored, admin, "");
+        store.SetWorkingFolder(store.FindUser(me)->id, lib.id, "C:\\Work\\vb6\\DemoLib");
+    }
+    WriteFile(order, stored + "Sub Broken()\r\nIf True Then\r\nEnd Sub\r\n");
+    win::SetAttr(order, win::vbReadOnly);
+    WriteFile("C:\\Work\\vb6\\DemoLib\\mssccprj.scc",
+              "SCC = This is a Source Code Control file\r\n\r\n[DemoLib.vbp]\r\n"
+              "SCC_Aux_Path = \"C:\\VSS\"\r\nSCC_Project_Name = \"$/Demo/DemoLib\", BAAAAAAA\r\n");
+    std::filesystem::create_directories(machine.DriveC() / "Work" / "vb6" / "bin" / "Mail");
+
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    const auto store = mail::MailStore::OfMachine();
+    const auto folder = store.CreateFolder({"Inbox", "Builder"});
+    std::ofstream(folder / "new" / "1.request.eml", std::ios::binary)
+        << "From: Ann <ann@example.org>\r\nSubject: Build Request\r\n\r\n"
+           "GET,BUILD,PROJECT C:\\Work\\vb6\\DemoLib\\DemoLib.vbp,PATH C:\\Work\\vb6\\bin\\Mail,\r\n";
+
+    const auto run =
+        Plindor(Args({"--do", "click File \"Open Build Project\"", "--do", "answer Demo.bpf", "--do",
+                      "click Tools \"Select VSS Source\"", "--do", "answer C:\\VSS\\srcsafe.ini", "--do",
+                      "answer cmdOK", "--do", "list status", "--do", "watch inbox 1"}));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Logged into VSS Successfully"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(order), stored) << "the request's get";
+    const auto sent = store.Messages(store.Root() / "Outbox");
+    ASSERT_EQ(sent.size(), 1u) << run.output;
+    EXPECT_EQ(sent[0].subject, "Your Build was successfull.") << sent[0].body;
+    ASSERT_EQ(sent[0].attachments.size(), 1u);
+    EXPECT_EQ(sent[0].attachments[0].name, "DemoLib.dll");
+    EXPECT_EQ(sent[0].attachments[0].bytes, ReadFile("C:\\Work\\vb6\\bin\\Mail\\DemoLib.dll"));
+    for (const auto& message : store.Messages(folder))
+        EXPECT_FALSE(message.unread) << message.file;
 }
 
 } // namespace

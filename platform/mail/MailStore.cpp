@@ -123,6 +123,21 @@ void CollectText(GMimeObject*, GMimeObject* part, gpointer found) {
         *text = content.get();
 }
 
+// Every part that names a file, with its decoded bytes.
+void CollectAttachment(GMimeObject*, GMimeObject* part, gpointer found) {
+    if (!GMIME_IS_PART(part))
+        return;
+    const char* name = g_mime_part_get_filename(GMIME_PART(part));
+    GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
+    if (!name || !content)
+        return;
+    GPtr<GMimeStream> out(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(content, out.get());
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
+    static_cast<std::vector<Attachment>*>(found)->push_back(
+        {win::Utf8ToNarrow(name), std::string(reinterpret_cast<const char*>(bytes->data), bytes->len)});
+}
+
 // A recipient must resolve to exactly one mailbox with an address.
 void AddRecipient(GMimeMessage* message, const std::string& name) {
     const std::string utf8 = win::NarrowToUtf8(name);
@@ -302,6 +317,7 @@ Message MailStore::Parse(std::string_view bytes) {
     if (text.empty() && GMIME_IS_TEXT_PART(g_mime_message_get_mime_part(parsed.get())))
         CollectText(nullptr, g_mime_message_get_mime_part(parsed.get()), &text);
     message.body = ToCrLf(win::Utf8ToNarrow(text));
+    g_mime_message_foreach(parsed.get(), CollectAttachment, &message.attachments);
     return message;
 }
 

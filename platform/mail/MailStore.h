@@ -30,6 +30,11 @@ inline constexpr long ErrObjectNotFound = -2147221233; // MAPI_E_NOT_FOUND: no s
 inline constexpr long ErrSendFailed = -2147467259;     // E_FAIL, with the reason as the text
 inline constexpr long ErrFileNotFound = 53;            // an attachment that cannot be read
 
+struct Attachment {
+    std::string name;  // the file name the recipient sees
+    std::string bytes; // the file's content, read when it was attached
+};
+
 struct Message {
     std::filesystem::path file;
     std::string subject;
@@ -37,11 +42,7 @@ struct Message {
     std::string senderName;
     std::string senderAddress;
     bool unread{true};
-};
-
-struct Attachment {
-    std::string name;  // the file name the recipient sees
-    std::string bytes; // the file's content, read when it was attached
+    std::vector<Attachment> attachments; // the parts that name a file, decoded
 };
 
 struct Outgoing {

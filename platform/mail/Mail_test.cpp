@@ -128,6 +128,10 @@ TEST_F(MailStoreTest, SentMailLandsInTheOutboxWithItsAttachment) {
     } while (g_mime_part_iter_next(parts));
     g_mime_part_iter_free(parts);
     EXPECT_EQ(attachment, std::string("MZ\0\x01\xFF", 5));
+    const auto read = mail::MailStore::Parse(bytes);
+    ASSERT_EQ(read.attachments.size(), 1u) << "the store reads attachments back";
+    EXPECT_EQ(read.attachments[0].name, "Tool.exe");
+    EXPECT_EQ(read.attachments[0].bytes, attachment);
     g_object_unref(message);
     g_object_unref(parser);
     g_object_unref(stream);
