@@ -242,7 +242,7 @@ void frmOptions::BuildControlsPage() {
     chkDelCode.SetVisible(false);
     On(page, chkPropertyCopy, 240, 1320, 4335, 255);
     Label(chkPropertyCopy, "Enabled \"Property Copier\"", true);
-    On(page, cmdCopyCustom, 4680, 1290, 1335, 315).SetCaption("Customise...");
+    On(page, cmdCopyCustom, 4680, 1290, 1335, 315).SetCaption("customise...");
     cmdCopyCustom.SetEnabled(false);
     On(page, divPrefix, 120, 1800, 7575, 255);
     divPrefix.SetCaption("Control Prefix Options");
@@ -433,6 +433,7 @@ void frmOptions::WireHandlers() {
     cboEventType.Click.Handle(this, &frmOptions::cboEventType_Click);
     cboEventType.KeyDown.Handle([this](int&, int) { EnableApply(); });
     cmdAdvanced.Click.Handle(this, &frmOptions::cmdAdvanced_Click);
+    cmdCopyCustom.Click.Handle(this, &frmOptions::cmdCopyCustom_Click);
     rtfLogger.KeyDown.Handle(this, &frmOptions::rtfLogger_KeyDown);
 
     cboScripts.Click.Handle(this, &frmOptions::cboScripts_Click);

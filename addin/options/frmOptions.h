@@ -42,7 +42,8 @@
 //     templates in every open project?".
 //   - The mail and web links open "mailto:support@tamsik.example" and "http://www.tamsik.example/";
 //     the About page shows the program's description; the logo is empty.
-//   - The property-copier button of the Controls page only follows its check box here.
+//   - "customise..." shows the property copier's options (frmCopyOptions, modeless, no owner); their OK
+//     enables Apply here while this dialog is loaded, so that Apply saves them with the rest.
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/Controls.h"
@@ -258,6 +259,7 @@ private:
     void cmdPrefixItem_Click(int Index);
     void lvwPrefix_ItemClick(ui::ListItem& Item);
     void lvwPrefix_KeyDown(int& KeyCode, int Shift);
+    void cmdCopyCustom_Click();
 
     // Template options page.
     void cmdBrowse_Click(int Index);

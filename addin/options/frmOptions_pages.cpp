@@ -8,6 +8,7 @@
 #include "addin/engine/clsScripter.h"
 #include "addin/ide/AddIn.h"
 #include "addin/options/frmAdvancedTemplate.h"
+#include "addin/options/frmCopyOptions.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/Strings.h"
@@ -196,6 +197,18 @@ void frmOptions::lvwPrefix_KeyDown(int& KeyCode, int Shift) {
                                 txtControlName.SetText("");
                                 txtPrefix.SetText("");
                             }}});
+}
+
+void frmOptions::cmdCopyCustom_Click() {
+    auto& copier = ui::Default<frmCopyOptions>();
+    // The options dialog may be closed (or gone) by the time OK is pressed: only an open dialog has an
+    // Apply to enable.
+    copier.OptionsChanged.Handle([] {
+        auto& options = ui::Default<frmOptions>();
+        if (options.IsLoaded())
+            options.EnableApply();
+    });
+    copier.Show(ui::vbModeless);
 }
 
 // ---- Template options ----

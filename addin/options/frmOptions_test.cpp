@@ -1,6 +1,7 @@
 // The options dialog in-process: the transfer of every option both ways, the pages' rules, the
 // prefix list, the script editor, the template editor on a folder of its own and the keyword
 // colouring.
+#include "addin/options/frmCopyOptions.h"
 #include "addin/options/frmOptions.h"
 
 #include "addin/engine/CPilvex.h"
@@ -393,6 +394,69 @@ TEST_F(OptionsDialog, ThePrefixListIsEditedAndApplyWritesTheTable) {
 
     dialog.cmdApply.UserClick();
     EXPECT_EQ(Read(AddInFolder() / "pfx.dat"), "CommandButton=cmd\r\ntextbox=t\r\n");
+}
+
+// ---- Property copier options ----
+
+TEST_F(OptionsDialog, CustomiseShowsTheCopierOptionsWhoseOKEnablesApplyAndWhoseCloseKeepsTheEngine) {
+    ui::TestUser user;
+    auto& engine = EnsureEngine();
+    engine.SetPropertyCopy(true);
+    engine.SetCopierDiscard(1);
+    engine.SetCopierPosition(true);
+    auto& dialog = Open();
+    EXPECT_EQ(dialog.cmdCopyCustom.Caption(), "customise...");
+    ASSERT_TRUE(dialog.cmdCopyCustom.Enabled());
+
+    dialog.cmdCopyCustom.UserClick();
+    auto& copier = ui::Default<frmCopyOptions>();
+    ASSERT_TRUE(copier.Visible());
+    EXPECT_TRUE(copier.optDiscard(1).Value());
+    EXPECT_EQ(copier.chkCopyPos.Value(), 1);
+    EXPECT_EQ(copier.chkCopySize.Value(), 0);
+    EXPECT_EQ(copier.chkSilent.Value(), 0);
+    copier.chkSilent.UserClick();
+    copier.optDiscard(2).UserClick();
+    copier.cmdOK.UserClick();
+    EXPECT_FALSE(copier.IsLoaded());
+    EXPECT_TRUE(engine.CopierSilent());
+    EXPECT_EQ(engine.CopierDiscard(), 2);
+    EXPECT_EQ(Stored("Silent", kOptions + "\\Property Copier"), "") << "the registry waits for Apply";
+    ASSERT_TRUE(dialog.cmdApply.Enabled());
+    dialog.cmdApply.UserClick();
+    EXPECT_EQ(Stored("Silent", kOptions + "\\Property Copier"), "True");
+    EXPECT_EQ(Stored("Discard", kOptions + "\\Property Copier"), "2");
+
+    // Close after a change leaves the engine and Apply as they were; OK without a change still
+    // enables Apply.
+    dialog.cmdCopyCustom.UserClick();
+    copier.chkCopySize.UserClick();
+    copier.cmdClose.UserClick();
+    EXPECT_FALSE(engine.CopierDimensions());
+    EXPECT_FALSE(dialog.cmdApply.Enabled());
+    dialog.cmdCopyCustom.UserClick();
+    EXPECT_EQ(copier.chkCopySize.Value(), 0) << "read afresh from the engine";
+    copier.cmdOK.UserClick();
+    EXPECT_TRUE(dialog.cmdApply.Enabled());
+
+    dialog.chkPropertyCopy.UserClick();
+    EXPECT_FALSE(dialog.cmdCopyCustom.Enabled());
+}
+
+TEST_F(OptionsDialog, TheCopierOptionsShowTheDefaultsAndReportADiscardValueWithoutAButton) {
+    ui::TestUser user;
+    auto& copier = ui::Default<frmCopyOptions>();
+    copier.Show();
+    EXPECT_TRUE(copier.optDiscard(0).Value()) << "\"Discard Original Control\" by default";
+    for (auto* box : {&copier.chkSilent, &copier.chkCopySize, &copier.chkCopyPos})
+        EXPECT_EQ(box->Value(), 0) << box->Name();
+    copier.cmdClose.UserClick();
+
+    EnsureEngine().SetCopierDiscard(3);
+    user.ExpectMessage("Error 340: ").WithStyle(50).Answer(ui::vbIgnore);
+    copier.Show();
+    copier.cmdOK.UserClick();
+    EXPECT_EQ(goEngine->CopierDiscard(), 2) << "the design's choice stands";
 }
 
 // ---- Script editor ----
