@@ -28,7 +28,8 @@
 //     Open, the recent files, another build, and the queue's and tree's removing, moving and build
 //     entries. Each comes back as it was when the wait ends, however it ends.
 //   - Registering a reference's component runs RegSvr32 on its path, a relative path taken from the
-//     project's folder; a failed unregistration says "Failed to Unregister".
+//     project's folder, started from an argument list; a RegSvr32 that cannot be started counts as a
+//     failed registration, and a failed unregistration says "Failed to Unregister".
 //   - Mail build requests (MailRequests.h) are served only for the senders named in the options; the
 //     File menu's Build entry is disabled during a look at the mail and comes back as it was. When the
 //     request folder cannot be read, watching stops (the entry loses its check mark).

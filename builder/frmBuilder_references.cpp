@@ -2,6 +2,7 @@
 // unregistering it with RegSvr32, and pointing the reference at another component file.
 #include <optional>
 
+#include "builder/Compiler.h"
 #include "builder/FileNames.h"
 #include "builder/SourceControl.h"
 #include "builder/VBProjectFile.h"
@@ -12,7 +13,6 @@
 #include "platform/vb/Strings.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
-#include "platform/win/Process.h"
 #include "shared/ErrorReport.h"
 
 namespace {
@@ -53,7 +53,7 @@ std::string frmBuilder::ReferenceComponentPath(const ui::ListItem& row) const {
 void frmBuilder::RunRegSvr32(bool unregister) {
     ui::ListItem* row = nullptr;
     std::string path;
-    std::uint32_t exitCode = 0;
+    bool registered = false;
     ErrorReport::RunSteps(
         unregister ? ": frmBuilder.mnuDataPopupUnReg_Click" : ": frmBuilder.mnuDataPopupReg_Click",
         {
@@ -66,13 +66,13 @@ void frmBuilder::RunRegSvr32(bool unregister) {
              }},
             {20,
              [&] {
-                 const std::string command =
-                     std::string(unregister ? "RegSvr32 -u /s " : "RegSvr32 /s ") + "\"" + path + "\"";
-                 exitCode = win::WaitForExit(win::Shell(command, win::vbNormalFocus));
+                 // An argument list: the path reaches RegSvr32 as one word, whatever it holds.
+                 registered = unregister ? ShellAndWait({"RegSvr32", "-u", "/s", path})
+                                         : ShellAndWait({"RegSvr32", "/s", path});
              }},
             {30,
              [&] {
-                 if (exitCode != 0)
+                 if (!registered)
                      ui::MsgBox((unregister ? "Failed to Unregister " : "Failed to Register ") + path,
                                 ui::vbOKOnly);
                  else

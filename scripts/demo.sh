@@ -12,11 +12,11 @@ say() { printf '\n== %s\n' "$*"; }
 bash scripts/setup.sh
 say "Building vb6ide, the add-in and the registry tool (the first run takes a few minutes)"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target vb6ide pilvex pilvex_server tamsik-reg plindor | grep -E "error|FAILED" || true
+cmake --build --preset "$preset" --target vb6ide pilvex pilvex_server tamsik-reg tamsik-ss plindor | grep -E "error|FAILED" || true
 bin="build/$preset"
 ide="$bin/platform/tools/vb6ide/vb6ide"
 reg="$bin/platform/win/tamsik-reg"
-for program in "$ide" "$reg" "$bin/addin/server/pilvex" "$bin/addin/server/Pilvex.so"; do
+for program in "$ide" "$reg" "$bin/platform/sourcesafe/tamsik-ss" "$bin/builder/plindor" "$bin/addin/server/pilvex" "$bin/addin/server/Pilvex.so"; do
   [ -e "$program" ] || { echo "demo: $program was not built" >&2; exit 1; }
 done
 
@@ -103,32 +103,65 @@ SCRIPT
 say "What changed in the source files (unified diff, Before -> Work)"
 (cd "$drive/Projects" && diff -ru --strip-trailing-cr -x bin -x '*.frx' Before Work) | sed 's/^/  /' || true
 
-# The build manager on the example build project over the edited group: the queue put in
-# dependency order and saved, then built from the command line with references kept up to date; a
-# change that breaks the library's compatibility, and a second build that brings the report's
-# reference along. The build log and the event log go beside the program ($bin/builder).
-say "The build manager: Demo.bpf over the edited projects, the queue arranged and saved"
+# The build manager on the example build project, its projects in a source-control database: the
+# database made from the examples by their script, today's session checked in, the queue put in
+# dependency order and saved, the database chosen and logged into (the machine's own account logs in
+# without a password). Then a build from the command line that gets the latest sources first and
+# keeps references up to date; a colleague's change that breaks the library's compatibility is
+# checked in, and a second build gets it and brings the report's reference along. The build log and
+# the event log go beside the program ($bin/builder).
+say "Source control: the example projects in a database, today's session checked in"
+ss="$PWD/$bin/platform/sourcesafe/tamsik-ss"
+TAMSIK_SS="$ss" bash examples/sourcesafe/make-demo-db.sh "$drive/SourceSafe" | sed 's/^/  /'
+# The build project expects the projects in ..\vb6: the working folder moves there.
+mv "$drive/SourceSafe/work" "$drive/Projects/vb6"
+mkdir -p "$drive/Projects/vb6/bin"                # the projects' output folder
+"$ss" workfold '$/Demo' 'C:\Projects\vb6' | sed 's/^/  /'
+(
+  cd "$drive/Projects"
+  { diff -rq -x bin -x mssccprj.scc -x .gitattributes Work vb6 || true; } | while read -r line; do
+    case $line in
+      "Files Work/"*" differ")
+        file=${line#Files Work/}
+        file=${file%% and *}
+        "$ss" checkout "\$/Demo/$file" -c "Today's session" >/dev/null
+        cp "Work/$file" "vb6/$file"
+        "$ss" checkin "\$/Demo/$file" -c "Today's session" >/dev/null
+        echo "  checked in $file" ;;
+      *) echo "  not in the database: $line" ;;
+    esac
+  done
+)
+
+say "The build manager: Demo.bpf, the queue arranged and saved, the database chosen and logged into"
 cp -r examples/builder "$drive/Projects/"
-rm -rf "$drive/Projects/vb6" && cp -r "$drive/Projects/Work" "$drive/Projects/vb6"
 "$reg" set 'HKEY_CLASSES_ROOT\VisualBasic.Project\shell\open\command' "" "\"Z:$PWD/$ide\" \"%1\"" >/dev/null
 plindor="$PWD/$bin/builder/plindor"
 logs="$PWD/$bin/builder/Logs"
 (
   cd "$drive/Projects/builder"
-  sed -i 's/^changerefs=False/changerefs=True/' Demo.bpf
+  sed -i -e 's/^changerefs=False/changerefs=True/' -e 's/^getonbuild=False/getonbuild=True/' Demo.bpf
   "$plindor" --answer OK --do 'click File "Open Build Project"' --do 'answer Demo.bpf' \
-      --do 'queue "Arrange Queued Items" 1' --do 'click File "Save Build Project"' --do 'list queue' | sed 's/^/  /'
-  say "plindor Demo.bpf: the queue built, the registration script saved"
-  "$plindor" Demo.bpf --answer OK --answer OK --do 'list queue' --do 'list status' \
+      --do 'queue "Arrange Queued Items" 1' --do 'click File "Save Build Project"' --do 'list queue' \
+      --do 'click Tools "Select VSS Source"' --do 'answer C:\SourceSafe\vss\srcsafe.ini' --do 'answer cmdOK' \
+      --do 'list status' | sed 's/^/  /'
+  say "plindor Demo.bpf: the latest sources got, the queue built, the registration script saved"
+  "$plindor" Demo.bpf --answer OK --answer cmdOK --answer OK --do 'list queue' --do 'list status' \
       --do 'click File "Generate VBScript"' --do 'answer Register.svb' | sed 's/^/  /'
   say "The registration script"
   sed 's/^/  /' Register.svb
   say "The report's reference to the library"
   grep -a 'DemoLib.dll#' DemoReport/DemoReport.vbp | sed 's/^/  /'
-  say "The library changed and its compatibility broken, built again: the reference follows"
-  printf 'Public Sub Archive()\r\nEnd Sub\r\n' >> ../vb6/DemoLib/COrder.cls
+  say "A colleague changes the library, breaking its compatibility, and checks it in"
+  colleague="$drive/Projects/Colleague"
+  mkdir -p "$colleague"
+  "$ss" checkout '$/Demo/DemoLib/COrder.cls' --local "$colleague/COrder.cls" >/dev/null
+  printf 'Public Sub Archive()\r\nEnd Sub\r\n' >> "$colleague/COrder.cls"
+  "$ss" checkin '$/Demo/DemoLib/COrder.cls' -c "Orders can be archived" | sed 's/^/  /'
   sed -i 's/^breakcompat=False/breakcompat=True/' Demo.bpf
-  "$plindor" Demo.bpf --answer OK --answer OK >/dev/null
+  say "Built again: the change got from the database, the report's reference follows"
+  "$plindor" Demo.bpf --answer OK --answer cmdOK --answer OK --do 'list status' | sed 's/^/  /'
+  tail -n 2 ../vb6/DemoLib/COrder.cls | sed 's/^/  /'
   grep -a 'DemoLib.dll#' DemoReport/DemoReport.vbp | sed 's/^/  /'
   say "The build manager's event log (the last lines)"
   cat "$logs/"*.log | tail -12 | sed 's/^/  /'
