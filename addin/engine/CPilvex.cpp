@@ -27,19 +27,19 @@ std::shared_ptr<PrefixTable> CPilvex::Prefixes() {
 
 std::string CPilvex::BackupDir() {
     try {
-        if (msBackupDir.empty()) {
+        if (mOptions.BackupDir.empty()) {
             if (goVBE)
                 if (auto project = goVBE->ActiveVBProject())
-                    msBackupDir = TamsikCommon::GetPath(project->FileName());
-            if (msBackupDir.empty())
-                msBackupDir = TamsikCommon::AppPath();
+                    mOptions.BackupDir = TamsikCommon::GetPath(project->FileName());
+            if (mOptions.BackupDir.empty())
+                mOptions.BackupDir = TamsikCommon::AppPath();
         }
-        if (msBackupDir.back() != '\\')
-            msBackupDir += '\\';
+        if (mOptions.BackupDir.back() != '\\')
+            mOptions.BackupDir += '\\';
     } catch (const vb::Error&) {
         // errors are ignored: the field keeps what it has
     }
-    return msBackupDir;
+    return mOptions.BackupDir;
 }
 
 void CPilvex::SetBackupDir(std::string value) {
@@ -49,46 +49,38 @@ void CPilvex::SetBackupDir(std::string value) {
     } catch (const vb::Error&) {
         // a folder that cannot be created is not created; the value is stored all the same
     }
-    msBackupDir = std::move(value);
+    mOptions.BackupDir = std::move(value);
 }
 
 void CPilvex::SetBackupExt(std::string value) {
-    msBackupExt = value.empty() ? std::string("BAK") : std::move(value);
-}
-
-std::string CPilvex::CodeBodyEnd() const {
-    return msCodeBodyEnd.empty() ? DefaultCodeBodyEnd : msCodeBodyEnd;
+    mOptions.BackupExt = value.empty() ? std::string("BAK") : std::move(value);
 }
 
 void CPilvex::SetCodeBodyEnd(std::string value) {
-    msCodeBodyEnd = vb::Trim(value).empty() ? std::string(DefaultCodeBodyEnd) : std::move(value);
-}
-
-std::string CPilvex::CodeBodyStart() const {
-    return msCodeBodyStart.empty() ? DefaultCodeBodyStart : msCodeBodyStart;
+    mOptions.CodeBodyEnd = vb::Trim(value).empty() ? std::string(DefaultCodeBodyEnd) : std::move(value);
 }
 
 void CPilvex::SetCodeBodyStart(std::string value) {
-    msCodeBodyStart = vb::Trim(value).empty() ? std::string(DefaultCodeBodyStart) : std::move(value);
+    mOptions.CodeBodyStart = vb::Trim(value).empty() ? std::string(DefaultCodeBodyStart) : std::move(value);
 }
 
 void CPilvex::SetMinLines(long value) {
     if (value < 0) {
-        mlMinLines = 0;
-        mbIgnoreSmall = false;
+        mOptions.MinLines = 0;
+        mOptions.IgnoreSmall = false;
         return;
     }
-    mlMinLines = value;
+    mOptions.MinLines = value;
 }
 
 std::string CPilvex::TemplatePath() const {
-    if (vb::Trim(msTemplatePath).empty())
+    if (vb::Trim(mOptions.TemplatePath).empty())
         return TamsikCommon::AppPath() + "Templates\\";
-    return msTemplatePath;
+    return mOptions.TemplatePath;
 }
 
 void CPilvex::SetTemplatePath(std::string value) {
-    msTemplatePath = TamsikCommon::AddEndPath(value);
+    mOptions.TemplatePath = TamsikCommon::AddEndPath(value);
 }
 
 void CPilvex::KillAutoSaveTimer() {
@@ -115,7 +107,7 @@ std::int32_t IntervalMilliseconds(long minutes) {
 } // namespace
 
 void CPilvex::SetAutoSave(bool value) {
-    mbAutoSave = value;
+    mOptions.AutoSave = value;
     ErrorReport::RunSteps(": CPilvex.AutoSave",
                           {
                               {10,
@@ -126,14 +118,14 @@ void CPilvex::SetAutoSave(bool value) {
                                }},
                               {20,
                                [&] {
-                                   if (!mbAutoSave || mlSaveInterval <= 0)
+                                   if (!mOptions.AutoSave || mOptions.SaveInterval <= 0)
                                        return;
                                    mlTimerID = static_cast<long>(win::SetTimer(
-                                       0, 0, IntervalMilliseconds(mlSaveInterval), AutoSaveTick));
+                                       0, 0, IntervalMilliseconds(mOptions.SaveInterval), AutoSaveTick));
                                }},
                           });
     // The option never claims a timer that is not running (an interval of 0 or less, an overflow,
     // or a timer that could not be started).
     if (mlTimerID == 0)
-        mbAutoSave = false;
+        mOptions.AutoSave = false;
 }

@@ -3,7 +3,10 @@
 // AddInGlobals.h).
 //
 // Options are properties with a get (X()) and a set (SetX(value)); a get answers the field and a set
-// stores into it, except where noted below. LoadSettings reads every option from the registry under
+// stores into it, except where noted below. The saved options are declared once, in
+// CPilvexOptions.h: each one's type, registry value name and key, value at construction, and how
+// LoadSettings reads it; their fields (SavedOptions), LoadSettings and SaveSettings follow from that
+// list. LoadSettings reads every option from the registry under
 // "HKEY_CURRENT_USER\Software\Tamsik\Pilvex\Options" (and "\Options\Property Copier"), value by value,
 // a value that cannot be read or converted keeping the option as it was; SaveSettings writes them back
 // in the same way. Booleans are stored as "True"/"False", numbers as decimal text.
@@ -12,8 +15,8 @@
 //   LineIncrement   the get answers 1 while the field is below 1; the set stores 1 for values below 1.
 //   MinLines        the set stores 0 and switches IgnoreSmall off for a negative value.
 //   BackupExt       the set stores "BAK" for an empty text (a text of blanks is kept).
-//   CodeBodyStart/End  the get answers the default tag line while the field is empty; the set stores
-//                   the default for a text that trims to nothing.
+//   CodeBodyStart/End  the default tag line at construction; the set stores the default for a text
+//                   that trims to nothing.
 //   TemplatePath    the get answers AppPath & "Templates\" while the field trims to nothing; the set
 //                   appends "\" when the value does not end in one.
 //   BackupDir       the get fills an empty field with the active project's folder (else AppPath) and
@@ -27,6 +30,7 @@
 // progress window's Cancel, polled by long operations), BatchMode, TimerID.
 //
 // Single-threaded, like the rest of the add-in.
+#include "addin/engine/CPilvexOptions.h"
 #include "platform/vb/Collection.h"
 
 #include <cstdint>
@@ -42,6 +46,9 @@ class VBProject;
 // class name before "=" (case-insensitive).
 using PrefixTable = vb::KeyedCollection<std::string>;
 
+// A field of CPilvex::SavedOptions.
+#define PILVEX_OPTION_FIELD(Type, Name, Key, ValueName, Initial, Step, Load) Type Name{Initial};
+
 class CPilvex {
 public:
     // The add-in's settings key and the default tag lines.
@@ -49,98 +56,103 @@ public:
     static constexpr const char* DefaultCodeBodyStart = "' ---- Code Body Starts ---- ";
     static constexpr const char* DefaultCodeBodyEnd = "' ---- Code Body Ends ----";
 
+    // The saved options' fields, one per row of CPilvexOptions.h, with their values at construction.
+    struct SavedOptions {
+        PILVEX_SAVED_OPTIONS(PILVEX_OPTION_FIELD)
+    };
+
     CPilvex();
     ~CPilvex(); // stops the auto-save timer
     CPilvex(const CPilvex&) = delete;
     CPilvex& operator=(const CPilvex&) = delete;
 
     // ---- Saved options ----
-    const std::string& CommentTemplate() const { return msCommentTemplate; }
-    void SetCommentTemplate(std::string value) { msCommentTemplate = std::move(value); }
-    bool NumberBlankLines() const { return mbNumberBlankLines; }
-    void SetNumberBlankLines(bool value) { mbNumberBlankLines = value; }
-    bool NumberCommentLines() const { return mbNumberCommentLines; }
-    void SetNumberCommentLines(bool value) { mbNumberCommentLines = value; }
-    bool ShowBuilderDialog() const { return mbShowBuilderDialog; }
-    void SetShowBuilderDialog(bool value) { mbShowBuilderDialog = value; }
-    short CopierDiscard() const { return miCopierDiscard; }
-    void SetCopierDiscard(short value) { miCopierDiscard = value; }
-    bool CopierPosition() const { return mbCopierPosition; }
-    void SetCopierPosition(bool value) { mbCopierPosition = value; }
-    bool CopierSilent() const { return mbCopierSilent; }
-    void SetCopierSilent(bool value) { mbCopierSilent = value; }
-    bool CopierDimensions() const { return mbCopierDimensions; }
-    void SetCopierDimensions(bool value) { mbCopierDimensions = value; }
-    bool PropertyCopy() const { return mbPropertyCopy; }
-    void SetPropertyCopy(bool value) { mbPropertyCopy = value; }
-    long StartLine() const { return mlStartLine; }
-    void SetStartLine(long value) { mlStartLine = value; }
-    bool DeleteEvents() const { return mbDeleteEvents; }
-    void SetDeleteEvents(bool value) { mbDeleteEvents = value; }
+    const std::string& CommentTemplate() const { return mOptions.CommentTemplate; }
+    void SetCommentTemplate(std::string value) { mOptions.CommentTemplate = std::move(value); }
+    bool NumberBlankLines() const { return mOptions.NumberBlankLines; }
+    void SetNumberBlankLines(bool value) { mOptions.NumberBlankLines = value; }
+    bool NumberCommentLines() const { return mOptions.NumberCommentLines; }
+    void SetNumberCommentLines(bool value) { mOptions.NumberCommentLines = value; }
+    bool ShowBuilderDialog() const { return mOptions.ShowBuilderDialog; }
+    void SetShowBuilderDialog(bool value) { mOptions.ShowBuilderDialog = value; }
+    short CopierDiscard() const { return mOptions.CopierDiscard; }
+    void SetCopierDiscard(short value) { mOptions.CopierDiscard = value; }
+    bool CopierPosition() const { return mOptions.CopierPosition; }
+    void SetCopierPosition(bool value) { mOptions.CopierPosition = value; }
+    bool CopierSilent() const { return mOptions.CopierSilent; }
+    void SetCopierSilent(bool value) { mOptions.CopierSilent = value; }
+    bool CopierDimensions() const { return mOptions.CopierDimensions; }
+    void SetCopierDimensions(bool value) { mOptions.CopierDimensions = value; }
+    bool PropertyCopy() const { return mOptions.PropertyCopy; }
+    void SetPropertyCopy(bool value) { mOptions.PropertyCopy = value; }
+    long StartLine() const { return mOptions.StartLine; }
+    void SetStartLine(long value) { mOptions.StartLine = value; }
+    bool DeleteEvents() const { return mOptions.DeleteEvents; }
+    void SetDeleteEvents(bool value) { mOptions.DeleteEvents = value; }
     std::shared_ptr<PrefixTable> Prefixes();
     void SetPrefixes(std::shared_ptr<PrefixTable> table) { moPrefixes = std::move(table); }
-    bool AutoPrefix() const { return mbAutoPrefix; }
-    void SetAutoPrefix(bool value) { mbAutoPrefix = value; }
+    bool AutoPrefix() const { return mOptions.AutoPrefix; }
+    void SetAutoPrefix(bool value) { mOptions.AutoPrefix = value; }
     std::string BackupDir();
     void SetBackupDir(std::string value);
-    bool AutoRename() const { return mbAutoRename; }
-    void SetAutoRename(bool value) { mbAutoRename = value; }
-    const std::string& BackupExt() const { return msBackupExt; }
+    bool AutoRename() const { return mOptions.AutoRename; }
+    void SetAutoRename(bool value) { mOptions.AutoRename = value; }
+    const std::string& BackupExt() const { return mOptions.BackupExt; }
     void SetBackupExt(std::string value);
-    bool BackupFiles() const { return mbBackupFiles; }
-    void SetBackupFiles(bool value) { mbBackupFiles = value; }
-    bool ResetLines() const { return mbResetLines; }
-    void SetResetLines(bool value) { mbResetLines = value; }
-    bool AutoExit() const { return mbAutoExit; }
-    void SetAutoExit(bool value) { mbAutoExit = value; }
-    bool ConfirmSave() const { return mbConfirmSave; }
-    void SetConfirmSave(bool value) { mbConfirmSave = value; }
-    bool NumberDims() const { return mbNumberDims; }
-    void SetNumberDims(bool value) { mbNumberDims = value; }
-    const std::string& LineDelimiter() const { return msLineDelimiter; }
-    void SetLineDelimiter(std::string value) { msLineDelimiter = std::move(value); }
-    short LineIncrement() const { return miLineIncrement < 1 ? short{1} : miLineIncrement; }
-    void SetLineIncrement(short value) { miLineIncrement = value < 1 ? short{1} : value; }
-    const std::string& LoggingCode() const { return msLoggingCode; }
-    void SetLoggingCode(std::string value) { msLoggingCode = std::move(value); }
-    bool FullLogging() const { return mbFullLogging; }
-    void SetFullLogging(bool value) { mbFullLogging = value; }
-    const std::string& InsertInto() const { return msInsertInto; }
-    void SetInsertInto(std::string value) { msInsertInto = std::move(value); }
-    std::string CodeBodyEnd() const;
+    bool BackupFiles() const { return mOptions.BackupFiles; }
+    void SetBackupFiles(bool value) { mOptions.BackupFiles = value; }
+    bool ResetLines() const { return mOptions.ResetLines; }
+    void SetResetLines(bool value) { mOptions.ResetLines = value; }
+    bool AutoExit() const { return mOptions.AutoExit; }
+    void SetAutoExit(bool value) { mOptions.AutoExit = value; }
+    bool ConfirmSave() const { return mOptions.ConfirmSave; }
+    void SetConfirmSave(bool value) { mOptions.ConfirmSave = value; }
+    bool NumberDims() const { return mOptions.NumberDims; }
+    void SetNumberDims(bool value) { mOptions.NumberDims = value; }
+    const std::string& LineDelimiter() const { return mOptions.LineDelimiter; }
+    void SetLineDelimiter(std::string value) { mOptions.LineDelimiter = std::move(value); }
+    short LineIncrement() const { return mOptions.LineIncrement < 1 ? short{1} : mOptions.LineIncrement; }
+    void SetLineIncrement(short value) { mOptions.LineIncrement = value < 1 ? short{1} : value; }
+    const std::string& LoggingCode() const { return mOptions.LoggingCode; }
+    void SetLoggingCode(std::string value) { mOptions.LoggingCode = std::move(value); }
+    bool FullLogging() const { return mOptions.FullLogging; }
+    void SetFullLogging(bool value) { mOptions.FullLogging = value; }
+    const std::string& InsertInto() const { return mOptions.InsertInto; }
+    void SetInsertInto(std::string value) { mOptions.InsertInto = std::move(value); }
+    const std::string& CodeBodyEnd() const { return mOptions.CodeBodyEnd; }
     void SetCodeBodyEnd(std::string value);
-    std::string CodeBodyStart() const;
+    const std::string& CodeBodyStart() const { return mOptions.CodeBodyStart; }
     void SetCodeBodyStart(std::string value);
-    bool BuildProject() const { return mbBuildProject; }
-    void SetBuildProject(bool value) { mbBuildProject = value; }
-    bool HeaderAfterComments() const { return mbHeaderAfterComments; }
-    void SetHeaderAfterComments(bool value) { mbHeaderAfterComments = value; }
-    bool ReplaceBodyHandlers() const { return mbReplaceBodyHandlers; }
-    void SetReplaceBodyHandlers(bool value) { mbReplaceBodyHandlers = value; }
-    bool SkipReadOnly() const { return mbSkipReadOnly; }
-    void SetSkipReadOnly(bool value) { mbSkipReadOnly = value; }
-    const std::string& VSSComment() const { return msVSSComment; }
-    void SetVSSComment(std::string value) { msVSSComment = std::move(value); }
-    bool SourceControl() const { return mbSourceControl; }
-    void SetSourceControl(bool value) { mbSourceControl = value; }
-    long MinLines() const { return mlMinLines; }
+    bool BuildProject() const { return mOptions.BuildProject; }
+    void SetBuildProject(bool value) { mOptions.BuildProject = value; }
+    bool HeaderAfterComments() const { return mOptions.HeaderAfterComments; }
+    void SetHeaderAfterComments(bool value) { mOptions.HeaderAfterComments = value; }
+    bool ReplaceBodyHandlers() const { return mOptions.ReplaceBodyHandlers; }
+    void SetReplaceBodyHandlers(bool value) { mOptions.ReplaceBodyHandlers = value; }
+    bool SkipReadOnly() const { return mOptions.SkipReadOnly; }
+    void SetSkipReadOnly(bool value) { mOptions.SkipReadOnly = value; }
+    const std::string& VSSComment() const { return mOptions.VSSComment; }
+    void SetVSSComment(std::string value) { mOptions.VSSComment = std::move(value); }
+    bool SourceControl() const { return mOptions.SourceControl; }
+    void SetSourceControl(bool value) { mOptions.SourceControl = value; }
+    long MinLines() const { return mOptions.MinLines; }
     void SetMinLines(long value);
-    bool IgnoreSmall() const { return mbIgnoreSmall; }
-    void SetIgnoreSmall(bool value) { mbIgnoreSmall = value; }
-    bool IgnoreExisting() const { return mbIgnoreExisting; }
-    void SetIgnoreExisting(bool value) { mbIgnoreExisting = value; }
-    const std::string& DefaultTemplate() const { return msDefaultTemplate; }
-    void SetDefaultTemplate(std::string value) { msDefaultTemplate = std::move(value); }
-    bool BodyCode() const { return mbBodyCode; }
-    void SetBodyCode(bool value) { mbBodyCode = value; }
+    bool IgnoreSmall() const { return mOptions.IgnoreSmall; }
+    void SetIgnoreSmall(bool value) { mOptions.IgnoreSmall = value; }
+    bool IgnoreExisting() const { return mOptions.IgnoreExisting; }
+    void SetIgnoreExisting(bool value) { mOptions.IgnoreExisting = value; }
+    const std::string& DefaultTemplate() const { return mOptions.DefaultTemplate; }
+    void SetDefaultTemplate(std::string value) { mOptions.DefaultTemplate = std::move(value); }
+    bool BodyCode() const { return mOptions.BodyCode; }
+    void SetBodyCode(bool value) { mOptions.BodyCode = value; }
     std::string TemplatePath() const;
     void SetTemplatePath(std::string value);
-    bool SkipNumbering() const { return mbSkipNumbering; }
-    void SetSkipNumbering(bool value) { mbSkipNumbering = value; }
-    long SaveInterval() const { return mlSaveInterval; }
+    bool SkipNumbering() const { return mOptions.SkipNumbering; }
+    void SetSkipNumbering(bool value) { mOptions.SkipNumbering = value; }
+    long SaveInterval() const { return mOptions.SaveInterval; }
     // Does not re-arm a running timer; the next SetAutoSave does.
-    void SetSaveInterval(long value) { mlSaveInterval = value; }
-    bool AutoSave() const { return mbAutoSave; }
+    void SetSaveInterval(long value) { mOptions.SaveInterval = value; }
+    bool AutoSave() const { return mOptions.AutoSave; }
     // True with a positive SaveInterval: stops the running timer and starts one new timer of
     // SaveInterval minutes calling the auto-save routine (SetAutoSaveRoutine, AddInGlobals.h). True
     // with an interval of 0 or less, or False: stops the timer. Whatever the sequence of sets, at most
@@ -196,54 +208,10 @@ public:
     bool CheckOutFile(const std::string& File, const std::string& Project, std::string& Message);
 
 private:
-    void LoadOptions(const std::string& key);
-    void LoadCopierOptions(const std::string& key);
-    void SaveOptions(const std::string& key);
     void KillAutoSaveTimer();
 
-    std::string msCommentTemplate;
-    bool mbNumberBlankLines{false};
-    bool mbNumberCommentLines{false};
-    bool mbShowBuilderDialog{false};
-    short miCopierDiscard{0};
-    bool mbCopierPosition{false};
-    bool mbCopierSilent{false};
-    bool mbCopierDimensions{false};
-    bool mbPropertyCopy{false};
-    long mlStartLine{0};
-    bool mbDeleteEvents{false};
+    SavedOptions mOptions;
     std::shared_ptr<PrefixTable> moPrefixes;
-    bool mbAutoPrefix{false};
-    std::string msBackupDir;
-    bool mbAutoRename{false};
-    std::string msBackupExt;
-    bool mbBackupFiles{false};
-    bool mbResetLines{false};
-    bool mbAutoExit{false};
-    bool mbConfirmSave{false};
-    bool mbNumberDims{false};
-    std::string msLineDelimiter;
-    short miLineIncrement{0};
-    std::string msLoggingCode;
-    bool mbFullLogging{false};
-    std::string msInsertInto;
-    std::string msCodeBodyEnd;
-    std::string msCodeBodyStart;
-    bool mbBuildProject{false};
-    bool mbHeaderAfterComments{false};
-    bool mbReplaceBodyHandlers{false};
-    bool mbSkipReadOnly{false};
-    std::string msVSSComment;
-    bool mbSourceControl{false};
-    long mlMinLines{0};
-    bool mbIgnoreSmall{false};
-    bool mbIgnoreExisting{false};
-    std::string msDefaultTemplate;
-    bool mbBodyCode{false};
-    std::string msTemplatePath;
-    bool mbSkipNumbering{true};
-    long mlSaveInterval{0};
-    bool mbAutoSave{false};
 
     bool mbBatchMode{false};
     bool mbCancel{false};
@@ -326,3 +294,5 @@ private:
 
     // ---- End of source editing ----
 };
+
+#undef PILVEX_OPTION_FIELD

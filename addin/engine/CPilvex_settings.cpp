@@ -1,4 +1,5 @@
-// CPilvex: LoadSettings and SaveSettings, value by value, with errors ignored per value.
+// CPilvex: LoadSettings and SaveSettings, walking the table of saved options that CPilvexOptions.h
+// declares, value by value, with errors ignored per value.
 #include "addin/engine/CPilvex.h"
 
 #include "addin/engine/TamsikCommon.h"
@@ -6,10 +7,62 @@
 #include "platform/vb/Error.h"
 #include "shared/RegistryTools.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <new>
+#include <type_traits>
+#include <variant>
 
 namespace {
+
+enum class OptionKey { Options, Copier };
+enum class LoadRule { Field, Set, EmptyIsBlank };
+
+// Where an option of type T is kept, and its set.
+template <typename T> struct OptionAccess {
+    T CPilvex::SavedOptions::*field;
+    void (CPilvex::*set)(T);
+};
+
+struct SavedOption {
+    OptionKey key;
+    const char* valueName;
+    int step; // place in the reading sequence, from 1
+    LoadRule load;
+    std::variant<OptionAccess<bool>, OptionAccess<short>, OptionAccess<long>, OptionAccess<std::string>>
+        access;
+};
+
+// The rows of CPilvexOptions.h, in the order SaveSettings writes them.
+#define PILVEX_OPTION_ROW(Type, Name, Key, ValueName, Initial, Step, Load)                                   \
+    SavedOption{OptionKey::Key, ValueName, Step, LoadRule::Load,                                             \
+                OptionAccess<Type>{&CPilvex::SavedOptions::Name, &CPilvex::Set##Name}},
+constexpr SavedOption kSavedOptions[] = {PILVEX_SAVED_OPTIONS(PILVEX_OPTION_ROW)};
+#undef PILVEX_OPTION_ROW
+
+// The rows in the order LoadSettings reads them: each step from 1 to the number of rows names
+// exactly one row (a step out of range does not compile).
+constexpr auto kReadingSequence = [] {
+    std::array<const SavedOption*, std::size(kSavedOptions)> sequence{};
+    for (const auto& option : kSavedOptions)
+        sequence.at(static_cast<std::size_t>(option.step - 1)) = &option;
+    return sequence;
+}();
+static_assert(std::ranges::none_of(kReadingSequence,
+                                   [](const SavedOption* option) { return option == nullptr; }),
+              "two saved options share a reading step");
+static_assert(std::ranges::all_of(kSavedOptions,
+                                  [](const SavedOption& option) {
+                                      return option.load != LoadRule::EmptyIsBlank ||
+                                             std::holds_alternative<OptionAccess<std::string>>(option.access);
+                                  }),
+              "only a text becomes a blank when empty");
+
+std::string KeyPath(OptionKey key) {
+    const std::string options = std::string(CPilvex::SettingsKey) + "\\Options";
+    return key == OptionKey::Copier ? options + "\\Property Copier" : options;
+}
 
 // One value's step: a value that cannot be read, converted or written leaves the option as it was.
 void Ignoring(const std::function<void()>& step) {
@@ -20,143 +73,66 @@ void Ignoring(const std::function<void()>& step) {
     }
 }
 
-std::string ReadText(const std::string& key, const char* name) {
-    return RegistryTools::fnsGetRegistryValue(key, name);
+// A number is the text's leading number rounded to the type; error 6 outside its range.
+template <typename T> T ReadValue(const std::string& key, const char* name) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return TamsikCommon::StringToBoolean(RegistryTools::fnsGetRegistryValue(key, name, "BOOL"));
+    } else {
+        std::string text = RegistryTools::fnsGetRegistryValue(key, name);
+        if constexpr (std::is_same_v<T, short>)
+            return vb::CInt(vb::Val(text));
+        else if constexpr (std::is_same_v<T, long>)
+            return vb::CLng(vb::Val(text));
+        else
+            return text;
+    }
 }
 
-bool ReadBool(const std::string& key, const char* name) {
-    return TamsikCommon::StringToBoolean(RegistryTools::fnsGetRegistryValue(key, name, "BOOL"));
+std::string StoredText(bool value) {
+    return value ? "True" : "False";
+}
+std::string StoredText(short value) {
+    return std::to_string(value);
+}
+std::string StoredText(long value) {
+    return std::to_string(value);
+}
+const std::string& StoredText(const std::string& value) {
+    return value;
 }
 
-// The text's leading number rounded to the type; error 6 outside its range.
-short ReadInteger(const std::string& key, const char* name) {
-    return vb::CInt(vb::Val(ReadText(key, name)));
-}
-long ReadLong(const std::string& key, const char* name) {
-    return vb::CLng(vb::Val(ReadText(key, name)));
-}
-
-void Write(const std::string& key, const char* name, const std::string& value) {
-    Ignoring([&] { RegistryTools::subSetRegistryValue(key, name, value); });
-}
-void Write(const std::string& key, const char* name, bool value) {
-    Write(key, name, std::string(value ? "True" : "False"));
-}
-void Write(const std::string& key, const char* name, long value) {
-    Write(key, name, std::to_string(value));
-}
-void Write(const std::string& key, const char* name, short value) {
-    Write(key, name, std::to_string(value));
+template <typename T>
+void LoadOption(CPilvex& engine, CPilvex::SavedOptions& fields, const SavedOption& option,
+                const OptionAccess<T>& access) {
+    Ignoring([&] {
+        T value = ReadValue<T>(KeyPath(option.key), option.valueName);
+        if (option.load == LoadRule::Set)
+            (engine.*access.set)(std::move(value));
+        else
+            fields.*access.field = std::move(value);
+    });
+    if constexpr (std::is_same_v<T, std::string>)
+        if (option.load == LoadRule::EmptyIsBlank && (fields.*access.field).empty())
+            fields.*access.field = " ";
 }
 
 } // namespace
 
 void CPilvex::LoadSettings() {
-    const std::string key = std::string(SettingsKey) + "\\Options";
-    LoadOptions(key);
-    LoadCopierOptions(key + "\\Property Copier");
-    Ignoring([&] { mlSaveInterval = ReadLong(key, "Save Interval"); });
-    Ignoring([&] { SetAutoSave(ReadBool(key, "AutoSave")); });
-    Ignoring([&] { mbIgnoreExisting = ReadBool(key, "Ignore Existing"); });
-    Ignoring([&] { mbFullLogging = ReadBool(key, "Full Logging"); });
-    Ignoring([&] { msLoggingCode = ReadText(key, "Full Logging Code"); });
-    Ignoring([&] { mbSourceControl = ReadBool(key, "Source Control"); });
-    Ignoring([&] { msVSSComment = ReadText(key, "VSS Comment"); });
-    Ignoring([&] { mbSkipReadOnly = ReadBool(key, "Skip ReadOnly"); });
-    Ignoring([&] { msDefaultTemplate = ReadText(key, "Default Template"); });
-    Ignoring([&] { msTemplatePath = ReadText(key, "Template Path"); });
-    Ignoring([&] { SetCodeBodyStart(ReadText(key, "CodeBody Start")); });
-    Ignoring([&] { SetCodeBodyEnd(ReadText(key, "CodeBody End")); });
-    Ignoring([&] { mbNumberCommentLines = ReadBool(key, "Number Comment Lines"); });
-    Ignoring([&] { mbNumberBlankLines = ReadBool(key, "Number Blank Lines"); });
+    for (const SavedOption* option : kReadingSequence)
+        std::visit([&](const auto& access) { LoadOption(*this, mOptions, *option, access); }, option->access);
     LoadPrefixes();
 }
 
-void CPilvex::LoadOptions(const std::string& key) {
-    Ignoring([&] { mbBodyCode = ReadBool(key, "BodyCode"); });
-    Ignoring([&] { mbSkipNumbering = ReadBool(key, "Numbering"); });
-    Ignoring([&] { mbIgnoreSmall = ReadBool(key, "Ignore Small Functions"); });
-    Ignoring([&] { mlMinLines = ReadLong(key, "Minimum Lines"); });
-    Ignoring([&] { mbBuildProject = ReadBool(key, "Build Project"); });
-    Ignoring([&] { mbReplaceBodyHandlers = ReadBool(key, "Replace Body Handlers"); });
-    Ignoring([&] { mbHeaderAfterComments = ReadBool(key, "Header After Comments"); });
-    Ignoring([&] { msInsertInto = ReadText(key, "Insert Into"); });
-    Ignoring([&] { miLineIncrement = ReadInteger(key, "Line Incrementor"); });
-    Ignoring([&] { msLineDelimiter = ReadText(key, "Line Delimiter"); });
-    Ignoring([&] { mbShowBuilderDialog = ReadBool(key, "Show Builder Dialog"); });
-    // A delimiter of one blank reads back as missing; it is the default anyway.
-    if (msLineDelimiter.empty())
-        msLineDelimiter = " ";
-    Ignoring([&] { mbNumberDims = ReadBool(key, "Number DIMs"); });
-    Ignoring([&] { mbConfirmSave = ReadBool(key, "Confirm Save"); });
-    Ignoring([&] { mbAutoExit = ReadBool(key, "Auto Exit"); });
-    Ignoring([&] { mbResetLines = ReadBool(key, "Reset Lines"); });
-    Ignoring([&] { mlStartLine = ReadLong(key, "Start Line"); });
-    Ignoring([&] { msCommentTemplate = ReadText(key, "Comment Template"); });
-    Ignoring([&] { mbBackupFiles = ReadBool(key, "Backup Files"); });
-    Ignoring([&] { msBackupExt = ReadText(key, "Backup Extension"); });
-    Ignoring([&] { mbAutoRename = ReadBool(key, "Auto Rename"); });
-    Ignoring([&] { mbAutoPrefix = ReadBool(key, "Auto Prefix"); });
-    Ignoring([&] { mbDeleteEvents = ReadBool(key, "Delete Events"); });
-    Ignoring([&] { msBackupDir = ReadText(key, "Backup Directory"); });
-}
-
-void CPilvex::LoadCopierOptions(const std::string& key) {
-    Ignoring([&] { SetPropertyCopy(ReadBool(key, "Enabled")); });
-    Ignoring([&] { SetCopierSilent(ReadBool(key, "Silent")); });
-    Ignoring([&] { SetCopierDimensions(ReadBool(key, "Dimensions")); });
-    Ignoring([&] { SetCopierPosition(ReadBool(key, "Position")); });
-    Ignoring([&] { SetCopierDiscard(ReadInteger(key, "Discard")); });
-}
-
-void CPilvex::SaveSettings() {
-    const std::string key = std::string(SettingsKey) + "\\Options";
-    SaveOptions(key);
-    const std::string copier = key + "\\Property Copier";
-    Write(copier, "Enabled", mbPropertyCopy);
-    Write(copier, "Silent", mbCopierSilent);
-    Write(copier, "Dimensions", mbCopierDimensions);
-    Write(copier, "Position", mbCopierPosition);
-    Write(copier, "Discard", miCopierDiscard);
-    Write(key, "Skip ReadOnly", mbSkipReadOnly);
-    Write(key, "Source Control", mbSourceControl);
-    Write(key, "VSS Comment", msVSSComment);
-    Write(key, "Default Template", msDefaultTemplate);
-    Write(key, "Template Path", msTemplatePath);
-    Write(key, "CodeBody Start", CodeBodyStart());
-    Write(key, "CodeBody End", CodeBodyEnd());
-    Write(key, "Number Comment Lines", mbNumberCommentLines);
-    Write(key, "Number Blank Lines", mbNumberBlankLines);
-}
-
 // The fields as they stand: an empty TemplatePath is written empty, a LineIncrement of 0 as "0".
-void CPilvex::SaveOptions(const std::string& key) {
-    Write(key, "BodyCode", mbBodyCode);
-    Write(key, "Numbering", mbSkipNumbering);
-    Write(key, "Ignore Small Functions", mbIgnoreSmall);
-    Write(key, "Minimum Lines", mlMinLines);
-    Write(key, "AutoSave", mbAutoSave);
-    Write(key, "Save Interval", mlSaveInterval);
-    Write(key, "Ignore Existing", mbIgnoreExisting);
-    Write(key, "Build Project", mbBuildProject);
-    Write(key, "Replace Body Handlers", mbReplaceBodyHandlers);
-    Write(key, "Header After Comments", mbHeaderAfterComments);
-    Write(key, "Insert Into", msInsertInto);
-    Write(key, "Full Logging", mbFullLogging);
-    Write(key, "Full Logging Code", msLoggingCode);
-    Write(key, "Line Incrementor", miLineIncrement);
-    Write(key, "Line Delimiter", msLineDelimiter);
-    Write(key, "Number DIMs", mbNumberDims);
-    Write(key, "Confirm Save", mbConfirmSave);
-    Write(key, "Auto Exit", mbAutoExit);
-    Write(key, "Reset Lines", mbResetLines);
-    Write(key, "Start Line", mlStartLine);
-    Write(key, "Show Builder Dialog", mbShowBuilderDialog);
-    Write(key, "Backup Files", mbBackupFiles);
-    Write(key, "Backup Extension", msBackupExt);
-    Write(key, "Auto Rename", mbAutoRename);
-    Write(key, "Auto Prefix", mbAutoPrefix);
-    Write(key, "Delete Events", mbDeleteEvents);
-    Write(key, "Backup Directory", msBackupDir);
-    Write(key, "Comment Template", msCommentTemplate);
+void CPilvex::SaveSettings() {
+    for (const SavedOption& option : kSavedOptions)
+        std::visit(
+            [&](const auto& access) {
+                Ignoring([&] {
+                    RegistryTools::subSetRegistryValue(KeyPath(option.key), option.valueName,
+                                                       StoredText(mOptions.*access.field));
+                });
+            },
+            option.access);
 }

@@ -4,6 +4,7 @@
 #include "addin/engine/TestEngine.h"
 
 #include "platform/ui/TestUser.h"
+#include "platform/win/Registry.h"
 #include "platform/win/Timers.h"
 #include "shared/RegistryTools.h"
 
@@ -260,6 +261,60 @@ TEST_F(SettingsTest, RegistryNamesAndTexts) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Raw(c.Key, c.Name), c.Text) << c.Name;
+}
+
+// The values' names and their order under each key are a stored format (exported .reg files list
+// them in this order); a fresh registry shows the order in which SaveSettings writes them.
+TEST_F(SettingsTest, SavedValuesKeepTheirNamesAndOrder) {
+    CPilvex engine;
+    engine.SaveSettings();
+    const auto names = [](const std::string& key) {
+        std::vector<std::string> list;
+        for (const auto& value :
+             win::Registry::Values(win::HKEY_CURRENT_USER, key.substr(key.find('\\') + 1)))
+            list.push_back(value.name);
+        return list;
+    };
+    const std::vector<std::string> options = {"BodyCode",
+                                              "Numbering",
+                                              "Ignore Small Functions",
+                                              "Minimum Lines",
+                                              "AutoSave",
+                                              "Save Interval",
+                                              "Ignore Existing",
+                                              "Build Project",
+                                              "Replace Body Handlers",
+                                              "Header After Comments",
+                                              "Insert Into",
+                                              "Full Logging",
+                                              "Full Logging Code",
+                                              "Line Incrementor",
+                                              "Line Delimiter",
+                                              "Number DIMs",
+                                              "Confirm Save",
+                                              "Auto Exit",
+                                              "Reset Lines",
+                                              "Start Line",
+                                              "Show Builder Dialog",
+                                              "Backup Files",
+                                              "Backup Extension",
+                                              "Auto Rename",
+                                              "Auto Prefix",
+                                              "Delete Events",
+                                              "Backup Directory",
+                                              "Comment Template",
+                                              "Skip ReadOnly",
+                                              "Source Control",
+                                              "VSS Comment",
+                                              "Default Template",
+                                              "Template Path",
+                                              "CodeBody Start",
+                                              "CodeBody End",
+                                              "Number Comment Lines",
+                                              "Number Blank Lines"};
+    EXPECT_EQ(names(kOptions), options);
+    EXPECT_EQ(names(kCopier),
+              (std::vector<std::string>{"Enabled", "Silent", "Dimensions", "Position", "Discard"}));
 }
 
 TEST_F(SettingsTest, StoredTextsAsLoaded) {
