@@ -11,30 +11,22 @@ namespace vb {
 
 namespace {
 
-constexpr long kEpochOffset = 25569;   // serial of 1 January 1970
-constexpr double kMinSerial = -657434; // 1 January 100
-constexpr double kMaxSerial = 2958466; // 1 January 10000, exclusive
+namespace chr = std::chrono;
 
-// Days since 1 January 1970 of a proleptic Gregorian date.
-long DaysFromCivil(long y, long m, long d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+// Day 0 of the serial dates; valid dates run from 1 January 100 to 31 December 9999.
+constexpr chr::sys_days kDayZero = chr::year{1899} / chr::December / 30;
+constexpr chr::sys_days kFirstValidDay = chr::year{100} / chr::January / 1;
+constexpr chr::sys_days kPastLastValidDay = chr::year{10000} / chr::January / 1;
+constexpr double kMinSerial = (kFirstValidDay - kDayZero).count();    // -657434
+constexpr double kMaxSerial = (kPastLastValidDay - kDayZero).count(); // 2958466, exclusive
+
+// The serial day of a civil date and back.
+long SerialDay(chr::year_month_day date) {
+    return static_cast<long>((chr::sys_days{date} - kDayZero).count());
 }
 
-void CivilFromDays(long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+chr::year_month_day CivilDate(long serialDay) {
+    return chr::year_month_day{kDayZero + chr::days{serialDay}};
 }
 
 // A continuous count of days (the fraction always the time of day) from an OLE serial and back.
@@ -66,14 +58,8 @@ Date Checked(double serial) {
     return Date{serial};
 }
 
-int DaysInMonth(int year, int month) {
-    static constexpr std::array<int, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[static_cast<std::size_t>(month - 1)];
-}
-
 Date FromTm(const std::tm& tm, double subsecond) {
-    const long day = DaysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) + kEpochOffset;
+    const long day = SerialDay(chr::year{tm.tm_year + 1900} / (tm.tm_mon + 1) / tm.tm_mday);
     const double time = (tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + subsecond) / 86400.0;
     return Date{FromLinear(day + time)};
 }
@@ -115,8 +101,10 @@ Date AddMonths(Date d, long months) {
     const auto month = static_cast<int>(total - year * 12L) + 1;
     if (year < 100 || year > 9999)
         Raise(err::InvalidProcedureCall);
-    const int day = std::min(parts.day, DaysInMonth(year, month));
-    const double linearDay = DaysFromCivil(year, month, day) + kEpochOffset;
+    // The day of the month is kept where the new month has it, else the month's last day.
+    const auto yearMonth = chr::year{year} / month;
+    const auto day = std::min(chr::day{static_cast<unsigned>(parts.day)}, (yearMonth / chr::last).day());
+    const double linearDay = SerialDay(yearMonth / day);
     return Checked(
         FromLinear(linearDay + (parts.hour * 3600.0 + parts.minute * 60.0 + parts.second) / 86400.0));
 }
@@ -187,10 +175,11 @@ Date DateSerial(long year, long month, long day) {
     const long months = year * 12 + (month - 1);
     const long y = static_cast<long>(std::floor(months / 12.0));
     const long m = months - y * 12 + 1;
-    const double serial = static_cast<double>(DaysFromCivil(y, m, 1) + kEpochOffset) + (day - 1);
     if (y < 100 || y > 9999)
         Raise(err::InvalidProcedureCall);
-    return Checked(serial);
+    // The days count on from the first of the month, rolling over into the months around it.
+    const auto first = chr::year{static_cast<int>(y)} / static_cast<int>(m) / 1;
+    return Checked(static_cast<double>(SerialDay(first)) + (day - 1));
 }
 
 Date TimeSerial(long hour, long minute, long second) {
@@ -203,8 +192,11 @@ DateParts SplitDate(Date d) {
         Raise(err::InvalidProcedureCall);
     long day = 0, seconds = 0;
     DayAndSeconds(d, day, seconds);
+    const auto date = CivilDate(day);
     DateParts parts;
-    CivilFromDays(day - kEpochOffset, parts.year, parts.month, parts.day);
+    parts.year = static_cast<int>(date.year());
+    parts.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    parts.day = static_cast<int>(static_cast<unsigned>(date.day()));
     parts.hour = static_cast<int>(seconds / 3600);
     parts.minute = static_cast<int>(seconds / 60 % 60);
     parts.second = static_cast<int>(seconds % 60);
@@ -241,8 +233,7 @@ int Weekday(Date d, int firstDayOfWeek) {
         Raise(err::InvalidProcedureCall);
     long day = 0, seconds = 0;
     DayAndSeconds(d, day, seconds);
-    // Serial 0 (30 December 1899) was a Saturday, weekday 7 counted from Sunday.
-    const long sundayBased = ((day + 6) % 7 + 7) % 7 + 1;
+    const long sundayBased = static_cast<long>(chr::weekday{kDayZero + chr::days{day}}.c_encoding()) + 1;
     return static_cast<int>((sundayBased - firstDayOfWeek + 7) % 7 + 1);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -38,6 +39,46 @@ TEST(DateSerial, MatchesKnownSerialsAndRollsOver) {
     EXPECT_VB_ERROR(5, vb::DateSerial(2026, 1, 9'000'000'000'000'000'000));
 }
 
+// The calendar's edges: each date to its serial and back, with its weekday (1 = Sunday).
+TEST(DateSerial, CalendarEdgesBothWays) {
+    struct Case {
+        int y, m, d;
+        double serial;
+        int weekday;
+    } cases[] = {
+        {100, 1, 1, -657434, 6},    // the first valid day
+        {100, 2, 28, -657376, 1},   // 100 is no leap year,
+        {100, 3, 1, -657375, 2},    // so March follows 28 February
+        {1600, 2, 29, -109512, 3},  // a year divisible by 400 is one
+        {1899, 12, 30, 0, 7},       // day 0, a Saturday
+        {1899, 12, 31, 1, 1},       // day 1
+        {1900, 2, 28, 60, 4},       // 1900 is no leap year,
+        {1900, 3, 1, 61, 5},        // so March follows 28 February
+        {2000, 2, 29, 36585, 3},    // 2000 is one
+        {2024, 2, 29, 45351, 5},    // so is 2024
+        {2100, 3, 1, 73110, 2},     // 2100 is not
+        {9999, 12, 31, 2958465, 6}, // the last valid day
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.y) + '-' + std::to_string(c.m) + '-' + std::to_string(c.d));
+        EXPECT_DOUBLE_EQ(vb::DateSerial(c.y, c.m, c.d).serial, c.serial);
+        const auto p = vb::SplitDate(vb::Date{c.serial});
+        EXPECT_EQ(std::tie(p.year, p.month, p.day), std::tie(c.y, c.m, c.d));
+        EXPECT_EQ(vb::Weekday(vb::Date{c.serial}), c.weekday);
+    }
+}
+
+TEST(DateSerial, LeapDaysRollOverAndMonthEndsClamp) {
+    EXPECT_DOUBLE_EQ(vb::DateSerial(1900, 2, 29).serial, 61); // 1 March 1900
+    EXPECT_DOUBLE_EQ(vb::DateSerial(2000, 2, 30).serial, 36586);
+    EXPECT_DOUBLE_EQ(vb::DateSerial(2100, 2, 29).serial, 73110);
+    EXPECT_DOUBLE_EQ(vb::DateAdd("m", 1, At(1900, 1, 31)).serial, 60);
+    EXPECT_DOUBLE_EQ(vb::DateAdd("yyyy", 100, At(2000, 2, 29)).serial, At(2100, 2, 28).serial);
+    EXPECT_DOUBLE_EQ(vb::DateAdd("m", 1, At(100, 1, 31)).serial, At(100, 2, 28).serial);
+    EXPECT_VB_ERROR(5, vb::DateAdd("d", -1, At(100, 1, 1)));
+    EXPECT_VB_ERROR(5, vb::DateAdd("d", 1, At(9999, 12, 31)));
+}
+
 TEST(TimeSerial, RollsOverAndCountsBackFromMidnight) {
     EXPECT_DOUBLE_EQ(vb::TimeSerial(12, 0, 0).serial, 0.5);
     EXPECT_DOUBLE_EQ(vb::TimeSerial(0, 90, 0).serial, 1.5 / 24);
@@ -59,6 +100,9 @@ TEST(DateParts, SplitSerialsIncludingNegativeOnes) {
         {-36522.75, {1800, 1, 1, 18, 0, 0}},
         {46369.999999999, {2026, 12, 14, 0, 0, 0}}, // rounds to the next midnight
         {46369 + 59.6 / 86400, {2026, 12, 13, 0, 1, 0}},
+        {-657434.5, {100, 1, 1, 12, 0, 0}}, // the first valid day
+        {-657434.25, {100, 1, 1, 6, 0, 0}},
+        {2958465 + 86399.0 / 86400, {9999, 12, 31, 23, 59, 59}}, // the last valid second
     };
     for (const auto& c : cases) {
         const auto p = vb::SplitDate(vb::Date{c.serial});
@@ -75,6 +119,8 @@ TEST(DateParts, SplitSerialsIncludingNegativeOnes) {
     EXPECT_EQ(vb::Minute(d), 5);
     EXPECT_EQ(vb::Second(d), 9);
     EXPECT_VB_ERROR(5, vb::Year(vb::Date{1e10}));
+    EXPECT_VB_ERROR(5, vb::Year(vb::Date{-657435}));
+    EXPECT_VB_ERROR(5, vb::Year(vb::Date{2958466}));
 }
 
 TEST(DateSerial, PlusTimeSerialIsRightBeforeDayZeroToo) {

@@ -10,11 +10,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <fstream>
 #include <sstream>
 
+#include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "platform/win/Paths.h"
@@ -118,16 +118,6 @@ void SortNoCase(std::vector<std::string>& names) {
         auto la = vb::LowerAscii(a), lb = vb::LowerAscii(b);
         return la != lb ? la < lb : a < b;
     });
-}
-
-double DaysFromCivil(int y, unsigned m, unsigned d) {
-    // Howard Hinnant's days_from_civil: days since 1970-01-01.
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097.0 + static_cast<double>(doe) - 719468.0;
 }
 
 struct DirState {
@@ -335,16 +325,9 @@ vb::Date FileDateTime(std::string_view path) {
     auto stamp = fs::last_write_time(native, ec);
     if (ec)
         FailMissing(native);
-    auto system = std::chrono::file_clock::to_sys(stamp);
-    std::time_t seconds = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    double days = DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                                static_cast<unsigned>(local.tm_mday)) -
-                  DaysFromCivil(1899, 12, 30);
-    double fraction = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
-    return vb::Date{days + fraction};
+    // Whole seconds, the fraction dropped.
+    const auto system = std::chrono::file_clock::to_sys(stamp);
+    return vb::FromTimePoint(std::chrono::time_point_cast<std::chrono::seconds>(system));
 }
 
 std::int64_t FileLen(std::string_view path) {
