@@ -426,4 +426,28 @@ TEST_F(RepointTest, ProjectsWithoutBindingOrReferencesWithoutPathAreLeftAlone) {
     EXPECT_EQ(ReadFile("C:\\Work\\vb6\\DemoApp\\DemoApp.vbp"), appFile);
 }
 
+TEST_F(RepointTest, AReferenceTheCheckedOutFileNoLongerHoldsIsNotReportedAsChanged) {
+    ui::TestUser user;
+    auto& window = Open();
+    auto& row = ToolsRow(window);
+    // Meanwhile the stored project lost the reference; the check-out brings that version.
+    std::string without = m_original;
+    const auto tools = without.find("Reference=*\\G{5C1A2B3D");
+    without.erase(tools, without.find("\r\n", tools) + 2 - tools);
+    {
+        ss::Store store(machine.DriveC() / "VSS" / "srcsafe.db");
+        store.AddVersion(store.Find("$/Demo/DemoLib/DemoLib.vbp")->id, without, *store.FindUser("Admin"), "");
+    }
+    const auto stored = History().front().version;
+    user.ExpectFile().Answer(kNewPath);
+    ExpectLogin(user, "anna-pw");
+    window.mnuDataPopupBrowse.UserClick();
+    user.Verify();
+    EXPECT_EQ(Status(window), "Reference not found in project, reference not changed");
+    EXPECT_EQ(row.SubItems(2), "..\\bin\\tools.dll");
+    EXPECT_EQ(History().front().version, stored) << "nothing stored";
+    EXPECT_FALSE(Checkout()) << "the check-out ended";
+    EXPECT_EQ(ReadFile(kProject), without);
+}
+
 } // namespace
