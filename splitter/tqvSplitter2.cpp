@@ -18,6 +18,8 @@ namespace {
 constexpr std::int16_t kDefaultMinSize = 300;
 constexpr std::int16_t kDefaultThickness = 60;
 constexpr long kDefaultBackColor = ui::color::ButtonFace;
+constexpr bool kDefaultEnabled = true;
+constexpr std::int16_t kDefaultBorderStyle = None;
 
 constexpr const char* kMessageTitle = "tqvSplitter";
 constexpr const char* kCannotBeHorizontal =
@@ -219,29 +221,38 @@ void tqvSplitter2::Describe(ui::PropertyList& list) const {
 
 // ---- Persistence ----
 
+const std::array<tqvSplitter2::StoredProperty, 7>& tqvSplitter2::StoredProperties() {
+    static constexpr std::array<StoredProperty, 7> properties{{
+        {"MinHorizontalSize", &tqvSplitter2::m_minHorizontalSize,
+         [](const tqvSplitter2&) { return kDefaultMinSize; }},
+        {"MinVerticalSize", &tqvSplitter2::m_minVerticalSize,
+         [](const tqvSplitter2&) { return kDefaultMinSize; }},
+        {"SplitterHeight", &tqvSplitter2::m_splitterHeight,
+         [](const tqvSplitter2&) { return kDefaultThickness; }},
+        {"SplitterWidth", &tqvSplitter2::m_splitterWidth,
+         [](const tqvSplitter2&) { return kDefaultThickness; }},
+        // Half the surface's designed size.
+        {"SplitterTop", &tqvSplitter2::m_splitterTop, [](const tqvSplitter2& s) { return s.mnInitTop; }},
+        {"SplitterLeft", &tqvSplitter2::m_splitterLeft, [](const tqvSplitter2& s) { return s.mnInitLeft; }},
+        {"SplitterOrientation", &tqvSplitter2::m_splitterOrientation,
+         [](const tqvSplitter2&) { return std::int16_t{tqvHorizontal}; }},
+    }};
+    return properties;
+}
+
 void tqvSplitter2::UserControl_InitProperties() {
-    m_minHorizontalSize = kDefaultMinSize;
-    m_minVerticalSize = kDefaultMinSize;
-    m_splitterHeight = kDefaultThickness;
-    m_splitterWidth = kDefaultThickness;
-    m_splitterTop = mnInitTop;
-    m_splitterLeft = mnInitLeft;
-    m_splitterOrientation = tqvHorizontal;
+    for (const auto& property : StoredProperties())
+        this->*property.Field = property.Initial(*this);
 }
 
 void tqvSplitter2::UserControl_ReadProperties(ui::PropertyBag& PropBag) {
     // The surface's own properties go straight to it; the others are stored without the setters' rules.
     UserControl::SetBackColor(PropBag.ReadProperty<long>("BackColor", kDefaultBackColor));
-    UserControl::SetEnabled(PropBag.ReadProperty<bool>("Enabled", true));
-    UserControl::SetBorderStyle(PropBag.ReadProperty<std::int16_t>("BorderStyle", None));
-    m_style = PropBag.ReadProperty<long>("Style", tqvDoublePane);
-    m_minHorizontalSize = PropBag.ReadProperty<std::int16_t>("MinHorizontalSize", kDefaultMinSize);
-    m_minVerticalSize = PropBag.ReadProperty<std::int16_t>("MinVerticalSize", kDefaultMinSize);
-    m_splitterHeight = PropBag.ReadProperty<std::int16_t>("SplitterHeight", kDefaultThickness);
-    m_splitterWidth = PropBag.ReadProperty<std::int16_t>("SplitterWidth", kDefaultThickness);
-    m_splitterTop = PropBag.ReadProperty<std::int16_t>("SplitterTop", mnInitTop);
-    m_splitterLeft = PropBag.ReadProperty<std::int16_t>("SplitterLeft", mnInitLeft);
-    m_splitterOrientation = PropBag.ReadProperty<std::int16_t>("SplitterOrientation", tqvHorizontal);
+    UserControl::SetEnabled(PropBag.ReadProperty<bool>("Enabled", kDefaultEnabled));
+    UserControl::SetBorderStyle(PropBag.ReadProperty<std::int16_t>("BorderStyle", kDefaultBorderStyle));
+    m_style = PropBag.ReadProperty<long>("Style", kDefaultStyle);
+    for (const auto& property : StoredProperties())
+        this->*property.Field = PropBag.ReadProperty<std::int16_t>(property.Name, property.Initial(*this));
     if (Ambient().UserMode)
         shpSplitter.SetVisible(false);
     SetGrabCursor();
@@ -249,16 +260,12 @@ void tqvSplitter2::UserControl_ReadProperties(ui::PropertyBag& PropBag) {
 
 void tqvSplitter2::UserControl_WriteProperties(ui::PropertyBag& PropBag) {
     PropBag.WriteProperty<long>("BackColor", BackColor(), kDefaultBackColor);
-    PropBag.WriteProperty<bool>("Enabled", Enabled(), true);
-    PropBag.WriteProperty<std::int16_t>("BorderStyle", static_cast<std::int16_t>(BorderStyle()), None);
+    PropBag.WriteProperty<bool>("Enabled", Enabled(), kDefaultEnabled);
+    PropBag.WriteProperty<std::int16_t>("BorderStyle", static_cast<std::int16_t>(BorderStyle()),
+                                        kDefaultBorderStyle);
     PropBag.WriteProperty<long>("Style", m_style); // always, whatever its value
-    PropBag.WriteProperty<std::int16_t>("MinHorizontalSize", m_minHorizontalSize, kDefaultMinSize);
-    PropBag.WriteProperty<std::int16_t>("MinVerticalSize", m_minVerticalSize, kDefaultMinSize);
-    PropBag.WriteProperty<std::int16_t>("SplitterHeight", m_splitterHeight, kDefaultThickness);
-    PropBag.WriteProperty<std::int16_t>("SplitterWidth", m_splitterWidth, kDefaultThickness);
-    PropBag.WriteProperty<std::int16_t>("SplitterTop", m_splitterTop, mnInitTop);
-    PropBag.WriteProperty<std::int16_t>("SplitterLeft", m_splitterLeft, mnInitLeft);
-    PropBag.WriteProperty<std::int16_t>("SplitterOrientation", m_splitterOrientation, tqvHorizontal);
+    for (const auto& property : StoredProperties())
+        PropBag.WriteProperty<std::int16_t>(property.Name, this->*property.Field, property.Initial(*this));
 }
 
 // ---- Surface events ----

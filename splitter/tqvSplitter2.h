@@ -25,6 +25,7 @@
 // Events raised to the host: Click, DblClick, MouseDown, MouseMove, MouseUp (the surface's own, through
 // the Control events) and Resize, raised when the control is resized (before the layout) and at the end
 // of every layout, so a resize runs the host's handler twice.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -135,7 +136,18 @@ private:
     void imgSplitter_MouseUp(int Button, int Shift, double X, double Y);
     void CommitDrag();
 
-    long m_style{tqvDoublePane};
+    // The Integer properties kept in the splitter's own fields, in the order they are read and
+    // written, each with the value a new splitter starts with: InitProperties sets it,
+    // ReadProperties takes it for a missing value and WriteProperties leaves a value equal to it out.
+    struct StoredProperty {
+        const char* Name;
+        std::int16_t tqvSplitter2::*Field;
+        std::int16_t (*Initial)(const tqvSplitter2&);
+    };
+    static const std::array<StoredProperty, 7>& StoredProperties();
+
+    static constexpr long kDefaultStyle = tqvDoublePane;
+    long m_style{kDefaultStyle};
     std::int16_t m_minHorizontalSize{0};
     std::int16_t m_minVerticalSize{0};
     std::int16_t m_splitterHeight{0};

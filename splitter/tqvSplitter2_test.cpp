@@ -75,6 +75,49 @@ TEST(SplitterPersistence, DefaultsAreLeftOutAndStyleIsAlwaysWritten) {
     EXPECT_TRUE(loaded.PropertyChanges().empty()) << "loading notifies nothing";
 }
 
+TEST(SplitterPersistence, EachPropertyAwayFromItsDefaultIsWrittenAndReadBack) {
+    struct Case {
+        const char* name;
+        std::function<void(tqvSplitter2&)> set;
+        std::function<long(const tqvSplitter2&)> get;
+        long value;
+    } cases[] = {
+        {"MinHorizontalSize", [](tqvSplitter2& s) { s.SetMinHorizontalSize(200); },
+         [](const tqvSplitter2& s) { return long{s.MinHorizontalSize()}; }, 200},
+        {"MinVerticalSize", [](tqvSplitter2& s) { s.SetMinVerticalSize(250); },
+         [](const tqvSplitter2& s) { return long{s.MinVerticalSize()}; }, 250},
+        {"SplitterHeight", [](tqvSplitter2& s) { s.SetSplitterHeight(40); },
+         [](const tqvSplitter2& s) { return long{s.SplitterHeight()}; }, 40},
+        {"SplitterWidth", [](tqvSplitter2& s) { s.SetSplitterWidth(80); },
+         [](const tqvSplitter2& s) { return long{s.SplitterWidth()}; }, 80},
+        {"SplitterTop", [](tqvSplitter2& s) { s.SetSplitterTop(500); },
+         [](const tqvSplitter2& s) { return long{s.SplitterTop()}; }, 500},
+        {"SplitterLeft", [](tqvSplitter2& s) { s.SetSplitterLeft(700); },
+         [](const tqvSplitter2& s) { return long{s.SplitterLeft()}; }, 700},
+        {"SplitterOrientation", [](tqvSplitter2& s) { s.SetSplitterOrientation(tqvVertical); },
+         [](const tqvSplitter2& s) { return long{s.SplitterOrientation()}; }, tqvVertical},
+        {"BackColor", [](tqvSplitter2& s) { s.SetBackColor(0x00FF00); },
+         [](const tqvSplitter2& s) { return s.BackColor(); }, 0x00FF00},
+        {"Enabled", [](tqvSplitter2& s) { s.SetEnabled(false); },
+         [](const tqvSplitter2& s) { return long{s.Enabled()}; }, 0},
+        {"BorderStyle", [](tqvSplitter2& s) { s.SetBorderStyle(FixedSingle); },
+         [](const tqvSplitter2& s) { return long{s.BorderStyle()}; }, FixedSingle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tqvSplitter2 splitter(nullptr);
+        splitter.InitNew();
+        c.set(splitter);
+        ui::PropertyBag bag;
+        splitter.WriteTo(bag);
+        EXPECT_TRUE(bag.Contains(c.name));
+        EXPECT_EQ(bag.Count(), 2u) << "the property and Style";
+        tqvSplitter2 loaded(nullptr);
+        loaded.ReadFrom(bag);
+        EXPECT_EQ(c.get(loaded), c.value);
+    }
+}
+
 TEST(SplitterPersistence, LoadingMatchesNamesInAnyCaseAndSkipsTheSettersRules) {
     // As the build manager's saved windows hold them: lower case, values as text.
     ui::PropertyBag bag;
