@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace script {
@@ -24,6 +25,8 @@ struct Name {
     std::string lower;
     std::string shown;
 };
+
+struct Procedure;
 
 // ---- Expressions ----
 
@@ -67,6 +70,9 @@ struct NameExpr final : Expr {
     Name name;
     bool hasArgs{false}; // a parenthesised argument list followed the name
     ExprList args;
+    // In a procedure's code: the slot of the local variable of this name in a frame of scope.
+    int slot{-1};
+    const Procedure* scope{nullptr};
 };
 
 struct MemberExpr final : Expr {
@@ -142,6 +148,7 @@ struct Stmt {
     virtual ~Stmt() = default;
 
     template <typename T> const T& As() const { return static_cast<const T&>(*this); }
+    template <typename T> T& As() { return static_cast<T&>(*this); }
 
 protected:
     Stmt(StmtKind k, Position p) : kind(k), pos(p) {}
@@ -171,6 +178,7 @@ struct VariableDecl {
     Name name;
     bool isArray{false};
     std::vector<long> bounds; // the upper bounds of a fixed-size array; none for a dynamic one
+    int slot{-1};             // in a procedure: the slot of the local it declares
 };
 
 // Dim, Public and Private variables: made when their scope is entered.
@@ -198,6 +206,7 @@ struct ConstDecl {
     Position pos;
     Name name;
     Value value;
+    int slot{-1}; // in a procedure: the slot of the local it declares
 };
 
 struct ConstStmt final : Stmt {
@@ -316,6 +325,12 @@ struct Procedure {
     std::vector<Parameter> parameters;
     Block body;
     std::vector<const Stmt*> declarations; // its Dim and Const statements, made at entry
+    // Its local variables by slot: every name its code uses has one (AssignSlots), so that a
+    // frame keeps its locals in a vector; a slot stays empty until the name is declared or
+    // assigned as a local.
+    std::unordered_map<std::string, int> slots;
+    std::vector<int> parameterSlots;
+    int resultSlot{-1};
 
     // A function and a Property Get answer a value in a variable named after them.
     bool HasResult() const noexcept {

@@ -28,6 +28,28 @@ std::string Text(const Value& v) {
     return ToText(v);
 }
 
+// A text argument seen in place when it is a string already, converted otherwise; for passing
+// arguments on without copying them.
+class TextOf {
+public:
+    explicit TextOf(const Value& v) {
+        if (v.IsString()) {
+            m_view = v.Str();
+        } else {
+            m_scratch = ToText(v);
+            m_view = m_scratch;
+        }
+    }
+    TextOf(const TextOf&) = delete;
+    TextOf& operator=(const TextOf&) = delete;
+    operator std::string_view() const noexcept { return m_view; }
+    std::string_view View() const noexcept { return m_view; }
+
+private:
+    std::string m_scratch;
+    std::string_view m_view;
+};
+
 vb::Compare CompareMode(const Args& a, std::size_t i) {
     if (!Has(a, i))
         return vb::Compare::Binary;
@@ -60,25 +82,25 @@ const ArrayPtr& ArrayArg(const Value& v) {
 Value Len(Interpreter&, Args& a) {
     if (a[0].IsNull())
         return a[0];
-    return Position(vb::Len(Text(a[0])));
+    return Position(vb::Len(TextOf(a[0])));
 }
 
 Value Left(Interpreter& in, Args& a) {
     if (a[0].IsNull())
         return a[0];
-    return in.MakeText(vb::Left(Text(a[0]), ToLong(a[1])));
+    return in.MakeText(vb::Left(TextOf(a[0]), ToLong(a[1])));
 }
 
 Value Right(Interpreter& in, Args& a) {
     if (a[0].IsNull())
         return a[0];
-    return in.MakeText(vb::Right(Text(a[0]), ToLong(a[1])));
+    return in.MakeText(vb::Right(TextOf(a[0]), ToLong(a[1])));
 }
 
 Value Mid(Interpreter& in, Args& a) {
     if (a[0].IsNull())
         return a[0];
-    const std::string s = Text(a[0]);
+    const TextOf s(a[0]);
     const long start = ToLong(a[1]);
     return in.MakeText(Has(a, 2) ? vb::Mid(s, start, ToLong(a[2])) : vb::Mid(s, start));
 }
@@ -91,20 +113,19 @@ Value InStr(Interpreter&, Args& a) {
     const Value& s2 = a[withStart ? 2 : 1];
     if (s1.IsNull() || s2.IsNull())
         return Value(vb::Null{});
-    return Position(vb::InStr(start, Text(s1), Text(s2), CompareMode(a, 3)));
+    return Position(vb::InStr(start, TextOf(s1), TextOf(s2), CompareMode(a, 3)));
 }
 
 Value InStrRev(Interpreter&, Args& a) {
     if (a[0].IsNull() || a[1].IsNull())
         return Value(vb::Null{});
     const long start = Has(a, 2) ? ToLong(a[2]) : -1;
-    return Position(vb::InStrRev(Text(a[0]), Text(a[1]), start, CompareMode(a, 3)));
+    return Position(vb::InStrRev(TextOf(a[0]), TextOf(a[1]), start, CompareMode(a, 3)));
 }
 
 Value Replace(Interpreter& in, Args& a) {
-    const std::string expression = Text(a[0]);
-    const std::string find = Text(a[1]);
-    const std::string replacement = Text(a[2]);
+    const TextOf expressionText(a[0]), findText(a[1]), replacementText(a[2]);
+    const std::string_view expression = expressionText, find = findText, replacement = replacementText;
     const long start = Has(a, 3) ? ToLong(a[3]) : 1;
     const long count = Has(a, 4) ? ToLong(a[4]) : -1;
     const vb::Compare compare = CompareMode(a, 5);
@@ -129,19 +150,19 @@ Value Replace(Interpreter& in, Args& a) {
 }
 
 Value UCase(Interpreter& in, Args& a) {
-    return a[0].IsNull() ? a[0] : in.MakeText(vb::UCase(Text(a[0])));
+    return a[0].IsNull() ? a[0] : in.MakeText(vb::UCase(TextOf(a[0])));
 }
 Value LCase(Interpreter& in, Args& a) {
-    return a[0].IsNull() ? a[0] : in.MakeText(vb::LCase(Text(a[0])));
+    return a[0].IsNull() ? a[0] : in.MakeText(vb::LCase(TextOf(a[0])));
 }
 Value Trim(Interpreter& in, Args& a) {
-    return a[0].IsNull() ? a[0] : in.MakeText(vb::Trim(Text(a[0])));
+    return a[0].IsNull() ? a[0] : in.MakeText(vb::Trim(TextOf(a[0])));
 }
 Value LTrim(Interpreter& in, Args& a) {
-    return a[0].IsNull() ? a[0] : in.MakeText(vb::LTrim(Text(a[0])));
+    return a[0].IsNull() ? a[0] : in.MakeText(vb::LTrim(TextOf(a[0])));
 }
 Value RTrim(Interpreter& in, Args& a) {
-    return a[0].IsNull() ? a[0] : in.MakeText(vb::RTrim(Text(a[0])));
+    return a[0].IsNull() ? a[0] : in.MakeText(vb::RTrim(TextOf(a[0])));
 }
 
 Value Space(Interpreter& in, Args& a) {
@@ -166,27 +187,33 @@ Value String(Interpreter& in, Args& a) {
 Value StrComp(Interpreter&, Args& a) {
     if (a[0].IsNull() || a[1].IsNull())
         return Value(vb::Null{});
-    return Int16(vb::StrComp(Text(a[0]), Text(a[1]), CompareMode(a, 2)));
+    return Int16(vb::StrComp(TextOf(a[0]), TextOf(a[1]), CompareMode(a, 2)));
 }
 
 Value StrReverse(Interpreter& in, Args& a) {
-    return in.MakeText(vb::StrReverse(Text(a[0])));
+    return in.MakeText(vb::StrReverse(TextOf(a[0])));
 }
 
-Value TextArray(Interpreter& in, const std::vector<std::string>& parts) {
+// The default delimiter of Split and Join (a lasting value: TextOf views it).
+const Value& DefaultDelimiter() {
+    static const Value space = Value::Text(" ");
+    return space;
+}
+
+Value TextArray(Interpreter& in, std::vector<std::string> parts) {
     auto array = in.MakeArray({static_cast<long>(parts.size()) - 1});
     for (std::size_t i = 0; i < parts.size(); ++i)
-        array->Item(i) = in.MakeText(parts[i]);
+        array->Item(i) = in.MakeText(std::move(parts[i]));
     return Value(array);
 }
 
 Value Split(Interpreter& in, Args& a) {
-    const std::string expression = Text(a[0]);
-    const std::string delimiter = Has(a, 1) ? Text(a[1]) : std::string(" ");
+    const TextOf expression(a[0]);
+    const TextOf delimiter(Has(a, 1) ? a[1] : DefaultDelimiter());
     const long limit = Has(a, 2) ? ToLong(a[2]) : -1;
     // Each part costs an element besides its text: check before splitting a long text finely.
-    if (!delimiter.empty())
-        in.CheckTextRoom(expression.size() / delimiter.size() * sizeof(Value));
+    if (!delimiter.View().empty())
+        in.CheckTextRoom(expression.View().size() / delimiter.View().size() * sizeof(Value));
     return TextArray(in, vb::Split(expression, delimiter, limit, CompareMode(a, 3)));
 }
 
@@ -194,15 +221,22 @@ Value Join(Interpreter& in, Args& a) {
     const ArrayPtr& array = ArrayArg(a[0]);
     if (array->Dimensions() != 1)
         throw vb::Error(vb::err::InvalidProcedureCall);
-    const std::string delimiter = Has(a, 1) ? Text(a[1]) : std::string(" ");
-    std::vector<std::string> parts;
-    std::size_t total = 0;
+    const TextOf delimiter(Has(a, 1) ? a[1] : DefaultDelimiter());
+    const std::string_view between = delimiter;
+    std::size_t known = 0; // the texts' own length, to make room once
+    for (const Value& item : array->Items())
+        known += (item.IsString() ? item.Str().size() : 0) + between.size();
+    in.CheckTextRoom(known);
+    std::string joined;
+    joined.reserve(known);
     for (const Value& item : array->Items()) {
-        parts.push_back(item.IsNull() ? std::string() : Text(item));
-        total += parts.back().size() + delimiter.size();
-        in.CheckTextRoom(total);
+        if (&item != array->Items().data())
+            joined.append(between);
+        if (!item.IsNull())
+            joined.append(TextOf(item).View());
+        in.CheckTextRoom(joined.size() + between.size());
     }
-    return in.MakeText(vb::Join(parts, delimiter));
+    return in.MakeText(std::move(joined));
 }
 
 Value Filter(Interpreter& in, Args& a) {
@@ -214,18 +248,18 @@ Value Filter(Interpreter& in, Args& a) {
     const vb::Compare compare = CompareMode(a, 3);
     std::vector<std::string> kept;
     for (const Value& item : array->Items()) {
-        std::string s = Text(item);
+        const TextOf s(item);
         if ((vb::InStr(1, s, match, compare) > 0) == include)
-            kept.push_back(std::move(s));
+            kept.emplace_back(s.View());
     }
-    return TextArray(in, kept);
+    return TextArray(in, std::move(kept));
 }
 
 Value Chr(Interpreter& in, Args& a) {
     return in.MakeText(vb::Chr(ToLong(a[0])));
 }
 Value Asc(Interpreter&, Args& a) {
-    return Int16(vb::Asc(Text(a[0])));
+    return Int16(vb::Asc(TextOf(a[0])));
 }
 
 // ---- Arrays ----

@@ -38,8 +38,6 @@ std::size_t StackLeft() {
     return ok && here > bottom ? here - bottom : 0;
 }
 
-constexpr std::uint64_t kStepsPerClockRead = 256;
-
 std::string Quoted(const std::string& text, const std::string& name) {
     return text + ": '" + name + "'";
 }
@@ -220,11 +218,6 @@ Interpreter::Run::~Run() {
 
 // ---- Limits ----
 
-void Interpreter::Tick() {
-    if (++m_steps % kStepsPerClockRead == 0)
-        CheckLimits();
-}
-
 void Interpreter::CheckLimits() {
     if (m_settings.timeoutMs < 0)
         return;
@@ -232,10 +225,8 @@ void Interpreter::CheckLimits() {
         throw Abort(err::Timeout, ScriptErrorText(err::Timeout));
 }
 
-void Interpreter::CheckStack() {
-    const std::uintptr_t here = FrameAddress();
-    if (m_stackBase > here && m_stackBase - here > m_stackBudgetNow)
-        throw Abort(err::OutOfStackSpace, ScriptErrorText(err::OutOfStackSpace));
+void Interpreter::StackExhausted() const {
+    throw Abort(err::OutOfStackSpace, ScriptErrorText(err::OutOfStackSpace));
 }
 
 Value Interpreter::MakeText(std::string text) {
@@ -282,7 +273,7 @@ void Interpreter::Load(Program program) {
         m_procedures[p->name.lower] = p; // a later definition replaces an earlier one
     for (const auto& c : program.classes)
         RegisterClass(c);
-    Declare(program.declarations, m_globals, true);
+    DeclareGlobals(program.declarations);
     Frame top;
     top.explicitNames = program.explicitNames;
     ExecBlock(program.statements, top);
@@ -333,7 +324,7 @@ void Interpreter::ExecuteText(const std::string& code, bool global) {
         RegisterClass(c);
     Frame* caller = m_frame;
     if (global || !caller || !caller->procedure) {
-        Declare(program.declarations, m_globals, true);
+        DeclareGlobals(program.declarations);
         Frame top;
         top.explicitNames = program.explicitNames;
         ExecBlock(program.statements, top);
@@ -342,10 +333,10 @@ void Interpreter::ExecuteText(const std::string& code, bool global) {
     for (const Stmt* d : program.declarations) { // new locals of the calling procedure
         if (d->kind == StmtKind::Dim)
             for (const auto& v : d->As<DimStmt>().variables)
-                if (caller->locals.count(v.name.lower))
+                if (caller->locals.Find(v.name.lower))
                     throw vb::Error(err::NameRedefined, ScriptErrorText(err::NameRedefined));
     }
-    Declare(program.declarations, caller->locals, false);
+    DeclareLocals(program.declarations, caller->locals);
     const bool resumeNext = caller->resumeNext;
     caller->resumeNext = false;
     try {
@@ -385,12 +376,43 @@ ProcedurePtr Interpreter::FindProcedure(const std::string& name) const {
     return it == m_procedures.end() ? nullptr : it->second;
 }
 
+Interpreter::Variable* Interpreter::Locals::Find(const std::string& name) {
+    if (m_slotOf) {
+        const auto slot = m_slotOf->find(name);
+        if (slot != m_slotOf->end())
+            return At(slot->second);
+    }
+    const auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : &it->second;
+}
+
+Interpreter::Variable& Interpreter::Locals::Make(const std::string& name) {
+    if (m_slotOf) {
+        const auto slot = m_slotOf->find(name);
+        if (slot != m_slotOf->end())
+            return MakeAt(slot->second);
+    }
+    return m_byName[name];
+}
+
 Interpreter::Variable* Interpreter::Find(const std::string& name, Frame& frame) {
     if (frame.procedure) {
-        const auto it = frame.locals.find(name);
-        if (it != frame.locals.end())
-            return &it->second;
+        if (Variable* v = frame.locals.Find(name))
+            return v;
     }
+    return FindOutside(name, frame);
+}
+
+// A name of the running procedure's code goes straight to its slot.
+Interpreter::Variable* Interpreter::Find(const NameExpr& e, Frame& frame) {
+    if (e.slot < 0 || e.scope != frame.procedure)
+        return Find(e.name.lower, frame);
+    if (Variable* v = frame.locals.At(e.slot))
+        return v;
+    return FindOutside(e.name.lower, frame);
+}
+
+Interpreter::Variable* Interpreter::FindOutside(const std::string& name, Frame& frame) {
     if (frame.me) {
         auto& fields = frame.me->Fields();
         const auto it = fields.find(name);
@@ -402,50 +424,76 @@ Interpreter::Variable* Interpreter::Find(const std::string& name, Frame& frame) 
 }
 
 Interpreter::Variable& Interpreter::FindForWrite(const NameExpr& e, Frame& frame) {
-    if (Variable* v = Find(e.name.lower, frame))
+    if (Variable* v = Find(e, frame))
         return *v;
     const Builtin* builtin = FindBuiltin(e.name.lower);
     if ((builtin && builtin->constant) || FindProcedure(e.name.lower) || m_classes.count(e.name.lower))
         Raise(err::IllegalAssignment, e.name.shown);
     if (frame.explicitNames)
         Raise(err::VariableUndefined, e.name.shown);
-    return frame.procedure ? frame.locals[e.name.lower] : m_globals[e.name.lower];
+    if (!frame.procedure)
+        return m_globals[e.name.lower];
+    return e.slot >= 0 && e.scope == frame.procedure ? frame.locals.MakeAt(e.slot)
+                                                     : frame.locals.Make(e.name.lower);
 }
 
-void Interpreter::Declare(const std::vector<const Stmt*>& declarations, Variables& into, bool global) {
+Interpreter::Variable Interpreter::MakeDeclared(const VariableDecl& declaration) {
+    Variable fresh;
+    if (declaration.isArray) {
+        auto array = MakeArray(declaration.bounds);
+        array->SetFixed(!declaration.bounds.empty());
+        fresh.value = Value(std::move(array));
+    }
+    return fresh;
+}
+
+Interpreter::Variable Interpreter::MakeConstant(const ConstDecl& declaration) {
+    Variable constant;
+    constant.value = declaration.value;
+    constant.isConst = true;
+    return constant;
+}
+
+void Interpreter::DeclareGlobals(const std::vector<const Stmt*>& declarations) {
     for (const Stmt* stmt : declarations) {
         if (stmt->kind == StmtKind::Const) {
-            for (const ConstDecl& c : stmt->As<ConstStmt>().constants) {
-                Variable& v = into[c.name.lower];
-                v = Variable{};
-                v.value = c.value;
-                v.isConst = true;
-            }
+            for (const ConstDecl& c : stmt->As<ConstStmt>().constants)
+                m_globals[c.name.lower] = MakeConstant(c);
             continue;
         }
         for (const VariableDecl& d : stmt->As<DimStmt>().variables) {
-            Variable fresh;
-            if (d.isArray) {
-                auto array = MakeArray(d.bounds);
-                array->SetFixed(!d.bounds.empty());
-                fresh.value = Value(std::move(array));
-            }
+            Variable fresh = MakeDeclared(d);
             // A global declared again by later code keeps its value; a constant takes the new one.
-            const auto [it, added] = into.try_emplace(d.name.lower);
-            if (added || !global || it->second.isConst)
+            const auto [it, added] = m_globals.try_emplace(d.name.lower);
+            if (added || it->second.isConst)
                 it->second = std::move(fresh);
         }
     }
 }
 
-void Interpreter::Store(Variable& v, const Value& value, const Name& name) {
+// Declared locals start afresh at every call (a Dim of a parameter's name too).
+void Interpreter::DeclareLocals(const std::vector<const Stmt*>& declarations, Locals& into) {
+    for (const Stmt* stmt : declarations) {
+        if (stmt->kind == StmtKind::Const) {
+            for (const ConstDecl& c : stmt->As<ConstStmt>().constants)
+                (c.slot >= 0 ? into.MakeAt(c.slot) : into.Make(c.name.lower)) = MakeConstant(c);
+            continue;
+        }
+        for (const VariableDecl& d : stmt->As<DimStmt>().variables) {
+            Variable fresh = MakeDeclared(d);
+            (d.slot >= 0 ? into.MakeAt(d.slot) : into.Make(d.name.lower)) = std::move(fresh);
+        }
+    }
+}
+
+void Interpreter::Store(Variable& v, Value value, const Name& name) {
     if (v.isConst)
         Raise(err::IllegalAssignment, name.shown);
     Value& target = v.Get();
     if (target.IsArray() && target.Arr()->Fixed())
         Raise(10);
     Value old = std::move(target); // released after the store: a Class_Terminate sees it done
-    target = CopyForStore(value);
+    target = TakeForStore(std::move(value));
 }
 
 void Interpreter::SetErr(const vb::Error& error) {
@@ -549,14 +597,15 @@ bool Interpreter::AppendInPlace(const AssignStmt& stmt, Frame& frame) {
     const std::string& name = stmt.target->As<NameExpr>().name.lower;
     if (concat.left->As<NameExpr>().name.lower != name)
         return false;
-    Variable* v = Find(name, frame);
+    const auto& target = stmt.target->As<NameExpr>();
+    Variable* v = Find(target, frame);
     if (!v || v->isConst || !v->Get().IsString())
         return false;
     Value before = v->Get(); // the left operand, as VBScript evaluates it first
     const Value tail = Plain(Eval(*concat.right, frame));
     if (tail.IsArray())
         return false;
-    v = Find(name, frame); // the right operand may have declared or changed anything
+    v = Find(target, frame); // the right operand may have declared or changed anything
     if (!v || v->isConst || !v->Get().SharesText(before))
         return false;
     before = Value();
@@ -593,14 +642,14 @@ void Interpreter::ExecAssign(const AssignStmt& stmt, Frame& frame) {
         return;
     }
     const auto& target = stmt.target->As<NameExpr>();
-    Variable* v = Find(target.name.lower, frame);
+    Variable* v = Find(target, frame);
     if (!v && frame.me) { // a property of the class, assigned by its bare name inside it
         std::vector<Value> args = EvalArgs(target.args, frame);
         if (AssignMember(*frame.me, target.name.lower, args, value, stmt.isSet, true))
             return;
     }
     if (!target.hasArgs) {
-        Store(v ? *v : FindForWrite(target, frame), value, target.name);
+        Store(v ? *v : FindForWrite(target, frame), std::move(value), target.name);
         return;
     }
     if (!v && frame.explicitNames)
@@ -619,7 +668,7 @@ void Interpreter::ExecAssign(const AssignStmt& stmt, Frame& frame) {
     const std::vector<long> indices = EvalIndices(target.args, frame);
     Value& element = array->At(indices);
     Value old = std::move(element);
-    element = CopyForStore(value);
+    element = TakeForStore(std::move(value));
 }
 
 void Interpreter::ExecCall(const Expr& call, Frame& frame) {
@@ -628,7 +677,7 @@ void Interpreter::ExecCall(const Expr& call, Frame& frame) {
         return;
     }
     const auto& e = call.As<NameExpr>();
-    if (frame.me && frame.me->Info().callables.count(e.name.lower) && !Find(e.name.lower, frame)) {
+    if (frame.me && frame.me->Info().callables.count(e.name.lower) && !Find(e, frame)) {
         InvokeMember(*frame.me, e.name.lower, &e.args, nullptr, frame, true);
         return;
     }
@@ -647,7 +696,7 @@ void Interpreter::ExecCall(const Expr& call, Frame& frame) {
             return;
         }
     }
-    if (Variable* v = Find(e.name.lower, frame); v && v->Get().IsObject() && v->Get().Obj()) {
+    if (Variable* v = Find(e, frame); v && v->Get().IsObject() && v->Get().Obj()) {
         std::vector<Value> args = EvalArgs(e.args, frame); // obj arg: the default member
         v->Get().Obj()->Invoke("", args);
         return;
@@ -659,7 +708,7 @@ void Interpreter::ExecReDim(const ReDimStmt& stmt, Frame& frame) {
     for (const ReDimItem& item : stmt.items) {
         Variable* v = Find(item.name.lower, frame);
         if (!v) // ReDim declares the name, Option Explicit or not
-            v = frame.procedure ? &frame.locals[item.name.lower] : &m_globals[item.name.lower];
+            v = frame.procedure ? &frame.locals.Make(item.name.lower) : &m_globals[item.name.lower];
         if (v->isConst)
             Raise(err::IllegalAssignment, item.name.shown);
         Value& target = v->Get();
@@ -899,7 +948,7 @@ Value Interpreter::Eval(const Expr& e, Frame& frame) {
 }
 
 Value Interpreter::EvalName(const NameExpr& e, Frame& frame) {
-    if (Variable* v = Find(e.name.lower, frame)) {
+    if (Variable* v = Find(e, frame)) {
         const Value& value = v->Get();
         if (!e.hasArgs)
             return value;
@@ -991,7 +1040,7 @@ Value Interpreter::CallBuiltin(const NameExpr& e, Frame& frame) {
 void Interpreter::BindArgument(Variable& slot, const Parameter& p, const Expr& arg, Frame& caller) {
     if (!p.byVal && arg.kind == ExprKind::Name) {
         const auto& name = arg.As<NameExpr>();
-        Variable* v = Find(name.name.lower, caller);
+        Variable* v = Find(name, caller);
         if (!name.hasArgs && name.args.empty()) {
             if (!v && !FindProcedure(name.name.lower) && !FindBuiltin(name.name.lower) &&
                 !caller.explicitNames && !(caller.me && caller.me->Info().callables.count(name.name.lower)))
@@ -1008,7 +1057,7 @@ void Interpreter::BindArgument(Variable& slot, const Parameter& p, const Expr& a
             return;
         }
     }
-    slot.value = CopyForStore(Eval(arg, caller));
+    slot.value = TakeForStore(Eval(arg, caller));
 }
 
 Value Interpreter::CallProcedure(const Procedure& procedure, const ExprList* argExprs,
@@ -1022,24 +1071,22 @@ Value Interpreter::CallProcedure(const Procedure& procedure, const ExprList* arg
     callee.procedure = &procedure;
     callee.me = me;
     callee.explicitNames = procedure.explicitNames;
+    callee.locals.Open(procedure);
     for (std::size_t i = 0; i < count; ++i) {
         const Parameter& p = procedure.parameters[i];
-        Variable& slot = callee.locals[p.name.lower];
+        Variable& slot = callee.locals.MakeAt(procedure.parameterSlots[i]);
         if (argExprs)
             BindArgument(slot, p, *(*argExprs)[i], caller);
         else
             slot.value = CopyForStore((*argValues)[i]);
     }
-    if (procedure.HasResult()) {
-        const auto [it, added] = callee.locals.try_emplace(procedure.name.lower);
-        if (added)
-            it->second.isResult = true;
-    }
-    Declare(procedure.declarations, callee.locals, false);
+    if (procedure.HasResult() && !callee.locals.At(procedure.resultSlot))
+        callee.locals.MakeAt(procedure.resultSlot).isResult = true;
+    DeclareLocals(procedure.declarations, callee.locals);
     ExecBlock(procedure.body, callee);
     if (!procedure.HasResult())
         return Value();
-    return callee.locals[procedure.name.lower].Get();
+    return callee.locals.MakeAt(procedure.resultSlot).Get();
 }
 
 // ---- Classes ----

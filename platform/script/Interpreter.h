@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -123,11 +124,37 @@ private:
         Value& Get() noexcept { return alias ? *alias : value; }
     };
     using Variables = std::unordered_map<std::string, Variable>;
+    // A procedure call's local variables: in the procedure's slots (AssignSlots), and by name in a
+    // map for the names only Execute's code uses. A slot is empty until its name becomes a local.
+    class Locals {
+    public:
+        void Open(const Procedure& procedure) {
+            m_slotOf = &procedure.slots;
+            m_slots.resize(procedure.slots.size());
+        }
+        Variable* At(int slot) noexcept {
+            auto& v = m_slots[static_cast<std::size_t>(slot)];
+            return v ? &*v : nullptr;
+        }
+        Variable& MakeAt(int slot) {
+            auto& v = m_slots[static_cast<std::size_t>(slot)];
+            if (!v)
+                v.emplace();
+            return *v;
+        }
+        Variable* Find(const std::string& name);
+        Variable& Make(const std::string& name); // the local of that name, made when missing
+
+    private:
+        const std::unordered_map<std::string, int>* m_slotOf{nullptr};
+        std::vector<std::optional<Variable>> m_slots;
+        Variables m_byName;
+    };
     struct ClassInfo;
     struct Frame {
         const Procedure* procedure{nullptr}; // null at the top level
         ClassInstance* me{nullptr};          // the object a class's procedure runs for (kept by the caller)
-        Variables locals;
+        Locals locals;
         bool resumeNext{false};
         bool explicitNames{false};
         std::vector<Value> with; // the objects of the open With blocks
@@ -152,8 +179,11 @@ private:
     Flow ExecWith(const WithStmt& stmt, Frame& frame);
     Flow LoopBody(const Block& body, Frame& frame, Flow exit, bool& leave);
     bool Test(const Expr& condition, Frame& frame, bool onError);
-    void Declare(const std::vector<const Stmt*>& declarations, Variables& into, bool global);
-    void Store(Variable& v, const Value& value, const Name& name);
+    void DeclareGlobals(const std::vector<const Stmt*>& declarations);
+    void DeclareLocals(const std::vector<const Stmt*>& declarations, Locals& into);
+    Variable MakeDeclared(const VariableDecl& declaration);
+    static Variable MakeConstant(const ConstDecl& declaration);
+    void Store(Variable& v, Value value, const Name& name);
 
     // Expressions
     Value Eval(const Expr& e, Frame& frame);
@@ -180,13 +210,26 @@ private:
 
     // Names
     Variable* Find(const std::string& name, Frame& frame);
+    Variable* Find(const NameExpr& name, Frame& frame);
+    Variable* FindOutside(const std::string& name, Frame& frame); // a field of Me or a global
     Variable& FindForWrite(const NameExpr& name, Frame& frame);
     ProcedurePtr FindProcedure(const std::string& name) const;
     void SetErr(const vb::Error& error);
 
-    void Tick();
+    // A step of the run: the clock is read every kStepsPerClockRead steps.
+    void Tick() {
+        if (++m_steps % kStepsPerClockRead == 0)
+            CheckLimits();
+    }
     void CheckLimits();
-    void CheckStack();
+    // Inline: it runs for every statement and expression.
+    void CheckStack() {
+        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        if (m_stackBase > here && m_stackBase - here > m_stackBudgetNow)
+            StackExhausted();
+    }
+    [[noreturn]] void StackExhausted() const;
+    static constexpr std::uint64_t kStepsPerClockRead = 256;
 
     Settings m_settings;
     MeterRef m_meter;

@@ -58,9 +58,18 @@ Value DoubleResult(double d) {
     return Value(d);
 }
 
+// An object's default value where a plain value is needed: error 13 when that is an object again.
+Value PlainScalar(const Value& object) {
+    Value v = Plain(object);
+    if (v.IsObject())
+        TypeMismatch();
+    return v;
+}
+
 // An operand of arithmetic: strings become Doubles, objects their default value.
-Value Numeric(const Value& raw) {
-    const Value v = Plain(raw);
+Value Numeric(const Value& v) {
+    if (v.IsObject())
+        return Numeric(PlainScalar(v));
     switch (v.Type()) {
     case Kind::String: {
         auto n = ParseNumber(v.Str());
@@ -218,7 +227,7 @@ int Sign(double d) {
     return d < 0 ? -1 : d > 0 ? 1 : 0;
 }
 
-int CompareText(const std::string& a, const std::string& b, bool textCompare) {
+int CompareText(std::string_view a, std::string_view b, bool textCompare) {
     return vb::StrComp(a, b, textCompare ? vb::Compare::Text : vb::Compare::Binary);
 }
 
@@ -259,8 +268,9 @@ Value Plain(const Value& v) {
     return v.Obj()->DefaultValue();
 }
 
-double ToDouble(const Value& raw) {
-    const Value v = Plain(raw);
+double ToDouble(const Value& v) {
+    if (v.IsObject())
+        return ToDouble(PlainScalar(v));
     switch (v.Type()) {
     case Kind::Empty:
         return 0;
@@ -301,8 +311,11 @@ std::int16_t ToInteger(const Value& v) {
     return static_cast<std::int16_t>(d);
 }
 
-bool ToBool(const Value& raw) {
-    const Value v = Plain(raw);
+bool ToBool(const Value& v) {
+    if (v.IsObject()) {
+        const Value p = Plain(v);
+        return p.IsObject() ? ToDouble(p) != 0 : ToBool(p);
+    }
     switch (v.Type()) {
     case Kind::Boolean:
         return v.Bool();
@@ -330,8 +343,9 @@ std::string FormatDate(vb::Date date) {
     return vb::DateToString(date);
 }
 
-std::string ToText(const Value& raw) {
-    const Value v = Plain(raw);
+std::string ToText(const Value& v) {
+    if (v.IsObject())
+        return ToText(PlainScalar(v));
     switch (v.Type()) {
     case Kind::Empty:
         return {};
@@ -376,16 +390,16 @@ bool Truth(const Value& v) {
     return ToBool(v);
 }
 
-int CompareValues(const Value& rawLeft, const Value& rawRight, bool textCompare) {
-    const Value a = Plain(rawLeft);
-    const Value b = Plain(rawRight);
+namespace {
+
+int ComparePlain(const Value& a, const Value& b, bool textCompare) {
     if (a.IsArray() || b.IsArray())
         TypeMismatch();
     const bool textA = a.IsString() || (a.IsEmpty() && b.IsString());
     const bool textB = b.IsString() || (b.IsEmpty() && a.IsString());
     if (textA && textB)
-        return CompareText(a.IsEmpty() ? std::string() : a.Str(), b.IsEmpty() ? std::string() : b.Str(),
-                           textCompare);
+        return CompareText(a.IsEmpty() ? std::string_view() : std::string_view(a.Str()),
+                           b.IsEmpty() ? std::string_view() : std::string_view(b.Str()), textCompare);
     if (textA)
         return 1; // a number is less than a string
     if (textB)
@@ -393,33 +407,79 @@ int CompareValues(const Value& rawLeft, const Value& rawRight, bool textCompare)
     return Sign(ToDouble(a) - ToDouble(b));
 }
 
-Value Binary(BinaryOp op, const Value& left, const Value& right, const MeterRef& meter) {
+// Integer and Long on both sides, the common case of counters and loops, without the general
+// conversions; the results are those of Arithmetic, IntegerDivision and Comparison. False when
+// the operands or the operator are of another kind.
+bool IntegralBinary(BinaryOp op, const Value& a, const Value& b, Value& result) {
+    const Kind ka = a.Type();
+    const Kind kb = b.Type();
+    if ((ka != Kind::Integer && ka != Kind::Long) || (kb != Kind::Integer && kb != Kind::Long))
+        return false;
+    const std::int64_t x = IntegralOf(a);
+    const std::int64_t y = IntegralOf(b);
+    const bool narrow = ka == Kind::Integer && kb == Kind::Integer;
+    switch (op) {
+    case BinaryOp::Add:
+        result = IntegerResult(x + y, narrow);
+        return true;
+    case BinaryOp::Subtract:
+        result = IntegerResult(x - y, narrow);
+        return true;
+    case BinaryOp::Multiply:
+        result = IntegerResult(x * y, narrow);
+        return true;
+    case BinaryOp::IntDivide:
+    case BinaryOp::Mod:
+        if (y == 0)
+            throw vb::Error(vb::err::DivisionByZero);
+        result = IntegerResult(op == BinaryOp::IntDivide ? x / y : x % y, narrow);
+        return true;
+    case BinaryOp::Equal:
+        result = Value(x == y);
+        return true;
+    case BinaryOp::NotEqual:
+        result = Value(x != y);
+        return true;
+    case BinaryOp::Less:
+        result = Value(x < y);
+        return true;
+    case BinaryOp::Greater:
+        result = Value(x > y);
+        return true;
+    case BinaryOp::LessEqual:
+        result = Value(x <= y);
+        return true;
+    case BinaryOp::GreaterEqual:
+        result = Value(x >= y);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A binary operator other than Is on values that are no objects.
+Value PlainBinary(BinaryOp op, const Value& a, const Value& b, const MeterRef& meter) {
+    if (Value result; IntegralBinary(op, a, b, result))
+        return result;
     switch (op) {
     case BinaryOp::Concat:
-        return Concat(Plain(left), Plain(right), meter);
-    case BinaryOp::Is: {
-        if (!left.IsObject() || !right.IsObject())
-            throw vb::Error(424, "Object required");
-        return Value(left.Obj() == right.Obj());
-    }
+        return Concat(a, b, meter);
     case BinaryOp::Equal:
     case BinaryOp::NotEqual:
     case BinaryOp::Less:
     case BinaryOp::Greater:
     case BinaryOp::LessEqual:
     case BinaryOp::GreaterEqual:
-        return Comparison(op, Plain(left), Plain(right));
+        return Comparison(op, a, b);
     case BinaryOp::And:
     case BinaryOp::Or:
     case BinaryOp::Xor:
     case BinaryOp::Eqv:
     case BinaryOp::Imp:
-        return Logical(op, Plain(left), Plain(right));
+        return Logical(op, a, b);
     default:
         break;
     }
-    const Value a = Plain(left);
-    const Value b = Plain(right);
     if (a.IsNull() || b.IsNull())
         return Value(vb::Null{});
     if (op == BinaryOp::Add && (a.IsString() || a.IsEmpty()) && (b.IsString() || b.IsEmpty()) &&
@@ -440,6 +500,25 @@ Value Binary(BinaryOp op, const Value& left, const Value& right, const MeterRef&
     default:
         return Power(x, y);
     }
+}
+
+} // namespace
+
+int CompareValues(const Value& left, const Value& right, bool textCompare) {
+    if (left.IsObject() || right.IsObject())
+        return ComparePlain(Plain(left), Plain(right), textCompare);
+    return ComparePlain(left, right, textCompare);
+}
+
+Value Binary(BinaryOp op, const Value& left, const Value& right, const MeterRef& meter) {
+    if (op == BinaryOp::Is) {
+        if (!left.IsObject() || !right.IsObject())
+            throw vb::Error(424, "Object required");
+        return Value(left.Obj() == right.Obj());
+    }
+    if (left.IsObject() || right.IsObject())
+        return PlainBinary(op, Plain(left), Plain(right), meter);
+    return PlainBinary(op, left, right, meter);
 }
 
 Value Negate(const Value& raw) {

@@ -1,5 +1,7 @@
 #include "platform/script/Parser.h"
 
+#include "platform/script/NameSlots.h"
+
 #include <algorithm>
 
 namespace script {
@@ -324,6 +326,7 @@ std::shared_ptr<Procedure> Parser::ParseProcedure(bool isPublic, bool isDefault,
     m_declared = outerDeclared;
     proc->declarations = std::move(m_hoisted);
     m_hoisted = std::move(outerHoisted);
+    AssignSlots(*proc);
     return proc;
 }
 

@@ -30,19 +30,16 @@ Value Value::Text(std::string s, const MeterRef& meter) {
 }
 
 bool Value::AppendInPlace(std::string_view tail, const MeterRef& meter) {
-    auto* box = std::get_if<StringPtr>(&m_value);
-    if (!box || box->use_count() != 1 || (*box)->meter != meter)
+    if (m_kind != Kind::String || m_string.use_count() != 1 || m_string->meter != meter)
         return false;
     if (meter)
         meter->Charge(tail.size());
-    (*box)->text.append(tail);
+    m_string->text.append(tail);
     return true;
 }
 
 bool Value::SharesText(const Value& other) const noexcept {
-    const auto* a = std::get_if<StringPtr>(&m_value);
-    const auto* b = std::get_if<StringPtr>(&other.m_value);
-    return a && b && *a == *b;
+    return m_kind == Kind::String && other.m_kind == Kind::String && m_string == other.m_string;
 }
 
 std::vector<Value> Object::Elements() {
@@ -163,6 +160,12 @@ Value CopyForStore(const Value& v) {
         return v;
     auto copy = std::make_shared<Array>(*v.Arr());
     return Value(std::move(copy));
+}
+
+Value TakeForStore(Value&& v) {
+    if (v.IsArray() && v.Arr().use_count() == 1 && !v.Arr()->Fixed())
+        return std::move(v);
+    return CopyForStore(v);
 }
 
 } // namespace script

@@ -17,9 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <variant> // std::bad_variant_access
 #include <vector>
 
 namespace script {
@@ -76,17 +77,51 @@ using ArrayPtr = std::shared_ptr<Array>;
 
 class Value {
 public:
-    enum class Kind { Empty, Null, Boolean, Integer, Long, Double, Date, String, Array, Object };
+    enum class Kind : std::uint8_t {
+        Empty,
+        Null,
+        Boolean,
+        Integer,
+        Long,
+        Double,
+        Date,
+        String,
+        Array,
+        Object
+    };
 
-    Value() = default;
-    Value(vb::Null) : m_value(vb::Null{}) {}
-    Value(bool v) : m_value(v) {}
-    Value(std::int16_t v) : m_value(v) {}
-    Value(std::int32_t v) : m_value(v) {}
-    Value(double v) : m_value(v) {}
-    Value(vb::Date v) : m_value(v) {}
-    Value(ArrayPtr v) : m_value(std::move(v)) {}
-    Value(ObjectPtr v) : m_value(std::move(v)) {}
+    Value() noexcept { m_scalar.serial = 0; }
+    Value(vb::Null) noexcept : m_kind(Kind::Null) { m_scalar.serial = 0; }
+    Value(bool v) noexcept : m_kind(Kind::Boolean) { m_scalar.boolean = v; }
+    Value(std::int16_t v) noexcept : m_kind(Kind::Integer) { m_scalar.integer = v; }
+    Value(std::int32_t v) noexcept : m_kind(Kind::Long) { m_scalar.longValue = v; }
+    Value(double v) noexcept : m_kind(Kind::Double) { m_scalar.serial = v; }
+    Value(vb::Date v) noexcept : m_kind(Kind::Date) { m_scalar.serial = v.serial; }
+    Value(ArrayPtr v) noexcept : m_kind(Kind::Array) { new (&m_array) ArrayPtr(std::move(v)); }
+    Value(ObjectPtr v) noexcept : m_kind(Kind::Object) { new (&m_object) ObjectPtr(std::move(v)); }
+    Value(const Value& other) noexcept : m_kind(other.m_kind) { CopyFrom(other); }
+    Value(Value&& other) noexcept : m_kind(other.m_kind) { MoveFrom(other); }
+    // The old content goes last, once this holds the new one: releasing an object can run script
+    // code (Class_Terminate) that must see the assignment done, and the new value may live inside
+    // the old one.
+    Value& operator=(Value&& other) noexcept {
+        if (this != &other) {
+            Value old(std::move(*this));
+            Destroy();
+            m_kind = other.m_kind;
+            MoveFrom(other);
+        }
+        return *this;
+    }
+    Value& operator=(const Value& other) noexcept {
+        if (this != &other) {
+            Value copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    ~Value() { Destroy(); }
+
     // An uncounted string (source literals, host values).
     static Value Text(std::string s) { return Value(std::make_shared<StringBox>(std::move(s), nullptr)); }
     // A counted string: charges the meter (Abort with error 7 when it is full).
@@ -99,7 +134,7 @@ public:
     // True when both hold the very same string storage.
     bool SharesText(const Value& other) const noexcept;
 
-    Kind Type() const noexcept { return static_cast<Kind>(m_value.index()); }
+    Kind Type() const noexcept { return m_kind; }
     bool IsEmpty() const noexcept { return Type() == Kind::Empty; }
     bool IsNull() const noexcept { return Type() == Kind::Null; }
     bool IsString() const noexcept { return Type() == Kind::String; }
@@ -108,21 +143,89 @@ public:
     // Boolean, Integer, Long, Double or Date.
     bool IsNumber() const noexcept;
 
-    bool Bool() const { return std::get<bool>(m_value); }
-    std::int16_t Integer() const { return std::get<std::int16_t>(m_value); }
-    std::int32_t Long() const { return std::get<std::int32_t>(m_value); }
-    double Double() const { return std::get<double>(m_value); }
-    vb::Date Date() const { return std::get<vb::Date>(m_value); }
-    const std::string& Str() const { return std::get<StringPtr>(m_value)->text; }
-    const ArrayPtr& Arr() const { return std::get<ArrayPtr>(m_value); }
-    const ObjectPtr& Obj() const { return std::get<ObjectPtr>(m_value); }
+    // The content as the kind says; std::bad_variant_access for another kind.
+    bool Bool() const { return Expect(Kind::Boolean).m_scalar.boolean; }
+    std::int16_t Integer() const { return Expect(Kind::Integer).m_scalar.integer; }
+    std::int32_t Long() const { return Expect(Kind::Long).m_scalar.longValue; }
+    double Double() const { return Expect(Kind::Double).m_scalar.serial; }
+    vb::Date Date() const { return vb::Date{Expect(Kind::Date).m_scalar.serial}; }
+    const std::string& Str() const { return Expect(Kind::String).m_string->text; }
+    const ArrayPtr& Arr() const { return Expect(Kind::Array).m_array; }
+    const ObjectPtr& Obj() const { return Expect(Kind::Object).m_object; }
 
 private:
     using StringPtr = std::shared_ptr<StringBox>;
-    explicit Value(StringPtr s) : m_value(std::move(s)) {}
-    std::variant<std::monostate, vb::Null, bool, std::int16_t, std::int32_t, double, vb::Date, StringPtr,
-                 ArrayPtr, ObjectPtr>
-        m_value;
+    explicit Value(StringPtr s) noexcept : m_kind(Kind::String) { new (&m_string) StringPtr(std::move(s)); }
+
+    const Value& Expect(Kind kind) const {
+        if (m_kind != kind)
+            throw std::bad_variant_access();
+        return *this;
+    }
+    // Copy and move into a Value whose m_kind is already other's, with nothing held yet.
+    void CopyFrom(const Value& other) noexcept {
+        switch (m_kind) {
+        case Kind::String:
+            new (&m_string) StringPtr(other.m_string);
+            break;
+        case Kind::Array:
+            new (&m_array) ArrayPtr(other.m_array);
+            break;
+        case Kind::Object:
+            new (&m_object) ObjectPtr(other.m_object);
+            break;
+        default:
+            m_scalar = other.m_scalar;
+            break;
+        }
+    }
+    void MoveFrom(Value& other) noexcept {
+        switch (m_kind) {
+        case Kind::String:
+            new (&m_string) StringPtr(std::move(other.m_string));
+            break;
+        case Kind::Array:
+            new (&m_array) ArrayPtr(std::move(other.m_array));
+            break;
+        case Kind::Object:
+            new (&m_object) ObjectPtr(std::move(other.m_object));
+            break;
+        default:
+            m_scalar = other.m_scalar;
+            break;
+        }
+    }
+    void Destroy() noexcept {
+        switch (m_kind) {
+        case Kind::String:
+            m_string.~StringPtr();
+            break;
+        case Kind::Array:
+            m_array.~ArrayPtr();
+            break;
+        case Kind::Object:
+            m_object.~ObjectPtr();
+            break;
+        default:
+            break;
+        }
+    }
+
+    union Scalar {
+        bool boolean;
+        std::int16_t integer;
+        std::int32_t longValue;
+        double serial; // a Double, or a Date's serial
+    };
+    // A tagged union rather than std::variant: copying and releasing values is the interpreter's
+    // most frequent work, and this keeps it to an inline test of the kind.
+    Kind m_kind{Kind::Empty};
+    union {
+        Scalar m_scalar;
+        StringPtr m_string;
+        ArrayPtr m_array;
+        ObjectPtr m_object;
+    };
 };
 
 // A VBScript array: one to 60 dimensions, each with lower bound 0, elements in column-major order
@@ -186,5 +289,8 @@ void ReleaseValues(std::vector<Value>& values) noexcept;
 // The value to store in a variable: arrays are copied (VBScript's value semantics); everything
 // else is shared.
 Value CopyForStore(const Value& v);
+// The same for a value about to go: an array nothing else holds (a function's result, a fresh
+// Split) is taken over instead of copied.
+Value TakeForStore(Value&& v);
 
 } // namespace script
