@@ -5,11 +5,15 @@
 // interpreter switches on it and casts with As<>), the 1-based line and 0-based column of its
 // first token. Names are kept twice: as written (for messages) and in lower case (for look-up).
 // The tree owns its nodes; the parser bounds its depth, so destroying it cannot exhaust the stack.
+#include "platform/script/Builtins.h"
 #include "platform/script/Operators.h"
 #include "platform/script/Value.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +29,32 @@ struct Name {
     std::string lower;
     std::string shown;
 };
+
+// A lower-case name with its hash worked out once, to look it up in a NameMap.
+struct HashedName {
+    std::string_view lower;
+    std::size_t hash;
+    explicit HashedName(std::string_view name) : lower(name), hash(std::hash<std::string_view>{}(name)) {}
+    HashedName(std::string_view name, std::size_t known) : lower(name), hash(known) {}
+};
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept {
+        return std::hash<std::string_view>{}(name);
+    }
+    std::size_t operator()(const HashedName& name) const noexcept { return name.hash; }
+};
+
+struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+    bool operator()(const HashedName& a, std::string_view b) const noexcept { return a.lower == b; }
+    bool operator()(std::string_view a, const HashedName& b) const noexcept { return a == b.lower; }
+};
+
+// A map keyed by lower-case name that a HashedName finds without hashing the name again.
+template <typename T> using NameMap = std::unordered_map<std::string, T, NameHash, NameEqual>;
 
 struct Procedure;
 
@@ -66,9 +96,12 @@ struct LiteralExpr final : Expr {
 
 struct NameExpr final : Expr {
     static constexpr ExprKind kKind = ExprKind::Name;
-    NameExpr(Position p, Name n) : Expr(kKind, p), name(std::move(n)) {}
+    NameExpr(Position p, Name n)
+        : Expr(kKind, p), name(std::move(n)), builtin(FindBuiltin(name.lower)), key(name.lower) {}
     Name name;
-    bool hasArgs{false}; // a parenthesised argument list followed the name
+    const Builtin* builtin; // the built-in of this name, if there is one
+    HashedName key;         // name.lower and its hash
+    bool hasArgs{false};    // a parenthesised argument list followed the name
     ExprList args;
     // In a procedure's code: the slot of the local variable of this name in a frame of scope.
     int slot{-1};

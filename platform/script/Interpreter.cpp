@@ -372,6 +372,10 @@ ObjectPtr Interpreter::CreateObject(const std::string& progId) {
 // ---- Names ----
 
 ProcedurePtr Interpreter::FindProcedure(const std::string& name) const {
+    return FindProcedure(HashedName(name));
+}
+
+ProcedurePtr Interpreter::FindProcedure(const HashedName& name) const {
     const auto it = m_procedures.find(name);
     return it == m_procedures.end() ? nullptr : it->second;
 }
@@ -400,19 +404,23 @@ Interpreter::Variable* Interpreter::Find(const std::string& name, Frame& frame) 
         if (Variable* v = frame.locals.Find(name))
             return v;
     }
-    return FindOutside(name, frame);
+    return FindOutside(HashedName(name), frame);
 }
 
 // A name of the running procedure's code goes straight to its slot.
 Interpreter::Variable* Interpreter::Find(const NameExpr& e, Frame& frame) {
-    if (e.slot < 0 || e.scope != frame.procedure)
-        return Find(e.name.lower, frame);
-    if (Variable* v = frame.locals.At(e.slot))
+    if (e.slot < 0 || e.scope != frame.procedure) {
+        if (frame.procedure) {
+            if (Variable* v = frame.locals.Find(e.name.lower))
+                return v;
+        }
+    } else if (Variable* v = frame.locals.At(e.slot)) {
         return v;
-    return FindOutside(e.name.lower, frame);
+    }
+    return FindOutside(e.key, frame);
 }
 
-Interpreter::Variable* Interpreter::FindOutside(const std::string& name, Frame& frame) {
+Interpreter::Variable* Interpreter::FindOutside(const HashedName& name, Frame& frame) {
     if (frame.me) {
         auto& fields = frame.me->Fields();
         const auto it = fields.find(name);
@@ -426,8 +434,8 @@ Interpreter::Variable* Interpreter::FindOutside(const std::string& name, Frame& 
 Interpreter::Variable& Interpreter::FindForWrite(const NameExpr& e, Frame& frame) {
     if (Variable* v = Find(e, frame))
         return *v;
-    const Builtin* builtin = FindBuiltin(e.name.lower);
-    if ((builtin && builtin->constant) || FindProcedure(e.name.lower) || m_classes.count(e.name.lower))
+    const Builtin* builtin = e.builtin;
+    if ((builtin && builtin->constant) || FindProcedure(e.key) || m_classes.count(e.name.lower))
         Raise(err::IllegalAssignment, e.name.shown);
     if (frame.explicitNames)
         Raise(err::VariableUndefined, e.name.shown);
@@ -681,11 +689,11 @@ void Interpreter::ExecCall(const Expr& call, Frame& frame) {
         InvokeMember(*frame.me, e.name.lower, &e.args, nullptr, frame, true);
         return;
     }
-    if (const ProcedurePtr procedure = FindProcedure(e.name.lower)) {
+    if (const ProcedurePtr procedure = FindProcedure(e.key)) {
         CallProcedure(*procedure, &e.args, nullptr, frame, nullptr);
         return;
     }
-    if (FindBuiltin(e.name.lower)) {
+    if (e.builtin) {
         CallBuiltin(e, frame);
         return;
     }
@@ -959,9 +967,9 @@ Value Interpreter::EvalName(const NameExpr& e, Frame& frame) {
     }
     if (frame.me && frame.me->Info().callables.count(e.name.lower))
         return InvokeMember(*frame.me, e.name.lower, &e.args, nullptr, frame, true);
-    if (const ProcedurePtr procedure = FindProcedure(e.name.lower))
+    if (const ProcedurePtr procedure = FindProcedure(e.key))
         return CallProcedure(*procedure, &e.args, nullptr, frame, nullptr);
-    if (FindBuiltin(e.name.lower))
+    if (e.builtin)
         return CallBuiltin(e, frame);
     for (const ObjectPtr& object : m_memberObjects) {
         if (object->HasMember(e.name.lower)) {
@@ -1023,7 +1031,7 @@ std::vector<long> Interpreter::EvalIndices(const ExprList& args, Frame& frame) {
 }
 
 Value Interpreter::CallBuiltin(const NameExpr& e, Frame& frame) {
-    const Builtin* builtin = FindBuiltin(e.name.lower);
+    const Builtin* builtin = e.builtin;
     std::vector<Value> args = EvalArgs(e.args, frame);
     if (static_cast<int>(args.size()) < builtin->minArgs || static_cast<int>(args.size()) > builtin->maxArgs)
         Raise(err::WrongArguments, e.name.shown);
@@ -1042,8 +1050,8 @@ void Interpreter::BindArgument(Variable& slot, const Parameter& p, const Expr& a
         const auto& name = arg.As<NameExpr>();
         Variable* v = Find(name, caller);
         if (!name.hasArgs && name.args.empty()) {
-            if (!v && !FindProcedure(name.name.lower) && !FindBuiltin(name.name.lower) &&
-                !caller.explicitNames && !(caller.me && caller.me->Info().callables.count(name.name.lower)))
+            if (!v && !FindProcedure(name.key) && !name.builtin && !caller.explicitNames &&
+                !(caller.me && caller.me->Info().callables.count(name.name.lower)))
                 v = &FindForWrite(name, caller); // an undeclared name passed ByRef comes into being
             if (v && !v->isConst) {
                 slot.alias = &v->Get(); // ByRef: the callee works on the caller's variable

@@ -123,7 +123,7 @@ private:
         bool isPublic{true};  // a class's field
         Value& Get() noexcept { return alias ? *alias : value; }
     };
-    using Variables = std::unordered_map<std::string, Variable>;
+    using Variables = NameMap<Variable>;
     // A procedure call's local variables: in the procedure's slots (AssignSlots), and by name in a
     // map for the names only Execute's code uses. A slot is empty until its name becomes a local.
     class Locals {
@@ -211,9 +211,10 @@ private:
     // Names
     Variable* Find(const std::string& name, Frame& frame);
     Variable* Find(const NameExpr& name, Frame& frame);
-    Variable* FindOutside(const std::string& name, Frame& frame); // a field of Me or a global
+    Variable* FindOutside(const HashedName& name, Frame& frame); // a field of Me or a global
     Variable& FindForWrite(const NameExpr& name, Frame& frame);
     ProcedurePtr FindProcedure(const std::string& name) const;
+    ProcedurePtr FindProcedure(const HashedName& name) const;
     void SetErr(const vb::Error& error);
 
     // A step of the run: the clock is read every kStepsPerClockRead steps.
@@ -234,7 +235,7 @@ private:
     Settings m_settings;
     MeterRef m_meter;
     Variables m_globals;
-    std::unordered_map<std::string, ProcedurePtr> m_procedures;
+    NameMap<ProcedurePtr> m_procedures;
     std::unordered_map<std::string, std::shared_ptr<const ClassInfo>> m_classes;
     std::vector<ObjectPtr> m_memberObjects; // named objects whose members are global names
     std::shared_ptr<ErrState> m_err;
