@@ -9,9 +9,11 @@
 #include "addin/engine/clsMessages.h"
 #include "addin/engine/frmMessage.h"
 #include "addin/ide/frmSplash.h"
+#include "addin/options/frmControlTemplate.h"
 #include "platform/script/ScriptControlClass.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/TestUser.h"
+#include "platform/vb/Conversion.h"
 #include "platform/vbide/CodeModule.h"
 #include "platform/vbide/CommandBars.h"
 #include "platform/vbide/VBE.h"
@@ -356,6 +358,309 @@ TEST_F(ConnectTest, AProjectWideRunCancelledInItsSecondProjectStopsThere) {
     EXPECT_NE(Code(*app, "modUtil"), utilBefore) << "the first project was processed";
     EXPECT_EQ(Code(*lib, "COrderLine"), orderLine) << "nothing after the component that was cancelled";
     Disconnect(*connection);
+}
+
+// ---- The property copier and control templates ----
+
+// A form with a source button, three target buttons, a label and a text box, open in its designer as
+// the connection's current component, and a module beside it.
+class ControlsCommandsTest : public ConnectTest {
+protected:
+    ControlsCommandsTest() {
+        RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "DisableSplash", "True");
+        engine_test::Write(
+            machine.DriveC() / "Copy" / "Copy.vbp",
+            "Type=Exe\r\nForm=frmCopy.frm\r\nModule=modCopy; modCopy.bas\r\nName=\"Copy\"\r\n");
+        engine_test::Write(machine.DriveC() / "Copy" / "modCopy.bas", "Attribute VB_Name = \"modCopy\"\r\n");
+        engine_test::Write(machine.DriveC() / "Copy" / "frmCopy.frm",
+                           "VERSION 5.00\r\n"
+                           "Begin VB.Form frmCopy \r\n"
+                           "   Caption         =   \"Copy\"\r\n"
+                           "   ClientHeight    =   3000\r\n"
+                           "   ClientWidth     =   4000\r\n"
+                           "   Begin VB.CommandButton cmdSource \r\n"
+                           "      Caption         =   \"Source\"\r\n"
+                           "      Height          =   500\r\n"
+                           "      Left            =   100\r\n"
+                           "      TabIndex        =   0\r\n"
+                           "      ToolTipText     =   \"tip\"\r\n"
+                           "      Top             =   200\r\n"
+                           "      Width           =   1500\r\n"
+                           "   End\r\n" +
+                               Button("cmdA", 1) + Button("cmdB", 2) + Button("cmdC", 3) +
+                               "   Begin VB.Label lblTarget \r\n"
+                               "      Caption         =   \"Label\"\r\n"
+                               "      Height          =   255\r\n"
+                               "      Left            =   120\r\n"
+                               "      TabIndex        =   4\r\n"
+                               "      Top             =   2400\r\n"
+                               "      Width           =   1000\r\n"
+                               "   End\r\n"
+                               "   Begin VB.TextBox txtSource \r\n"
+                               "      Height          =   285\r\n"
+                               "      Left            =   1320\r\n"
+                               "      MaxLength       =   40\r\n"
+                               "      TabIndex        =   5\r\n"
+                               "      Text            =   \"typed\"\r\n"
+                               "      ToolTipText     =   \"text tip\"\r\n"
+                               "      Top             =   2400\r\n"
+                               "      Width           =   2175\r\n"
+                               "   End\r\n"
+                               "End\r\n"
+                               "Attribute VB_Name = \"frmCopy\"\r\n");
+        vbe->VBProjects()->AddFromFile("C:\\Copy\\Copy.vbp");
+        form = vbe->ActiveVBProject()->VBComponents()->Item("frmCopy");
+        Connect(*connection);
+        form->Activate();
+    }
+    ~ControlsCommandsTest() override { Disconnect(*connection); }
+
+    static std::string Button(const char* name, int tabIndex) {
+        return std::string("   Begin VB.CommandButton ") + name + " \r\n" + "      Caption         =   \"" +
+               name + "\"\r\n" + "      Height          =   300\r\n" + "      Left            =   2000\r\n" +
+               "      TabIndex        =   " + std::to_string(tabIndex) + "\r\n" +
+               "      Top             =   1000\r\n" + "      Width           =   900\r\n" + "   End\r\n";
+    }
+
+    std::shared_ptr<vbide::VBControl> Control(const std::string& name) const {
+        return form->Designer()->VBControls()->Item(name);
+    }
+    static std::string Value(vbide::VBControl& control, const char* property) {
+        return vb::CStr(control.Properties()->Item(property)->Value());
+    }
+    // The names of the form's controls, in file order.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& control : form->Designer()->VBControls()->All())
+            names.push_back(control->ControlObject()->Name());
+        return names;
+    }
+    std::vector<std::shared_ptr<vbide::VBControl>> Select(const std::vector<std::string>& names) const {
+        std::vector<std::shared_ptr<vbide::VBControl>> controls;
+        for (const auto& name : names)
+            controls.push_back(Control(name));
+        form->Designer()->SetSelection(controls);
+        return controls;
+    }
+    void SetCopier(bool position, bool dimensions, short discard, bool silent = true) {
+        auto& engine = EnsureEngine();
+        engine.SetCopierPosition(position);
+        engine.SetCopierDimensions(dimensions);
+        engine.SetCopierDiscard(discard);
+        engine.SetCopierSilent(silent);
+    }
+    void Copy() {
+        bool handled = false, cancelDefault = false;
+        connection->hWndControlCopy_Click(nullptr, handled, cancelDefault);
+    }
+    void ApplyTemplate() {
+        bool handled = false, cancelDefault = false;
+        connection->hWndCTemplateView_Click(nullptr, handled, cancelDefault);
+    }
+
+    std::shared_ptr<::Connect> connection = std::make_shared<::Connect>();
+    std::shared_ptr<vbide::VBComponent> form;
+};
+
+TEST_F(ControlsCommandsTest, TheSourcesNameTravelsDownTheTargetsAsTheDiscardOptionSays) {
+    using NameList = std::vector<std::string>;
+    const NameList others{"lblTarget", "txtSource"};
+    auto with = [&](NameList names) {
+        names.insert(names.end(), others.begin(), others.end());
+        return names;
+    };
+    struct Case {
+        short discard;
+        int targets;
+        NameList after; // every control of the form, in file order
+    };
+    const Case cases[] = {
+        {0, 1, with({"cmdSource", "cmdB", "cmdC"})},
+        {1, 1, with({"cmdAold", "cmdSource", "cmdB", "cmdC"})},
+        {2, 1, with({"cmdSource", "cmdA", "cmdB", "cmdC"})},
+        {0, 3, with({"cmdSource", "cmdAold", "cmdBold"})},
+        {1, 3, with({"cmdCold", "cmdSource", "cmdAold", "cmdBold"})},
+        {2, 3, with({"cmdSource", "cmdA", "cmdB", "cmdC"})},
+        {7, 3, with({"cmdSource", "cmdA", "cmdB", "cmdC"})}, // an unknown value leaves names alone
+    };
+    const NameList all{"cmdSource", "cmdA", "cmdB", "cmdC"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "discard " << c.discard << ", " << c.targets << " targets");
+        form->Reload();
+        form->Activate();
+        SetCopier(false, false, c.discard);
+        const auto selected = Select(NameList(all.begin(), all.begin() + 1 + c.targets));
+        Copy();
+        EXPECT_EQ(Names(), c.after);
+        for (std::size_t target = 1; target < selected.size(); ++target)
+            EXPECT_EQ(Value(*selected[target], "Caption"), "Source");
+    }
+}
+
+TEST_F(ControlsCommandsTest, TheSourceStaysWhenItsNameCouldNotBeHandedOn) {
+    form->Designer()->VBControls()->Add("VB.Label", "cmdAold"); // the name the source would take
+    SetCopier(false, false, 0);
+    const auto selected = Select({"cmdSource", "cmdA"});
+    Copy();
+    EXPECT_EQ(selected[0]->ControlObject()->Name(), "cmdSource");
+    EXPECT_EQ(selected[1]->ControlObject()->Name(), "cmdA");
+    EXPECT_EQ(Value(*selected[1], "Caption"), "Source") << "the other properties were copied";
+    EXPECT_EQ(Names().size(), 7u) << "nothing was removed";
+}
+
+TEST_F(ControlsCommandsTest, PositionAndSizeAreCopiedOnlyWhenTheirOptionsAreOn) {
+    struct Case {
+        bool position, dimensions;
+        const char *left, *top, *width, *height;
+    };
+    for (const Case& c :
+         {Case{false, false, "2000", "1000", "900", "300"}, Case{true, false, "100", "200", "900", "300"},
+          Case{false, true, "2000", "1000", "1500", "500"}, Case{true, true, "100", "200", "1500", "500"}}) {
+        SCOPED_TRACE(testing::Message() << "position " << c.position << ", dimensions " << c.dimensions);
+        form->Reload();
+        form->Activate();
+        SetCopier(c.position, c.dimensions, 2);
+        const auto target = Select({"cmdSource", "cmdA"})[1];
+        Copy();
+        EXPECT_EQ(Value(*target, "Left"), c.left);
+        EXPECT_EQ(Value(*target, "Top"), c.top);
+        EXPECT_EQ(Value(*target, "Width"), c.width);
+        EXPECT_EQ(Value(*target, "Height"), c.height);
+        EXPECT_EQ(Value(*target, "ToolTipText"), "tip") << "the rest is copied whatever they say";
+    }
+}
+
+TEST_F(ControlsCommandsTest, PropertiesATargetLacksAreSkippedAndTheNextTargetStillGetsTheRest) {
+    SetCopier(false, false, 1);
+    const auto selected = Select({"txtSource", "lblTarget", "cmdA"});
+    Copy();
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"cmdSource", "lblTargetold", "cmdB", "cmdC", "txtSource", "cmdAold"}))
+        << "the text box's name went to the label, the label's former name on to the button";
+    const auto& [text, label, button] = std::tie(*selected[0], *selected[1], *selected[2]);
+    EXPECT_EQ(Value(label, "ToolTipText"), "text tip");
+    EXPECT_EQ(Value(button, "ToolTipText"), "text tip");
+    EXPECT_EQ(Value(label, "Caption"), "Label") << "a text box has no caption to give";
+    EXPECT_EQ(Value(button, "Caption"), "cmdA");
+    EXPECT_EQ(Value(text, "Text"), "typed");
+    form->SaveAs("C:\\Copy\\saved.frm");
+    const std::string saved = engine_test::Read(machine.DriveC() / "Copy" / "saved.frm");
+    EXPECT_EQ(saved.find("MaxLength"), saved.rfind("MaxLength")) << "only the text box has a MaxLength";
+    EXPECT_EQ(saved.find("typed"), saved.rfind("typed"));
+}
+
+TEST_F(ControlsCommandsTest, TheCopyAsksUnlessSilentAndChangesNothingOnNoOrWithoutTwoControls) {
+    const std::string question = "Proceed to copy properties FROM cmdSource?";
+    struct Case {
+        const char* what;
+        std::function<void(ui::TestUser&)> arrange;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"Yes",
+         [&](auto& user) {
+             SetCopier(false, false, 0, false);
+             user.ExpectMessage(question).WithStyle(36).Titled("Property Copy").Answer(ui::vbYes);
+         },
+         true},
+        {"No",
+         [&](auto& user) {
+             SetCopier(false, false, 0, false);
+             user.ExpectMessage(question).Answer(ui::vbNo);
+         },
+         false},
+        {"silent", [this](auto&) { SetCopier(false, false, 0, true); }, true},
+        {"one control",
+         [this](auto& user) {
+             Select({"cmdSource"});
+             user.ExpectMessage("Please select at least 2 controls to use this option.")
+                 .WithStyle(ui::vbOKOnly)
+                 .Titled("Pilvex");
+         },
+         false},
+        {"no current component",
+         [this](auto& user) {
+             connection->SetCurrentComponent(nullptr);
+             user.ExpectMessage("Please select a form from the project window first").WithStyle(ui::vbOKOnly);
+         },
+         false},
+        {"a module", [this](auto&) { vbe->ActiveVBProject()->VBComponents()->Item("modCopy")->Activate(); },
+         false},
+        {"a closed designer", [this](auto&) { form->CloseDesigner(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->Reload();
+        form->Activate();
+        SetCopier(false, false, 0);
+        const auto target = Select({"cmdSource", "cmdA"})[1];
+        ui::TestUser user;
+        c.arrange(user);
+        Copy();
+        EXPECT_EQ(Value(*target, "Caption"), c.copied ? "Source" : "cmdA");
+        EXPECT_EQ(Names().size(), c.copied ? 5u : 6u) << "the source goes only when copied";
+    }
+}
+
+TEST_F(ControlsCommandsTest, ATemplateSetsEveryMatchingValueOnEverySelectedControl) {
+    engine_test::Write(AddInFolder() / "Templates" / "Controls" / "Look.ctt",
+                       "caption=wrong\r\nCaption=\"Done\"\r\nToolTipText=a=b\r\nHeight=999");
+    engine_test::Write(AddInFolder() / "Templates" / "Controls" / "Empty.ctt", "");
+    const auto selected = Select({"cmdA", "lblTarget", "txtSource"});
+    struct Case {
+        const char* what;
+        std::function<void(ui::ScriptedUser::Step&)> choose;
+    };
+    const Case nothing[] = {
+        {"closed", [](auto& step) { step.Command("select cboTemplates \"Look\"").Click("cmdClose"); }},
+        {"an empty template",
+         [](auto& step) { step.Command("select cboTemplates \"Empty\"").Click("cmdApply"); }},
+    };
+    for (const auto& c : nothing) {
+        SCOPED_TRACE(c.what);
+        ui::TestUser user;
+        c.choose(user.ExpectDialog("frmControlTemplate"));
+        ApplyTemplate();
+        EXPECT_FALSE(EnsureMessages().Busy()) << "the toolbar is back";
+        EXPECT_EQ(Value(*selected[0], "Caption"), "cmdA");
+    }
+
+    {
+        ui::TestUser user;
+        user.ExpectDialog("frmControlTemplate")
+            .Do([](ui::Form&) { EXPECT_TRUE(EnsureMessages().Busy()) << "busy while choosing"; })
+            .Command("select cboTemplates \"Look\"")
+            .Click("cmdApply");
+        ApplyTemplate();
+    }
+    EXPECT_FALSE(EnsureMessages().Busy());
+    for (const auto& control : selected) {
+        SCOPED_TRACE(control->ControlObject()->Name());
+        EXPECT_EQ(Value(*control, "ToolTipText"), "a=b");
+        EXPECT_EQ(Value(*control, "Height"), "999") << "the last line, without its line end, counts too";
+    }
+    EXPECT_EQ(Value(*selected[0], "Caption"), "Done") << "names match with regard to case, quotes go";
+    EXPECT_EQ(Value(*selected[1], "Caption"), "Done");
+    EXPECT_EQ(Value(*selected[2], "Text"), "typed");
+}
+
+TEST_F(ControlsCommandsTest, ApplyingNeedsAFormAndASelection) {
+    {
+        ui::TestUser user;
+        form->Designer()->SetSelection({});
+        user.ExpectMessage("You must have selected at least one control for template to apply to")
+            .WithStyle(ui::vbOKOnly);
+        ApplyTemplate();
+        EXPECT_FALSE(EnsureMessages().Busy());
+    }
+    ui::TestUser user;
+    connection->SetCurrentComponent(nullptr);
+    user.ExpectMessage("Please select a form from the project window first");
+    ApplyTemplate();
+
+    bool handled = false, cancelDefault = false;
+    connection->hWndCTemplateEdit_Click(nullptr, handled, cancelDefault);
+    EXPECT_TRUE(ui::Default<frmControlTemplate>().Visible()) << "the editor needs no form";
 }
 
 } // namespace

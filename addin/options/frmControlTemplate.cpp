@@ -3,6 +3,7 @@
 #include "addin/engine/AddInGlobals.h"
 #include "addin/engine/CPilvex.h"
 #include "addin/engine/TamsikCommon.h"
+#include "addin/options/frmOptions.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/App.h"
@@ -21,6 +22,16 @@ std::string WithoutQuotes(std::string_view text) {
     std::string out(text);
     std::erase(out, '"');
     return out;
+}
+
+// Template names become file names in the template folder: anything else is refused.
+bool IsUsableName(const std::string& name) {
+    if (frmOptions::IsPlainFileName(name))
+        return true;
+    ui::MsgBox("\"" + name +
+                   "\" cannot be a template's name: please type a file name without a folder or wildcards.",
+               ui::vbOKOnly, vb::App().Title());
+    return false;
 }
 
 } // namespace
@@ -142,7 +153,8 @@ std::optional<std::vector<std::string>> frmControlTemplate::ShowSelect() {
                                [&] {
                                    if (msChosen.empty())
                                        return false;
-                                   LoadControlDefaults(msChosen);
+                                   if (!LoadControlDefaults(msChosen))
+                                       return false;
                                    std::vector<std::string> lines;
                                    for (auto* item : lvwProperties.GetListItems().Items())
                                        lines.push_back(WithoutQuotes(item->Text() + "=" + item->SubItems(1)));
@@ -163,11 +175,17 @@ void frmControlTemplate::LoadControlTemplates() {
                             }}});
 }
 
-void frmControlTemplate::LoadControlDefaults(std::string& name) {
-    ErrorReport::RunSteps(
+bool frmControlTemplate::LoadControlDefaults(std::string& name) {
+    return ErrorReport::RunSteps(
         ": frmControlTemplate.LoadControlDefaults",
         {
-            {10, [&] { name = FileNameOf(name); }},
+            {10,
+             [&] {
+                 if (!IsUsableName(name))
+                     return false;
+                 name = FileNameOf(name);
+                 return true;
+             }},
             {20, [&] { lvwProperties.GetListItems().Clear(); }},
             {30,
              [&] {
@@ -192,23 +210,29 @@ void frmControlTemplate::LoadControlDefaults(std::string& name) {
         });
 }
 
-void frmControlTemplate::SaveControlDefaults(std::string& name) {
-    ErrorReport::RunSteps(": frmControlTemplate.SaveControlDefaults",
-                          {
-                              {10, [&] { name = FileNameOf(name); }},
-                              {20,
-                               [&] {
-                                   if (!win::FolderExists(msTemplatePath))
-                                       win::MkDir(msTemplatePath);
-                               }},
-                              {30,
-                               [&] {
-                                   std::string bytes;
-                                   for (auto* item : lvwProperties.GetListItems().Items())
-                                       bytes += item->Text() + "=" + item->SubItems(1) + "\r\n";
-                                   win::WriteFileAtomic(win::ToNative(msTemplatePath + name), bytes);
-                               }},
-                          });
+bool frmControlTemplate::SaveControlDefaults(std::string& name) {
+    return ErrorReport::RunSteps(": frmControlTemplate.SaveControlDefaults",
+                                 {
+                                     {10,
+                                      [&] {
+                                          if (!IsUsableName(name))
+                                              return false;
+                                          name = FileNameOf(name);
+                                          return true;
+                                      }},
+                                     {20,
+                                      [&] {
+                                          if (!win::FolderExists(msTemplatePath))
+                                              win::MkDir(msTemplatePath);
+                                      }},
+                                     {30,
+                                      [&] {
+                                          std::string bytes;
+                                          for (auto* item : lvwProperties.GetListItems().Items())
+                                              bytes += item->Text() + "=" + item->SubItems(1) + "\r\n";
+                                          win::WriteFileAtomic(win::ToNative(msTemplatePath + name), bytes);
+                                      }},
+                                 });
 }
 
 void frmControlTemplate::cboTemplates_Click() {
@@ -267,7 +291,8 @@ void frmControlTemplate::cmdApply_Click() {
                                        return false;
                                    }
                                    auto name = cboTemplates.Text();
-                                   SaveControlDefaults(name);
+                                   if (!SaveControlDefaults(name))
+                                       return false;
                                    mbChanged = false;
                                    return true;
                                }},

@@ -14,6 +14,8 @@
 //   - Saving creates the "Controls\" folder when it is missing. Saving the entries made before any
 //     template was loaded ("Save your changes??" with no template behind the list) asks for a name;
 //     no name, no file.
+//   - A template's name must be a plain file name (no folder part, drive or wildcard): loading or
+//     saving under another is refused with a message, and the chooser then answers nothing.
 //   - An entry's name may be neither empty nor hold "=": the edit is refused with a message. The
 //     value input box cancelled keeps the entry's value. New entries get a key no other entry has.
 //   - ShowSelect while the window is open as the editor hides the editor and shows the chooser in its
@@ -57,9 +59,10 @@ public:
     std::optional<std::vector<std::string>> ShowSelect();
 
     void LoadControlTemplates();
-    // Both add ".ctt" to the caller's name when it lacks it.
-    void SaveControlDefaults(std::string& name);
-    void LoadControlDefaults(std::string& name);
+    // Both add ".ctt" to the caller's name when it lacks it, and answer whether the file was written
+    // or read (false: refused or failed, already told).
+    bool SaveControlDefaults(std::string& name);
+    bool LoadControlDefaults(std::string& name);
 
     // A file line or chooser text split into its name and value, trimmed, double quotes removed.
     static std::pair<std::string, std::string> SplitEntry(std::string_view line);

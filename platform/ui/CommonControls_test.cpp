@@ -450,6 +450,25 @@ TEST_F(CommonControlsTest, ListHitTestAndTheUsersClickAgree) {
     EXPECT_EQ(list.TopIndex(), 0);
 }
 
+TEST_F(CommonControlsTest, AnItemRemovedByItsOwnMouseDownEndsTheClick) {
+    for (int button : {ui::vbLeftButton, ui::vbRightButton}) {
+        SCOPED_TRACE(button);
+        frmTree form;
+        form.Load();
+        auto& list = form.lvwQueue;
+        for (int i = 1; i <= 3; ++i)
+            list.GetListItems().Add({}, "k" + std::to_string(i), std::to_string(i));
+        list.MouseDown.Handle([&](int, int, double x, double y) {
+            list.GetListItems().Remove(list.HitTest(x, y)->Index()); // as a pop-up's "Remove" does
+        });
+        list.MouseUp.Handle([&](int, int, double, double) { form.log.push_back("MouseUp"); });
+        list.UserClickItem(list.GetListItems()("k2"), button);
+        EXPECT_EQ(list.GetListItems().Count(), 2);
+        EXPECT_EQ(list.SelectedItem(), nullptr);
+        EXPECT_EQ(form.log, std::vector<std::string>{"MouseUp"}) << "no ItemClick for an item that is gone";
+    }
+}
+
 TEST_F(CommonControlsTest, ListItemsCarryKeysIconsAndSubItemColours) {
     frmTree form;
     form.Load();

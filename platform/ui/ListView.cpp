@@ -422,6 +422,13 @@ void ListView::UserClickItem(ListItem& item, int button, int shift) {
         return;
     const auto [x, y] = ItemPoint(item);
     UserMouseDown(button, shift, x, y);
+    // MouseDown may have removed the item (a pop-up menu's "Remove" chosen there): the click ends.
+    const bool stillListed =
+        std::ranges::any_of(m_items.m_items, [&](const auto& each) { return each.get() == &item; });
+    if (!stillListed) {
+        UserMouseUp(button, shift, x, y);
+        return;
+    }
     if (button == vbRightButton) {
         if (!item.m_data.selected)
             item.SetSelected(true);
