@@ -9,6 +9,9 @@
 #include "addin/engine/colTemplates.h"
 #include "addin/engine/frmMessage.h"
 #include "addin/ide/frmSplash.h"
+#include "addin/options/frmAdvancedTemplate.h"
+#include "addin/options/frmControlTemplate.h"
+#include "addin/options/frmCopyOptions.h"
 #include "addin/options/frmInsertOptions.h"
 #include "addin/options/frmOptions.h"
 #include "addin/tools/frmASPConverter.h"
@@ -141,6 +144,9 @@ void EndAddIn() {
     frmInfo::CloseAll();
     ui::Release<frmASPConverter>();
     ui::Release<frmInsertOptions>();
+    ui::Release<frmCopyOptions>();
+    ui::Release<frmControlTemplate>();
+    ui::Release<frmAdvancedTemplate>();
     ui::Release<frmOptions>();
     ui::Release<frmSplash>();
     ui::Release<frmMessage>();

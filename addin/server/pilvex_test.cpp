@@ -624,4 +624,48 @@ TEST_F(PilvexInIde, TheOptionsDialogIsDrivenLikeAPersonAndApplyStoresTheOptions)
     EXPECT_EQ(RegistryTools::fnsGetRegistryValue(kOptionsKey, "Line Delimiter"), "\t");
 }
 
+TEST_F(PilvexInIde, TheCopierReplacesAControlAndATemplateChangesOnlyItsOwnProperties) {
+    const fs::path form = machine.DriveC() / "Projects" / "DemoApp" / "frmMain.frm";
+    const std::string before = ReadFile(form);
+    fs::create_directories(install / "Templates" / "Controls");
+    WriteFile(install / "Templates" / "Controls" / "Wide.ctt",
+              "Caption=\"&Go\"\r\nHeight=495\r\nToolTipText=Wide one\r\ncaption=not this\r\n");
+    InstallWithOptions({});
+    const std::string copier = std::string(kOptionsKey) + "\\Property Copier";
+    for (const auto& [name, value] : {std::pair{"Enabled", "True"}, std::pair{"Discard", "0"},
+                                      std::pair{"Position", "True"}, std::pair{"Dimensions", "True"}})
+        RegistryTools::subSetRegistryValue(copier, name, value);
+    const auto run = Ide(
+        {group, "--do", "add-control frmMain TextBox txtNew", "--do",
+         "select-controls frmMain txtCustomer txtNew", "--do", "click Controls \"Copy Properties\"", "--do",
+         "answer Yes", "--do", "select-controls frmMain cmdAction(0) cmdAction(1)", "--do",
+         "click Controls \"Apply Control Templates\"", "--do", "answer \"select cboTemplates \"\"Wide\"\"\"",
+         "--do", "answer cmdApply", "--do", "save DemoApp"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Proceed to copy properties FROM txtCustomer?"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("[Pilvex Error.]"), std::string::npos) << run.output;
+
+    // The new text box took the old one's place in every property and its name; the old one is gone.
+    // The two buttons differ only by the template's values.
+    std::string expected = before;
+    const std::string blockStart = "   Begin VB.TextBox txtCustomer \r\n";
+    const auto start = expected.find(blockStart);
+    ASSERT_NE(start, std::string::npos);
+    const auto end = expected.find("   End\r\n", start) + 8;
+    const std::string block = expected.substr(start, end - start);
+    expected.erase(start, end - start);
+    expected.insert(expected.find("End\r\nAttribute VB_Name"), block); // where the new text box was added
+    for (const char* caption : {"&Add", "&Remove"}) {
+        const auto button = expected.find(std::string("      Caption         =   \"") + caption + "\"");
+        ASSERT_NE(button, std::string::npos);
+        expected.replace(button, expected.find("\r\n", button) - button, "      Caption         =   \"&Go\"");
+        const auto height = expected.find("      Height          =   375", button);
+        expected.replace(height, expected.find("\r\n", height) - height, "      Height          =   495");
+        expected.insert(expected.find("      Top     ", button),
+                        "      ToolTipText     =   \"Wide one\"\r\n");
+    }
+    EXPECT_EQ(ReadFile(form), expected);
+}
+
 } // namespace
