@@ -1,10 +1,7 @@
 // End-to-end tests of the program: each runs plindor as a process in a temporary machine, in the
 // folder of the example build project.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 
 #include "builder/TestBuilder.h"
@@ -13,21 +10,10 @@
 #include "platform/sourcesafe/LocalFiles.h"
 #include "platform/sourcesafe/SrcSafeIni.h"
 #include "platform/sourcesafe/Store.h"
+#include "platform/tools/vb6ide/RunProgram.h"
 #include "shared/RegistryTools.h"
 
 namespace {
-
-struct RunResult {
-    int exitCode{-1};
-    std::string output; // standard output and error together
-};
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 class PlindorTest : public builder_test::BuilderTest {
 protected:
@@ -41,22 +27,8 @@ protected:
         RegistryTools::subSetRegistryValue(frmBuilder::VBCommandKey, "", "\"C:\\VB\\vb6ide.exe\" \"%1\"");
     }
 
-    RunResult Plindor(const std::vector<std::string>& args) {
-        std::string command =
-            "cd " + Quote((machine.DriveC() / "Work" / "builder").string()) + " && " + Quote(PLINDOR_PROGRAM);
-        for (const auto& arg : args)
-            command += " " + Quote(arg);
-        command += " 2>&1 </dev/null";
-        RunResult run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-            return run;
-        std::array<char, 4096> buffer{};
-        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-            run.output.append(buffer.data(), n);
-        const int status = ::pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
+    vb6ide::test::Run Plindor(const std::vector<std::string>& args) {
+        return vb6ide::test::RunProgram(PLINDOR_PROGRAM, args, machine.DriveC() / "Work" / "builder");
     }
 
     // The splitter control is not registered in the test machine: its message comes first.

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"HalfRoundsDownToEven", "", 1000, 254, {0, 1000, 209, 194}},
         // Label top (1000 - 195) / 2 = 402.5, Y = 598.
         LayoutCase{"TallControlCentresTheLabel", "x", 1000, 1000, {150, 1000, 583, 568}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Divider, NewInstanceTakesItsNameAsCaption) {
     Divider divider(nullptr, "divHeader");

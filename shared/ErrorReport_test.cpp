@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"IgnoreGoesOnWithTheNextStep", {ui::vbIgnore}, 1, {"10", "20!", "30"}, true},
                       StepCase{"RetryRunsTheStepAgain", {ui::vbRetry}, 1, {"10", "20!", "20", "30"}, true},
                       StepCase{"RetryThenAbort", {ui::vbRetry, ui::vbAbort}, 2, {"10", "20!", "20!"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ErrorReportTest, AStepReturningFalseLeavesLikeExitSub) {
     std::vector<int> ran;

@@ -1,7 +1,8 @@
 # RegistryTools: the programs' registry module.
 tamsik_library(tamsik_registrytools
   SOURCES RegistryTools.cpp
-  DEPS tamsik_win tamsik_errorreport tamsik_vb fmt::fmt)
+  DEPS tamsik_win
+  PRIVATE_DEPS tamsik_errorreport tamsik_vb fmt::fmt)
 
 tamsik_test(tamsik_registrytools_test
   SOURCES RegistryTools_test.cpp

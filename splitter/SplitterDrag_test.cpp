@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {1000, 800, 5000, 480},
                 7740,
                 {1000, 800, 5000, 7800}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& testCase) { return std::string(testCase.param.what); });
 
 } // namespace
 } // namespace TamsikSplitter::test

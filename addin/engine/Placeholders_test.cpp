@@ -62,7 +62,7 @@ protected:
     }
 
     vb::ScopedClock clock{vb::DateSerial(2026, 12, 13) + vb::TimeSerial(14, 5, 9)};
-    ScopedEnv user{"TAMSIK_USER", "jdoe"};
+    ScopedEnv userName{"TAMSIK_USER", "jdoe"};
     ScopedEnv known{"PILVEX_TEST_VAR", "value"};
     ScopedEnv empty{"PILVEX_TEST_EMPTY", ""};
     ScopedEnv unknown{"PILVEX_NO_SUCH_VAR", nullptr};

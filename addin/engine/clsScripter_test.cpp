@@ -110,9 +110,9 @@ const ValidateCase kValidateCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptHookValidate, testing::ValuesIn(kValidateCases),
-                         [](const testing::TestParamInfo<ValidateCase>& info) {
+                         [](const testing::TestParamInfo<ValidateCase>& testCase) {
                              std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
+                             for (const char* p = testCase.param.what; *p; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p)))
                                      name += *p;
                              return name;
@@ -164,9 +164,9 @@ const AnswerCase kAnswerCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptHookProcess, testing::ValuesIn(kAnswerCases),
-                         [](const testing::TestParamInfo<AnswerCase>& info) {
+                         [](const testing::TestParamInfo<AnswerCase>& testCase) {
                              std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
+                             for (const char* p = testCase.param.what; *p; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p)))
                                      name += *p;
                              return name;

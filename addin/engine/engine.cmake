@@ -20,8 +20,8 @@ tamsik_library(tamsik_engine
     ${CMAKE_CURRENT_LIST_DIR}/clsMessages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/colTemplates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmMessage.cpp
-  DEPS tamsik_modresize tamsik_scripter tamsik_registrytools tamsik_errorreport tamsik_vbide tamsik_ui
-       tamsik_win tamsik_vb)
+  DEPS tamsik_modresize tamsik_scripter tamsik_ui tamsik_win tamsik_vb
+  PRIVATE_DEPS tamsik_registrytools tamsik_errorreport tamsik_vbide)
 
 tamsik_test(tamsik_engine_test
   SOURCES

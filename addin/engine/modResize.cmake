@@ -1,7 +1,8 @@
 # modResize: proportional re-layout of resizable windows.
 tamsik_library(tamsik_modresize
   SOURCES modResize.cpp
-  DEPS tamsik_ui tamsik_errorreport tamsik_vb)
+  DEPS tamsik_ui
+  PRIVATE_DEPS tamsik_errorreport tamsik_vb)
 
 tamsik_test(tamsik_modresize_test
   SOURCES modResize_test.cpp

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Slightly negative is an ordinary place.
         ScaleCase{
             "SlightlyNegativeIsNotParked", 12000, 8000, false, "", "txtNegative", {-60, 100, 2000, 600}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ModResize, LinesKeepTheirEndPointsInProportionWhateverMoveOnlySays) {
     for (bool moveOnly : {false, true}) {

@@ -29,6 +29,8 @@ void Main();
 // (title "Pilvex", its own folder as Path) replace the environment's until EndAddIn puts them back;
 // then Main. Does nothing when the add-in has started and not ended since.
 void StartInHost(const std::string& folder);
+// Whether the add-in has started in the environment's process (StartInHost) and not ended since.
+bool IsRunningInHost();
 // Makes sure "Pilvex.Connect" is listed in section "Add-Ins32" of "vbaddin.ini": a missing or empty
 // value is written as "0" and the user told "<title> has been added to your VB AddIns List."; any
 // other value is left alone.
@@ -39,7 +41,9 @@ void AddToINI();
 // ignored.
 void InitialiseAddIn();
 // Ends the add-in as the end of its process would: stops its timers, unloads and releases its
-// windows and releases every shared instance, so that the next connection starts afresh.
+// windows, releases every shared instance and takes back the classes Main made creatable, so that
+// nothing of the add-in is left in the environment and its library can be unloaded; the next
+// connection starts afresh.
 void EndAddIn();
 
 // ---- Read-only check and source control (AddIn_sourcecontrol.cpp) ----

@@ -18,6 +18,7 @@
 #include "addin/tools/frmFNFinder.h"
 #include "addin/tools/frmInfo.h"
 #include "addin/tools/frmWizard.h"
+#include "platform/com/CreateObject.h"
 #include "platform/script/ScriptControlClass.h"
 #include "platform/sourcesafe/Automation.h"
 #include "platform/ui/MsgBox.h"
@@ -28,6 +29,7 @@
 #include "shared/RegistryTools.h"
 
 #include <optional>
+#include <vector>
 
 namespace AddIn {
 namespace {
@@ -51,15 +53,36 @@ std::optional<HostApp>& SavedHostApp() {
     return saved;
 }
 
+// The classes Main made creatable in this process. Their code is the add-in's, so they go at its
+// end; a class the program had made creatable itself is the program's and stays.
+std::vector<com::GUID>& OwnClasses() {
+    static std::vector<com::GUID> classes;
+    return classes;
+}
+
+void RegisterOwnClasses() {
+    if (!com::HasFactory(script::ScriptControlClsid())) {
+        script::RegisterScriptControlClass();
+        OwnClasses().push_back(script::ScriptControlClsid());
+    }
+    if (!com::HasFactory(sourcesafe::DatabaseClassId())) {
+        sourcesafe::RegisterAutomation();
+        OwnClasses().push_back(sourcesafe::DatabaseClassId());
+        OwnClasses().push_back(sourcesafe::DatabaseIndependentClassId());
+    }
+}
+
+void RevokeOwnClasses() {
+    for (const auto& clsid : OwnClasses())
+        com::RevokeFactory(clsid);
+    OwnClasses().clear();
+}
+
 } // namespace
 
 void Main() {
     ErrorReport::RunSteps(": AddIn.Main", {
-                                              {10,
-                                               [] {
-                                                   script::RegisterScriptControlClass();
-                                                   sourcesafe::RegisterAutomation();
-                                               }},
+                                              {10, [] { RegisterOwnClasses(); }},
                                               {20, [] { AddToINI(); }},
                                           });
 }
@@ -81,6 +104,10 @@ void AddToINI() {
                             ui::vbInformation + ui::vbOKOnly, "Pilvex");
              }},
         });
+}
+
+bool IsRunningInHost() {
+    return SavedHostApp().has_value();
 }
 
 void StartInHost(const std::string& folder) {
@@ -153,6 +180,7 @@ void EndAddIn() {
     goSourceSafe = nullptr;
     ReleaseSharedObjects(); // the engine last: it stops the auto-save timer
     SetAutoSaveRoutine({});
+    RevokeOwnClasses();
     if (auto& saved = SavedHostApp()) {
         vb::App().SetTitle(saved->title);
         vb::App().SetPath(saved->path);

@@ -15,9 +15,9 @@ tamsik_library(tamsik_addin_ide
     ${CMAKE_CURRENT_LIST_DIR}/Connect_windows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmSplash.cpp
     ${PROJECT_SOURCE_DIR}/addin/tools/frmWizard.cpp
-  DEPS tamsik_addin_options tamsik_addin_tools tamsik_engine tamsik_errorreport tamsik_registrytools
-       tamsik_vbide tamsik_vbide_commandbars tamsik_script tamsik_sourcesafe tamsik_com tamsik_ui tamsik_win
-       tamsik_vb)
+  DEPS tamsik_vbide tamsik_vbide_commandbars tamsik_com tamsik_ui
+  PRIVATE_DEPS tamsik_addin_options tamsik_addin_tools tamsik_engine tamsik_errorreport tamsik_registrytools
+               tamsik_script tamsik_sourcesafe tamsik_win tamsik_vb)
 
 # The tests run the source-control stand-in in-process, created by its class name as the add-in does.
 tamsik_test(tamsik_addin_ide_test

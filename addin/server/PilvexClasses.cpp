@@ -8,6 +8,9 @@
 #include "platform/com/Dispatch.h"
 #include "platform/win/Paths.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 constexpr const char* kTypeLib = "{68D28F6E-A8F6-434B-80DC-E56A23839F6C}";
@@ -25,19 +28,33 @@ void StartAddIn() {
     AddIn::StartInHost(win::ToWindows(library.parent_path()));
 }
 
+// Every object served to a client, to tell when none is left.
+std::vector<std::weak_ptr<void>>& Served() {
+    static std::vector<std::weak_ptr<void>> served;
+    return served;
+}
+
 template <typename T> com::ServerClass Class(const char* clsid, const char* progId, const char* description) {
     return {com::GUID::Parse(clsid),
             progId,
             description,
             [] {
                 StartAddIn();
-                return std::make_shared<T>();
+                auto object = std::make_shared<T>();
+                std::erase_if(Served(), [](const auto& served) { return served.expired(); });
+                Served().push_back(object);
+                return object;
             },
             com::GUID::Parse(kTypeLib),
             "1.0"};
 }
 
 } // namespace
+
+bool PilvexCanUnload() {
+    return !AddIn::IsRunningInHost() &&
+           std::all_of(Served().begin(), Served().end(), [](const auto& served) { return served.expired(); });
+}
 
 std::vector<com::ServerClass> PilvexClasses() {
     return {

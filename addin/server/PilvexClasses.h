@@ -14,5 +14,9 @@
 
 std::vector<com::ServerClass> PilvexClasses();
 
+// Whether the library can be unloaded from the environment: every object it served is gone and the
+// add-in has ended (AddIn::EndAddIn), leaving nothing of it behind.
+bool PilvexCanUnload();
+
 // The library's file name beside the "pilvex" program.
 inline constexpr const char* kPilvexLibrary = "Pilvex.so";

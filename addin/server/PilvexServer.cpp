@@ -2,3 +2,7 @@
 #include "addin/server/PilvexClasses.h"
 
 TAMSIK_COM_SERVER(PilvexClasses)
+
+extern "C" __attribute__((visibility("default"))) com::HRESULT TamsikCanUnloadNow() {
+    return PilvexCanUnload() ? com::S_OK : com::S_FALSE;
+}

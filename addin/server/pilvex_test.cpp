@@ -178,6 +178,7 @@ TEST_F(PilvexInIde, LoadedAtStartUpItShowsEveryEntryAndLeavesNoneBehind) {
         << "nothing of the add-in stays in the bars after the environment closed";
 }
 
+// Each disconnection unloads the library, so the second connection loads it afresh.
 TEST_F(PilvexInIde, ASecondConnectionInOneRunStartsAfreshAndLeavesNothingBehind) {
     ASSERT_EQ(Pilvex().exitCode, 0);
     const auto run = Ide({group, "--do", "load-addin Pilvex.Connect", "--do", "bars", "--do",
@@ -187,6 +188,7 @@ TEST_F(PilvexInIde, ASecondConnectionInOneRunStartsAfreshAndLeavesNothingBehind)
     EXPECT_EQ(Count(run.output, kEntries), 2) << run.output;
     EXPECT_EQ(Count(run.output, kToolbarButtons), 2) << run.output;
     EXPECT_EQ(Count(run.output, kNoEntries), 2) << run.output;
+    EXPECT_EQ(Count(run.output, "Disconnected add-in Pilvex.Connect\nUnloaded Pilvex.so\n"), 2) << run.output;
     EXPECT_EQ(Count(run.output, "[Pilvex]") + Count(run.output, "[Pilvex Error.]"), 0) << run.output;
 }
 
@@ -576,7 +578,7 @@ TEST_F(PilvexInIde, TheFunctionFinderLoadsListsAndOffersToRemoveWhatItAdded) {
                           "press frmFNFinder cmdBrowse", "--do", "answer C:\\Lib\\Notes.txt",
                           // a new file: listed, its procedure gathered, offered for removal on Close
                           "--do", "press frmFNFinder cmdBrowse", "--do", "answer C:\\Lib\\modLib.bas", "--do",
-                          "on frmFNFinder \"click lvwProcs item \"\"Hello1\"\"\"", "--do", "windows", "--do",
+                          "use frmFNFinder click lvwProcs item \"Hello1\"", "--do", "windows", "--do",
                           "press frmFNFinder cmdClose", "--do", "answer Yes", "--do", "list"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Name conflicts with existing module, project, or object library"),
@@ -596,10 +598,9 @@ TEST_F(PilvexInIde, TheWizardInsertsTheChosenTemplateIntoTheChosenComponents) {
     const std::string mainBefore = ReadFile(main);
     const auto run =
         Ide({group, "--do", "click Pilvex \"Pilvex Wizard\"", "--do", "press frmWizard cmdNav(3)", "--do",
-             "on frmWizard \"click tvwTemplates node \"\"Plain\"\"\"", "--do", "press frmWizard cmdNav(3)",
-             "--do", "on frmWizard \"click lvwComponents item \"\"modUtil\"\"\"", "--do",
-             "press frmWizard cmdNav(3)", "--do", "windows", "--do", "press frmWizard cmdNav(4)", "--do",
-             "save"});
+             "use frmWizard click tvwTemplates node \"Plain\"", "--do", "press frmWizard cmdNav(3)", "--do",
+             "use frmWizard click lvwComponents item \"modUtil\"", "--do", "press frmWizard cmdNav(3)",
+             "--do", "windows", "--do", "press frmWizard cmdNav(4)", "--do", "save"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Using Template : Plain"), std::string::npos) << run.output;
     EXPECT_NE(ReadFile(util).find("On Error GoTo SplitFields_ErrorHandler"), std::string::npos);

@@ -33,10 +33,15 @@ thread_local std::string t_lastError;
     vb::Raise(vb::err::CannotCreateObject);
 }
 
-// Loaded server libraries by native path; never unloaded, since their objects may outlive any
-// count we could keep.
-void* LoadServer(const std::filesystem::path& library) {
+// Loaded server libraries by native path. Only a library that says it is unused is unloaded
+// (FreeUnusedLibraries): its objects may outlive any count kept here.
+std::map<std::string, void*>& LoadedServers() {
     static std::map<std::string, void*> loaded;
+    return loaded;
+}
+
+void* LoadServer(const std::filesystem::path& library) {
+    auto& loaded = LoadedServers();
     const auto key = library.string();
     if (const auto it = loaded.find(key); it != loaded.end())
         return it->second;
@@ -85,6 +90,10 @@ void RevokeFactory(const GUID& clsid) {
     Factories().erase(clsid);
 }
 
+bool HasFactory(const GUID& clsid) {
+    return Factories().contains(clsid);
+}
+
 vb::ObjectRef CreateObject(const GUID& clsid) {
     if (const auto it = Factories().find(clsid); it != Factories().end()) {
         auto object = it->second.factory();
@@ -129,6 +138,22 @@ HRESULT CallServerRegistration(const std::filesystem::path& library, bool regist
 
 std::string LastCreateError() {
     return t_lastError;
+}
+
+std::vector<std::filesystem::path> FreeUnusedLibraries() {
+    std::vector<std::filesystem::path> unloaded;
+    auto& loaded = LoadedServers();
+    for (auto it = loaded.begin(); it != loaded.end();) {
+        auto canUnload = reinterpret_cast<CanUnloadNowFunction>(::dlsym(it->second, "TamsikCanUnloadNow"));
+        if (canUnload && canUnload() == S_OK) {
+            ::dlclose(it->second);
+            unloaded.emplace_back(it->first);
+            it = loaded.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return unloaded;
 }
 
 } // namespace com

@@ -9,6 +9,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/TestMachine.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -159,6 +160,36 @@ TEST_F(Creation, InProcessServerRegistersItselfAndServesItsClass) {
     ASSERT_EQ(CallServerRegistration(library, false), S_OK);
     EXPECT_FALSE(Registry::KeyExists(HKEY_CLASSES_ROOT, "TamsikComTest.Counter"));
     EXPECT_VB_ERROR(429, CreateObject("TamsikComTest.Counter"));
+}
+
+TEST_F(Creation, AServerLibraryIsUnloadedOnceItsObjectsAreGoneAndLoadsAfreshAfterwards) {
+    const std::filesystem::path library = TAMSIK_COM_TESTSERVER;
+    ASSERT_EQ(CallServerRegistration(library), S_OK);
+    const auto isLoaded = [&] {
+        void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (handle)
+            ::dlclose(handle);
+        return handle != nullptr;
+    };
+    auto first = std::dynamic_pointer_cast<Dispatch>(CreateObject("TamsikComTest.Counter"));
+    auto second = std::dynamic_pointer_cast<Dispatch>(CreateObject("TamsikComTest.Counter"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->Get("Serial"), vb::Variant(2L));
+
+    first.reset();
+    EXPECT_TRUE(FreeUnusedLibraries().empty()) << "one of its objects is alive";
+    EXPECT_TRUE(isLoaded());
+
+    second.reset();
+    const auto unloaded = FreeUnusedLibraries();
+    ASSERT_EQ(unloaded.size(), 1u);
+    EXPECT_TRUE(std::filesystem::equivalent(unloaded.front(), library));
+    EXPECT_FALSE(isLoaded());
+
+    const auto again = std::dynamic_pointer_cast<Dispatch>(CreateObject("TamsikComTest.Counter"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Get("Serial"), vb::Variant(1L)) << "a library loaded again starts afresh";
+    EXPECT_EQ(CallServerRegistration(library, false), S_OK);
 }
 
 TEST_F(Creation, RegisteringALibraryThatIsNoServerFails) {

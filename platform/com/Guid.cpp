@@ -1,6 +1,7 @@
 #include "platform/com/Guid.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 
 #include <cstdio>
 #include <random>
@@ -9,21 +10,11 @@ namespace com {
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads `digits` hex digits at `at`; nothing when one is not a hex digit.
 std::optional<std::uint64_t> ReadHex(std::string_view text, std::size_t at, std::size_t digits) {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < digits; ++i) {
-        const int digit = HexDigit(text[at + i]);
+        const int digit = vb::HexDigitValue(text[at + i]);
         if (digit < 0)
             return std::nullopt;
         value = value << 4 | static_cast<std::uint64_t>(digit);

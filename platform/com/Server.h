@@ -8,6 +8,12 @@
 //   HRESULT DllRegisterServer();    writes its classes into the hive with the library's own path.
 //   HRESULT DllUnregisterServer();  removes them.
 //
+// and may export a fourth, when it can be unloaded while its host goes on (FreeUnusedLibraries in
+// CreateObject.h):
+//
+//   HRESULT TamsikCanUnloadNow();   S_OK when none of its objects is alive and nothing it made is
+//                                   left in the host (a factory, a window, a timer), else S_FALSE.
+//
 // A library lists its classes once and lets TAMSIK_COM_SERVER define the three:
 //
 //   static std::vector<com::ServerClass> Classes() {
@@ -33,6 +39,7 @@ namespace com {
 
 using HRESULT = std::int32_t;
 inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111u);
 inline constexpr HRESULT SELFREG_E_CLASS = static_cast<HRESULT>(0x80040201u);
@@ -57,6 +64,7 @@ HRESULT Unregister(const std::vector<ServerClass>& classes);
 
 using GetClassObjectFunction = HRESULT (*)(const GUID*, vb::ObjectRef*);
 using RegisterServerFunction = HRESULT (*)();
+using CanUnloadNowFunction = HRESULT (*)();
 
 // What regsvr32 does: loads the library and calls its DllRegisterServer (or DllUnregisterServer).
 // Answers E_FAIL when the library cannot be loaded or lacks the entry point (LastCreateError says

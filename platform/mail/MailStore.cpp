@@ -57,23 +57,6 @@ using GText = std::unique_ptr<char, Free>;
     vb::Raise(ErrSendFailed, "Outlook", reason);
 }
 
-std::string ToCrLf(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            result += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (text[i] == '\n') {
-            result += "\r\n";
-        } else {
-            result += text[i];
-        }
-    }
-    return result;
-}
-
 // A Maildir file name: the base, then ":2," and the flags.
 struct MaildirName {
     std::string base;
@@ -316,7 +299,7 @@ Message MailStore::Parse(std::string_view bytes) {
     g_mime_message_foreach(parsed.get(), CollectText, &text);
     if (text.empty() && GMIME_IS_TEXT_PART(g_mime_message_get_mime_part(parsed.get())))
         CollectText(nullptr, g_mime_message_get_mime_part(parsed.get()), &text);
-    message.body = ToCrLf(win::Utf8ToNarrow(text));
+    message.body = vb::WithCrLf(win::Utf8ToNarrow(text));
     g_mime_message_foreach(parsed.get(), CollectAttachment, &message.attachments);
     return message;
 }

@@ -181,9 +181,9 @@ Folders::Folders(std::shared_ptr<MailStore> store, std::vector<std::string> path
             const auto names = Names();
             name = names[static_cast<std::size_t>(Position(args, static_cast<long>(names.size())) - 1)];
         }
-        auto path = m_path;
-        path.push_back(name);
-        return Ref(std::make_shared<MAPIFolder>(m_store, path));
+        auto folderPath = m_path;
+        folderPath.push_back(name);
+        return Ref(std::make_shared<MAPIFolder>(m_store, folderPath));
     });
 }
 

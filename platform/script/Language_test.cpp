@@ -399,8 +399,8 @@ const ProgramCase kStatementCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptStatements, testing::ValuesIn(kStatementCases),
-                         [](const testing::TestParamInfo<ProgramCase>& info) {
-                             return TestName(info.param.what);
+                         [](const testing::TestParamInfo<ProgramCase>& testCase) {
+                             return TestName(testCase.param.what);
                          });
 
 // ---- Classes, With, Execute and Eval ----
@@ -531,8 +531,8 @@ const ProgramCase kClassCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptClasses, testing::ValuesIn(kClassCases),
-                         [](const testing::TestParamInfo<ProgramCase>& info) {
-                             return TestName(info.param.what);
+                         [](const testing::TestParamInfo<ProgramCase>& testCase) {
+                             return TestName(testCase.param.what);
                          });
 
 // ---- Error resumption: an error in a condition goes on inside the block it guards ----
@@ -569,8 +569,8 @@ const ProgramCase kResumeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Resume, ScriptClasses, testing::ValuesIn(kResumeCases),
-                         [](const testing::TestParamInfo<ProgramCase>& info) {
-                             return TestName(info.param.what);
+                         [](const testing::TestParamInfo<ProgramCase>& testCase) {
+                             return TestName(testCase.param.what);
                          });
 
 // ---- The run-time library ----
@@ -714,8 +714,8 @@ const ProgramCase kObjectCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Objects, ScriptClasses, testing::ValuesIn(kObjectCases),
-                         [](const testing::TestParamInfo<ProgramCase>& info) {
-                             return TestName(info.param.what);
+                         [](const testing::TestParamInfo<ProgramCase>& testCase) {
+                             return TestName(testCase.param.what);
                          });
 
 TEST(ScriptObjects, RegExpErrorsAndBoundedBacktracking) {
@@ -857,8 +857,8 @@ const ErrorCase kErrorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptErrors, testing::ValuesIn(kErrorCases),
-                         [](const testing::TestParamInfo<ErrorCase>& info) {
-                             return TestName(info.param.what);
+                         [](const testing::TestParamInfo<ErrorCase>& testCase) {
+                             return TestName(testCase.param.what);
                          });
 
 } // namespace

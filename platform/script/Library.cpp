@@ -7,6 +7,7 @@
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -451,23 +452,13 @@ Value Escape(Interpreter& in, Args& a) {
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The value of n hex digits at s[at], or -1.
 long HexAt(const std::string& s, std::size_t at, int n) {
     if (at + static_cast<std::size_t>(n) > s.size())
         return -1;
     long v = 0;
     for (int i = 0; i < n; ++i) {
-        const int d = HexDigit(s[at + static_cast<std::size_t>(i)]);
+        const int d = vb::HexDigitValue(s[at + static_cast<std::size_t>(i)]);
         if (d < 0)
             return -1;
         v = v * 16 + d;

@@ -369,11 +369,11 @@ std::shared_ptr<ClassDef> Parser::ParseClass() {
                 hasDefault = true;
                 Next();
             }
-            const Token& nameAt = Peek(IsName("property") ? 2 : 1);
+            const Token& procNameAt = Peek(IsName("property") ? 2 : 1);
             auto proc = ParseProcedure(isPublic, isDefault, true);
             const bool fieldClash = m_declared.count(proc->name.lower) > 0;
             if (fieldClash || !procedureNames.insert({proc->name.lower, proc->kind}).second)
-                FailAt(err::NameRedefined, nameAt);
+                FailAt(err::NameRedefined, procNameAt);
             proc->explicitNames = true;
             cls->procedures.push_back(std::move(proc));
         } else if (IsKeyword(Kw::Public) || IsKeyword(Kw::Private) || IsKeyword(Kw::Dim)) {

@@ -204,9 +204,9 @@ const RunawayCase kRunaways[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptLimits, testing::ValuesIn(kRunaways),
-                         [](const testing::TestParamInfo<RunawayCase>& info) {
+                         [](const testing::TestParamInfo<RunawayCase>& testCase) {
                              std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
+                             for (const char* p = testCase.param.what; *p; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p)))
                                      name += *p;
                              return name;

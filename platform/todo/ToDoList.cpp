@@ -3,6 +3,7 @@
 #include "platform/todo/frmToDo.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 
@@ -10,21 +11,14 @@ namespace todo {
 
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end;
-        if (start < text.size() && text[start] == '\r')
-            ++start;
-        if (start < text.size() && text[start] == '\n')
-            ++start;
-    }
-    return lines;
+// One item per line; the break after the last item ends it and starts none.
+std::vector<std::string> ItemsOf(std::string_view text) {
+    std::vector<std::string> items;
+    for (const auto line : vb::SplitLines(text))
+        items.emplace_back(line);
+    if (items.back().empty())
+        items.pop_back();
+    return items;
 }
 
 } // namespace
@@ -87,7 +81,7 @@ void ToDoList::LoadList() {
     m_items.clear();
     if (!win::FileExists(m_dataFile))
         return;
-    m_items = SplitLines(win::ReadFileBytes(win::ToNative(m_dataFile)));
+    m_items = ItemsOf(win::ReadFileBytes(win::ToNative(m_dataFile)));
 }
 
 void ToDoList::WindowClosed() {

@@ -621,6 +621,23 @@ void Control::UserMouseUp(int button, int shift, double x, double y) {
 
 void Control::KeyReached(int, int) {}
 
+void Control::TypeKeys(const std::string& text, const std::function<void(int keyAscii)>& typed) {
+    Touch();
+    if (!VisibleRaw() || !EnabledRaw())
+        return;
+    Form* form = Parent() ? Parent()->ParentForm() : nullptr;
+    TakeFocus();
+    for (char c : text) {
+        int keyAscii = static_cast<unsigned char>(c);
+        if (form && form->KeyPreview())
+            form->Form_KeyPress(keyAscii);
+        if (keyAscii != 0)
+            KeyPress.Raise(keyAscii);
+        if (keyAscii != 0)
+            typed(keyAscii);
+    }
+}
+
 void Control::TakeFocus() {
     Form* form = m_host ? m_host->ParentForm() : nullptr;
     if (form && CanHaveFocus())

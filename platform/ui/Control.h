@@ -17,6 +17,7 @@
 //     raises error 5. A change of focus raises LostFocus on the old control before GotFocus on the new.
 //   - The user's click on a control moves the focus to it first (when it can take the focus), then
 //     raises its Click: a text box's LostFocus runs before the button's Click.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -280,6 +281,10 @@ protected:
     virtual void SizeChanged() {}
     // Gives this control the focus as the user's action does (LostFocus of the previous one first).
     void TakeFocus();
+    // The user types the text into this control, when it is visible and enabled: it takes the focus,
+    // and each character goes through the form's KeyPress (when KeyPreview is on) and the control's,
+    // either of which may change the key or swallow it (KeyAscii 0); `typed` gets each key left.
+    void TypeKeys(const std::string& text, const std::function<void(int keyAscii)>& typed);
     // Called when a key reaches the focused control (after KeyDown).
     virtual void KeyReached(int keyCode, int shift);
 

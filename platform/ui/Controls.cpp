@@ -293,32 +293,22 @@ void TextBox::Replace(std::string text, bool raise) {
 }
 
 void TextBox::UserType(const std::string& text) {
-    Touch();
-    if (!VisibleRaw() || !EnabledRaw())
-        return;
-    Form* form = Parent() ? Parent()->ParentForm() : nullptr;
-    TakeFocus();
-    for (char c : text) {
-        int keyAscii = static_cast<unsigned char>(c);
-        if (form && form->KeyPreview())
-            form->Form_KeyPress(keyAscii);
-        if (keyAscii != 0)
-            KeyPress.Raise(keyAscii);
-        if (keyAscii == 0 || m_locked)
-            continue;
+    TypeKeys(text, [this](int keyAscii) {
+        if (m_locked)
+            return;
         if (keyAscii == vbKeyBack) {
             if (m_selLength == 0 && m_selStart > 0) {
                 --m_selStart;
                 m_selLength = 1;
             }
             Replace({}, true);
-            continue;
+            return;
         }
         const long length = static_cast<long>(m_text.size()) - m_selLength;
         if (m_maxLength > 0 && length >= m_maxLength)
-            continue;
+            return;
         Replace(std::string(1, static_cast<char>(keyAscii)), true);
-    }
+    });
 }
 
 void TextBox::KeyReached(int keyCode, int) {

@@ -277,29 +277,19 @@ void RichTextBox::SetScrollBars(int value) {
 }
 
 void RichTextBox::UserType(const std::string& text) {
-    Touch();
-    if (!VisibleRaw() || !EnabledRaw())
-        return;
-    Form* form = Parent() ? Parent()->ParentForm() : nullptr;
-    TakeFocus();
-    for (char c : text) {
-        int keyAscii = static_cast<unsigned char>(c);
-        if (form && form->KeyPreview())
-            form->Form_KeyPress(keyAscii);
-        if (keyAscii != 0)
-            KeyPress.Raise(keyAscii);
-        if (keyAscii == 0 || m_locked)
-            continue;
+    TypeKeys(text, [this](int keyAscii) {
+        if (m_locked)
+            return;
         if (keyAscii == vbKeyBack) {
             if (m_selLength == 0 && m_selStart > 0) {
                 --m_selStart;
                 m_selLength = 1;
             }
             Replace({});
-            continue;
+            return;
         }
         Replace(std::string(1, static_cast<char>(keyAscii)));
-    }
+    });
 }
 
 void RichTextBox::KeyReached(int keyCode, int) {

@@ -195,8 +195,8 @@ public:
                 tvwProjects.Drag(ui::vbBeginDrag);
             }
         });
-        lvwQueue.DragOver.Handle([this](ui::Control& Source, double, double, int State) {
-            log.push_back("DragOver " + Source.Name() + " " + std::to_string(State));
+        lvwQueue.DragOver.Handle([this](ui::Control& Source, double, double, int state) {
+            log.push_back("DragOver " + Source.Name() + " " + std::to_string(state));
         });
         lvwQueue.DragDrop.Handle([this](ui::Control& Source, double, double) {
             if (Source.Name() != "tvwProjects")

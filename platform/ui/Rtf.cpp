@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/vb/Text.h"
 #include "platform/win/CodePage.h"
 
 namespace ui {
@@ -125,16 +126,6 @@ private:
         m_color.reset();
     }
 
-    static int HexDigit(char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     void ControlSymbol(State& state) {
         if (m_at >= m_rtf.size())
             return;
@@ -159,8 +150,8 @@ private:
                 state.skip = true;
                 break;
             case '\'': {
-                const int high = m_at < m_rtf.size() ? HexDigit(m_rtf[m_at]) : -1;
-                const int low = m_at + 1 < m_rtf.size() ? HexDigit(m_rtf[m_at + 1]) : -1;
+                const int high = m_at < m_rtf.size() ? vb::HexDigitValue(m_rtf[m_at]) : -1;
+                const int low = m_at + 1 < m_rtf.size() ? vb::HexDigitValue(m_rtf[m_at + 1]) : -1;
                 if (high >= 0 && low >= 0) {
                     m_at += 2;
                     Emit(state, static_cast<unsigned char>(high * 16 + low));

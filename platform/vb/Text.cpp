@@ -89,6 +89,16 @@ std::string_view TrimRightBlanks(std::string_view text) noexcept {
     return text;
 }
 
+int HexDigitValue(char c) noexcept {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 std::string_view TrimBlanks(std::string_view text) noexcept {
     return TrimRightBlanks(TrimLeftBlanks(text));
 }
@@ -122,6 +132,17 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     }
     lines.push_back(text.substr(start));
     return lines;
+}
+
+std::string WithCrLf(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (LineBreak br = FindLineBreak(text); br.length != 0; br = FindLineBreak(text, start)) {
+        result.append(text.substr(start, br.at - start)).append("\r\n");
+        start = br.at + br.length;
+    }
+    return result.append(text.substr(start));
 }
 
 } // namespace vb

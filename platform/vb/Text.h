@@ -35,6 +35,8 @@ struct NoCaseLess {
 // stored folded this way (the registry hive's keys).
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b) noexcept;
 std::string LowerAscii(std::string_view text);
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char c) noexcept;
 
 inline bool IsBlank(char c) noexcept {
     return c == ' ' || c == '\t';
@@ -62,5 +64,8 @@ LineBreak FindLineBreak(std::string_view text, std::size_t from = 0) noexcept;
 // The lines of a text: a text with n line breaks has n + 1 lines, the last empty when the text ends
 // in a break ("" is one empty line).
 std::vector<std::string_view> SplitLines(std::string_view text);
+
+// The text with each of its line breaks (CR LF, a lone CR or a lone LF) written CR LF.
+std::string WithCrLf(std::string_view text);
 
 } // namespace vb

@@ -75,16 +75,18 @@ TEST(SplitLines, BreaksAtCrLfLoneCrAndLoneLf) {
     struct Case {
         const char* text;
         std::vector<std::string_view> lines;
+        const char* withCrLf;
     } cases[] = {
-        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-        {"a\r\n", {"a", ""}},
-        {"a\n\r", {"a", "", ""}}, // LF then CR: two breaks, not one
-        {"\r\r\n", {"", "", ""}},
-        {"", {""}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}, "a\r\nb\r\nc\r\nd"},
+        {"a\r\n", {"a", ""}, "a\r\n"},
+        {"a\n\r", {"a", "", ""}, "a\r\n\r\n"}, // LF then CR: two breaks, not one
+        {"\r\r\n", {"", "", ""}, "\r\n\r\n"},
+        {"", {""}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
         EXPECT_EQ(vb::SplitLines(c.text), c.lines);
+        EXPECT_EQ(vb::WithCrLf(c.text), c.withCrLf);
     }
 }
 

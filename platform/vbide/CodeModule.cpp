@@ -375,7 +375,7 @@ struct CodeModule::Impl {
 
     long LastLineOf(std::size_t i) const { return i + 1 < procs.size() ? StartOf(i + 1) - 1 : Count(); }
 
-    std::size_t Lookup(std::string_view name, long kind) const {
+    std::size_t Lookup(std::string_view procName, long kind) const {
         if (kind < 0 || kind > 3)
             RaiseNoProc();
         if (!byKeyValid) {
@@ -384,7 +384,7 @@ struct CodeModule::Impl {
                 byKey.emplace(MakeKey(procs[i].name, procs[i].kind), i);
             byKeyValid = true;
         }
-        const auto found = byKey.find(MakeKey(name, kind));
+        const auto found = byKey.find(MakeKey(procName, kind));
         if (found == byKey.end())
             RaiseNoProc();
         return found->second;

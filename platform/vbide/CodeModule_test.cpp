@@ -127,9 +127,9 @@ const std::vector<ModuleCase> kModules = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modules, ProcedureGeometry, testing::ValuesIn(kModules),
-                         [](const testing::TestParamInfo<ModuleCase>& info) {
+                         [](const testing::TestParamInfo<ModuleCase>& testCase) {
                              std::string name;
-                             for (const char* p = info.param.title; *p; ++p)
+                             for (const char* p = testCase.param.title; *p; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });
@@ -415,9 +415,9 @@ const std::vector<FindCase> kFinds = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CodeModuleFind, testing::ValuesIn(kFinds),
-                         [](const testing::TestParamInfo<FindCase>& info) {
+                         [](const testing::TestParamInfo<FindCase>& testCase) {
                              std::string name;
-                             for (const char* p = info.param.title; *p; ++p)
+                             for (const char* p = testCase.param.title; *p; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });

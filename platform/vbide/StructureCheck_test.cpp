@@ -146,8 +146,8 @@ const std::vector<FaultCase> kFaults = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StructureFaults, testing::ValuesIn(kFaults),
-                         [](const testing::TestParamInfo<FaultCase>& info) {
-                             return CaseName(info.param.title);
+                         [](const testing::TestParamInfo<FaultCase>& testCase) {
+                             return CaseName(testCase.param.title);
                          });
 
 TEST(StructureLimits, ContinuationsUpToTwentyFourAreAccepted) {
@@ -274,8 +274,8 @@ TEST_P(StructureClean, IsAccepted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StructureClean, testing::ValuesIn(kClean),
-                         [](const testing::TestParamInfo<FaultCase>& info) {
-                             return CaseName(info.param.title);
+                         [](const testing::TestParamInfo<FaultCase>& testCase) {
+                             return CaseName(testCase.param.title);
                          });
 
 TEST(StructureOfAModule, ChecksTheVisibleLinesAndNamesTheFile) {

@@ -3,6 +3,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "platform/vbide/FileAccess.h"
+#include "platform/vbide/FormValues.h"
 #include "platform/vbide/ProjectFile.h"
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBForm.h"
@@ -33,13 +34,6 @@ std::string AttributeName(std::string_view line) {
         !vb::EqualsNoCase(vb::TrimBlanks(rest.substr(0, equals)), "VB_Name"))
         return {};
     return Unquote(rest.substr(equals + 1));
-}
-
-bool IsIdentifier(std::string_view name) {
-    if (name.empty() || name.size() > 40 || !std::isalpha(static_cast<unsigned char>(name[0])))
-        return false;
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 std::string NewFileText(vbext_ComponentType type, const std::string& name) {

@@ -2,6 +2,9 @@
 
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
+#include "platform/vbide/FormScale.h"
+#include "platform/vbide/FormValues.h"
+#include "platform/vbide/FrxFile.h"
 #include "platform/vbide/ProjectFile.h"
 #include "platform/vbide/VBComponent.h"
 #include "platform/vbide/VBE.h"
@@ -17,264 +20,6 @@
 namespace vbide {
 
 namespace {
-
-[[noreturn]] void InvalidValue(const std::string& detail) {
-    vb::Raise(vb::err::InvalidPropertyValue, {}, "Invalid property value: " + detail);
-}
-
-bool IsIdentifier(std::string_view name) {
-    if (name.empty() || name.size() > 40 || !std::isalpha(static_cast<unsigned char>(name[0])))
-        return false;
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-}
-
-// A number written in a file or given as text: decimal, or "&H...&" hexadecimal.
-std::optional<double> ParseNumber(std::string_view text) {
-    auto trimmed = std::string(vb::TrimBlanks(text));
-    if (trimmed.empty())
-        return std::nullopt;
-    if (trimmed.size() > 2 && trimmed[0] == '&' && (trimmed[1] == 'H' || trimmed[1] == 'h')) {
-        auto digits = trimmed.substr(2);
-        if (!digits.empty() && digits.back() == '&')
-            digits.pop_back();
-        char* end = nullptr;
-        auto value = std::strtoul(digits.c_str(), &end, 16);
-        if (digits.empty() || *end != '\0')
-            return std::nullopt;
-        return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
-    }
-    char* end = nullptr;
-    double value = std::strtod(trimmed.c_str(), &end);
-    if (*end != '\0')
-        return std::nullopt;
-    return value;
-}
-
-std::string UnquoteVB(std::string_view raw) {
-    auto text = std::string(vb::TrimBlanks(raw));
-    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
-        return text;
-    std::string out;
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        out += text[i];
-        if (text[i] == '"' && i + 2 < text.size() && text[i + 1] == '"')
-            ++i;
-    }
-    return out;
-}
-
-std::string QuoteVB(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
-
-std::string FormatNumber(double value) {
-    if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.0f", value);
-        return buffer;
-    }
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.7g", value);
-    return buffer;
-}
-
-vb::Variant ParseStored(PropertyType type, std::string_view raw) {
-    auto number = ParseNumber(raw);
-    switch (type) {
-    case PropertyType::String:
-    case PropertyType::List:
-        return UnquoteVB(raw);
-    case PropertyType::Boolean:
-        if (vb::EqualsNoCase(vb::TrimBlanks(raw), "True"))
-            return true;
-        return number.value_or(0) != 0;
-    case PropertyType::Integer:
-    case PropertyType::Enum:
-        return static_cast<std::int16_t>(number.value_or(0));
-    case PropertyType::Long:
-    case PropertyType::Color:
-        return static_cast<long>(number.value_or(0));
-    case PropertyType::Single:
-        return number.value_or(0);
-    default:
-        return UnquoteVB(raw);
-    }
-}
-
-// A property the catalogue does not know: its type guessed from how the file writes it.
-PropertyType GuessType(std::string_view raw) {
-    auto text = std::string(vb::TrimBlanks(raw));
-    if (!text.empty() && (text[0] == '"' || text[0] == '$')) {
-        for (const char* binary : {".frx\":", ".ctx\":", ".pgx\":", ".dox\":", ".dca\":"})
-            if (text[0] == '"' && text.find(binary) != std::string::npos)
-                return PropertyType::Picture;
-        return PropertyType::String;
-    }
-    if (auto number = ParseNumber(text))
-        return *number == std::floor(*number) ? PropertyType::Long : PropertyType::Single;
-    return PropertyType::String;
-}
-
-std::string TextOf(const vb::Variant& value) {
-    if (auto* text = value.String())
-        return *text;
-    if (auto* flag = value.Get<bool>())
-        return *flag ? "True" : "False";
-    if (auto* number = value.Get<double>())
-        return FormatNumber(*number);
-    if (auto* number = value.Get<std::int32_t>())
-        return std::to_string(*number);
-    if (auto* number = value.Get<std::int16_t>())
-        return std::to_string(*number);
-    if (auto* number = value.Get<std::uint8_t>())
-        return std::to_string(*number);
-    if (value.IsEmpty())
-        return {};
-    vb::Raise(vb::err::TypeMismatch);
-}
-
-double NumberOf(const vb::Variant& value) {
-    if (auto* flag = value.Get<bool>())
-        return *flag ? -1 : 0;
-    if (auto* number = value.Get<double>())
-        return *number;
-    if (auto* number = value.Get<std::int32_t>())
-        return *number;
-    if (auto* number = value.Get<std::int16_t>())
-        return *number;
-    if (auto* number = value.Get<std::uint8_t>())
-        return *number;
-    if (value.IsEmpty())
-        return 0;
-    if (auto* text = value.String()) {
-        if (vb::EqualsNoCase(vb::TrimBlanks(*text), "True"))
-            return -1;
-        if (vb::EqualsNoCase(vb::TrimBlanks(*text), "False"))
-            return 0;
-        if (auto number = ParseNumber(*text))
-            return *number;
-    }
-    vb::Raise(vb::err::TypeMismatch);
-}
-
-// The value as the file writes it, with its comment; checks type and range.
-std::pair<std::string, std::string> FormatStored(std::string_view progId, const PropertyInfo& info,
-                                                 const vb::Variant& value) {
-    switch (info.type) {
-    case PropertyType::String:
-        return {QuoteVB(TextOf(value)), {}};
-    case PropertyType::Boolean: {
-        bool flag = NumberOf(value) != 0;
-        return {flag ? "-1" : "0", flag ? "True" : "False"};
-    }
-    case PropertyType::Integer:
-    case PropertyType::Enum: {
-        double number = std::nearbyint(NumberOf(value));
-        double minimum = info.type == PropertyType::Enum ? info.minimum : -32768;
-        double maximum = info.type == PropertyType::Enum ? info.maximum : 32767;
-        if (number < minimum || number > maximum)
-            InvalidValue(info.name + " cannot be " + FormatNumber(number));
-        return {FormatNumber(number), EnumComment(progId, info.name, static_cast<int>(number))};
-    }
-    case PropertyType::Long: {
-        double number = std::nearbyint(NumberOf(value));
-        if (number < -2147483648.0 || number > 2147483647.0)
-            InvalidValue(info.name + " cannot be " + FormatNumber(number));
-        return {FormatNumber(number), {}};
-    }
-    case PropertyType::Color: {
-        double number = std::nearbyint(NumberOf(value));
-        if (number < -2147483648.0 || number > 4294967295.0)
-            InvalidValue(info.name + " cannot be " + FormatNumber(number));
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "&H%08X&",
-                      static_cast<unsigned>(static_cast<std::int64_t>(number) & 0xFFFFFFFF));
-        return {buffer, {}};
-    }
-    case PropertyType::Single:
-        return {FormatNumber(NumberOf(value)), {}};
-    default:
-        vb::Raise(vb::err::TypeMismatch);
-    }
-}
-
-// Twips per unit of a scale mode, across (horizontal) or down; 0 for the user-defined scale.
-double TwipsPerUnit(int mode, bool horizontal) {
-    switch (mode) {
-    case 1:
-        return 1;
-    case 2:
-        return 20;
-    case 3:
-        return 15;
-    case 4:
-        return horizontal ? 120 : 240;
-    case 5:
-        return 1440;
-    case 6:
-        return 1440 / 25.4;
-    case 7:
-        return 1440 / 2.54;
-    default:
-        return 0;
-    }
-}
-
-bool HasScaleMode(const DesignerNode& node) {
-    return FindPropertyInfo(node.progId, "ScaleMode").has_value();
-}
-
-int ScaleModeOf(const DesignerNode& node) {
-    if (const auto* item = node.FindProperty("ScaleMode"))
-        return static_cast<int>(ParseNumber(item->value).value_or(1));
-    return HasScaleMode(node) ? 1 : 0;
-}
-
-// The scale mode in which a node's own position is written: its nearest container with a ScaleMode.
-int ScaleModeAround(const DesignerNode& node) {
-    for (auto parent = node.parent.lock(); parent; parent = parent->parent.lock())
-        if (HasScaleMode(*parent))
-            return ScaleModeOf(*parent);
-    return 1;
-}
-
-void Rescale(DesignerNode& node, const char* name, double factor) {
-    auto* item = node.FindProperty(name);
-    if (!item)
-        return;
-    auto number = ParseNumber(item->value);
-    if (!number)
-        return;
-    node.SetProperty(name, FormatNumber(std::round(*number * factor * 1000) / 1000), item->comment);
-}
-
-// Converts the positions held in a container's scale after its ScaleMode changed.
-void RescaleContents(DesignerNode& container, int from, int to) {
-    double across = TwipsPerUnit(from, true) / TwipsPerUnit(to, true);
-    double down = TwipsPerUnit(from, false) / TwipsPerUnit(to, false);
-    for (const char* name : {"ScaleWidth", "ScaleLeft"})
-        Rescale(container, name, across);
-    for (const char* name : {"ScaleHeight", "ScaleTop"})
-        Rescale(container, name, down);
-    std::function<void(DesignerNode&)> walk = [&](DesignerNode& parent) {
-        for (const auto& child : parent.Children()) {
-            for (const char* name : {"Left", "Width", "X1", "X2"})
-                Rescale(*child, name, across);
-            for (const char* name : {"Top", "Height", "Y1", "Y2"})
-                Rescale(*child, name, down);
-            if (!HasScaleMode(*child))
-                walk(*child);
-        }
-    };
-    walk(container);
-}
 
 // Position, size and tab order are written for every control whatever their value; the catalogue's
 // "0" for them is no default of VB's.
@@ -391,26 +136,6 @@ void WriteFont(DesignerNode& node, const StdFont& font) {
         item.line = {FormatPropertyLine(indent, name, value, comment), "\r\n"};
         group->items.push_back(std::move(item));
     }
-}
-
-std::uint32_t ReadLittle(const std::string& bytes, std::size_t at, std::size_t size) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < size && at + i < bytes.size(); ++i)
-        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    return value;
-}
-
-// The hex offset of a reference like "frmMain.frx":0152 or $"frmMain.frx":0000.
-std::optional<std::size_t> FrxOffset(std::string_view reference) {
-    auto colon = reference.rfind("\":");
-    if (colon == std::string_view::npos)
-        return std::nullopt;
-    auto digits = std::string(vb::TrimBlanks(reference.substr(colon + 2)));
-    char* end = nullptr;
-    auto offset = std::strtoul(digits.c_str(), &end, 16);
-    if (digits.empty() || *end != '\0')
-        return std::nullopt;
-    return offset;
 }
 
 } // namespace
@@ -913,61 +638,17 @@ void VBForm::Reset(std::shared_ptr<DesignerNode> root) {
 
 std::string VBForm::FrxRecord(std::string_view reference) const {
     auto component = m_component.lock();
-    auto offset = FrxOffset(reference);
-    if (!component || !offset)
-        return {};
-    const auto& bytes = component->FrxBytes();
-    auto at = *offset;
-    if (at + 12 <= bytes.size() && bytes.compare(at + 4, 4, std::string("lt\0\0", 4)) == 0) {
-        auto size = ReadLittle(bytes, at + 8, 4);
-        return at + 12 + size <= bytes.size() ? bytes.substr(at + 12, size) : std::string();
-    }
-    if (at + 4 <= bytes.size()) {
-        auto size = ReadLittle(bytes, at, 4);
-        return at + 4 + size <= bytes.size() ? bytes.substr(at + 4, size) : std::string();
-    }
-    return {};
+    return component ? frx::Record(component->FrxBytes(), reference) : std::string();
 }
 
 std::string VBForm::FrxText(std::string_view reference) const {
     auto component = m_component.lock();
-    auto offset = FrxOffset(reference);
-    if (!component || !offset)
-        return {};
-    const auto& bytes = component->FrxBytes();
-    auto at = *offset;
-    if (at >= bytes.size())
-        return {};
-    std::size_t length = static_cast<unsigned char>(bytes[at]);
-    std::size_t start = at + 1;
-    if (length == 0xFF) {
-        length = ReadLittle(bytes, at + 1, 2);
-        start = at + 3;
-    }
-    return start + length <= bytes.size() ? bytes.substr(start, length) : std::string();
+    return component ? frx::Text(component->FrxBytes(), reference) : std::string();
 }
 
 std::vector<std::string> VBForm::FrxList(std::string_view reference) const {
     auto component = m_component.lock();
-    auto offset = FrxOffset(reference);
-    std::vector<std::string> items;
-    if (!component || !offset)
-        return items;
-    const auto& bytes = component->FrxBytes();
-    auto at = *offset;
-    if (at + 2 > bytes.size())
-        return items;
-    auto count = ReadLittle(bytes, at, 2);
-    at += 2;
-    for (std::uint32_t i = 0; i < count && at + 2 <= bytes.size(); ++i) {
-        auto length = ReadLittle(bytes, at, 2);
-        at += 2;
-        if (at + length > bytes.size())
-            break;
-        items.push_back(bytes.substr(at, length));
-        at += length;
-    }
-    return items;
+    return component ? frx::List(component->FrxBytes(), reference) : std::vector<std::string>();
 }
 
 } // namespace vbide

@@ -280,12 +280,17 @@ void VBProject::SetBuildFileName(const std::string& fileName) {
     m_file.SetValue("Path32", "\"" + relative + "\"");
 }
 
-std::string VBProject::MakeCompiledFile(const std::string& outputFolder) {
+std::string VBProject::CompiledFileName(const std::string& outputFolder) const {
     auto target = BuildFileName();
+    if (!target.empty() && !outputFolder.empty())
+        target = files::Combine(outputFolder, files::FileNameOf(target));
+    return target;
+}
+
+std::string VBProject::MakeCompiledFile(const std::string& outputFolder) {
+    const auto target = CompiledFileName(outputFolder);
     if (target.empty())
         vb::Raise(vb::err::InvalidProcedureCall, {}, "The project has no build file name; save it first");
-    if (!outputFolder.empty())
-        target = files::Combine(outputFolder, files::FileNameOf(target));
     auto constants = ConstantsOf(m_file);
     for (const auto& component : m_components) {
         auto* code = component->CodeModule();

@@ -75,6 +75,9 @@ public:
     // type's extension when missing); "" for a project never saved.
     std::string BuildFileName() const;
     void SetBuildFileName(const std::string& fileName);
+    // Where MakeCompiledFile writes: BuildFileName, or its file name in `outputFolder` when one is
+    // given; "" for a project never saved.
+    std::string CompiledFileName(const std::string& outputFolder = {}) const;
     // Checks the structure of every module and writes the compiled file (BuiltComponent.h) at
     // BuildFileName, or under the same name in `outputFolder` when one is given, after
     // FileControlEvents.RequestWriteFile (a cancel leaves it unwritten without an error), and

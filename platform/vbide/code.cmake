@@ -9,7 +9,8 @@ tamsik_library(tamsik_vbide_code
     ${_code_dir}/CodePane.cpp
     ${_code_dir}/Members.cpp
     ${_code_dir}/StructureCheck.cpp
-  DEPS tamsik_vb)
+  PRIVATE_DEPS tamsik_vb)
+
 tamsik_test(tamsik_vbide_code_test
   SOURCES
     ${_code_dir}/CodeLexer_test.cpp

@@ -10,12 +10,17 @@ tamsik_library(tamsik_vbide
     ${_project_dir}/DesignerBlock.cpp
     ${_project_dir}/PropertyCatalog.cpp
     ${_project_dir}/Events.cpp
+    ${_project_dir}/FormValues.cpp
+    ${_project_dir}/FormScale.cpp
+    ${_project_dir}/FrxFile.cpp
     ${_project_dir}/VBForm.cpp
     ${_project_dir}/VBComponent.cpp
     ${_project_dir}/VBProject.cpp
     ${_project_dir}/BuiltComponent.cpp
     ${_project_dir}/VBE.cpp
-  DEPS tamsik_vbide_code tamsik_vbide_commandbars tamsik_com tamsik_ui tamsik_win tamsik_vb)
+  DEPS tamsik_vbide_commandbars tamsik_com tamsik_vb
+  PRIVATE_DEPS tamsik_vbide_code tamsik_ui tamsik_win)
+
 tamsik_test(tamsik_vbide_test
   SOURCES
     ${_project_dir}/ProjectFiles_test.cpp
@@ -26,3 +31,14 @@ tamsik_test(tamsik_vbide_test
 if(TARGET tamsik_vbide_test)
   target_compile_definitions(tamsik_vbide_test PRIVATE TAMSIK_EXAMPLES_DIR="${_project_dir}/../../examples/vb6")
 endif()
+
+# Arbitrary bytes through the readers of project files, form files and their binary companions.
+tamsik_fuzz(tamsik_projectfile_fuzz
+  SOURCES ${_project_dir}/ProjectFile_fuzz.cpp
+  DEPS tamsik_vbide)
+tamsik_fuzz(tamsik_designer_fuzz
+  SOURCES ${_project_dir}/DesignerBlock_fuzz.cpp
+  DEPS tamsik_vbide)
+tamsik_fuzz(tamsik_frx_fuzz
+  SOURCES ${_project_dir}/FrxFile_fuzz.cpp
+  DEPS tamsik_vbide)

@@ -188,6 +188,11 @@ std::string ToWindows(const std::filesystem::path& nativePath) {
     return "Z:\\" + Backslashed(full.relative_path());
 }
 
+bool IsSwitch(std::string_view argument, std::string_view name) {
+    return argument.size() == name.size() + 1 && (argument[0] == '/' || argument[0] == '-') &&
+           vb::EqualsNoCase(argument.substr(1), name);
+}
+
 std::string FromCommandLine(std::string_view argument) {
     if (argument.empty())
         return {};

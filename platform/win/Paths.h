@@ -36,6 +36,9 @@ std::string ToWindows(const std::filesystem::path& nativePath);
 // kept as it is, anything else is a native path and is converted with ToWindows.
 std::string FromCommandLine(std::string_view argument);
 
+// Whether a command-line argument is the switch of that name, written "/name" or "-name" in any case.
+bool IsSwitch(std::string_view argument, std::string_view name);
+
 // True for the separators of a Windows path, "\" and "/".
 constexpr bool IsPathSeparator(char c) {
     return c == '\\' || c == '/';

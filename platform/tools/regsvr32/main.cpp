@@ -16,11 +16,6 @@
 
 namespace {
 
-bool IsSwitch(const std::string& arg, std::string_view name) {
-    return arg.size() == name.size() + 1 && (arg[0] == '/' || arg[0] == '-') &&
-           vb::EqualsNoCase(std::string_view(arg).substr(1), name);
-}
-
 constexpr const char* Usage = "Usage: regsvr32 [/s] [/u] <file>\n"
                               "  /s  silent: print nothing\n"
                               "  /u  unregister the file's classes, interfaces and type library\n";
@@ -33,11 +28,11 @@ int main(int argc, char** argv) {
     std::string file;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (IsSwitch(arg, "s"))
+        if (win::IsSwitch(arg, "s"))
             silent = true;
-        else if (IsSwitch(arg, "u"))
+        else if (win::IsSwitch(arg, "u"))
             unregister = true;
-        else if (IsSwitch(arg, "?") || arg == "--help") {
+        else if (win::IsSwitch(arg, "?") || arg == "--help") {
             std::cout << Usage;
             return 0;
         } else if (file.empty())

@@ -206,15 +206,6 @@ void PressControl(const std::string& formName, const std::string& controlName) {
 }
 
 // Runs a user command (UserCommand.h) on a visible form.
-void CommandOnForm(const std::string& formName, const std::string& command) {
-    for (ui::Form* form : ui::Forms())
-        if (vb::EqualsNoCase(form->Name(), formName) && form->Visible()) {
-            ui::RunUserCommand(*form, command);
-            return;
-        }
-    throw std::invalid_argument("no window " + formName + " is open");
-}
-
 } // namespace
 
 std::vector<std::string> SplitWords(std::string_view line) {
@@ -444,10 +435,6 @@ void ActionRunner::RunOne(const Action& action) {
         NeedWords(action, 2, 2, "press <window> <control>");
         PressControl(w[1], w[2]);
         out << "Pressed " << w[1] << "." << w[2] << '\n';
-    } else if (verb == "on") {
-        NeedWords(action, 2, 2, "on <window> <user command>");
-        CommandOnForm(w[1], w[2]);
-        out << "On " << w[1] << ": " << w[2] << '\n';
     } else if (verb == "scc-status") {
         NeedWords(action, 2, 2, "scc-status <component> <state>");
         const auto component = FindComponent(vbe, w[1], std::string());

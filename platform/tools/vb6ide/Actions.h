@@ -30,8 +30,6 @@
 //   windows                              print the visible forms: caption, labels, list entries
 //   press <form> <control>               click a control of a visible form (by name, "name(index)"
 //                                        for an element of a control array)
-//   on <window> <user command>          a user command on a visible form (UserCommand.h), in one
-//                                        word: on frmWizard "click tvwTemplates node ""Standard"""
 //   scc-status <component> <state>       the source-control state the component's icon shows
 //   use <form> <user command>            what a person does on a visible form, in the words of
 //                                        ui::RunUserCommand: use frmOptions type txtAutoSave "15",

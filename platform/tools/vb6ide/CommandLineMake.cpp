@@ -13,11 +13,6 @@
 namespace vb6ide {
 namespace {
 
-bool IsSwitch(const std::string& arg, std::string_view name) {
-    return arg.size() == name.size() + 1 && (arg[0] == '/' || arg[0] == '-') &&
-           vb::EqualsNoCase(std::string_view(arg).substr(1), name);
-}
-
 void WriteLog(const std::string& log, const std::string& text) {
     if (log.empty()) {
         std::cout << text;
@@ -37,13 +32,13 @@ std::optional<VbCommandLine> ParseVbCommandLine(const std::vector<std::string>& 
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const auto& arg = args[i];
-        if (IsSwitch(arg, "make"))
+        if (win::IsSwitch(arg, "make"))
             command.make = true;
-        else if (IsSwitch(arg, "run"))
+        else if (win::IsSwitch(arg, "run"))
             command.run = true;
-        else if (IsSwitch(arg, "out"))
+        else if (win::IsSwitch(arg, "out"))
             command.log = valueAfter(i, "out");
-        else if (IsSwitch(arg, "outdir"))
+        else if (win::IsSwitch(arg, "outdir"))
             command.outdir = valueAfter(i, "outdir");
         else if (command.project.empty() && !arg.empty() && arg[0] != '-' && arg[0] != '/')
             command.project = win::FromCommandLine(arg);
@@ -72,13 +67,7 @@ int RunVbCommandLine(const VbCommandLine& given) {
             vb::Raise(vb::err::InvalidProcedureCall, {}, "'" + command.project + "' holds no project");
         if (!command.make)
             return 0;
-        target = project->BuildFileName();
-        if (!command.outdir.empty() && !target.empty()) {
-            std::string folder = command.outdir;
-            if (folder.back() != '\\')
-                folder += '\\';
-            target = folder + target.substr(target.find_last_of('\\') + 1);
-        }
+        target = project->CompiledFileName(command.outdir);
         project->MakeCompiledFile(command.outdir);
         WriteLog(command.log, "Build of '" + target + "' succeeded.\r\n");
         return 0;

@@ -149,11 +149,15 @@ void Ide::Disconnect(const std::string& progId, vbide::vbext_DisconnectMode mode
                                  [&](const auto& c) { return vb::EqualsNoCase(c.progId, progId); });
     if (it == m_connections.end())
         vb::Raise(vb::err::InvalidProcedureCall, "vb6ide", "The add-in " + progId + " is not connected");
-    const Connection connection = *it;
-    m_connections.erase(it);
-    std::vector<vb::Variant> custom;
-    connection.addIn->OnDisconnection(mode, custom);
-    m_out << "Disconnected add-in " << connection.progId << '\n';
+    {
+        const Connection connection = *it;
+        m_connections.erase(it);
+        std::vector<vb::Variant> custom;
+        connection.addIn->OnDisconnection(mode, custom);
+        m_out << "Disconnected add-in " << connection.progId << '\n';
+    } // the environment's last reference to the add-in goes here
+    for (const auto& library : com::FreeUnusedLibraries())
+        m_out << "Unloaded " << library.filename().string() << '\n';
 }
 
 std::vector<std::string> Ide::Connected() const {

@@ -2,6 +2,7 @@
 // Test helper: runs a program as a process and collects what it printed.
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -20,9 +21,13 @@ inline std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-// Runs the program with the arguments (no shell words are interpreted) and standard input empty.
-inline Run RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    std::string command = Quote(program);
+// Runs the program with the arguments (no shell words are interpreted) and standard input empty,
+// in the working folder when one is given.
+inline Run RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& workingFolder = {}) {
+    std::string command =
+        workingFolder.empty() ? std::string() : "cd " + Quote(workingFolder.string()) + " && ";
+    command += Quote(program);
     for (const auto& arg : args)
         command += " " + Quote(arg);
     command += " 2>&1 </dev/null";
