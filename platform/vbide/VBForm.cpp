@@ -114,11 +114,12 @@ void WriteFont(DesignerNode& node, const StdFont& font) {
         group = &*node.items.insert(at, std::move(fresh));
     }
     auto indent = group->line.text.substr(0, group->line.text.find_first_not_of(' ')) + "   ";
-    for (const auto& [name, written] : values) {
+    for (const auto& entry : values) {
+        const auto& [name, written] = entry;
         std::string value, comment;
         SplitValueComment(written, value, comment);
         auto it = std::find_if(group->items.begin(), group->items.end(), [&](const DesignerItem& item) {
-            return item.kind == DesignerItem::Kind::Property && vb::EqualsNoCase(item.name, name);
+            return item.kind == DesignerItem::Kind::Property && vb::EqualsNoCase(item.name, entry.first);
         });
         if (it != group->items.end()) {
             if (it->value != value) {
