@@ -113,14 +113,14 @@ void CommonDialog::SetInitDir(std::string value) {
 
 void CommonDialog::Describe(PropertyList& list) const {
     Control::Describe(list);
-    list.Add("FileName", &CommonDialog::FileName, &CommonDialog::SetFileName, std::string{});
-    list.Add("Filter", &CommonDialog::Filter, &CommonDialog::SetFilter, std::string{});
-    list.Add("FilterIndex", &CommonDialog::FilterIndex, &CommonDialog::SetFilterIndex, 0);
-    list.Add("DefaultExt", &CommonDialog::DefaultExt, &CommonDialog::SetDefaultExt, std::string{});
-    list.Add("DialogTitle", &CommonDialog::DialogTitle, &CommonDialog::SetDialogTitle, std::string{});
-    list.Add("Flags", &CommonDialog::Flags, &CommonDialog::SetFlags, 0L);
-    list.Add("CancelError", &CommonDialog::CancelError, &CommonDialog::SetCancelError, false);
-    list.Add("InitDir", &CommonDialog::InitDir, &CommonDialog::SetInitDir, std::string{});
+    list.Add("FileName", &CommonDialog::FileName, &CommonDialog::SetFileName, Defaults::FileName);
+    list.Add("Filter", &CommonDialog::Filter, &CommonDialog::SetFilter, Defaults::Filter);
+    list.Add("FilterIndex", &CommonDialog::FilterIndex, &CommonDialog::SetFilterIndex, Defaults::FilterIndex);
+    list.Add("DefaultExt", &CommonDialog::DefaultExt, &CommonDialog::SetDefaultExt, Defaults::DefaultExt);
+    list.Add("DialogTitle", &CommonDialog::DialogTitle, &CommonDialog::SetDialogTitle, Defaults::DialogTitle);
+    list.Add("Flags", &CommonDialog::Flags, &CommonDialog::SetFlags, Defaults::Flags);
+    list.Add("CancelError", &CommonDialog::CancelError, &CommonDialog::SetCancelError, Defaults::CancelError);
+    list.Add("InitDir", &CommonDialog::InitDir, &CommonDialog::SetInitDir, Defaults::InitDir);
 }
 
 } // namespace ui

@@ -20,6 +20,18 @@ inline constexpr long cdlOFNFileMustExist = 0x1000;
 
 class CommonDialog : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr const char* FileName = "";
+        static constexpr const char* Filter = "";
+        static constexpr int FilterIndex = 0;
+        static constexpr const char* DefaultExt = "";
+        static constexpr const char* DialogTitle = "";
+        static constexpr long Flags = 0;
+        static constexpr bool CancelError = false;
+        static constexpr const char* InitDir = "";
+    };
+
     CommonDialog(Host* host, std::string name, int index = -1);
 
     void ShowOpen();
@@ -48,14 +60,14 @@ protected:
 
 private:
     void Run(bool save);
-    std::string m_fileName;
-    std::string m_filter;
-    int m_filterIndex{0};
-    std::string m_defaultExt;
-    std::string m_dialogTitle;
-    long m_flags{0};
-    bool m_cancelError{false};
-    std::string m_initDir;
+    std::string m_fileName{Defaults::FileName};
+    std::string m_filter{Defaults::Filter};
+    int m_filterIndex{Defaults::FilterIndex};
+    std::string m_defaultExt{Defaults::DefaultExt};
+    std::string m_dialogTitle{Defaults::DialogTitle};
+    long m_flags{Defaults::Flags};
+    bool m_cancelError{Defaults::CancelError};
+    std::string m_initDir{Defaults::InitDir};
 };
 
 } // namespace ui

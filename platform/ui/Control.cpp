@@ -680,19 +680,19 @@ vb::Variant Control::CallMethod(const std::string& name, std::vector<vb::Variant
 // ---- Properties ----
 
 void Control::Describe(PropertyList& list) const {
-    list.Add("Tag", &Control::Tag, &Control::SetTag, std::string{});
-    list.Add("Visible", &Control::Visible, &Control::SetVisible, true);
-    list.Add("Enabled", &Control::Enabled, &Control::SetEnabled, true);
+    list.Add("Tag", &Control::Tag, &Control::SetTag, Defaults::Tag);
+    list.Add("Visible", &Control::Visible, &Control::SetVisible, Defaults::Visible);
+    list.Add("Enabled", &Control::Enabled, &Control::SetEnabled, Defaults::Enabled);
     if (m_hasPosition) {
-        list.Add("Left", &Control::Left, &Control::SetLeft, 0.0);
-        list.Add("Top", &Control::Top, &Control::SetTop, 0.0);
-        list.Add("Width", &Control::Width, &Control::SetWidth, 0.0);
-        list.Add("Height", &Control::Height, &Control::SetHeight, 0.0);
+        list.Add("Left", &Control::Left, &Control::SetLeft, Defaults::Left);
+        list.Add("Top", &Control::Top, &Control::SetTop, Defaults::Top);
+        list.Add("Width", &Control::Width, &Control::SetWidth, Defaults::Width);
+        list.Add("Height", &Control::Height, &Control::SetHeight, Defaults::Height);
     }
     if (CanHaveFocus()) {
-        list.Add("TabIndex", &Control::TabIndex, &Control::SetTabIndex, 0);
-        list.Add("TabStop", &Control::TabStop, &Control::SetTabStop, true);
-        list.Add("ToolTipText", &Control::ToolTipText, &Control::SetToolTipText, std::string{});
+        list.Add("TabIndex", &Control::TabIndex, &Control::SetTabIndex, Defaults::TabIndex);
+        list.Add("TabStop", &Control::TabStop, &Control::SetTabStop, Defaults::TabStop);
+        list.Add("ToolTipText", &Control::ToolTipText, &Control::SetToolTipText, Defaults::ToolTipText);
     }
 }
 

@@ -120,6 +120,23 @@ public:
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
+    // The design defaults of the properties every control describes. A new control starts with them (on a
+    // host its TabIndex is then its place there), a property bag leaves out a value equal to one and
+    // answers one for a missing name. A class that adds properties has a Defaults of its own for them.
+    // The Font's default is the standard font (Font{}); a control on a host starts with the host's.
+    struct Defaults {
+        static constexpr const char* Tag = "";
+        static constexpr bool Visible = true;
+        static constexpr bool Enabled = true;
+        static constexpr double Left = 0;
+        static constexpr double Top = 0;
+        static constexpr double Width = 0;
+        static constexpr double Height = 0;
+        static constexpr int TabIndex = 0;
+        static constexpr bool TabStop = true;
+        static constexpr const char* ToolTipText = "";
+    };
+
     const std::string& Name() const noexcept { return m_name; }
     // VB's TypeName: "CommandButton", "TextBox", "Line"...
     const std::string& TypeName() const noexcept { return m_typeName; }
@@ -298,17 +315,17 @@ private:
     std::string m_typeName;
     int m_index;
     Control* m_container{nullptr};
-    std::string m_tag;
-    bool m_visible{true};
-    bool m_enabled{true};
-    int m_tabIndex{0};
-    bool m_tabStop{true};
-    std::string m_toolTipText;
+    std::string m_tag{Defaults::Tag};
+    bool m_visible{Defaults::Visible};
+    bool m_enabled{Defaults::Enabled};
+    int m_tabIndex{Defaults::TabIndex};
+    bool m_tabStop{Defaults::TabStop};
+    std::string m_toolTipText{Defaults::ToolTipText};
     int m_mousePointer{0};
     Picture m_mouseIcon;
     Font m_font;
     bool m_hasPosition{true};
-    double m_left{0}, m_top{0}, m_width{0}, m_height{0};
+    double m_left{Defaults::Left}, m_top{Defaults::Top}, m_width{Defaults::Width}, m_height{Defaults::Height};
     bool m_sizeDeferred{false}; // Move sets width and height as one change
     int m_zorder{0};
     int m_dragMode{vbManual};

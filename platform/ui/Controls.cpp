@@ -104,13 +104,13 @@ void Label::Fit() {
 void Label::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Font", &Label::GetFont, &Label::SetFont, Font{});
-    list.Add("AutoSize", &Label::AutoSize, &Label::SetAutoSize, false);
-    list.Add("Caption", &Label::Caption, &Label::SetCaption, std::string{});
-    list.Add("Alignment", &Label::Alignment, &Label::SetAlignment, 0);
-    list.Add("WordWrap", &Label::WordWrap, &Label::SetWordWrap, false);
-    list.Add("BackStyle", &Label::BackStyle, &Label::SetBackStyle, 1);
-    list.Add("ForeColor", &Label::ForeColor, &Label::SetForeColor, color::ButtonText);
-    list.Add("UseMnemonic", &Label::UseMnemonic, &Label::SetUseMnemonic, true);
+    list.Add("AutoSize", &Label::AutoSize, &Label::SetAutoSize, Defaults::AutoSize);
+    list.Add("Caption", &Label::Caption, &Label::SetCaption, Defaults::Caption);
+    list.Add("Alignment", &Label::Alignment, &Label::SetAlignment, Defaults::Alignment);
+    list.Add("WordWrap", &Label::WordWrap, &Label::SetWordWrap, Defaults::WordWrap);
+    list.Add("BackStyle", &Label::BackStyle, &Label::SetBackStyle, Defaults::BackStyle);
+    list.Add("ForeColor", &Label::ForeColor, &Label::SetForeColor, Defaults::ForeColor);
+    list.Add("UseMnemonic", &Label::UseMnemonic, &Label::SetUseMnemonic, Defaults::UseMnemonic);
 }
 
 // ---- Line ----
@@ -181,13 +181,13 @@ void Line::SetBorderStyle(int value) {
 
 void Line::Describe(PropertyList& list) const {
     Control::Describe(list);
-    list.Add("X1", &Line::X1, &Line::SetX1, 0.0);
-    list.Add("Y1", &Line::Y1, &Line::SetY1, 0.0);
-    list.Add("X2", &Line::X2, &Line::SetX2, 0.0);
-    list.Add("Y2", &Line::Y2, &Line::SetY2, 0.0);
-    list.Add("BorderColor", &Line::BorderColor, &Line::SetBorderColor, color::WindowText);
-    list.Add("BorderWidth", &Line::BorderWidth, &Line::SetBorderWidth, 1);
-    list.Add("BorderStyle", &Line::BorderStyle, &Line::SetBorderStyle, 1);
+    list.Add("X1", &Line::X1, &Line::SetX1, Defaults::X1);
+    list.Add("Y1", &Line::Y1, &Line::SetY1, Defaults::Y1);
+    list.Add("X2", &Line::X2, &Line::SetX2, Defaults::X2);
+    list.Add("Y2", &Line::Y2, &Line::SetY2, Defaults::Y2);
+    list.Add("BorderColor", &Line::BorderColor, &Line::SetBorderColor, Defaults::BorderColor);
+    list.Add("BorderWidth", &Line::BorderWidth, &Line::SetBorderWidth, Defaults::BorderWidth);
+    list.Add("BorderStyle", &Line::BorderStyle, &Line::SetBorderStyle, Defaults::BorderStyle);
 }
 
 // ---- TextBox ----
@@ -324,12 +324,12 @@ void TextBox::KeyReached(int keyCode, int) {
 void TextBox::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Font", &TextBox::GetFont, &TextBox::SetFont, Font{});
-    list.Add("MultiLine", &TextBox::MultiLine, &TextBox::SetMultiLine, false);
-    list.Add("Text", &TextBox::Text, &TextBox::SetText, std::string{});
-    list.Add("MaxLength", &TextBox::MaxLength, &TextBox::SetMaxLength, 0L);
-    list.Add("PasswordChar", &TextBox::PasswordChar, &TextBox::SetPasswordChar, std::string{});
-    list.Add("Locked", &TextBox::Locked, &TextBox::SetLocked, false);
-    list.Add("ScrollBars", &TextBox::ScrollBars, &TextBox::SetScrollBars, 0);
+    list.Add("MultiLine", &TextBox::MultiLine, &TextBox::SetMultiLine, Defaults::MultiLine);
+    list.Add("Text", &TextBox::Text, &TextBox::SetText, Defaults::Text);
+    list.Add("MaxLength", &TextBox::MaxLength, &TextBox::SetMaxLength, Defaults::MaxLength);
+    list.Add("PasswordChar", &TextBox::PasswordChar, &TextBox::SetPasswordChar, Defaults::PasswordChar);
+    list.Add("Locked", &TextBox::Locked, &TextBox::SetLocked, Defaults::Locked);
+    list.Add("ScrollBars", &TextBox::ScrollBars, &TextBox::SetScrollBars, Defaults::ScrollBars);
     list.AddRunTime("SelStart", &TextBox::SelStart, &TextBox::SetSelStart);
     list.AddRunTime("SelLength", &TextBox::SelLength, &TextBox::SetSelLength);
 }
@@ -378,8 +378,8 @@ void CheckBox::KeyReached(int keyCode, int) {
 void CheckBox::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Font", &CheckBox::GetFont, &CheckBox::SetFont, Font{});
-    list.Add("Caption", &CheckBox::Caption, &CheckBox::SetCaption, std::string{});
-    list.Add("Value", &CheckBox::Value, &CheckBox::SetValue, 0);
+    list.Add("Caption", &CheckBox::Caption, &CheckBox::SetCaption, Defaults::Caption);
+    list.Add("Value", &CheckBox::Value, &CheckBox::SetValue, Defaults::Value);
 }
 
 // ---- OptionButton ----
@@ -434,8 +434,8 @@ void OptionButton::UserClick() {
 void OptionButton::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Font", &OptionButton::GetFont, &OptionButton::SetFont, Font{});
-    list.Add("Caption", &OptionButton::Caption, &OptionButton::SetCaption, std::string{});
-    list.Add("Value", &OptionButton::Value, &OptionButton::SetValue, false);
+    list.Add("Caption", &OptionButton::Caption, &OptionButton::SetCaption, Defaults::Caption);
+    list.Add("Value", &OptionButton::Value, &OptionButton::SetValue, Defaults::Value);
 }
 
 // ---- CommandButton ----
@@ -487,9 +487,9 @@ void CommandButton::KeyReached(int keyCode, int) {
 void CommandButton::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Font", &CommandButton::GetFont, &CommandButton::SetFont, Font{});
-    list.Add("Caption", &CommandButton::Caption, &CommandButton::SetCaption, std::string{});
-    list.Add("Default", &CommandButton::Default, &CommandButton::SetDefault, false);
-    list.Add("Cancel", &CommandButton::Cancel, &CommandButton::SetCancel, false);
+    list.Add("Caption", &CommandButton::Caption, &CommandButton::SetCaption, Defaults::Caption);
+    list.Add("Default", &CommandButton::Default, &CommandButton::SetDefault, Defaults::Default);
+    list.Add("Cancel", &CommandButton::Cancel, &CommandButton::SetCancel, Defaults::Cancel);
 }
 
 // ---- Frame ----
@@ -506,7 +506,7 @@ void Frame::SetCaption(std::string caption) {
 void Frame::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Font", &Frame::GetFont, &Frame::SetFont, Font{});
-    list.Add("Caption", &Frame::Caption, &Frame::SetCaption, std::string{});
+    list.Add("Caption", &Frame::Caption, &Frame::SetCaption, Defaults::Caption);
 }
 
 // ---- PictureBox ----
@@ -556,9 +556,9 @@ double PictureBox::ScaleHeight() const {
 void PictureBox::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Font", &PictureBox::GetFont, &PictureBox::SetFont, Font{});
-    list.Add("AutoRedraw", &PictureBox::AutoRedraw, &PictureBox::SetAutoRedraw, false);
-    list.Add("BorderStyle", &PictureBox::BorderStyle, &PictureBox::SetBorderStyle, 1);
-    list.Add("BackColor", &PictureBox::BackColor, &PictureBox::SetBackColor, color::ButtonFace);
+    list.Add("AutoRedraw", &PictureBox::AutoRedraw, &PictureBox::SetAutoRedraw, Defaults::AutoRedraw);
+    list.Add("BorderStyle", &PictureBox::BorderStyle, &PictureBox::SetBorderStyle, Defaults::BorderStyle);
+    list.Add("BackColor", &PictureBox::BackColor, &PictureBox::SetBackColor, Defaults::BackColor);
 }
 
 // ---- Image ----
@@ -584,7 +584,7 @@ void Image::SetStretch(bool value) {
 }
 void Image::Describe(PropertyList& list) const {
     Control::Describe(list);
-    list.Add("Stretch", &Image::Stretch, &Image::SetStretch, false);
+    list.Add("Stretch", &Image::Stretch, &Image::SetStretch, Defaults::Stretch);
 }
 
 // ---- Timer ----
@@ -634,7 +634,7 @@ void Timer::Tick() {
 }
 void Timer::Describe(PropertyList& list) const {
     Control::Describe(list);
-    list.Add("Interval", &Timer::Interval, &Timer::SetInterval, 0L);
+    list.Add("Interval", &Timer::Interval, &Timer::SetInterval, Defaults::Interval);
 }
 
 // ---- ProgressBar ----
@@ -675,9 +675,9 @@ void ProgressBar::SetValue(double value) {
 }
 void ProgressBar::Describe(PropertyList& list) const {
     Control::Describe(list);
-    list.Add("Min", &ProgressBar::Min, &ProgressBar::SetMin, 0.0);
-    list.Add("Max", &ProgressBar::Max, &ProgressBar::SetMax, 100.0);
-    list.Add("Value", &ProgressBar::Value, &ProgressBar::SetValue, 0.0);
+    list.Add("Min", &ProgressBar::Min, &ProgressBar::SetMin, Defaults::Min);
+    list.Add("Max", &ProgressBar::Max, &ProgressBar::SetMax, Defaults::Max);
+    list.Add("Value", &ProgressBar::Value, &ProgressBar::SetValue, Defaults::Value);
 }
 
 } // namespace ui

@@ -31,6 +31,17 @@ namespace ui {
 
 class Label : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr bool AutoSize = false;
+        static constexpr const char* Caption = "";
+        static constexpr int Alignment = 0;
+        static constexpr bool WordWrap = false;
+        static constexpr int BackStyle = 1;
+        static constexpr long ForeColor = color::ButtonText;
+        static constexpr bool UseMnemonic = true;
+    };
+
     Label(Host* host, std::string name, int index = -1);
     const std::string& Caption() const;
     void SetCaption(std::string caption);
@@ -53,17 +64,28 @@ protected:
 
 private:
     void Fit();
-    std::string m_caption;
-    bool m_autoSize{false};
-    int m_alignment{0};
-    bool m_wordWrap{false};
-    int m_backStyle{1};
-    long m_foreColor{color::ButtonText};
-    bool m_useMnemonic{true};
+    std::string m_caption{Defaults::Caption};
+    bool m_autoSize{Defaults::AutoSize};
+    int m_alignment{Defaults::Alignment};
+    bool m_wordWrap{Defaults::WordWrap};
+    int m_backStyle{Defaults::BackStyle};
+    long m_foreColor{Defaults::ForeColor};
+    bool m_useMnemonic{Defaults::UseMnemonic};
 };
 
 class Line : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr double X1 = 0;
+        static constexpr double Y1 = 0;
+        static constexpr double X2 = 0;
+        static constexpr double Y2 = 0;
+        static constexpr long BorderColor = color::WindowText;
+        static constexpr int BorderWidth = 1;
+        static constexpr int BorderStyle = 1;
+    };
+
     Line(Host* host, std::string name, int index = -1);
     double X1() const override;
     double Y1() const override;
@@ -84,14 +106,24 @@ protected:
     void Describe(PropertyList& list) const override;
 
 private:
-    double m_x1{0}, m_y1{0}, m_x2{0}, m_y2{0};
-    long m_borderColor{color::WindowText};
-    int m_borderWidth{1};
-    int m_borderStyle{1};
+    double m_x1{Defaults::X1}, m_y1{Defaults::Y1}, m_x2{Defaults::X2}, m_y2{Defaults::Y2};
+    long m_borderColor{Defaults::BorderColor};
+    int m_borderWidth{Defaults::BorderWidth};
+    int m_borderStyle{Defaults::BorderStyle};
 };
 
 class TextBox : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr bool MultiLine = false;
+        static constexpr const char* Text = "";
+        static constexpr long MaxLength = 0;
+        static constexpr const char* PasswordChar = "";
+        static constexpr bool Locked = false;
+        static constexpr int ScrollBars = 0;
+    };
+
     TextBox(Host* host, std::string name, int index = -1);
     const std::string& Text() const;
     void SetText(std::string text);
@@ -125,18 +157,24 @@ protected:
 
 private:
     void Replace(std::string text, bool raise);
-    std::string m_text;
-    long m_maxLength{0};
-    std::string m_passwordChar;
-    bool m_multiLine{false};
-    bool m_locked{false};
-    int m_scrollBars{0};
+    std::string m_text{Defaults::Text};
+    long m_maxLength{Defaults::MaxLength};
+    std::string m_passwordChar{Defaults::PasswordChar};
+    bool m_multiLine{Defaults::MultiLine};
+    bool m_locked{Defaults::Locked};
+    int m_scrollBars{Defaults::ScrollBars};
     long m_selStart{0};
     long m_selLength{0};
 };
 
 class CheckBox : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr const char* Caption = "";
+        static constexpr int Value = 0;
+    };
+
     CheckBox(Host* host, std::string name, int index = -1);
     const std::string& Caption() const;
     void SetCaption(std::string caption);
@@ -150,12 +188,18 @@ protected:
     void KeyReached(int keyCode, int shift) override;
 
 private:
-    std::string m_caption;
-    int m_value{0};
+    std::string m_caption{Defaults::Caption};
+    int m_value{Defaults::Value};
 };
 
 class OptionButton : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr const char* Caption = "";
+        static constexpr bool Value = false;
+    };
+
     OptionButton(Host* host, std::string name, int index = -1);
     const std::string& Caption() const;
     void SetCaption(std::string caption);
@@ -168,12 +212,19 @@ protected:
     void Describe(PropertyList& list) const override;
 
 private:
-    std::string m_caption;
-    bool m_value{false};
+    std::string m_caption{Defaults::Caption};
+    bool m_value{Defaults::Value};
 };
 
 class CommandButton : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr const char* Caption = "";
+        static constexpr bool Default = false;
+        static constexpr bool Cancel = false;
+    };
+
     CommandButton(Host* host, std::string name, int index = -1);
     const std::string& Caption() const;
     void SetCaption(std::string caption);
@@ -191,13 +242,18 @@ protected:
 
 private:
     friend class Form;
-    std::string m_caption;
-    bool m_default{false};
-    bool m_cancel{false};
+    std::string m_caption{Defaults::Caption};
+    bool m_default{Defaults::Default};
+    bool m_cancel{Defaults::Cancel};
 };
 
 class Frame : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr const char* Caption = "";
+    };
+
     Frame(Host* host, std::string name, int index = -1);
     const std::string& Caption() const;
     void SetCaption(std::string caption);
@@ -206,11 +262,18 @@ protected:
     void Describe(PropertyList& list) const override;
 
 private:
-    std::string m_caption;
+    std::string m_caption{Defaults::Caption};
 };
 
 class PictureBox : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr bool AutoRedraw = false;
+        static constexpr int BorderStyle = 1;
+        static constexpr long BackColor = color::ButtonFace;
+    };
+
     PictureBox(Host* host, std::string name, int index = -1);
     const Picture& GetPicture() const;
     void SetPicture(Picture picture);
@@ -232,13 +295,18 @@ protected:
 
 private:
     Picture m_picture;
-    bool m_autoRedraw{false};
-    int m_borderStyle{1};
-    long m_backColor{color::ButtonFace};
+    bool m_autoRedraw{Defaults::AutoRedraw};
+    int m_borderStyle{Defaults::BorderStyle};
+    long m_backColor{Defaults::BackColor};
 };
 
 class Image : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr bool Stretch = false;
+    };
+
     Image(Host* host, std::string name, int index = -1);
     const Picture& GetPicture() const;
     void SetPicture(Picture picture);
@@ -250,11 +318,16 @@ protected:
 
 private:
     Picture m_picture;
-    bool m_stretch{false};
+    bool m_stretch{Defaults::Stretch};
 };
 
 class Timer : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr long Interval = 0;
+    };
+
     Timer(Host* host, std::string name, int index = -1);
     ~Timer() override;
     long Interval() const;
@@ -275,12 +348,19 @@ protected:
 private:
     void Arm();
     void Disarm();
-    long m_interval{0};
+    long m_interval{Defaults::Interval};
     std::uintptr_t m_timerId{0};
 };
 
 class ProgressBar : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr double Min = 0;
+        static constexpr double Max = 100;
+        static constexpr double Value = 0;
+    };
+
     ProgressBar(Host* host, std::string name, int index = -1);
     double Min() const;
     void SetMin(double value);
@@ -293,9 +373,9 @@ protected:
     void Describe(PropertyList& list) const override;
 
 private:
-    double m_min{0};
-    double m_max{100};
-    double m_value{0};
+    double m_min{Defaults::Min};
+    double m_max{Defaults::Max};
+    double m_value{Defaults::Value};
 };
 
 } // namespace ui

@@ -4,11 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/RichTextBox.h"
+#include "platform/ui/Shape.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/TabStrip.h"
 #include "platform/ui/TestUser.h"
+#include "platform/ui/TreeView.h"
 #include "platform/ui/UserControl.h"
 #include "platform/win/Timers.h"
 
@@ -462,6 +472,64 @@ TEST_F(ControlsTest, ControlsSaveOnlyWhatDiffersAndReadItBack) {
     copy.SetProperty("Text", vb::Variant(42L));
     EXPECT_EQ(copy.Text(), "42");
     EXPECT_VB_ERROR(13, copy.SetProperty("Text", ui::Font{}));
+}
+
+namespace {
+template <typename T> std::unique_ptr<ui::Control> MakeNew() {
+    return std::make_unique<T>(nullptr, "ctlNew");
+}
+} // namespace
+
+// Every described default is the value a new control of its class starts with: a control made without a
+// host (whose Font and TabIndex would otherwise come from it) is left as it is by an empty property bag
+// and writes nothing to one.
+TEST(PropertyBag, ANewControlOfEveryClassWritesNothing) {
+    const struct {
+        const char* name;
+        std::unique_ptr<ui::Control> (*make)();
+    } classes[]{
+        {"Label", MakeNew<ui::Label>},
+        {"Line", MakeNew<ui::Line>},
+        {"TextBox", MakeNew<ui::TextBox>},
+        {"CheckBox", MakeNew<ui::CheckBox>},
+        {"OptionButton", MakeNew<ui::OptionButton>},
+        {"CommandButton", MakeNew<ui::CommandButton>},
+        {"Frame", MakeNew<ui::Frame>},
+        {"PictureBox", MakeNew<ui::PictureBox>},
+        {"Image", MakeNew<ui::Image>},
+        {"Timer", MakeNew<ui::Timer>},
+        {"ProgressBar", MakeNew<ui::ProgressBar>},
+        {"ListBox", MakeNew<ui::ListBox>},
+        {"ComboBox", MakeNew<ui::ComboBox>},
+        {"CommonDialog", MakeNew<ui::CommonDialog>},
+        {"ImageList", MakeNew<ui::ImageList>},
+        {"ListView", MakeNew<ui::ListView>},
+        {"TreeView", MakeNew<ui::TreeView>},
+        {"TabStrip", MakeNew<ui::TabStrip>},
+        {"StatusBar", MakeNew<ui::StatusBar>},
+        {"RichTextBox", MakeNew<ui::RichTextBox>},
+        {"Menu", MakeNew<ui::Menu>},
+        {"Shape", MakeNew<ui::Shape>},
+        {"UserControl",
+         [] {
+             return std::unique_ptr<ui::Control>(
+                 std::make_unique<ui::UserControl>(nullptr, "ctlNew", "ctlNew"));
+         }},
+    };
+    for (const auto& c : classes) {
+        const auto control = c.make();
+        const auto described = control->Properties().Items();
+        EXPECT_TRUE(std::any_of(described.begin(), described.end(), [](const auto& p) {
+            return p.Persisted;
+        })) << c.name;
+        ui::PropertyBag bag;
+        control->SaveProperties(bag);
+        std::string differing;
+        for (const auto& entry : bag.Values())
+            differing += " " + entry.first;
+        EXPECT_EQ(differing, "") << c.name << ": a new control differs from these described defaults";
+        EXPECT_NO_THROW(control->LoadProperties(ui::PropertyBag{})) << c.name;
+    }
 }
 
 TEST_F(ControlsTest, AFormsControlsTravelInPropertyBags) {

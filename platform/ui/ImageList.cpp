@@ -191,11 +191,11 @@ void ImageList::RestoreDesign() {
 
 void ImageList::Describe(PropertyList& list) const {
     Control::Describe(list);
-    list.Add("ImageWidth", &ImageList::ImageWidth, &ImageList::SetImageWidth, 0);
-    list.Add("ImageHeight", &ImageList::ImageHeight, &ImageList::SetImageHeight, 0);
-    list.Add("MaskColor", &ImageList::MaskColor, &ImageList::SetMaskColor, 0xC0C0C0L);
-    list.Add("UseMaskColor", &ImageList::UseMaskColor, &ImageList::SetUseMaskColor, true);
-    list.Add("BackColor", &ImageList::BackColor, &ImageList::SetBackColor, color::WindowBackground);
+    list.Add("ImageWidth", &ImageList::ImageWidth, &ImageList::SetImageWidth, Defaults::ImageWidth);
+    list.Add("ImageHeight", &ImageList::ImageHeight, &ImageList::SetImageHeight, Defaults::ImageHeight);
+    list.Add("MaskColor", &ImageList::MaskColor, &ImageList::SetMaskColor, Defaults::MaskColor);
+    list.Add("UseMaskColor", &ImageList::UseMaskColor, &ImageList::SetUseMaskColor, Defaults::UseMaskColor);
+    list.Add("BackColor", &ImageList::BackColor, &ImageList::SetBackColor, Defaults::BackColor);
 }
 
 } // namespace ui

@@ -62,6 +62,15 @@ private:
 
 class ImageList : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr int ImageWidth = 0;
+        static constexpr int ImageHeight = 0;
+        static constexpr long MaskColor = 0xC0C0C0;
+        static constexpr bool UseMaskColor = true;
+        static constexpr long BackColor = color::WindowBackground;
+    };
+
     ImageList(Host* host, std::string name, int index = -1);
 
     ListImages& GetListImages() {
@@ -96,11 +105,11 @@ protected:
 private:
     friend class ListImages;
     ListImages m_images;
-    int m_imageWidth{0};
-    int m_imageHeight{0};
-    long m_maskColor{0xC0C0C0};
-    bool m_useMaskColor{true};
-    long m_backColor{color::WindowBackground};
+    int m_imageWidth{Defaults::ImageWidth};
+    int m_imageHeight{Defaults::ImageHeight};
+    long m_maskColor{Defaults::MaskColor};
+    bool m_useMaskColor{Defaults::UseMaskColor};
+    long m_backColor{Defaults::BackColor};
     std::vector<std::pair<std::string, Picture>> m_design;
 };
 

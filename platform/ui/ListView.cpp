@@ -537,17 +537,18 @@ void ListView::RestoreDesign() {
 void ListView::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Font", &ListView::GetFont, &ListView::SetFont, Font{});
-    list.Add("View", &ListView::View, &ListView::SetView, 0);
-    list.Add("Checkboxes", &ListView::Checkboxes, &ListView::SetCheckboxes, false);
-    list.Add("FullRowSelect", &ListView::FullRowSelect, &ListView::SetFullRowSelect, false);
-    list.Add("GridLines", &ListView::GridLines, &ListView::SetGridLines, false);
-    list.Add("HideSelection", &ListView::HideSelection, &ListView::SetHideSelection, true);
-    list.Add("LabelEdit", &ListView::LabelEdit, &ListView::SetLabelEdit, lvwAutomatic);
-    list.Add("HideColumnHeaders", &ListView::HideColumnHeaders, &ListView::SetHideColumnHeaders, false);
-    list.Add("MultiSelect", &ListView::MultiSelect, &ListView::SetMultiSelect, false);
-    list.Add("SortKey", &ListView::SortKey, &ListView::SetSortKey, 0);
-    list.Add("SortOrder", &ListView::SortOrder, &ListView::SetSortOrder, 0);
-    list.Add("Sorted", &ListView::Sorted, &ListView::SetSorted, false);
+    list.Add("View", &ListView::View, &ListView::SetView, Defaults::View);
+    list.Add("Checkboxes", &ListView::Checkboxes, &ListView::SetCheckboxes, Defaults::Checkboxes);
+    list.Add("FullRowSelect", &ListView::FullRowSelect, &ListView::SetFullRowSelect, Defaults::FullRowSelect);
+    list.Add("GridLines", &ListView::GridLines, &ListView::SetGridLines, Defaults::GridLines);
+    list.Add("HideSelection", &ListView::HideSelection, &ListView::SetHideSelection, Defaults::HideSelection);
+    list.Add("LabelEdit", &ListView::LabelEdit, &ListView::SetLabelEdit, Defaults::LabelEdit);
+    list.Add("HideColumnHeaders", &ListView::HideColumnHeaders, &ListView::SetHideColumnHeaders,
+             Defaults::HideColumnHeaders);
+    list.Add("MultiSelect", &ListView::MultiSelect, &ListView::SetMultiSelect, Defaults::MultiSelect);
+    list.Add("SortKey", &ListView::SortKey, &ListView::SetSortKey, Defaults::SortKey);
+    list.Add("SortOrder", &ListView::SortOrder, &ListView::SetSortOrder, Defaults::SortOrder);
+    list.Add("Sorted", &ListView::Sorted, &ListView::SetSorted, Defaults::Sorted);
 }
 
 } // namespace ui

@@ -171,6 +171,21 @@ private:
 
 class ListView : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr int View = 0;
+        static constexpr bool Checkboxes = false;
+        static constexpr bool FullRowSelect = false;
+        static constexpr bool GridLines = false;
+        static constexpr bool HideSelection = true;
+        static constexpr int LabelEdit = lvwAutomatic;
+        static constexpr bool HideColumnHeaders = false;
+        static constexpr bool MultiSelect = false;
+        static constexpr int SortKey = 0;
+        static constexpr int SortOrder = 0;
+        static constexpr bool Sorted = false;
+    };
+
     ListView(Host* host, std::string name, int index = -1);
 
     ListItems& GetListItems() {
@@ -262,17 +277,17 @@ private:
 
     ListItems m_items{this};
     ColumnHeaders m_columns;
-    int m_view{0};
-    bool m_checkboxes{false};
-    bool m_fullRowSelect{false};
-    bool m_gridLines{false};
-    bool m_hideSelection{true};
-    int m_labelEdit{0};
-    bool m_multiSelect{false};
-    bool m_sorted{false};
-    int m_sortKey{0};
-    int m_sortOrder{0};
-    bool m_hideColumnHeaders{false};
+    int m_view{Defaults::View};
+    bool m_checkboxes{Defaults::Checkboxes};
+    bool m_fullRowSelect{Defaults::FullRowSelect};
+    bool m_gridLines{Defaults::GridLines};
+    bool m_hideSelection{Defaults::HideSelection};
+    int m_labelEdit{Defaults::LabelEdit};
+    bool m_multiSelect{Defaults::MultiSelect};
+    bool m_sorted{Defaults::Sorted};
+    int m_sortKey{Defaults::SortKey};
+    int m_sortOrder{Defaults::SortOrder};
+    bool m_hideColumnHeaders{Defaults::HideColumnHeaders};
     ImageList* m_smallIcons{nullptr};
     ImageList* m_icons{nullptr};
     ListItem* m_anchor{nullptr};

@@ -157,8 +157,9 @@ void ListControl::RestoreDesign() {
 void ListControl::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Font", &ListControl::GetFont, &ListControl::SetFont, Font{});
-    list.Add("Sorted", &ListControl::Sorted, &ListControl::SetSorted, false);
-    list.Add("IntegralHeight", &ListControl::IntegralHeight, &ListControl::SetIntegralHeight, true);
+    list.Add("Sorted", &ListControl::Sorted, &ListControl::SetSorted, Defaults::Sorted);
+    list.Add("IntegralHeight", &ListControl::IntegralHeight, &ListControl::SetIntegralHeight,
+             Defaults::IntegralHeight);
     list.AddRunTime("ListIndex", &ListControl::ListIndex, &ListControl::SetListIndex);
 }
 
@@ -171,7 +172,7 @@ std::string ListBox::Text() const {
 
 ComboBox::ComboBox(Host* host, std::string name, int index)
     : ListControl(host, std::move(name), "ComboBox", index) {
-    Control::SetHeight(315); // the height of the edit field in the default font
+    Control::SetHeight(Defaults::Height);
 }
 
 int ComboBox::Style() const {
@@ -236,11 +237,12 @@ void ComboBox::Selected() {
 
 void ComboBox::Describe(PropertyList& list) const {
     ListControl::Describe(list);
-    list.Add("Style", &ComboBox::Style, &ComboBox::SetStyle, 0);
+    list.SetDefault("Height", ToPropertyValue(Defaults::Height));
+    list.Add("Style", &ComboBox::Style, &ComboBox::SetStyle, Defaults::Style);
     if (m_style == 2)
         list.AddRunTime("Text", &ComboBox::Text, &ComboBox::SetText); // follows the selection
     else
-        list.Add("Text", &ComboBox::Text, &ComboBox::SetText, std::string{});
+        list.Add("Text", &ComboBox::Text, &ComboBox::SetText, Defaults::Text);
 }
 
 } // namespace ui

@@ -22,6 +22,12 @@ namespace ui {
 
 class ListControl : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr bool Sorted = false;
+        static constexpr bool IntegralHeight = true;
+    };
+
     void AddItem(const std::string& item, std::optional<int> index = std::nullopt);
     void RemoveItem(int index);
     void Clear();
@@ -62,8 +68,8 @@ protected:
 private:
     std::vector<Entry> m_designEntries;
     int m_newIndex{-1};
-    bool m_sorted{false};
-    bool m_integralHeight{true};
+    bool m_sorted{Defaults::Sorted};
+    bool m_integralHeight{Defaults::IntegralHeight};
 };
 
 class ListBox : public ListControl {
@@ -74,6 +80,13 @@ public:
 
 class ComboBox : public ListControl {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr double Height = 315; // the edit field's height in the default font
+        static constexpr int Style = 0;
+        static constexpr const char* Text = "";
+    };
+
     ComboBox(Host* host, std::string name, int index = -1);
     int Style() const;
     void SetStyle(int style); // 0 dropdown combo, 1 simple, 2 dropdown list
@@ -90,8 +103,8 @@ protected:
     void Selected() override;
 
 private:
-    int m_style{0};
-    std::string m_text;
+    int m_style{Defaults::Style};
+    std::string m_text{Defaults::Text};
 };
 
 } // namespace ui

@@ -101,9 +101,9 @@ void Menu::UserClick() {
 
 void Menu::Describe(PropertyList& list) const {
     Control::Describe(list);
-    list.Add("Caption", &Menu::Caption, &Menu::SetCaption, std::string{});
-    list.Add("Checked", &Menu::Checked, &Menu::SetChecked, false);
-    list.Add("Shortcut", &Menu::Shortcut, &Menu::SetShortcut, std::string{});
+    list.Add("Caption", &Menu::Caption, &Menu::SetCaption, Defaults::Caption);
+    list.Add("Checked", &Menu::Checked, &Menu::SetChecked, Defaults::Checked);
+    list.Add("Shortcut", &Menu::Shortcut, &Menu::SetShortcut, Defaults::Shortcut);
 }
 
 } // namespace ui

@@ -15,6 +15,13 @@ namespace ui {
 
 class Menu : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr const char* Caption = "";
+        static constexpr bool Checked = false;
+        static constexpr const char* Shortcut = "";
+    };
+
     Menu(Host* host, std::string name, int index = -1, Menu* parent = nullptr);
     Menu(Host* host, std::string name, Menu* parent) : Menu(host, std::move(name), -1, parent) {}
     ~Menu() override;
@@ -46,9 +53,9 @@ protected:
 private:
     Menu* m_parent;
     std::vector<Menu*> m_entries;
-    std::string m_caption;
-    bool m_checked{false};
-    std::string m_shortcut;
+    std::string m_caption{Defaults::Caption};
+    bool m_checked{Defaults::Checked};
+    std::string m_shortcut{Defaults::Shortcut};
 };
 
 } // namespace ui

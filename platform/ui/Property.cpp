@@ -1,5 +1,7 @@
 #include "platform/ui/Property.h"
 
+#include <stdexcept>
+
 #include "platform/ui/Control.h"
 #include "platform/vb/Conversion.h"
 
@@ -85,6 +87,15 @@ void PropertyBag::WriteValue(const std::string& name, const PropertyValue& value
 PropertyValue PropertyBag::ReadValue(const std::string& name, const PropertyValue& defaultValue) const {
     const auto found = m_values.find(name);
     return found == m_values.end() ? defaultValue : found->second;
+}
+
+void PropertyList::SetDefault(const std::string& name, PropertyValue defaultValue) {
+    for (auto& info : m_list)
+        if (vb::EqualsNoCase(info.Name, name)) {
+            info.Default = std::move(defaultValue);
+            return;
+        }
+    throw std::logic_error("no property " + name + " to give a default");
 }
 
 const PropertyInfo* PropertyList::Find(const std::string& name) const {

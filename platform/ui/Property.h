@@ -1,10 +1,11 @@
 #pragma once
 // Properties by name and property bags.
 //
-// Every control declares its properties once (Control::Describe), with their design defaults. That one
-// list serves three purposes: a property can be read and set by name (late binding, a renderer or a test
-// observing the model), a form's controls can be saved to and read back from a PropertyBag, and the
-// toolkit restores a form's controls to their design state when the form is unloaded.
+// Every control declares its properties once (Control::Describe), with their design defaults (named in
+// the class's Defaults, which its fields' initial values use too). That one list serves three purposes:
+// a property can be read and set by name (late binding, a renderer or a test observing the model), a
+// form's controls can be saved to and read back from a PropertyBag, and the toolkit restores a form's
+// controls to their design state when the form is unloaded.
 //
 // A PropertyBag holds named values, names compared without regard to case. As in VB, WriteProperty
 // leaves out a value equal to its default (and removes one written before), and ReadProperty answers the
@@ -111,6 +112,10 @@ public:
              ToPropertyValue<T>(T{}),
              false});
     }
+
+    // A class whose new controls start an inherited property at a value of their own (a ComboBox's
+    // Height) gives the property that value as its default.
+    void SetDefault(const std::string& name, PropertyValue defaultValue);
 
     const PropertyInfo* Find(const std::string& name) const;
     const std::vector<PropertyInfo>& Items() const noexcept { return m_list; }

@@ -320,9 +320,9 @@ void RichTextBox::RestoreDesign() {
 void RichTextBox::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Font", &RichTextBox::GetFont, &RichTextBox::SetFont, Font{});
-    list.Add("MultiLine", &RichTextBox::MultiLine, &RichTextBox::SetMultiLine, true);
-    list.Add("Locked", &RichTextBox::Locked, &RichTextBox::SetLocked, false);
-    list.Add("ScrollBars", &RichTextBox::ScrollBars, &RichTextBox::SetScrollBars, 0);
+    list.Add("MultiLine", &RichTextBox::MultiLine, &RichTextBox::SetMultiLine, Defaults::MultiLine);
+    list.Add("Locked", &RichTextBox::Locked, &RichTextBox::SetLocked, Defaults::Locked);
+    list.Add("ScrollBars", &RichTextBox::ScrollBars, &RichTextBox::SetScrollBars, Defaults::ScrollBars);
     list.AddRunTime("Text", &RichTextBox::Text, &RichTextBox::SetText);
     list.AddRunTime("SelStart", &RichTextBox::SelStart, &RichTextBox::SetSelStart);
     list.AddRunTime("SelLength", &RichTextBox::SelLength, &RichTextBox::SetSelLength);

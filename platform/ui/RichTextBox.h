@@ -39,6 +39,13 @@ inline constexpr int rtfNoHighlight = 8;
 
 class RichTextBox : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr bool MultiLine = true;
+        static constexpr bool Locked = false;
+        static constexpr int ScrollBars = 0;
+    };
+
     RichTextBox(Host* host, std::string name, int index = -1);
 
     const std::string& Text() const;
@@ -97,9 +104,9 @@ private:
     long m_selLength{0};
     std::optional<CharFormat> m_caretFormat; // set by SelColor / SelBold with nothing selected
     std::string m_fileName;
-    bool m_locked{false};
-    bool m_multiLine{true};
-    int m_scrollBars{0};
+    bool m_locked{Defaults::Locked};
+    bool m_multiLine{Defaults::MultiLine};
+    int m_scrollBars{Defaults::ScrollBars};
     RichText m_design;
 };
 

@@ -61,11 +61,11 @@ void Shape::SetFillColor(long value) {
 
 void Shape::Describe(PropertyList& list) const {
     Control::Describe(list);
-    list.Add("Shape", &Shape::ShapeKind, &Shape::SetShapeKind, vbShapeRectangle);
-    list.Add("BorderStyle", &Shape::BorderStyle, &Shape::SetBorderStyle, vbBSSolid);
-    list.Add("BorderColor", &Shape::BorderColor, &Shape::SetBorderColor, color::WindowText);
-    list.Add("FillStyle", &Shape::FillStyle, &Shape::SetFillStyle, vbFSTransparent);
-    list.Add("FillColor", &Shape::FillColor, &Shape::SetFillColor, color::Black);
+    list.Add("Shape", &Shape::ShapeKind, &Shape::SetShapeKind, Defaults::ShapeKind);
+    list.Add("BorderStyle", &Shape::BorderStyle, &Shape::SetBorderStyle, Defaults::BorderStyle);
+    list.Add("BorderColor", &Shape::BorderColor, &Shape::SetBorderColor, Defaults::BorderColor);
+    list.Add("FillStyle", &Shape::FillStyle, &Shape::SetFillStyle, Defaults::FillStyle);
+    list.Add("FillColor", &Shape::FillColor, &Shape::SetFillColor, Defaults::FillColor);
 }
 
 } // namespace ui

@@ -27,6 +27,15 @@ inline constexpr int vbDiagonalCross = 7;
 
 class Shape : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr int ShapeKind = vbShapeRectangle;
+        static constexpr int BorderStyle = vbBSSolid;
+        static constexpr long BorderColor = color::WindowText;
+        static constexpr int FillStyle = vbFSTransparent;
+        static constexpr long FillColor = color::Black;
+    };
+
     Shape(Host* host, std::string name, int index = -1);
     int ShapeKind() const; // VB's Shape property
     void SetShapeKind(int value);
@@ -43,11 +52,11 @@ protected:
     void Describe(PropertyList& list) const override;
 
 private:
-    int m_shape{vbShapeRectangle};
-    int m_borderStyle{vbBSSolid};
-    long m_borderColor{color::WindowText};
-    int m_fillStyle{vbFSTransparent};
-    long m_fillColor{color::Black};
+    int m_shape{Defaults::ShapeKind};
+    int m_borderStyle{Defaults::BorderStyle};
+    long m_borderColor{Defaults::BorderColor};
+    int m_fillStyle{Defaults::FillStyle};
+    long m_fillColor{Defaults::FillColor};
 };
 
 } // namespace ui

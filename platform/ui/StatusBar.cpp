@@ -121,7 +121,7 @@ void Panels::Renumber() {
 
 StatusBar::StatusBar(Host* host, std::string name, int index)
     : Control(host, std::move(name), "StatusBar", index) {
-    Control::SetHeight(315);
+    Control::SetHeight(Defaults::Height);
 }
 
 int StatusBar::Style() const {
@@ -168,9 +168,10 @@ void StatusBar::RestoreDesign() {
 
 void StatusBar::Describe(PropertyList& list) const {
     Control::Describe(list);
+    list.SetDefault("Height", ToPropertyValue(Defaults::Height));
     list.Add("Font", &StatusBar::GetFont, &StatusBar::SetFont, Font{});
-    list.Add("Style", &StatusBar::Style, &StatusBar::SetStyle, sbrNormal);
-    list.Add("SimpleText", &StatusBar::SimpleText, &StatusBar::SetSimpleText, std::string{});
+    list.Add("Style", &StatusBar::Style, &StatusBar::SetStyle, Defaults::Style);
+    list.Add("SimpleText", &StatusBar::SimpleText, &StatusBar::SetSimpleText, Defaults::SimpleText);
 }
 
 } // namespace ui

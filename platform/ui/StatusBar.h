@@ -101,6 +101,13 @@ private:
 
 class StatusBar : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr double Height = 315;
+        static constexpr int Style = sbrNormal;
+        static constexpr const char* SimpleText = "";
+    };
+
     StatusBar(Host* host, std::string name, int index = -1);
 
     Panels& GetPanels() {
@@ -123,8 +130,8 @@ protected:
 
 private:
     Panels m_panels;
-    int m_style{sbrNormal};
-    std::string m_simpleText;
+    int m_style{Defaults::Style};
+    std::string m_simpleText{Defaults::SimpleText};
     std::vector<Panel> m_design;
 };
 

@@ -165,8 +165,8 @@ void TabStrip::RestoreDesign() {
 void TabStrip::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Font", &TabStrip::GetFont, &TabStrip::SetFont, Font{});
-    list.Add("MultiRow", &TabStrip::MultiRow, &TabStrip::SetMultiRow, false);
-    list.Add("Style", &TabStrip::Style, &TabStrip::SetStyle, 0);
+    list.Add("MultiRow", &TabStrip::MultiRow, &TabStrip::SetMultiRow, Defaults::MultiRow);
+    list.Add("Style", &TabStrip::Style, &TabStrip::SetStyle, Defaults::Style);
 }
 
 } // namespace ui

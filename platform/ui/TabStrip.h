@@ -71,6 +71,12 @@ private:
 
 class TabStrip : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr bool MultiRow = false;
+        static constexpr int Style = 0;
+    };
+
     TabStrip(Host* host, std::string name, int index = -1);
 
     Tabs& GetTabs() {
@@ -102,8 +108,8 @@ private:
 
     Tabs m_tabs{this};
     Tab* m_selected{nullptr};
-    bool m_multiRow{false};
-    int m_style{0};
+    bool m_multiRow{Defaults::MultiRow};
+    int m_style{Defaults::Style};
     std::vector<std::pair<std::string, std::string>> m_design;
 };
 

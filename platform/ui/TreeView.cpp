@@ -498,14 +498,14 @@ void TreeView::RestoreDesign() {
 void TreeView::Describe(PropertyList& list) const {
     Control::Describe(list);
     list.Add("Font", &TreeView::GetFont, &TreeView::SetFont, Font{});
-    list.Add("Checkboxes", &TreeView::Checkboxes, &TreeView::SetCheckboxes, false);
-    list.Add("LabelEdit", &TreeView::LabelEdit, &TreeView::SetLabelEdit, tvwAutomatic);
-    list.Add("Sorted", &TreeView::Sorted, &TreeView::SetSorted, false);
-    list.Add("HideSelection", &TreeView::HideSelection, &TreeView::SetHideSelection, true);
-    list.Add("LineStyle", &TreeView::LineStyle, &TreeView::SetLineStyle, 0);
-    list.Add("Style", &TreeView::Style, &TreeView::SetStyle, 7);
-    list.Add("Indentation", &TreeView::Indentation, &TreeView::SetIndentation, 566.9);
-    list.Add("PathSeparator", &TreeView::PathSeparator, &TreeView::SetPathSeparator, std::string{"\\"});
+    list.Add("Checkboxes", &TreeView::Checkboxes, &TreeView::SetCheckboxes, Defaults::Checkboxes);
+    list.Add("LabelEdit", &TreeView::LabelEdit, &TreeView::SetLabelEdit, Defaults::LabelEdit);
+    list.Add("Sorted", &TreeView::Sorted, &TreeView::SetSorted, Defaults::Sorted);
+    list.Add("HideSelection", &TreeView::HideSelection, &TreeView::SetHideSelection, Defaults::HideSelection);
+    list.Add("LineStyle", &TreeView::LineStyle, &TreeView::SetLineStyle, Defaults::LineStyle);
+    list.Add("Style", &TreeView::Style, &TreeView::SetStyle, Defaults::Style);
+    list.Add("Indentation", &TreeView::Indentation, &TreeView::SetIndentation, Defaults::Indentation);
+    list.Add("PathSeparator", &TreeView::PathSeparator, &TreeView::SetPathSeparator, Defaults::PathSeparator);
 }
 
 } // namespace ui

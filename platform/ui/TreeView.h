@@ -155,6 +155,18 @@ private:
 
 class TreeView : public Control {
 public:
+    // The design defaults of the properties it adds (see Control::Defaults).
+    struct Defaults {
+        static constexpr bool Checkboxes = false;
+        static constexpr int LabelEdit = tvwAutomatic;
+        static constexpr bool Sorted = false;
+        static constexpr bool HideSelection = true;
+        static constexpr int LineStyle = 0;
+        static constexpr int Style = 7;
+        static constexpr double Indentation = 566.9;
+        static constexpr const char* PathSeparator = "\\";
+    };
+
     TreeView(Host* host, std::string name, int index = -1);
 
     Nodes& GetNodes() {
@@ -235,14 +247,14 @@ private:
     Node* m_selected{nullptr};
     Node* m_editing{nullptr};
     ImageList* m_imageList{nullptr};
-    bool m_checkboxes{false};
-    int m_labelEdit{tvwAutomatic};
-    bool m_sorted{false};
-    bool m_hideSelection{true};
-    int m_lineStyle{0};
-    int m_style{7};
-    double m_indentation{566.9};
-    std::string m_pathSeparator{"\\"};
+    bool m_checkboxes{Defaults::Checkboxes};
+    int m_labelEdit{Defaults::LabelEdit};
+    bool m_sorted{Defaults::Sorted};
+    bool m_hideSelection{Defaults::HideSelection};
+    int m_lineStyle{Defaults::LineStyle};
+    int m_style{Defaults::Style};
+    double m_indentation{Defaults::Indentation};
+    std::string m_pathSeparator{Defaults::PathSeparator};
     int m_topRow{0};
 };
 
