@@ -24,7 +24,7 @@ std::string LogFileName(vb::Date now) {
 }
 
 std::string WriteLog(const std::string& text, bool stamp) {
-    const std::string folder = LogFolder(vb::App().Path());
+    std::string folder = LogFolder(vb::App().Path());
     try {
         if (!win::FileExists(folder))
             win::MkDir(folder);

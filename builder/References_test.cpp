@@ -120,6 +120,7 @@ TEST_F(ReferencesTest, ProjectNodeKeysTextsAndColours) {
     const std::string p = "c:\\p\\p.vbp";
     const auto nodes = ProjectNodes(p, contents);
     std::vector<std::string> lines;
+    lines.reserve(nodes.size());
     for (const auto& node : nodes)
         lines.push_back(node.Parent + " | " + node.Key + " | " + node.Text + " | " + node.Image);
     EXPECT_EQ(lines, (std::vector<std::string>{

@@ -184,7 +184,7 @@ TEST(RepointReferenceTest, OnlyTheReferencesOwnLineChanges) {
         "Object={33333333-0000-0000-0000-000000000003}#2.0#0; Grid.ocx\n"
         "CompatibleEXE32=\"..\\bin\\Lib.dll\"\r\n"
         "Name=\"App\"";
-    const auto lower = [](std::string s) { return vb::LCase(s); };
+    const auto lower = [](const std::string& s) { return vb::LCase(s); };
     struct Case {
         const char* name;
         std::string reference, oldPath, newPath;

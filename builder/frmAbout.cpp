@@ -69,7 +69,7 @@ std::string frmAbout::SysInfoPath() {
     if (GetKeyValue(win::HKEY_LOCAL_MACHINE, MsInfoKey, "PATH", path))
         return path;
     if (GetKeyValue(win::HKEY_LOCAL_MACHINE, MsInfoLocationKey, "MSINFO", path)) {
-        const std::string program = path + "\\MSINFO32.EXE";
+        std::string program = path + "\\MSINFO32.EXE";
         if (win::FileExists(program))
             return program;
     }

@@ -42,7 +42,7 @@ private:
 } // namespace
 
 std::string frmBuilder::ReferenceComponentPath(const ui::ListItem& row) const {
-    const std::string path = row.SubItems(2);
+    std::string path = row.SubItems(2);
     if (path.empty() || IsRootedPath(path))
         return path;
     // The project file wrote it relative to its own folder.

@@ -21,6 +21,7 @@ const std::string kSettings = clsOptions::SettingsKey;
 
 std::vector<Action> Actions(const std::vector<std::vector<std::string>>& lines) {
     std::vector<Action> actions;
+    actions.reserve(lines.size());
     for (const auto& words : lines)
         actions.push_back({words, "test"});
     return actions;

@@ -3,7 +3,7 @@
 #include "platform/vb/Conversion.h"
 #include "shared/ErrorReport.h"
 
-DividerControl::DividerControl(ui::Host* host, std::string name, int index, std::string className,
+DividerControl::DividerControl(ui::Host* host, std::string name, int index, const std::string& className,
                                bool hasFont)
     : UserControl(host, std::move(name), className.substr(className.find('.') + 1), index),
       m_className(className.substr(className.find('.') + 1)), m_hasFont(hasFont) {

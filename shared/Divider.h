@@ -22,7 +22,7 @@ public:
     void SetCaption(std::string value);
 
 protected:
-    DividerControl(ui::Host* host, std::string name, int index, std::string className, bool hasFont);
+    DividerControl(ui::Host* host, std::string name, int index, const std::string& className, bool hasFont);
 
     void UserControl_InitProperties() override;
     void UserControl_ReadProperties(ui::PropertyBag& PropBag) override;

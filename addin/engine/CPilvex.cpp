@@ -80,7 +80,9 @@ std::string CPilvex::TemplatePath() const {
 }
 
 void CPilvex::SetTemplatePath(std::string value) {
-    mOptions.TemplatePath = TamsikCommon::AddEndPath(value);
+    if (value.empty() || value.back() != '\\')
+        value += '\\';
+    mOptions.TemplatePath = std::move(value);
 }
 
 void CPilvex::KillAutoSaveTimer() {

@@ -30,6 +30,7 @@ protected:
 
     std::vector<std::string> Lines() {
         std::vector<std::string> lines;
+        lines.reserve(Window().lbStatus.ListCount());
         for (int i = 0; i < Window().lbStatus.ListCount(); ++i)
             lines.push_back(Window().lbStatus.List(i));
         return lines;

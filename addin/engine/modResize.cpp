@@ -172,7 +172,8 @@ double PerHeight(ui::Form& Form) {
     const FormRecord& record = RecordOf(Form);
     if (record.ScaleHeight == 0)
         return 100;
-    return static_cast<double>(Whole(Form.ScaleHeight() * 100) / record.ScaleHeight);
+    const long percent = Whole(Form.ScaleHeight() * 100) / record.ScaleHeight; // whole, as PerWidth
+    return static_cast<double>(percent);
 }
 
 void ResizeControl(ui::Control& Control, ui::Form& Form, bool& MoveOnly, const std::string& Tag) {

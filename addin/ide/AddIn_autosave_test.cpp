@@ -83,6 +83,7 @@ protected:
     static std::vector<std::string> StatusLines() {
         auto& list = clsMessages::Window().lbStatus;
         std::vector<std::string> lines;
+        lines.reserve(list.ListCount());
         for (int i = 0; i < list.ListCount(); ++i)
             lines.push_back(list.List(i));
         return lines;

@@ -437,6 +437,7 @@ protected:
     }
     std::vector<std::shared_ptr<vbide::VBControl>> Select(const std::vector<std::string>& names) const {
         std::vector<std::shared_ptr<vbide::VBControl>> controls;
+        controls.reserve(names.size());
         for (const auto& name : names)
             controls.push_back(Control(name));
         form->Designer()->SetSelection(controls);

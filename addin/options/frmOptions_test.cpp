@@ -72,7 +72,7 @@ TransferRow BoolRow(const char* control, bool (CPilvex::*get)() const, void (CPi
         [=](frmOptions& d) { EXPECT_EQ(dynamic_cast<ui::CheckBox&>(*d.FindControl(control)).Value(), 1); },
         [=](frmOptions& d) { dynamic_cast<ui::CheckBox&>(*d.FindControl(control)).SetValue(0); },
         [=](CPilvex& e) { EXPECT_FALSE((e.*get)()); },
-        key,
+        std::move(key),
         registryName,
         "False"};
 }

@@ -143,7 +143,7 @@ bool BlanksOnly(const std::string& text, std::size_t end) {
 // The counter after "Next" becomes a comment: VBScript closes a loop with "Next" alone.
 std::string CommentNextCounter(const std::string& line) {
     std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || !vb::StrComp(line.substr(start, 5), "Next ", vb::vbTextCompare) == 0)
+    if (start == std::string::npos || vb::StrComp(line.substr(start, 5), "Next ", vb::vbTextCompare) != 0)
         return line;
     std::size_t counter = line.find_first_not_of(' ', start + 5);
     if (counter == std::string::npos || line[counter] == '\'')
@@ -241,8 +241,8 @@ std::string clsASPGenerator::BuildBody(vbide::VBForm& designer, const std::strin
 }
 
 std::string clsASPGenerator::AddTableInfo(std::optional<int> Kind) {
-    const std::string open = std::string("<TABLE WIDTH=\"100%\" border=0>") + CrLf + Tab + "<TR>" + CrLf;
-    const std::string close = std::string(Tab) + "</TR>" + CrLf + "</TABLE>" + CrLf;
+    std::string open = std::string("<TABLE WIDTH=\"100%\" border=0>") + CrLf + Tab + "<TR>" + CrLf;
+    std::string close = std::string(Tab) + "</TR>" + CrLf + "</TABLE>" + CrLf;
     if (Kind) {
         mbTableOpen = false;
         return *Kind == 1 ? open : close;

@@ -39,6 +39,7 @@ protected:
 
     std::vector<std::string> Entries(frmInfo& window) {
         std::vector<std::string> entries;
+        entries.reserve(window.lbFunctions.ListCount());
         for (int i = 0; i < window.lbFunctions.ListCount(); ++i)
             entries.push_back(window.lbFunctions.List(i));
         return entries;

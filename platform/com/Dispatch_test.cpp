@@ -90,8 +90,10 @@ TEST(Dispatch, WrongUseRaisesVbErrors) {
          [&] { CallByName(std::make_shared<vb::Object>(), "Caption", vbGet); }},
         {"member position 0", 5, [&] { sample->MemberName(0); }},
     };
-    for (const auto& [what, number, action] : cases)
-        EXPECT_VB_ERROR(number, action()) << what;
+    for (const auto& [what, number, action] : cases) {
+        const auto& call = action; // a structured binding cannot be captured by the check's lambda
+        EXPECT_VB_ERROR(number, call()) << what;
+    }
     try {
         sample->Let("Count", 1L);
     } catch (const vb::Error& e) {

@@ -252,7 +252,7 @@ fs::path MailStore::Deliver(const fs::path& folder, std::string_view bytes) cons
             SendFailed("The mail could not be written to " + folder.string() + ".");
         }
     }
-    const fs::path final = folder / "new" / name;
+    fs::path final = folder / "new" / name;
     fs::rename(temporary, final);
     return final;
 }
@@ -263,7 +263,7 @@ fs::path MailStore::Send(const Outgoing& mail) const {
     const std::string from = win::UserName() + "@localhost";
     const std::string bytes = Compose(mail, from);
     const fs::path outbox = CreateFolder({"Outbox"});
-    const fs::path file = Deliver(outbox, bytes);
+    fs::path file = Deliver(outbox, bytes);
     try {
         RunSendmail(file);
     } catch (const vb::Error&) {

@@ -39,6 +39,7 @@ void frmToDo::Form_Unload(int&) {
     if (!m_owner)
         return;
     std::vector<std::string> items;
+    items.reserve(lstItems.ListCount());
     for (int i = 0; i < lstItems.ListCount(); ++i)
         items.push_back(lstItems.List(i));
     m_owner->SetItems(std::move(items));

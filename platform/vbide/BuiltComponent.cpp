@@ -14,7 +14,7 @@
 namespace vbide {
 namespace {
 
-std::string ValueOf(const VBProject& project, std::string_view key, std::string fallback = {}) {
+std::string ValueOf(const VBProject& project, std::string_view key, const std::string& fallback = {}) {
     auto value = project.File().Value(key);
     return value ? Unquote(*value) : fallback;
 }

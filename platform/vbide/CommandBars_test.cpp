@@ -64,8 +64,10 @@ TEST(CommandBars, MissingItemsRaiseInvalidProcedureCall) {
         {"add a name taken", [&] { bars->Add("standard"); }},
         {"button style 4", [&] { code->Controls()->Add(1)->SetStyle(4); }},
     };
-    for (const auto& [what, action] : cases)
-        EXPECT_VB_ERROR(vb::err::InvalidProcedureCall, action()) << what;
+    for (const auto& [what, action] : cases) {
+        const auto& call = action; // a structured binding cannot be captured by the check's lambda
+        EXPECT_VB_ERROR(vb::err::InvalidProcedureCall, call()) << what;
+    }
     EXPECT_EQ(bars->Find("Pilvex"), nullptr);
 }
 

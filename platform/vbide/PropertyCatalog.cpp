@@ -66,7 +66,7 @@ std::vector<PropertyInfo> Scaled() {
 const std::map<std::string, std::vector<PropertyInfo>>& Catalog() {
     static const std::map<std::string, std::vector<PropertyInfo>> catalog = [] {
         std::map<std::string, std::vector<PropertyInfo>> c;
-        auto base = Extender();
+        const auto& base = Extender();
         c["commandbutton"] =
             Join({base,
                   Windowed(),

@@ -35,6 +35,7 @@ TEST_P(StructureFaults, AreFoundAtTheirLines) {
     const FaultCase& c = GetParam();
     const auto faults = CheckStructure(c.lines, "Module1.bas");
     std::vector<std::string> got;
+    got.reserve(faults.size());
     for (const auto& f : faults)
         got.push_back(std::to_string(f.line) + ": " + f.text);
     std::vector<std::string> want;
@@ -268,6 +269,7 @@ TEST_P(StructureClean, IsAccepted) {
     std::vector<std::string> lines = c.lines;
     const auto faults = CheckStructure(lines, "Module1.bas", {{"Build", 2}});
     std::vector<std::string> got;
+    got.reserve(faults.size());
     for (const auto& f : faults)
         got.push_back(DescribeFault(f));
     EXPECT_EQ(got, std::vector<std::string>{});
@@ -403,6 +405,7 @@ TEST(StructureOfAModule, HandlersAddedProcedureByProcedureStillCompile) {
     EXPECT_EQ(handled, 4);
     const auto faults = CheckStructure(module, "CThing.cls");
     std::vector<std::string> texts;
+    texts.reserve(faults.size());
     for (const auto& f : faults)
         texts.push_back(DescribeFault(f));
     EXPECT_EQ(texts, std::vector<std::string>{});

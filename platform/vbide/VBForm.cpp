@@ -581,7 +581,7 @@ std::shared_ptr<vbide::Properties> VBForm::Properties() {
     return RootControl()->Properties();
 }
 
-void VBForm::SetSelection(std::vector<std::shared_ptr<VBControl>> controls) {
+void VBForm::SetSelection(const std::vector<std::shared_ptr<VBControl>>& controls) {
     auto all = AllControls();
     m_selection.clear();
     for (const auto& control : controls) {

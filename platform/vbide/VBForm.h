@@ -190,7 +190,7 @@ public:
     std::shared_ptr<vbide::Properties> Properties();
 
     // Host side: the user's selection on the designer (controls of this designer only).
-    void SetSelection(std::vector<std::shared_ptr<VBControl>> controls);
+    void SetSelection(const std::vector<std::shared_ptr<VBControl>>& controls);
 
     // Model side.
     const std::shared_ptr<DesignerNode>& Root() const noexcept { return m_root; }

@@ -288,7 +288,7 @@ std::string VBProject::CompiledFileName(const std::string& outputFolder) const {
 }
 
 std::string VBProject::MakeCompiledFile(const std::string& outputFolder) {
-    const auto target = CompiledFileName(outputFolder);
+    auto target = CompiledFileName(outputFolder);
     if (target.empty())
         vb::Raise(vb::err::InvalidProcedureCall, {}, "The project has no build file name; save it first");
     auto constants = ConstantsOf(m_file);

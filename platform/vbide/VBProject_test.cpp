@@ -504,7 +504,7 @@ TEST(ProjectFiles, WhatIsNotAProjectIsRefused) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"random bytes", "Noise.vbp", std::string("\x01\x8f\xff\0zq=\r\n\x7f", 11)},
+        {"random bytes", "Noise.vbp", std::string("\x01\x8f\xff\0zq=\r\n\x7f\0", 11)},
         {"an empty file", "Empty.vbp", ""},
         {"a key file without a Type line", "Keys.vbp", "Name=\"X\"\r\nModule=modA; modA.bas\r\n"},
         {"a group naming itself", "Self.vbg", "VBGROUP 5.0\r\nStartupProject=Self.vbg\r\n"},

@@ -51,7 +51,7 @@ bool HasExtension(std::string_view name) {
 }
 
 std::optional<std::filesystem::path> TryIn(const std::string& windowsFolder, std::string_view name) {
-    for (auto candidate : {std::string(name), std::string(name) + ".exe"}) {
+    for (const auto& candidate : {std::string(name), std::string(name) + ".exe"}) {
         if (candidate != name && HasExtension(name))
             continue;
         try {
@@ -193,6 +193,7 @@ long Spawn(std::vector<std::string> args) {
         throw vb::Error(vb::err::InvalidProcedureCall);
     auto program = FindProgram(args.front());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -317,7 +317,7 @@ bool PlainString(const RegValue& value) {
     return true;
 }
 
-std::string HexList(std::string prefix, const std::vector<BYTE>& bytes) {
+std::string HexList(const std::string& prefix, const std::vector<BYTE>& bytes) {
     std::string out = prefix;
     std::size_t column = prefix.size();
     for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -31,6 +31,7 @@ protected:
                const PasswordPrompt& prompt = {}) {
         args.insert(args.begin(), "tamsik-ss");
         std::vector<const char*> argv;
+        argv.reserve(args.size());
         for (const std::string& arg : args)
             argv.push_back(arg.c_str());
         std::istringstream in(input);

@@ -55,7 +55,7 @@ protected:
     }
 
     fs::path Script(const std::string& text) {
-        const auto file = machine.Path() / "script.txt";
+        auto file = machine.Path() / "script.txt";
         WriteFile(file, text);
         return file;
     }
