@@ -92,6 +92,7 @@ protected:
 
 std::vector<std::string> Texts(const std::vector<ui::Node*>& nodes) {
     std::vector<std::string> texts;
+    texts.reserve(nodes.size());
     for (const ui::Node* node : nodes)
         texts.push_back(node->Text());
     return texts;
@@ -531,7 +532,7 @@ TEST_F(CommonControlsTest, ImagesComeFromPictureFiles) {
         long error;
     };
     const Case cases[] = {
-        {"a.bmp", "BM\x36\x00", "bmp", 0},
+        {"a.bmp", std::string("BM\x36\x00", 4), "bmp", 0},
         {"a.gif", "GIF89a....", "gif", 0},
         {"a.ico", std::string("\0\0\1\0\1\0", 6), "ico", 0},
         {"a.txt", "hello", nullptr, 481},

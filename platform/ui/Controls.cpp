@@ -222,7 +222,7 @@ const std::string& TextBox::PasswordChar() const {
     Touch();
     return m_passwordChar;
 }
-void TextBox::SetPasswordChar(std::string value) {
+void TextBox::SetPasswordChar(const std::string& value) {
     Touch();
     m_passwordChar = value.substr(0, 1);
 }
@@ -275,12 +275,12 @@ std::string TextBox::SelText() const {
     Touch();
     return m_text.substr(static_cast<std::size_t>(m_selStart), static_cast<std::size_t>(m_selLength));
 }
-void TextBox::SetSelText(std::string text) {
+void TextBox::SetSelText(const std::string& text) {
     Touch();
-    Replace(std::move(text), true);
+    Replace(text, true);
 }
 
-void TextBox::Replace(std::string text, bool raise) {
+void TextBox::Replace(const std::string& text, bool raise) {
     const auto start = static_cast<std::size_t>(m_selStart);
     std::string next = m_text;
     next.replace(start, static_cast<std::size_t>(m_selLength), text);

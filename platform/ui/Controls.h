@@ -130,7 +130,7 @@ public:
     long MaxLength() const;
     void SetMaxLength(long value);
     const std::string& PasswordChar() const;
-    void SetPasswordChar(std::string value);
+    void SetPasswordChar(const std::string& value);
     bool MultiLine() const;
     void SetMultiLine(bool value);
     bool Locked() const;
@@ -142,7 +142,7 @@ public:
     long SelLength() const;
     void SetSelLength(long value);
     std::string SelText() const;
-    void SetSelText(std::string text);
+    void SetSelText(const std::string& text);
 
     // The user types the text at the caret (KeyPress for each character, then Change).
     void UserType(const std::string& text);
@@ -156,7 +156,7 @@ protected:
     void KeyReached(int keyCode, int shift) override;
 
 private:
-    void Replace(std::string text, bool raise);
+    void Replace(const std::string& text, bool raise);
     std::string m_text{Defaults::Text};
     long m_maxLength{Defaults::MaxLength};
     std::string m_passwordChar{Defaults::PasswordChar};

@@ -99,7 +99,7 @@ std::string RichTextBox::SelText() const {
     Touch();
     return m_content.Text.substr(static_cast<std::size_t>(m_selStart), static_cast<std::size_t>(m_selLength));
 }
-void RichTextBox::SetSelText(std::string text) {
+void RichTextBox::SetSelText(const std::string& text) {
     Touch();
     Replace(text);
 }

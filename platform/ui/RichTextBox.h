@@ -60,7 +60,7 @@ public:
     long SelLength() const;
     void SetSelLength(long value);
     std::string SelText() const;
-    void SetSelText(std::string text);
+    void SetSelText(const std::string& text);
     std::optional<long> SelColor() const;
     void SetSelColor(long color);
     std::optional<bool> SelBold() const;

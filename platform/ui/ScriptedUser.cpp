@@ -96,7 +96,8 @@ ScriptedUser::Step& ScriptedUser::Step::On(std::string control, std::function<vo
 
 ScriptedUser::Step& ScriptedUser::Step::Act(std::string control, std::optional<int> index,
                                             std::string purpose, std::function<void(Control&)> action) {
-    return Do([owner = m_owner, what = m_what, control, index, purpose, action](Form& form) {
+    return Do([owner = m_owner, what = m_what, control = std::move(control), index,
+               purpose = std::move(purpose), action = std::move(action)](Form& form) {
         Control* found = FindUserControl(form, control, index);
         if (!found) {
             owner->Fail("the dialog " + what + " has no control " + control +
@@ -112,7 +113,7 @@ ScriptedUser::Step& ScriptedUser::Step::Click(std::string control, std::optional
 }
 
 ScriptedUser::Step& ScriptedUser::Step::Command(std::string command) {
-    return Do([owner = m_owner, what = m_what, command](Form& form) {
+    return Do([owner = m_owner, what = m_what, command = std::move(command)](Form& form) {
         try {
             RunUserCommand(form, command);
         } catch (const vb::Error& e) {
