@@ -12,11 +12,11 @@ say() { printf '\n== %s\n' "$*"; }
 bash scripts/setup.sh
 say "Building vb6ide, the add-in and the registry tool (the first run takes a few minutes)"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target vb6ide pilvex pilvex_server tamsik-reg tamsik-ss plindor | grep -E "error|FAILED" || true
+cmake --build --preset "$preset" --target vb6ide pilvex pilvex_server tamsik-reg tamsik-ss plindor regsvr32 TamsikSplitter | grep -E "error|FAILED" || true
 bin="build/$preset"
 ide="$bin/platform/tools/vb6ide/vb6ide"
 reg="$bin/platform/win/tamsik-reg"
-for program in "$ide" "$reg" "$bin/platform/sourcesafe/tamsik-ss" "$bin/builder/plindor" "$bin/addin/server/pilvex" "$bin/addin/server/Pilvex.so"; do
+for program in "$ide" "$reg" "$bin/platform/sourcesafe/tamsik-ss" "$bin/builder/plindor" "$bin/platform/tools/regsvr32/regsvr32" "$bin/splitter/TamsikSplitter.ocx" "$bin/addin/server/pilvex" "$bin/addin/server/Pilvex.so"; do
   [ -e "$program" ] || { echo "demo: $program was not built" >&2; exit 1; }
 done
 
@@ -137,16 +137,20 @@ say "The build manager: Demo.bpf, the queue arranged and saved, the database cho
 cp -r examples/builder "$drive/Projects/"
 "$reg" set 'HKEY_CLASSES_ROOT\VisualBasic.Project\shell\open\command' "" "\"Z:$PWD/$ide\" \"%1\"" >/dev/null
 plindor="$PWD/$bin/builder/plindor"
+# Its window uses the splitter control, installed and registered as the control's setup would.
+mkdir -p "$drive/Windows/System32"
+cp "$bin/splitter/TamsikSplitter.ocx" "$drive/Windows/System32/"
+"$bin/platform/tools/regsvr32/regsvr32" 'C:\Windows\System32\TamsikSplitter.ocx' | sed 's/^/  /'
 logs="$PWD/$bin/builder/Logs"
 (
   cd "$drive/Projects/builder"
   sed -i -e 's/^changerefs=False/changerefs=True/' -e 's/^getonbuild=False/getonbuild=True/' Demo.bpf
-  "$plindor" --answer OK --do 'click File "Open Build Project"' --do 'answer Demo.bpf' \
+  "$plindor" --do 'click File "Open Build Project"' --do 'answer Demo.bpf' \
       --do 'queue "Arrange Queued Items" 1' --do 'click File "Save Build Project"' --do 'list queue' \
       --do 'click Tools "Select VSS Source"' --do 'answer C:\SourceSafe\vss\srcsafe.ini' --do 'answer cmdOK' \
       --do 'list status' | sed 's/^/  /'
   say "plindor Demo.bpf: the latest sources got, the queue built, the registration script saved"
-  "$plindor" Demo.bpf --answer OK --answer cmdOK --answer OK --do 'list queue' --do 'list status' \
+  "$plindor" Demo.bpf --answer cmdOK --answer OK --do 'list queue' --do 'list status' \
       --do 'click File "Generate VBScript"' --do 'answer Register.svb' | sed 's/^/  /'
   say "The registration script"
   sed 's/^/  /' Register.svb
@@ -160,7 +164,7 @@ logs="$PWD/$bin/builder/Logs"
   "$ss" checkin '$/Demo/DemoLib/COrder.cls' -c "Orders can be archived" | sed 's/^/  /'
   sed -i 's/^breakcompat=False/breakcompat=True/' Demo.bpf
   say "Built again: the change got from the database, the report's reference follows"
-  "$plindor" Demo.bpf --answer OK --answer cmdOK --answer OK --do 'list status' | sed 's/^/  /'
+  "$plindor" Demo.bpf --answer cmdOK --answer OK --do 'list status' | sed 's/^/  /'
   tail -n 2 ../vb6/DemoLib/COrder.cls | sed 's/^/  /'
   grep -a 'DemoLib.dll#' DemoReport/DemoReport.vbp | sed 's/^/  /'
   say "The build manager's event log (the last lines)"

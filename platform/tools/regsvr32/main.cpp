@@ -1,16 +1,22 @@
-// regsvr32: registers or unregisters a built component in the machine's registry, as Windows'
-// RegSvr32 does for a server library.
+// regsvr32: registers or unregisters a server in the machine's registry, as Windows' RegSvr32 does:
+// a component built by the compiler stand-in, or a server library (a shared library with the COM
+// stand-in's DllRegisterServer and DllUnregisterServer entries, such as a control library).
 //
 //   regsvr32 [/s] [/u] <file>      (switches with "/" or "-", any case)
 //
 // Exit codes as RegSvr32's: 0 done, 1 a bad command line, 3 the file could not be loaded (missing,
-// unreadable or not a built component), 5 the registration itself failed. Without /s the outcome is
-// also printed (RegSvr32 shows it in a message box).
+// unreadable, or neither a built component nor a library), 4 a library without the entry point,
+// 5 the registration itself failed. Without /s the outcome is also printed (RegSvr32 shows it in a
+// message box).
 #include "platform/com/BuiltFile.h"
+#include "platform/com/BuiltObject.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "platform/win/Paths.h"
 
+#include <dlfcn.h>
+
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -19,6 +25,37 @@ namespace {
 constexpr const char* Usage = "Usage: regsvr32 [/s] [/u] <file>\n"
                               "  /s  silent: print nothing\n"
                               "  /u  unregister the file's classes, interfaces and type library\n";
+
+void Print(bool silent, const std::string& text) {
+    if (!silent)
+        std::cout << text << '\n';
+}
+
+// The library's own entry does the work; it writes into the same registry hive as this program.
+int RegisterLibrary(const std::string& file, const char* entryName, bool silent) {
+    void* library = ::dlopen(win::ToNative(file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        Print(silent,
+              "LoadLibrary(\"" + file + "\") failed - the module could not be found or is not a library.");
+        return 3;
+    }
+    using Entry = long (*)();
+    const auto entry = reinterpret_cast<Entry>(::dlsym(library, entryName));
+    if (!entry) {
+        Print(silent, file + " was loaded, but the " + entryName + " entry point was not found.");
+        ::dlclose(library);
+        return 4;
+    }
+    const long result = entry();
+    ::dlclose(library);
+    if (result != 0) {
+        Print(silent, std::string(entryName) + " in " + file +
+                          " failed.\nReturn code was: " + std::to_string(result));
+        return 5;
+    }
+    Print(silent, std::string(entryName) + " in " + file + " succeeded.");
+    return 0;
+}
 
 } // namespace
 
@@ -46,27 +83,28 @@ int main(int argc, char** argv) {
         std::cerr << "regsvr32: no file named\n" << Usage;
         return 1;
     }
-    auto report = [&](const std::string& text) {
-        if (!silent)
-            std::cout << text << '\n';
-    };
+    const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    const auto native = win::ToNative(file);
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(native, ignored) && !com::IsBuiltFile(native))
+        return RegisterLibrary(file, entry, silent);
     com::BuiltFile built;
     try {
         built = com::BuiltFile::Read(file);
     } catch (const vb::Error& error) {
-        report("LoadLibrary(\"" + file + "\") failed - " + error.Description());
+        Print(silent, "LoadLibrary(\"" + file + "\") failed - " + error.Description());
         return 3;
     }
-    const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     try {
         if (unregister)
             com::UnregisterBuiltFile(built);
         else
             com::RegisterBuiltFile(built, file);
     } catch (const vb::Error& error) {
-        report(std::string(entry) + " in " + file + " failed.\nReturn code was: " + error.Description());
+        Print(silent,
+              std::string(entry) + " in " + file + " failed.\nReturn code was: " + error.Description());
         return 5;
     }
-    report(std::string(entry) + " in " + file + " succeeded.");
+    Print(silent, std::string(entry) + " in " + file + " succeeded.");
     return 0;
 }

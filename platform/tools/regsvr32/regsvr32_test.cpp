@@ -1,4 +1,5 @@
-// regsvr32 as a process: registering and unregistering a built file, and its exit codes.
+// regsvr32 as a process: registering and unregistering a built file or a server library, and its exit
+// codes.
 #include "platform/com/BuiltFile.h"
 #include "platform/com/Registration.h"
 #include "platform/win/Files.h"
@@ -6,6 +7,8 @@
 #include "platform/win/TestMachine.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <sys/wait.h>
 
@@ -38,6 +41,18 @@ TEST(RegSvr32, RegistersUnregistersAndSaysWhatFailed) {
     EXPECT_EQ(RunRegSvr32("/s C:\\\\Other.dll"), 3);
     EXPECT_EQ(RunRegSvr32("/s"), 1);
     EXPECT_EQ(RunRegSvr32("/s a b"), 1);
+}
+
+TEST(RegSvr32, RegistersAndUnregistersAServerLibraryThroughItsOwnEntries) {
+    win::TestMachine machine;
+    std::filesystem::copy_file(TEST_ADDIN_LIBRARY, machine.DriveC() / "TestAddIn.dll");
+
+    EXPECT_EQ(RunRegSvr32("/s C:\\\\TestAddIn.dll"), 0);
+    win::Registry::CloseHive();
+    EXPECT_TRUE(com::CLSIDFromProgID("TamsikTest.Connect"));
+    EXPECT_EQ(RunRegSvr32("/u /s C:\\\\TestAddIn.dll"), 0);
+    win::Registry::CloseHive();
+    EXPECT_FALSE(com::CLSIDFromProgID("TamsikTest.Connect"));
 }
 
 } // namespace
