@@ -728,10 +728,21 @@ void Control::SaveProperties(PropertyBag& bag) const {
 }
 
 void Control::LoadProperties(const PropertyBag& bag) {
+    // Two passes, as RestoreDesign: a value refused because of one not yet loaded (a simple combo's
+    // Height before its Style) is set again once the others are in; refused twice, its error stands.
     const auto list = Properties();
-    for (const auto& info : list.Items())
-        if (info.Persisted && info.Set)
+    std::vector<const PropertyInfo*> refused;
+    for (const auto& info : list.Items()) {
+        if (!info.Persisted || !info.Set)
+            continue;
+        try {
             info.Set(*this, bag.ReadValue(info.Name, info.Default));
+        } catch (const vb::Error&) {
+            refused.push_back(&info);
+        }
+    }
+    for (const PropertyInfo* info : refused)
+        info->Set(*this, bag.ReadValue(info->Name, info->Default));
 }
 
 void Control::CaptureDesign() {

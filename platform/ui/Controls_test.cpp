@@ -454,6 +454,25 @@ TEST(PropertyBag, LeavesOutDefaultsAndAnswersThemForMissingNames) {
     EXPECT_EQ(bag.ReadProperty<int>("Interval", 0), 500); // converted on reading
 }
 
+TEST(PropertyBag, AValueThatNeedsALaterOneIsLoadedOnceTheOthersAreIn) {
+    // A dropdown combo's height is fixed: only a simple combo (Style 1) takes the saved Height, which
+    // the control describes before its Style.
+    ui::ComboBox simple(nullptr, "cboSimple");
+    simple.SetStyle(1);
+    simple.SetHeight(1200);
+    ui::PropertyBag bag;
+    simple.SaveProperties(bag);
+    ui::ComboBox copy(nullptr, "cboCopy");
+    EXPECT_NO_THROW(copy.LoadProperties(bag));
+    EXPECT_EQ(copy.Style(), 1);
+    EXPECT_EQ(copy.Height(), 1200);
+
+    ui::PropertyBag wrong;
+    wrong.WriteProperty("Text", ui::Font{});
+    ui::TextBox box(nullptr, "txtWrong");
+    EXPECT_VB_ERROR(13, box.LoadProperties(wrong)); // refused on both passes
+}
+
 TEST_F(ControlsTest, ControlsSaveOnlyWhatDiffersAndReadItBack) {
     form.txtAutoSave.SetText("15");
     form.txtAutoSave.SetMaxLength(2);
