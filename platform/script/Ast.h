@@ -193,10 +193,23 @@ using Block = std::vector<StmtPtr>;
 struct AssignStmt final : Stmt {
     static constexpr StmtKind kKind = StmtKind::Assign;
     AssignStmt(Position p, bool set, ExprPtr t, ExprPtr v)
-        : Stmt(kKind, p), isSet(set), target(std::move(t)), value(std::move(v)) {}
+        : Stmt(kKind, p), isSet(set), target(std::move(t)), value(std::move(v)), appends(IsAppend()) {}
     bool isSet;
     ExprPtr target; // a NameExpr or a MemberExpr
     ExprPtr value;
+    bool appends; // "name = name & tail", which may append to the text in place
+
+private:
+    static bool IsBareName(const Expr& e) {
+        return e.kind == ExprKind::Name && !e.As<NameExpr>().hasArgs && e.As<NameExpr>().args.empty();
+    }
+    bool IsAppend() const {
+        if (isSet || !IsBareName(*target) || value->kind != ExprKind::Binary)
+            return false;
+        const auto& concat = value->As<BinaryExpr>();
+        return concat.op == BinaryOp::Concat && IsBareName(*concat.left) &&
+               concat.left->As<NameExpr>().name.lower == target->As<NameExpr>().name.lower;
+    }
 };
 
 // A Sub call as a statement, with or without Call.

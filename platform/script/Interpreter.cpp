@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <new>
 
 namespace script {
 
@@ -121,10 +122,6 @@ Value LoopNumber(const Value& raw) {
     if (v.IsEmpty())
         return Value(std::int16_t{0});
     return Value(ToDouble(v));
-}
-
-bool IsBareName(const Expr& e) {
-    return e.kind == ExprKind::Name && !e.As<NameExpr>().hasArgs && e.As<NameExpr>().args.empty();
 }
 
 } // namespace
@@ -380,14 +377,32 @@ ProcedurePtr Interpreter::FindProcedure(const HashedName& name) const {
     return it == m_procedures.end() ? nullptr : it->second;
 }
 
+Interpreter::Locals::~Locals() {
+    m_byName.reset();
+    if (!m_spare)
+        return;
+    for (auto& slot : m_slots)
+        slot.reset(); // in order, as the vector's destructor would release them
+    constexpr std::size_t kMostSpare = 64;
+    if (m_spare->size() < kMostSpare && m_slots.capacity() <= 256) {
+        try {
+            m_spare->push_back(std::move(m_slots));
+        } catch (const std::bad_alloc&) {
+            // the storage is simply freed
+        }
+    }
+}
+
 Interpreter::Variable* Interpreter::Locals::Find(const std::string& name) {
     if (m_slotOf) {
         const auto slot = m_slotOf->find(name);
         if (slot != m_slotOf->end())
             return At(slot->second);
     }
-    const auto it = m_byName.find(name);
-    return it == m_byName.end() ? nullptr : &it->second;
+    if (!m_byName)
+        return nullptr;
+    const auto it = m_byName->find(name);
+    return it == m_byName->end() ? nullptr : &it->second;
 }
 
 Interpreter::Variable& Interpreter::Locals::Make(const std::string& name) {
@@ -396,7 +411,9 @@ Interpreter::Variable& Interpreter::Locals::Make(const std::string& name) {
         if (slot != m_slotOf->end())
             return MakeAt(slot->second);
     }
-    return m_byName[name];
+    if (!m_byName)
+        m_byName = std::make_unique<Variables>();
+    return (*m_byName)[name];
 }
 
 Interpreter::Variable* Interpreter::Find(const std::string& name, Frame& frame) {
@@ -407,15 +424,12 @@ Interpreter::Variable* Interpreter::Find(const std::string& name, Frame& frame) 
     return FindOutside(HashedName(name), frame);
 }
 
-// A name of the running procedure's code goes straight to its slot.
-Interpreter::Variable* Interpreter::Find(const NameExpr& e, Frame& frame) {
+Interpreter::Variable* Interpreter::FindUnslotted(const NameExpr& e, Frame& frame) {
     if (e.slot < 0 || e.scope != frame.procedure) {
         if (frame.procedure) {
             if (Variable* v = frame.locals.Find(e.name.lower))
                 return v;
         }
-    } else if (Variable* v = frame.locals.At(e.slot)) {
-        return v;
     }
     return FindOutside(e.key, frame);
 }
@@ -597,14 +611,9 @@ Interpreter::Flow Interpreter::ExecStatement(const Stmt& stmt, Frame& frame) {
 // "s = s & tail" on a text that only s holds appends in place, so that building a text piece by
 // piece takes time in proportion to its length.
 bool Interpreter::AppendInPlace(const AssignStmt& stmt, Frame& frame) {
-    if (stmt.isSet || !IsBareName(*stmt.target) || stmt.value->kind != ExprKind::Binary)
+    if (!stmt.appends)
         return false;
     const auto& concat = stmt.value->As<BinaryExpr>();
-    if (concat.op != BinaryOp::Concat || !IsBareName(*concat.left))
-        return false;
-    const std::string& name = stmt.target->As<NameExpr>().name.lower;
-    if (concat.left->As<NameExpr>().name.lower != name)
-        return false;
     const auto& target = stmt.target->As<NameExpr>();
     Variable* v = Find(target, frame);
     if (!v || v->isConst || !v->Get().IsString())
@@ -628,7 +637,7 @@ bool Interpreter::AppendInPlace(const AssignStmt& stmt, Frame& frame) {
 }
 
 void Interpreter::ExecAssign(const AssignStmt& stmt, Frame& frame) {
-    if (AppendInPlace(stmt, frame))
+    if (stmt.appends && AppendInPlace(stmt, frame))
         return;
     Value value = Eval(*stmt.value, frame);
     if (stmt.isSet && !value.IsObject())
@@ -825,14 +834,19 @@ Interpreter::Flow Interpreter::ExecFor(const ForStmt& stmt, Frame& frame) {
     counter->Get() = start;
     for (;;) {
         Tick();
-        const double at = ToDouble(counter->Get());
+        const Value& now = counter->Get(); // the body may have changed it, even its type
+        const double at = now.Type() == Kind::Integer || now.Type() == Kind::Long ? detail::NumberOf(now)
+                                                                                  : ToDouble(now);
         if (up ? at > end : at < end)
             return Flow::Normal;
         bool leave = false;
         const Flow flow = LoopBody(stmt.body, frame, Flow::ExitFor, leave);
         if (leave)
             return flow;
-        counter->Get() = Binary(BinaryOp::Add, counter->Get(), step, m_meter);
+        Value next;
+        if (!FastBinary(BinaryOp::Add, counter->Get(), step, next))
+            next = Binary(BinaryOp::Add, counter->Get(), step, m_meter);
+        counter->Get() = std::move(next);
     }
 }
 
@@ -942,6 +956,8 @@ Value Interpreter::Eval(const Expr& e, Frame& frame) {
         const auto& b = e.As<BinaryExpr>();
         const Value left = Eval(*b.left, frame);
         const Value right = Eval(*b.right, frame);
+        if (Value result; FastBinary(b.op, left, right, result))
+            return result;
         return Binary(b.op, left, right, m_meter);
     }
     case ExprKind::New:
@@ -1079,7 +1095,7 @@ Value Interpreter::CallProcedure(const Procedure& procedure, const ExprList* arg
     callee.procedure = &procedure;
     callee.me = me;
     callee.explicitNames = procedure.explicitNames;
-    callee.locals.Open(procedure);
+    callee.locals.Open(procedure, m_spareSlots);
     for (std::size_t i = 0; i < count; ++i) {
         const Parameter& p = procedure.parameters[i];
         Variable& slot = callee.locals.MakeAt(procedure.parameterSlots[i]);
@@ -1094,7 +1110,8 @@ Value Interpreter::CallProcedure(const Procedure& procedure, const ExprList* arg
     ExecBlock(procedure.body, callee);
     if (!procedure.HasResult())
         return Value();
-    return callee.locals.MakeAt(procedure.resultSlot).Get();
+    Variable& result = callee.locals.MakeAt(procedure.resultSlot);
+    return result.alias ? *result.alias : std::move(result.value); // the local goes with the call
 }
 
 // ---- Classes ----

@@ -128,8 +128,20 @@ private:
     // map for the names only Execute's code uses. A slot is empty until its name becomes a local.
     class Locals {
     public:
-        void Open(const Procedure& procedure) {
+        using Slots = std::vector<std::optional<Variable>>;
+        Locals() = default;
+        Locals(const Locals&) = delete;
+        Locals& operator=(const Locals&) = delete;
+        ~Locals();
+        // Takes the slots' storage from spare (filled again when the call ends), so that a call
+        // allocates nothing for its locals.
+        void Open(const Procedure& procedure, std::vector<Slots>& spare) {
             m_slotOf = &procedure.slots;
+            m_spare = &spare;
+            if (!spare.empty()) {
+                m_slots = std::move(spare.back());
+                spare.pop_back();
+            }
             m_slots.resize(procedure.slots.size());
         }
         Variable* At(int slot) noexcept {
@@ -147,8 +159,9 @@ private:
 
     private:
         const std::unordered_map<std::string, int>* m_slotOf{nullptr};
-        std::vector<std::optional<Variable>> m_slots;
-        Variables m_byName;
+        std::vector<Slots>* m_spare{nullptr};
+        Slots m_slots;
+        std::unique_ptr<Variables> m_byName; // made when Execute first adds such a name
     };
     struct ClassInfo;
     struct Frame {
@@ -210,7 +223,14 @@ private:
 
     // Names
     Variable* Find(const std::string& name, Frame& frame);
-    Variable* Find(const NameExpr& name, Frame& frame);
+    // A name of the running procedure's code goes straight to its slot.
+    Variable* Find(const NameExpr& name, Frame& frame) {
+        if (name.slot >= 0 && name.scope == frame.procedure)
+            if (Variable* v = frame.locals.At(name.slot))
+                return v;
+        return FindUnslotted(name, frame);
+    }
+    Variable* FindUnslotted(const NameExpr& name, Frame& frame); // no local in the name's slot
     Variable* FindOutside(const HashedName& name, Frame& frame); // a field of Me or a global
     Variable& FindForWrite(const NameExpr& name, Frame& frame);
     ProcedurePtr FindProcedure(const std::string& name) const;
@@ -236,6 +256,7 @@ private:
     MeterRef m_meter;
     Variables m_globals;
     NameMap<ProcedurePtr> m_procedures;
+    std::vector<Locals::Slots> m_spareSlots; // emptied slot storage of calls that ended
     std::unordered_map<std::string, std::shared_ptr<const ClassInfo>> m_classes;
     std::vector<ObjectPtr> m_memberObjects; // named objects whose members are global names
     std::shared_ptr<ErrState> m_err;

@@ -42,14 +42,8 @@ bool Narrow(Kind k) {
     return k == Kind::Empty || k == Kind::Boolean || k == Kind::Integer;
 }
 
-// An integer result in the narrowest type VBScript gives it.
 Value IntegerResult(std::int64_t n, bool narrow) {
-    if (narrow && n >= std::numeric_limits<std::int16_t>::min() &&
-        n <= std::numeric_limits<std::int16_t>::max())
-        return Value(static_cast<std::int16_t>(n));
-    if (n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max())
-        return Value(static_cast<std::int32_t>(n));
-    return Value(static_cast<double>(n));
+    return detail::IntegerValue(n, narrow);
 }
 
 Value DoubleResult(double d) {
@@ -253,6 +247,15 @@ Value Comparison(BinaryOp op, const Value& a, const Value& b) {
 
 } // namespace
 
+namespace detail {
+void RaiseOverflow() {
+    Overflow();
+}
+void RaiseDivisionByZero() {
+    throw vb::Error(vb::err::DivisionByZero);
+}
+} // namespace detail
+
 std::optional<double> ParseNumber(std::string_view text) {
     auto n = vb::ParseNumber(text);
     if (!n || !std::isfinite(*n))
@@ -407,59 +410,9 @@ int ComparePlain(const Value& a, const Value& b, bool textCompare) {
     return Sign(ToDouble(a) - ToDouble(b));
 }
 
-// Integer and Long on both sides, the common case of counters and loops, without the general
-// conversions; the results are those of Arithmetic, IntegerDivision and Comparison. False when
-// the operands or the operator are of another kind.
-bool IntegralBinary(BinaryOp op, const Value& a, const Value& b, Value& result) {
-    const Kind ka = a.Type();
-    const Kind kb = b.Type();
-    if ((ka != Kind::Integer && ka != Kind::Long) || (kb != Kind::Integer && kb != Kind::Long))
-        return false;
-    const std::int64_t x = IntegralOf(a);
-    const std::int64_t y = IntegralOf(b);
-    const bool narrow = ka == Kind::Integer && kb == Kind::Integer;
-    switch (op) {
-    case BinaryOp::Add:
-        result = IntegerResult(x + y, narrow);
-        return true;
-    case BinaryOp::Subtract:
-        result = IntegerResult(x - y, narrow);
-        return true;
-    case BinaryOp::Multiply:
-        result = IntegerResult(x * y, narrow);
-        return true;
-    case BinaryOp::IntDivide:
-    case BinaryOp::Mod:
-        if (y == 0)
-            throw vb::Error(vb::err::DivisionByZero);
-        result = IntegerResult(op == BinaryOp::IntDivide ? x / y : x % y, narrow);
-        return true;
-    case BinaryOp::Equal:
-        result = Value(x == y);
-        return true;
-    case BinaryOp::NotEqual:
-        result = Value(x != y);
-        return true;
-    case BinaryOp::Less:
-        result = Value(x < y);
-        return true;
-    case BinaryOp::Greater:
-        result = Value(x > y);
-        return true;
-    case BinaryOp::LessEqual:
-        result = Value(x <= y);
-        return true;
-    case BinaryOp::GreaterEqual:
-        result = Value(x >= y);
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A binary operator other than Is on values that are no objects.
 Value PlainBinary(BinaryOp op, const Value& a, const Value& b, const MeterRef& meter) {
-    if (Value result; IntegralBinary(op, a, b, result))
+    if (Value result; FastBinary(op, a, b, result))
         return result;
     switch (op) {
     case BinaryOp::Concat:

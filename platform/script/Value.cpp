@@ -155,17 +155,15 @@ std::shared_ptr<Array> Array::Resized(std::vector<long> upperBounds) const {
     return result;
 }
 
-Value CopyForStore(const Value& v) {
-    if (!v.IsArray())
-        return v;
+Value CopyArrayForStore(const Value& v) {
     auto copy = std::make_shared<Array>(*v.Arr());
     return Value(std::move(copy));
 }
 
-Value TakeForStore(Value&& v) {
-    if (v.IsArray() && v.Arr().use_count() == 1 && !v.Arr()->Fixed())
+Value TakeArrayForStore(Value&& v) {
+    if (v.Arr().use_count() == 1 && !v.Arr()->Fixed())
         return std::move(v);
-    return CopyForStore(v);
+    return CopyArrayForStore(v);
 }
 
 } // namespace script

@@ -85,7 +85,7 @@ public:
         Long,
         Double,
         Date,
-        String,
+        String, // String, Array and Object (the last kinds) hold a pointer
         Array,
         Object
     };
@@ -105,12 +105,10 @@ public:
     // code (Class_Terminate) that must see the assignment done, and the new value may live inside
     // the old one.
     Value& operator=(Value&& other) noexcept {
-        if (this != &other) {
-            Value old(std::move(*this));
-            Destroy();
-            m_kind = other.m_kind;
-            MoveFrom(other);
-        }
+        if (HoldsPointer())
+            return ReplacePointer(std::move(other));
+        m_kind = other.m_kind; // nothing to release: a plain overwrite
+        MoveFrom(other);
         return *this;
     }
     Value& operator=(const Value& other) noexcept {
@@ -164,6 +162,18 @@ private:
     }
     // Copy and move into a Value whose m_kind is already other's, with nothing held yet.
     void CopyFrom(const Value& other) noexcept {
+        if (HoldsPointer())
+            CopyPointerFrom(other);
+        else
+            m_scalar = other.m_scalar;
+    }
+    void MoveFrom(Value& other) noexcept {
+        if (HoldsPointer())
+            MovePointerFrom(other);
+        else
+            m_scalar = other.m_scalar;
+    }
+    void CopyPointerFrom(const Value& other) noexcept {
         switch (m_kind) {
         case Kind::String:
             new (&m_string) StringPtr(other.m_string);
@@ -179,7 +189,7 @@ private:
             break;
         }
     }
-    void MoveFrom(Value& other) noexcept {
+    void MovePointerFrom(Value& other) noexcept {
         switch (m_kind) {
         case Kind::String:
             new (&m_string) StringPtr(std::move(other.m_string));
@@ -195,7 +205,19 @@ private:
             break;
         }
     }
+    bool HoldsPointer() const noexcept { return m_kind >= Kind::String; }
+    Value& ReplacePointer(Value&& other) noexcept {
+        if (this != &other) {
+            Value old(std::move(*this));
+            Destroy();
+            m_kind = other.m_kind;
+            MoveFrom(other);
+        }
+        return *this;
+    }
     void Destroy() noexcept {
+        if (!HoldsPointer())
+            return;
         switch (m_kind) {
         case Kind::String:
             m_string.~StringPtr();
@@ -288,9 +310,15 @@ void ReleaseValues(std::vector<Value>& values) noexcept;
 
 // The value to store in a variable: arrays are copied (VBScript's value semantics); everything
 // else is shared.
-Value CopyForStore(const Value& v);
+Value CopyArrayForStore(const Value& v);
+inline Value CopyForStore(const Value& v) {
+    return v.IsArray() ? CopyArrayForStore(v) : v;
+}
 // The same for a value about to go: an array nothing else holds (a function's result, a fresh
 // Split) is taken over instead of copied.
-Value TakeForStore(Value&& v);
+Value TakeArrayForStore(Value&& v);
+inline Value TakeForStore(Value&& v) {
+    return v.IsArray() ? TakeArrayForStore(std::move(v)) : std::move(v);
+}
 
 } // namespace script
