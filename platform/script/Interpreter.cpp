@@ -835,8 +835,8 @@ Interpreter::Flow Interpreter::ExecFor(const ForStmt& stmt, Frame& frame) {
     for (;;) {
         Tick();
         const Value& now = counter->Get(); // the body may have changed it, even its type
-        const double at = now.Type() == Kind::Integer || now.Type() == Kind::Long ? detail::NumberOf(now)
-                                                                                  : ToDouble(now);
+        const double at =
+            now.Type() == Kind::Integer || now.Type() == Kind::Long ? detail::NumberOf(now) : ToDouble(now);
         if (up ? at > end : at < end)
             return Flow::Normal;
         bool leave = false;
