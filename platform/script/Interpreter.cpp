@@ -124,6 +124,32 @@ Value LoopNumber(const Value& raw) {
     return Value(ToDouble(v));
 }
 
+// An argument list whose storage is taken from spare lists and given back, emptied, at its end.
+struct SpareArguments {
+    explicit SpareArguments(std::vector<std::vector<Value>>& spare) : lists(spare) {
+        if (!spare.empty()) {
+            values = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    ~SpareArguments() {
+        values.clear();
+        constexpr std::size_t kMostSpare = 64;
+        if (lists.size() < kMostSpare && values.capacity() <= 64) {
+            try {
+                lists.push_back(std::move(values));
+            } catch (const std::bad_alloc&) {
+                // the storage is simply freed
+            }
+        }
+    }
+    SpareArguments(const SpareArguments&) = delete;
+    SpareArguments& operator=(const SpareArguments&) = delete;
+
+    std::vector<std::vector<Value>>& lists;
+    std::vector<Value> values;
+};
+
 } // namespace
 
 // The members of a class, looked up by lower-case name.
@@ -933,13 +959,36 @@ Interpreter::Flow Interpreter::ExecWith(const WithStmt& stmt, Frame& frame) {
 
 // ---- Expressions ----
 
+// The frequent kinds first, in a small function; the others in EvalOther.
 Value Interpreter::Eval(const Expr& e, Frame& frame) {
     CheckStack();
     switch (e.kind) {
     case ExprKind::Literal:
         return e.As<LiteralExpr>().value;
-    case ExprKind::Name:
-        return EvalName(e.As<NameExpr>(), frame);
+    case ExprKind::Name: {
+        const auto& name = e.As<NameExpr>();
+        if (!name.hasArgs)
+            if (Variable* v = Find(name, frame))
+                return v->Get();
+        return EvalName(name, frame);
+    }
+    case ExprKind::Binary:
+        return EvalBinary(e.As<BinaryExpr>(), frame);
+    default:
+        return EvalOther(e, frame);
+    }
+}
+
+Value Interpreter::EvalBinary(const BinaryExpr& e, Frame& frame) {
+    const Value left = Eval(*e.left, frame);
+    const Value right = Eval(*e.right, frame);
+    if (Value result; FastBinary(e.op, left, right, result))
+        return result;
+    return Binary(e.op, left, right, m_meter);
+}
+
+Value Interpreter::EvalOther(const Expr& e, Frame& frame) {
+    switch (e.kind) {
     case ExprKind::Member:
         return EvalMember(e.As<MemberExpr>(), frame);
     case ExprKind::Index: {
@@ -952,14 +1001,6 @@ Value Interpreter::Eval(const Expr& e, Frame& frame) {
         return Negate(Eval(*e.As<UnaryExpr>().operand, frame));
     case ExprKind::Not:
         return Not(Eval(*e.As<UnaryExpr>().operand, frame));
-    case ExprKind::Binary: {
-        const auto& b = e.As<BinaryExpr>();
-        const Value left = Eval(*b.left, frame);
-        const Value right = Eval(*b.right, frame);
-        if (Value result; FastBinary(b.op, left, right, result))
-            return result;
-        return Binary(b.op, left, right, m_meter);
-    }
     case ExprKind::New:
         return NewObject(e.As<NewExpr>());
     case ExprKind::Me: {
@@ -967,8 +1008,9 @@ Value Interpreter::Eval(const Expr& e, Frame& frame) {
             Raise(err::ObjectRequired, "Me");
         return Value(ObjectPtr(frame.me->weak_from_this().lock()));
     }
+    default:
+        return Value();
     }
-    return Value();
 }
 
 Value Interpreter::EvalName(const NameExpr& e, Frame& frame) {
@@ -1048,7 +1090,10 @@ std::vector<long> Interpreter::EvalIndices(const ExprList& args, Frame& frame) {
 
 Value Interpreter::CallBuiltin(const NameExpr& e, Frame& frame) {
     const Builtin* builtin = e.builtin;
-    std::vector<Value> args = EvalArgs(e.args, frame);
+    SpareArguments spare(m_spareArgs); // built-ins are called often: their lists are reused
+    std::vector<Value>& args = spare.values;
+    for (const auto& a : e.args)
+        args.push_back(Eval(*a, frame));
     if (static_cast<int>(args.size()) < builtin->minArgs || static_cast<int>(args.size()) > builtin->maxArgs)
         Raise(err::WrongArguments, e.name.shown);
     Frame* const saved = m_frame;

@@ -201,6 +201,8 @@ private:
     // Expressions
     Value Eval(const Expr& e, Frame& frame);
     Value EvalName(const NameExpr& e, Frame& frame);
+    Value EvalBinary(const BinaryExpr& e, Frame& frame);
+    Value EvalOther(const Expr& e, Frame& frame);
     Value EvalMember(const MemberExpr& e, Frame& frame);
     Value MemberObject(const MemberExpr& e, Frame& frame);
     Value IndexValue(const Value& base, const ExprList& args, Frame& frame);
@@ -256,7 +258,8 @@ private:
     MeterRef m_meter;
     Variables m_globals;
     NameMap<ProcedurePtr> m_procedures;
-    std::vector<Locals::Slots> m_spareSlots; // emptied slot storage of calls that ended
+    std::vector<Locals::Slots> m_spareSlots;     // emptied slot storage of calls that ended
+    std::vector<std::vector<Value>> m_spareArgs; // emptied argument lists of built-in calls
     std::unordered_map<std::string, std::shared_ptr<const ClassInfo>> m_classes;
     std::vector<ObjectPtr> m_memberObjects; // named objects whose members are global names
     std::shared_ptr<ErrState> m_err;

@@ -122,6 +122,13 @@ TEST(ScriptExpressions, OperatorsFollowPrecedenceAndVariantTypes) {
         {"True + True", I(-2)},
         {"Nothing Is Nothing", Variant(true)},
         {"1.5 + 1", Variant(2.5)},
+        {"3 - 1.5", Variant(1.5)},
+        {"2.5 * 2 = 5", Variant(true)},
+        {"2 < 2.5", Variant(true)},
+        {"2.5 >= 3", Variant(false)},
+        {"65536 * 65536", Variant(4294967296.0)}, // Long times Long widens to Double
+        {"100000 \\ 3", L(33333)},
+        {"-32768 * -1", L(32768)},
         {"&HFF", I(255)},
         {"&HFFFF", I(-1)},
         {"&H10000", L(65536)},
@@ -295,6 +302,10 @@ const ProgramCase kStatementCases[] = {
     {"For that never runs", Lines({"n = 0", "For i = 5 To 1", "n = n + 1", "Next"}), "n", I(0)},
     {"For with a fractional step", Lines({"n = 0", "For x = 0 To 1 Step 0.25", "n = n + 1", "Next"}), "n",
      I(5)},
+    {"For whose body changes the counter's value and type",
+     Lines({"s = \"\"", "For i = 1 To 10", "  s = s & i & \",\"", "  If i = 2 Then i = 4.5",
+            "  If i = 6.5 Then i = \"8\"", "Next", "s = s & TypeName(i)"}),
+     "s", Variant("1,2,5.5,6.5,9,10,Double")},
     {"For Each over an array and Exit For",
      Lines({"s = \"\"", "For Each w In Split(\"a b c d\")", "  If w = \"c\" Then Exit For", "  s = s & w",
             "Next"}),
@@ -655,6 +666,8 @@ TEST(ScriptLibrary, ErrorsHaveVBScriptNumbers) {
         {"Sqr(-1)", 5},          {"Log(0)", 5},        {"CByte(256)", 6},
         {"Exp(1000)", 6},        {"MonthName(13)", 5}, {"DateAdd(\"x\", 1, Now)", 5},
         {"CDate(\"nope\")", 13}, {"Asc(Null)", 94},    {"New Missing", 506},
+        {"1E308 * 10", 6},       {"1E308 + 1E308", 6}, {"5 Mod 0", 11},
+        {"5 \\ 0", 11},
     };
     for (const auto& [expression, number] : cases) {
         SCOPED_TRACE(expression);
