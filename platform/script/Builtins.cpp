@@ -425,9 +425,8 @@ Value CreateObject(Interpreter& in, Args& a) {
     return Value(in.CreateObject(Text(a[0])));
 }
 
-Value GetObject(Interpreter&, Args& a) {
-    throw vb::Error(429, "ActiveX component can't create object: '" +
-                             (a.empty() ? std::string() : Text(a[0])) + "'");
+Value GetObject(Interpreter&, Args&) {
+    throw vb::Error(err::CannotCreate, ScriptErrorText(err::CannotCreate) + ": 'GetObject'");
 }
 
 Value IsObject(Interpreter&, Args& a) {

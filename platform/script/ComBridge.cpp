@@ -127,8 +127,8 @@ vb::Variant ToVariant(const Value& v) {
         return vb::Variant(v.Str());
     case Value::Kind::Object:
         return vb::Variant(ToComObject(v.Obj()));
-    default:
-        throw vb::Error(vb::err::TypeMismatch);
+    default: // an array: the host's values hold none
+        throw vb::Error(vb::err::TypeMismatch, ScriptErrorText(vb::err::TypeMismatch) + ": 'array'");
     }
 }
 

@@ -97,6 +97,23 @@ void Dictionary::RemoveAll() {
     ReleaseValues(values);
 }
 
+void Dictionary::VisitValues(const std::function<void(const Value&)>& visit) const {
+    for (const Entry& e : m_entries) { // removed entries too: they still hold theirs
+        visit(e.key);
+        visit(e.item);
+    }
+}
+
+void Dictionary::TakeValues(std::vector<Value>& into) {
+    for (Entry& e : m_entries) {
+        into.push_back(std::move(e.key));
+        into.push_back(std::move(e.item));
+    }
+    m_entries.clear();
+    m_index.clear();
+    m_removed = 0;
+}
+
 std::vector<Value> Dictionary::LiveKeys() const {
     std::vector<Value> keys;
     for (const Entry& e : m_entries)

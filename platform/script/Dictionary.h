@@ -28,6 +28,8 @@ public:
     void Assign(const std::string& member, std::vector<Value>& args, const Value& value, bool isSet) override;
     std::vector<Value> Elements() override { return LiveKeys(); }
     bool HasMember(const std::string& member) const override;
+    void VisitValues(const std::function<void(const Value&)>& visit) const override;
+    void TakeValues(std::vector<Value>& into) override;
 
 private:
     struct Entry {

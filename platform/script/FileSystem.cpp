@@ -223,6 +223,12 @@ private:
     bool m_folder;
 };
 
+// Text streams hold the code page's bytes; a Unicode one is refused rather than written narrow.
+[[noreturn]] void RefuseUnicode() {
+    throw vb::Error(vb::err::InvalidProcedureCall,
+                    ScriptErrorText(vb::err::InvalidProcedureCall) + ": 'Unicode text stream'");
+}
+
 Value OpenStream(const std::string& path, long mode, bool create, bool mustBeNew) {
     if (mode != 1 && mode != 2 && mode != 8)
         Raise(vb::err::InvalidProcedureCall);
@@ -261,10 +267,14 @@ Value FileSystemObject::Invoke(const std::string& member, std::vector<Value>& ar
     if (member == "folderexists")
         return Value(win::FolderExists(PathArg(args, 0)));
     if (member == "opentextfile") {
+        if (Given(args, 3) && ToLong(args[3]) == -1) // TristateTrue
+            RefuseUnicode();
         const long mode = Given(args, 1) ? ToLong(args[1]) : 1;
         return OpenStream(PathArg(args, 0), mode, Given(args, 2) && ToBool(args[2]), false);
     }
     if (member == "createtextfile") {
+        if (Given(args, 2) && ToBool(args[2]))
+            RefuseUnicode();
         const bool overwrite = !Given(args, 1) || ToBool(args[1]);
         return OpenStream(PathArg(args, 0), 2, true, !overwrite);
     }

@@ -192,6 +192,15 @@ public:
             Raise(err::NoSuchMember, member);
     }
 
+    void VisitValues(const std::function<void(const Value&)>& visit) const override {
+        for (const auto& [name, field] : m_fields)
+            visit(field.value);
+    }
+    void TakeValues(std::vector<Value>& into) override {
+        for (auto& [name, field] : m_fields)
+            into.push_back(std::move(field.value));
+    }
+
     const Interpreter::ClassInfo& Info() const noexcept { return *m_info; }
     Interpreter::Variables& Fields() noexcept { return m_fields; }
     void MarkInitialized() noexcept { m_initialized = true; }
@@ -218,6 +227,20 @@ Interpreter::~Interpreter() {
     for (auto& [name, v] : m_globals)
         values.push_back(std::move(v.value));
     ReleaseValues(values);
+    // Objects the script linked in a cycle would otherwise outlive the engine.
+    std::vector<ObjectPtr> made;
+    for (const auto& weak : m_made)
+        if (ObjectPtr object = weak.lock())
+            made.push_back(std::move(object));
+    BreakCycles(std::move(made));
+}
+
+void Interpreter::Remember(const ObjectPtr& object) {
+    if (m_made.size() >= m_pruneAt) { // forget the objects gone, keeping this amortised
+        std::erase_if(m_made, [](const std::weak_ptr<Object>& w) { return w.expired(); });
+        m_pruneAt = std::max<std::size_t>(64, 2 * m_made.size());
+    }
+    m_made.push_back(object);
 }
 
 Interpreter::Run::Run(Interpreter& interpreter)
@@ -389,6 +412,7 @@ ObjectPtr Interpreter::CreateObject(const std::string& progId) {
     ObjectPtr object = m_settings.createObject(progId);
     if (!object)
         Raise(err::CannotCreate, progId);
+    Remember(object);
     return object;
 }
 
@@ -1183,6 +1207,7 @@ Value Interpreter::NewObject(const NewExpr& e) {
         Raise(err::ClassNotDefined, e.className.shown);
     }
     auto object = std::make_shared<ClassInstance>(*this, it->second);
+    Remember(object);
     MakeFields(*object);
     object->MarkInitialized();
     if (const ProcedurePtr init = it->second->initialize) {

@@ -213,6 +213,7 @@ private:
     void BindArgument(Variable& slot, const Parameter& p, const Expr& arg, Frame& caller);
     Value CallBuiltin(const NameExpr& e, Frame& frame);
     Value NewObject(const NewExpr& e);
+    void Remember(const ObjectPtr& object); // an object the script made
 
     // Class members
     Value InvokeMember(ClassInstance& object, const std::string& member, const ExprList* argExprs,
@@ -260,6 +261,9 @@ private:
     NameMap<ProcedurePtr> m_procedures;
     std::vector<Locals::Slots> m_spareSlots;     // emptied slot storage of calls that ended
     std::vector<std::vector<Value>> m_spareArgs; // emptied argument lists of built-in calls
+    // The objects the script made (New, CreateObject), for breaking their cycles at the end.
+    std::vector<std::weak_ptr<Object>> m_made;
+    std::size_t m_pruneAt{64};
     std::unordered_map<std::string, std::shared_ptr<const ClassInfo>> m_classes;
     std::vector<ObjectPtr> m_memberObjects; // named objects whose members are global names
     std::shared_ptr<ErrState> m_err;

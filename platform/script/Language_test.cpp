@@ -772,6 +772,32 @@ TEST(ScriptObjects, RuntimeObjectsReportUnknownMembers) {
     }
 }
 
+// What the interpreter does not support ends with an error that names it (the README lists them).
+TEST(ScriptObjects, UnsupportedPartsNameThemselvesInTheirError) {
+    const std::string fso = "Set f = CreateObject(\"Scripting.FileSystemObject\")\r\n";
+    const std::pair<std::string, const char*> cases[] = {
+        {"x = GetRef(\"F\")", "Type mismatch: 'GetRef'"},
+        {"Set o = GetObject(\"winmgmts:\")", "ActiveX component can't create object: 'GetObject'"},
+        {"x = LenB(\"ab\")", "Type mismatch: 'LenB'"},
+        {fso + "f.CopyFile \"a.txt\", \"b.txt\"",
+         "Object doesn't support this property or method: 'copyfile'"},
+        {fso + "Set t = f.CreateTextFile(\"u.txt\", True, True)",
+         "Invalid procedure call or argument: 'Unicode text stream'"},
+        {fso + "Set t = f.OpenTextFile(\"u.txt\", 2, True, -1)",
+         "Invalid procedure call or argument: 'Unicode text stream'"},
+    };
+    for (const auto& [code, description] : cases) {
+        SCOPED_TRACE(code);
+        Engine e;
+        try {
+            e.sc.AddCode(code);
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error& err) {
+            EXPECT_EQ(err.Description(), description);
+        }
+    }
+}
+
 // ---- Errors with their numbers and positions ----
 
 struct ErrorCase {

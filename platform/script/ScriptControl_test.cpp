@@ -86,9 +86,42 @@ TEST(ScriptControl, ResultsThatAreNoPlainValueCannotCross) {
     ScriptControl sc;
     Ready(sc).AddCode("Function A()\r\nA = Array(1)\r\nEnd Function\r\n");
     EXPECT_VB_ERROR(vb::err::TypeMismatch, sc.Run("A"));
+    try {
+        sc.Run("A");
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Description(), "Type mismatch: 'array'");
+    }
     EXPECT_EQ(sc.Error().Number(), 0); // the script did nothing wrong
     EXPECT_EQ(sc.Eval("Nothing"), Variant(vb::ObjectRef{}));
     EXPECT_EQ(sc.Eval("Null"), Variant(vb::Null{}));
+}
+
+// Objects a script links in a cycle go with the engine (at Reset); an object the host still holds
+// keeps what it holds.
+TEST(ScriptControl, ReferenceCyclesAreReleasedWithTheEngine) {
+    struct Probe final : vb::Object {
+        bool* gone = nullptr;
+        ~Probe() override { *gone = true; }
+    };
+    bool gone = false;
+    ScriptControl sc;
+    auto probe = std::make_shared<Probe>();
+    probe->gone = &gone;
+    Ready(sc).AddObject("probe", probe);
+    probe.reset();
+    sc.AddCode("Class Node\r\n  Public Other, Held\r\nEnd Class\r\n"
+               "Set a = New Node\r\nSet b = New Node\r\nSet a.Other = b\r\nb.Other = Array(a)\r\n"
+               "Set a.Held = probe\r\n"
+               "Set d = CreateObject(\"Scripting.Dictionary\")\r\nd.Add d, a\r\n"
+               "Set k = CreateObject(\"Scripting.Dictionary\")\r\nk.Add \"n\", 5\r\nSet b.Held = k\r\n"
+               "Function Kept()\r\n  Set Kept = k\r\nEnd Function\r\n");
+    const vb::ObjectRef kept = sc.Run("Kept").Object();
+    EXPECT_FALSE(gone);
+    sc.Reset(); // the engine goes with the script's variables and objects
+    EXPECT_TRUE(gone);
+    const auto dictionary = std::dynamic_pointer_cast<com::Dispatch>(kept);
+    ASSERT_TRUE(dictionary);
+    EXPECT_EQ(dictionary->Get("Item", {Variant("n")}), Variant(std::int16_t{5}));
 }
 
 TEST(ScriptControl, ErrorObjectDescribesCompileAndRuntimeErrors) {

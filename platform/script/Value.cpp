@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 namespace script {
 
@@ -69,6 +70,108 @@ void ReleaseValues(std::vector<Value>& values) noexcept {
         last = Value(); // its own elements join the queue
     }
     --depth;
+}
+
+namespace {
+
+// Objects and arrays as the nodes of a graph whose edges are the references they hold.
+class ReferenceGraph {
+public:
+    void AddObject(ObjectPtr object) {
+        if (object && !m_index.count(object.get()))
+            Add(Node{std::move(object), nullptr, {}});
+    }
+
+    // Follows every node's references, adding the nodes they lead to.
+    void Explore() {
+        for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+            auto edge = [&](const Value& v) { Link(i, v); };
+            if (m_nodes[i].object)
+                m_nodes[i].object->VisitValues(edge);
+            else
+                for (const Value& item : m_nodes[i].array->Items())
+                    edge(item);
+        }
+    }
+
+    // Takes the values of the objects that no reference from outside the graph leads to.
+    void TakeUnreachable(std::vector<Value>& into) {
+        std::vector<long> outside(m_nodes.size());
+        for (std::size_t i = 0; i < m_nodes.size(); ++i) // the graph's own handle does not count
+            outside[i] =
+                (m_nodes[i].object ? m_nodes[i].object.use_count() : m_nodes[i].array.use_count()) - 1;
+        for (const Node& n : m_nodes)
+            for (std::size_t target : n.edges)
+                --outside[target];
+        std::vector<bool> reached(m_nodes.size(), false);
+        std::vector<std::size_t> stack;
+        for (std::size_t i = 0; i < m_nodes.size(); ++i)
+            if (outside[i] > 0) {
+                reached[i] = true;
+                stack.push_back(i);
+            }
+        while (!stack.empty()) {
+            const std::size_t i = stack.back();
+            stack.pop_back();
+            for (std::size_t target : m_nodes[i].edges)
+                if (!reached[target]) {
+                    reached[target] = true;
+                    stack.push_back(target);
+                }
+        }
+        for (std::size_t i = 0; i < m_nodes.size(); ++i)
+            if (!reached[i] && m_nodes[i].object)
+                m_nodes[i].object->TakeValues(into);
+    }
+
+private:
+    struct Node {
+        ObjectPtr object;
+        ArrayPtr array;
+        std::vector<std::size_t> edges;
+    };
+
+    void Add(Node node) {
+        const void* key = node.object ? static_cast<const void*>(node.object.get()) : node.array.get();
+        m_index.emplace(key, m_nodes.size());
+        m_nodes.push_back(std::move(node));
+    }
+
+    void Link(std::size_t from, const Value& v) {
+        const void* key = nullptr;
+        if (v.IsObject())
+            key = v.Obj().get();
+        else if (v.IsArray())
+            key = v.Arr().get();
+        if (!key)
+            return;
+        auto it = m_index.find(key);
+        if (it == m_index.end()) {
+            Add(v.IsObject() ? Node{v.Obj(), nullptr, {}} : Node{nullptr, v.Arr(), {}});
+            it = m_index.find(key);
+        }
+        m_nodes[from].edges.push_back(it->second);
+    }
+
+    std::vector<Node> m_nodes;
+    std::unordered_map<const void*, std::size_t> m_index;
+};
+
+} // namespace
+
+void BreakCycles(std::vector<ObjectPtr> candidates) noexcept {
+    std::vector<Value> taken;
+    try {
+        ReferenceGraph graph;
+        for (ObjectPtr& object : candidates)
+            graph.AddObject(std::move(object));
+        candidates.clear();
+        graph.Explore();
+        graph.TakeUnreachable(taken);
+    } catch (const std::bad_alloc&) {
+        // no room to look: the cycles stay
+    }
+    ReleaseValues(taken);
 }
 
 bool Value::IsNumber() const noexcept {

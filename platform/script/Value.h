@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -301,7 +302,17 @@ public:
     virtual std::vector<Value> Elements();
     // The default property (used when the object stands where a plain value is needed).
     Value DefaultValue();
+    // The values the object holds for a script (a class's fields, a dictionary's keys and items),
+    // to find reference cycles, and taking them out, to break one. None by default.
+    virtual void VisitValues(const std::function<void(const Value&)>&) const {}
+    virtual void TakeValues(std::vector<Value>&) {}
 };
+
+// Breaks the reference cycles among the objects reachable from candidates: an object that only
+// other objects of that graph refer to (no variable, host or object outside it) has its values
+// taken and released. For an engine that goes, so that objects its script linked in a cycle do
+// not live on; no script code runs.
+void BreakCycles(std::vector<ObjectPtr> candidates) noexcept;
 
 // Destroys the values without deep recursion: elements that hold further arrays or objects are
 // released one after another instead of inside each other's destructors, so that a long chain
