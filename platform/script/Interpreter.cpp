@@ -197,8 +197,10 @@ public:
             visit(field.value);
     }
     void TakeValues(std::vector<Value>& into) override {
-        for (auto& [name, field] : m_fields)
+        for (auto& [name, field] : m_fields) {
             into.push_back(std::move(field.value));
+            field.value = Value();
+        }
     }
 
     const Interpreter::ClassInfo& Info() const noexcept { return *m_info; }
