@@ -182,12 +182,14 @@ public:
     std::string TypeName() const override { return m_info->definition->name.shown; }
 
     Value Invoke(const std::string& member, std::vector<Value>& args) override {
+        RequireEngine();
         Interpreter::Frame top;
         return m_interpreter->InvokeMember(*this, member, nullptr, &args, top, false);
     }
 
     void Assign(const std::string& member, std::vector<Value>& args, const Value& value,
                 bool isSet) override {
+        RequireEngine();
         if (!m_interpreter->AssignMember(*this, member, args, value, isSet, false))
             Raise(err::NoSuchMember, member);
     }
@@ -208,6 +210,12 @@ public:
     void MarkInitialized() noexcept { m_initialized = true; }
 
 private:
+    // The host may keep an instance after the control's Reset: its code went with the engine.
+    void RequireEngine() const {
+        if (m_alive.expired())
+            throw vb::Error(err::Fail, ScriptErrorText(err::Fail));
+    }
+
     Interpreter* m_interpreter;
     std::weak_ptr<bool> m_alive;
     std::shared_ptr<const Interpreter::ClassInfo> m_info;

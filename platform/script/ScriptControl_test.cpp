@@ -124,6 +124,19 @@ TEST(ScriptControl, ReferenceCyclesAreReleasedWithTheEngine) {
     EXPECT_EQ(dictionary->Get("Item", {Variant("n")}), Variant(std::int16_t{5}));
 }
 
+TEST(ScriptControl, AClassInstanceTheHostKeepsFailsOnceItsEngineIsGone) {
+    ScriptControl sc;
+    Ready(sc).AddCode("Class Counter\r\n  Public N\r\n  Function Up()\r\n    N = N + 1: Up = N\r\n"
+                      "  End Function\r\nEnd Class\r\nFunction Make()\r\n  Set Make = New Counter\r\n"
+                      "End Function\r\n");
+    const auto counter = std::dynamic_pointer_cast<com::Dispatch>(sc.Run("Make").Object());
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(counter->Call("Up"), Variant(std::int16_t{1}));
+    sc.Reset();
+    EXPECT_ANY_THROW(counter->Call("Up"));
+    EXPECT_ANY_THROW(counter->Let("N", Variant(std::int16_t{5})));
+}
+
 TEST(ScriptControl, ErrorObjectDescribesCompileAndRuntimeErrors) {
     ScriptControl sc;
     Ready(sc);
