@@ -116,7 +116,7 @@ Program Compile(const std::string& code) {
 
 // A For loop's bound or step: a number (numeric text becomes a Double).
 Value LoopNumber(const Value& raw) {
-    const Value v = Plain(raw);
+    Value v = Plain(raw);
     if (v.IsNumber())
         return v;
     if (v.IsEmpty())
@@ -324,7 +324,7 @@ void Interpreter::RegisterClass(const ClassPtr& definition) {
     m_classes[definition->name.lower] = std::move(info);
 }
 
-void Interpreter::Load(Program program) {
+void Interpreter::Load(const Program& program) {
     for (const auto& p : program.procedures)
         m_procedures[p->name.lower] = p; // a later definition replaces an earlier one
     for (const auto& c : program.classes)
@@ -1095,14 +1095,16 @@ Value Interpreter::EvalMember(const MemberExpr& e, Frame& frame) {
 }
 
 Value Interpreter::IndexValue(const Value& base, const ExprList& args, Frame& frame) {
-    if (base.IsObject() && base.Obj()) { // obj(i): the default member
-        const ObjectPtr object = base.Obj();
+    // The object and the array are held here: evaluating the arguments may assign another value to the
+    // variable that base refers to.
+    if (base.IsObject() && base.Obj()) {     // obj(i): the default member
+        const ObjectPtr object = base.Obj(); // NOLINT(performance-unnecessary-copy-initialization)
         std::vector<Value> values = EvalArgs(args, frame);
         return object->Invoke("", values);
     }
     if (!base.IsArray())
         Raise(vb::err::TypeMismatch);
-    const ArrayPtr array = base.Arr();
+    const ArrayPtr array = base.Arr(); // NOLINT(performance-unnecessary-copy-initialization)
     return array->At(EvalIndices(args, frame));
 }
 
@@ -1238,7 +1240,7 @@ Value Interpreter::InvokeMember(ClassInstance& object, const std::string& member
     const bool hasArgs = argExprs ? !argExprs->empty() : argValues && !argValues->empty();
     if (const auto field = object.Fields().find(name);
         field != object.Fields().end() && (inside || field->second.isPublic)) {
-        const Value value = field->second.Get();
+        Value value = field->second.Get();
         if (!hasArgs)
             return value;
         if (argExprs)
@@ -1280,6 +1282,7 @@ bool Interpreter::AssignMember(ClassInstance& object, const std::string& member,
         if (!v.Get().IsArray())
             Raise(vb::err::TypeMismatch);
         std::vector<long> indices;
+        indices.reserve(args.size());
         for (const Value& a : args)
             indices.push_back(ToLong(a));
         const ArrayPtr array = v.Get().Arr();

@@ -80,7 +80,7 @@ public:
     };
 
     // Adds the program's procedures and classes and runs its statements outside procedures.
-    void Load(Program program);
+    void Load(const Program& program);
     Value Evaluate(const Expr& expression);
     bool HasProcedure(const std::string& name) const;
     // Calls a procedure by name with values.

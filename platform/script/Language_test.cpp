@@ -713,6 +713,7 @@ const ProgramCase kObjectCases[] = {
     {"RegExp: Execute gives matches, positions and submatches",
      Lines({"Set re = CreateObject(\"VBScript.RegExp\")", "re.Pattern = \"(\\d)(x)?\"", "re.Global = True",
             "Set ms = re.Execute(\"a1b2x\")", "s = ms.Count & \":\"", "For Each m In ms",
+            // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one script line in two pieces
             "  s = s & m.FirstIndex & m.Value & m.Length & \"[\" & m.SubMatches(0) & "
             "IsEmpty(m.SubMatches(1)) & \"]\"",
             "Next"}),

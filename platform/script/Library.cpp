@@ -61,7 +61,7 @@ Value SameKind(const Value& v, double result) {
 
 // A function of one number: Null gives Null.
 template <typename F> Value OfNumber(const Value& raw, F f) {
-    const Value v = Plain(raw);
+    Value v = Plain(raw);
     if (v.IsNull())
         return v;
     return f(v, ToDouble(v));
@@ -184,7 +184,7 @@ namespace {
 
 // Hex and Oct: an Integer that is negative shows its 16-bit pattern, as VBScript does.
 template <typename F> Value Radix(Interpreter& in, const Value& raw, F convert) {
-    const Value v = Plain(raw);
+    Value v = Plain(raw);
     if (v.IsNull())
         return v;
     const std::int32_t n = ToLong(v);

@@ -475,7 +475,7 @@ Value Binary(BinaryOp op, const Value& left, const Value& right, const MeterRef&
 }
 
 Value Negate(const Value& raw) {
-    const Value v = Plain(raw);
+    Value v = Plain(raw);
     if (v.IsNull())
         return v;
     const Value n = Numeric(v);
@@ -495,7 +495,7 @@ Value Negate(const Value& raw) {
 }
 
 Value Not(const Value& raw) {
-    const Value v = Plain(raw);
+    Value v = Plain(raw);
     if (v.IsNull())
         return v;
     if (v.Type() == Kind::Boolean)

@@ -171,6 +171,7 @@ vb::Variant ScriptControl::Run(const std::string& procedureName, const std::vect
     if (!m_interpreter->HasProcedure(name))
         throw vb::Error(err::UnknownName, ScriptErrorText(err::UnknownName));
     std::vector<Value> values;
+    values.reserve(args.size());
     for (const auto& a : args)
         values.push_back(FromVariant(a));
     const Value result = Guarded(std::string(), [&] { return m_interpreter->Call(name, std::move(values)); });
