@@ -319,8 +319,9 @@ Value IsArray(Interpreter&, Args& a) {
 }
 
 Value TypeName(Interpreter& in, Args& a) {
-    static constexpr std::array names{"Empty",  "Null", "Boolean", "Integer",  "Long",
-                                      "Double", "Date", "String",  "Variant()"};
+    // By Value::Kind.
+    static constexpr std::array names{"Empty", "Null",   "Boolean",  "Integer", "Long",     "Double",
+                                      "Date",  "Byte",   "Single",   "Currency", "String", "Variant()"};
     const Value& v = a[0];
     if (v.IsObject())
         return in.MakeText(v.Obj() ? v.Obj()->TypeName() : "Nothing");
@@ -337,8 +338,12 @@ Value VarType(Interpreter&, Args& a) {
         return Int16(2);
     case Kind::Long:
         return Int16(3);
+    case Kind::Single:
+        return Int16(4);
     case Kind::Double:
         return Int16(5);
+    case Kind::Currency:
+        return Int16(6);
     case Kind::Date:
         return Int16(7);
     case Kind::String:
@@ -347,6 +352,8 @@ Value VarType(Interpreter&, Args& a) {
         return Int16(9);
     case Kind::Boolean:
         return Int16(11);
+    case Kind::Byte:
+        return Int16(17);
     default:
         return Int16(8204); // vbArray + vbVariant
     }

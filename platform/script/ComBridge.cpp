@@ -9,6 +9,7 @@
 #include "platform/script/Lexer.h"
 #include "platform/script/Operators.h"
 #include "platform/script/RegExp.h"
+#include "platform/script/Subtypes.h"
 
 namespace script {
 
@@ -96,7 +97,7 @@ Value FromVariant(const vb::Variant& v) {
         Value operator()(std::monostate) const { return Value(); }
         Value operator()(vb::Null) const { return Value(vb::Null{}); }
         Value operator()(bool b) const { return Value(b); }
-        Value operator()(std::uint8_t n) const { return Value(static_cast<std::int16_t>(n)); }
+        Value operator()(std::uint8_t n) const { return Value(n); }
         Value operator()(std::int16_t n) const { return Value(n); }
         Value operator()(std::int32_t n) const { return Value(n); }
         Value operator()(double d) const { return Value(d); }
@@ -123,6 +124,12 @@ vb::Variant ToVariant(const Value& v) {
         return vb::Variant(v.Double());
     case Value::Kind::Date:
         return vb::Variant(v.Date());
+    case Value::Kind::Byte:
+        return vb::Variant(v.Byte());
+    case Value::Kind::Single: // the host has no Single or Currency: the nearest is a Double
+        return vb::Variant(static_cast<double>(v.Single()));
+    case Value::Kind::Currency:
+        return vb::Variant(CurrencyToDouble(v.Currency()));
     case Value::Kind::String:
         return vb::Variant(v.Str());
     case Value::Kind::Object:

@@ -2,6 +2,9 @@
 // Values and objects across the boundary between scripts and the COM stand-in (platform/com).
 //
 // - A script's values become vb::Variant and back; an array cannot cross (13 Type mismatch).
+//   vb::Variant has no Single or Currency: a script's Single or Currency reaches the host as the
+//   Double of the same value (a Currency beyond 2^53 ten-thousandths loses its last digits). A
+//   Byte stays a Byte both ways.
 // - A COM object handed to a script (an argument of Run, a named object, what CreateObject makes)
 //   is reached through late binding (com::Dispatch: Get/Call, Let, Set by name); a script's own
 //   object handed out (a class instance, a Dictionary) is offered to the host as a com::Dispatch

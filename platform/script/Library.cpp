@@ -3,6 +3,7 @@
 #include "platform/script/Errors.h"
 #include "platform/script/Interpreter.h"
 #include "platform/script/Operators.h"
+#include "platform/script/Subtypes.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Format.h"
@@ -52,11 +53,25 @@ Value SameKind(const Value& v, double result) {
         if (result >= -2147483648.0 && result <= 2147483647.0)
             return Int32(static_cast<long>(result));
         return Value(result);
+    case Kind::Byte:
+        if (result >= 0 && result <= 255)
+            return Value(static_cast<std::uint8_t>(result));
+        return Int16(static_cast<long>(result));
+    case Kind::Single:
+        return SingleOrDouble(result);
     case Kind::Date:
         return Value(vb::Date{result});
     default:
         return Value(result);
     }
+}
+
+// A Currency result computed on the exact value, or f's result for any other operand.
+template <typename C, typename F> Value ExactForCurrency(const Value& raw, C onCurrency, F other) {
+    const Value v = Plain(raw);
+    if (v.Type() == Kind::Currency)
+        return Value::FromCurrency(onCurrency(v.Currency()));
+    return other(v);
 }
 
 // A function of one number: Null gives Null.
@@ -78,25 +93,37 @@ Value Checked(double d) {
 // ---- Numbers ----
 
 Value Abs(Interpreter&, Args& a) {
-    return OfNumber(a[0], [](const Value& v, double d) { return SameKind(v, std::fabs(d)); });
+    return ExactForCurrency(
+        a[0], [](std::int64_t c) { return c < 0 ? CurrencyNegate(c) : c; },
+        [](const Value& v) {
+            return OfNumber(v, [](const Value& n, double d) { return SameKind(n, std::fabs(d)); });
+        });
 }
 
 Value Int(Interpreter&, Args& a) {
-    return OfNumber(a[0], [](const Value& v, double d) { return SameKind(v, vb::Int(d)); });
+    return ExactForCurrency(a[0], CurrencyFloor, [](const Value& v) {
+        return OfNumber(v, [](const Value& n, double d) { return SameKind(n, vb::Int(d)); });
+    });
 }
 
 Value Fix(Interpreter&, Args& a) {
-    return OfNumber(a[0], [](const Value& v, double d) { return SameKind(v, vb::Fix(d)); });
+    return ExactForCurrency(a[0], CurrencyTruncate, [](const Value& v) {
+        return OfNumber(v, [](const Value& n, double d) { return SameKind(n, vb::Fix(d)); });
+    });
 }
 
 Value Round(Interpreter&, Args& a) {
     const long digits = Has(a, 1) ? ToLong(a[1]) : 0;
     if (digits < 0)
         InvalidArgument();
-    return OfNumber(a[0], [&](const Value& v, double d) {
-        const double r = vb::Round(d, static_cast<int>(digits));
-        return v.Type() == Kind::String || v.Type() == Kind::Date ? Value(r) : SameKind(v, r);
-    });
+    return ExactForCurrency(
+        a[0], [digits](std::int64_t c) { return CurrencyRound(c, digits); },
+        [digits](const Value& v) {
+            return OfNumber(v, [digits](const Value& n, double d) {
+                const double r = vb::Round(d, static_cast<int>(digits));
+                return n.Type() == Kind::String || n.Type() == Kind::Date ? Value(r) : SameKind(n, r);
+            });
+        });
 }
 
 Value Sgn(Interpreter&, Args& a) {
@@ -227,20 +254,27 @@ double InRange(const Value& v, double low, double high) {
 } // namespace
 
 Value CByte(Interpreter&, Args& a) {
-    const double d = std::nearbyint(InRange(a[0], -0.5, 255.5));
+    const double d = std::nearbyint(InRange(a[0], -0.5, 255.5)); // halves to even
     if (d < 0 || d > 255)
         Overflow();
-    return Int16(static_cast<long>(d));
+    return Value(static_cast<std::uint8_t>(d));
 }
 
 Value CSng(Interpreter&, Args& a) {
-    const double d = InRange(a[0], -3.402823466e38, 3.402823466e38);
-    return Value(static_cast<double>(static_cast<float>(d)));
+    return Value(SingleFromDouble(ToDouble(a[0])));
 }
 
 Value CCur(Interpreter&, Args& a) {
-    const double d = InRange(a[0], -922337203685477.5808, 922337203685477.5807);
-    return Value(std::nearbyint(d * 10000) / 10000); // four decimals, halves to even
+    const Value v = Plain(a[0]);
+    if (v.Type() == Kind::Currency)
+        return v;
+    if (v.IsString()) {
+        const auto c = CurrencyFromText(v.Str());
+        if (!c)
+            throw vb::Error(vb::err::TypeMismatch);
+        return Value::FromCurrency(*c);
+    }
+    return Value::FromCurrency(CurrencyFromDouble(ToDouble(v)));
 }
 
 vb::Date DateArg(const Value& raw) {

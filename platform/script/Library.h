@@ -9,9 +9,8 @@
 //   number, Rnd(0) repeats the last value); Randomize without a number seeds from Timer.
 // - Dates are shown in the runtime's one fixed locale (platform/vb/Format.h): FormatDateTime's
 //   vbLongDate is "dd mmmm yyyy", FormatCurrency's symbol is the pound sign.
-// - CByte, CSng and CCur check their ranges (6 Overflow) but answer an Integer, a Double and a
-//   Double: this interpreter has no Byte, Single or Currency subtype (VarType tells Integer and
-//   Double).
+// - CByte, CSng and CCur answer a Byte, a Single and a Currency (Subtypes.h), 6 out of their
+//   ranges; Abs, Int, Fix and Round keep those subtypes, and work on a Currency exactly.
 #include "platform/script/Value.h"
 
 #include <vector>

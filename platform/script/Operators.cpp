@@ -1,5 +1,7 @@
 #include "platform/script/Operators.h"
 
+#include "platform/script/Subtypes.h"
+
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
@@ -21,14 +23,17 @@ using Kind = Value::Kind;
 }
 
 bool IsIntegral(Kind k) {
-    return k == Kind::Empty || k == Kind::Boolean || k == Kind::Integer || k == Kind::Long;
+    return k == Kind::Empty || k == Kind::Boolean || k == Kind::Byte || k == Kind::Integer ||
+           k == Kind::Long;
 }
 
-// The integer value of an Empty, Boolean, Integer or Long.
+// The integer value of an Empty, Boolean, Byte, Integer or Long.
 std::int64_t IntegralOf(const Value& v) {
     switch (v.Type()) {
     case Kind::Boolean:
         return v.Bool() ? -1 : 0;
+    case Kind::Byte:
+        return v.Byte();
     case Kind::Integer:
         return v.Integer();
     case Kind::Long:
@@ -39,11 +44,19 @@ std::int64_t IntegralOf(const Value& v) {
 }
 
 bool Narrow(Kind k) {
-    return k == Kind::Empty || k == Kind::Boolean || k == Kind::Integer;
+    return k == Kind::Empty || k == Kind::Boolean || k == Kind::Byte || k == Kind::Integer;
 }
 
 Value IntegerResult(std::int64_t n, bool narrow) {
     return detail::IntegerValue(n, narrow);
+}
+
+// An integer result of the subtype Subtypes.h's table gives (Byte, Integer or Long), widened
+// when it does not fit.
+Value IntegralResult(std::int64_t n, Kind kind) {
+    if (kind == Kind::Byte && n >= 0 && n <= 255)
+        return Value(static_cast<std::uint8_t>(n));
+    return IntegerResult(n, kind != Kind::Long);
 }
 
 Value DoubleResult(double d) {
@@ -79,28 +92,49 @@ Value Numeric(const Value& v) {
     }
 }
 
+// A Currency operand: whole numbers exactly, others rounded to four decimals.
+std::int64_t CurrencyOf(const Value& v) {
+    if (v.Type() == Kind::Currency)
+        return v.Currency();
+    if (IsIntegral(v.Type()))
+        return IntegralOf(v) * kCurrencyScale;
+    return CurrencyFromDouble(ToDouble(v));
+}
+
+Value CurrencyArithmetic(BinaryOp op, std::int64_t x, std::int64_t y) {
+    switch (op) {
+    case BinaryOp::Add:
+        return Value::FromCurrency(CurrencyAdd(x, y));
+    case BinaryOp::Subtract:
+        return Value::FromCurrency(CurrencySubtract(x, y));
+    default:
+        return Value::FromCurrency(CurrencyMultiply(x, y));
+    }
+}
+
+// +, - and * in the subtype of Subtypes.h's table.
 Value Arithmetic(BinaryOp op, const Value& a, const Value& b) {
-    const Kind ka = a.Type();
-    const Kind kb = b.Type();
-    if (IsIntegral(ka) && IsIntegral(kb)) {
+    const Kind kind = ArithmeticKind(op, a.Type(), b.Type());
+    switch (kind) {
+    case Kind::Byte:
+    case Kind::Integer:
+    case Kind::Long: {
         const std::int64_t x = IntegralOf(a);
         const std::int64_t y = IntegralOf(b);
-        const bool narrow = Narrow(ka) && Narrow(kb);
-        switch (op) {
-        case BinaryOp::Add:
-            return IntegerResult(x + y, narrow);
-        case BinaryOp::Subtract:
-            return IntegerResult(x - y, narrow);
-        default:
-            return IntegerResult(x * y, narrow);
-        }
+        return IntegralResult(op == BinaryOp::Add ? x + y : op == BinaryOp::Subtract ? x - y : x * y, kind);
+    }
+    case Kind::Currency:
+        return CurrencyArithmetic(op, CurrencyOf(a), CurrencyOf(b));
+    default:
+        break;
     }
     const double x = ToDouble(a);
     const double y = ToDouble(b);
     double r = op == BinaryOp::Add ? x + y : op == BinaryOp::Subtract ? x - y : x * y;
+    if (kind == Kind::Single)
+        return SingleOrDouble(r);
     // Date plus or minus a number stays a date; the difference of two dates is a number.
-    const bool dateResult = op != BinaryOp::Multiply && (ka == Kind::Date) != (kb == Kind::Date);
-    if (dateResult) {
+    if (kind == Kind::Date) {
         if (!std::isfinite(r) || r < -657434.0 || r >= 2958466.0)
             Overflow();
         return Value(vb::Date{r});
@@ -113,8 +147,7 @@ Value IntegerDivision(BinaryOp op, const Value& a, const Value& b) {
     const std::int64_t y = ToLong(b);
     if (y == 0)
         throw vb::Error(vb::err::DivisionByZero);
-    const bool narrow = Narrow(a.Type()) && Narrow(b.Type());
-    return IntegerResult(op == BinaryOp::IntDivide ? x / y : x % y, narrow);
+    return IntegralResult(op == BinaryOp::IntDivide ? x / y : x % y, ArithmeticKind(op, a.Type(), b.Type()));
 }
 
 Value Power(const Value& a, const Value& b) {
@@ -132,6 +165,8 @@ Value Divide(const Value& a, const Value& b) {
     const double y = ToDouble(b);
     if (y == 0)
         throw vb::Error(x == 0 ? vb::err::Overflow : vb::err::DivisionByZero);
+    if (ArithmeticKind(BinaryOp::Divide, a.Type(), b.Type()) == Kind::Single)
+        return SingleOrDouble(x / y);
     return DoubleResult(x / y);
 }
 
@@ -214,6 +249,8 @@ Value Logical(BinaryOp op, const Value& a, const Value& b) {
         r = ~p | q;
         break;
     }
+    if (x.Type() == Kind::Byte && y.Type() == Kind::Byte)
+        return Value(static_cast<std::uint8_t>(r & 0xFF));
     return IntegerResult(r, Narrow(x.Type()) && Narrow(y.Type()));
 }
 
@@ -289,6 +326,12 @@ double ToDouble(const Value& v) {
         return v.Double();
     case Kind::Date:
         return v.Date().serial;
+    case Kind::Byte:
+        return v.Byte();
+    case Kind::Single:
+        return v.Single();
+    case Kind::Currency:
+        return CurrencyToDouble(v.Currency());
     case Kind::String: {
         auto n = ParseNumber(v.Str());
         if (!n)
@@ -364,6 +407,12 @@ std::string ToText(const Value& v) {
         return FormatDouble(v.Double());
     case Kind::Date:
         return FormatDate(v.Date());
+    case Kind::Byte:
+        return std::to_string(v.Byte());
+    case Kind::Single:
+        return SingleToText(v.Single());
+    case Kind::Currency:
+        return CurrencyToText(v.Currency());
     case Kind::String:
         return v.Str();
     default:
@@ -379,6 +428,9 @@ bool IsNumericValue(const Value& raw) {
     case Kind::Integer:
     case Kind::Long:
     case Kind::Double:
+    case Kind::Byte:
+    case Kind::Single:
+    case Kind::Currency:
         return true;
     case Kind::String:
         return ParseNumber(v.Str()).has_value();
@@ -407,6 +459,8 @@ int ComparePlain(const Value& a, const Value& b, bool textCompare) {
         return 1; // a number is less than a string
     if (textB)
         return -1;
+    if (a.Type() == Kind::Currency && b.Type() == Kind::Currency)
+        return a.Currency() < b.Currency() ? -1 : a.Currency() > b.Currency() ? 1 : 0;
     return Sign(ToDouble(a) - ToDouble(b));
 }
 
@@ -485,8 +539,14 @@ Value Negate(const Value& raw) {
     case Kind::Boolean:
     case Kind::Integer:
         return IntegerResult(-IntegralOf(n), true);
+    case Kind::Byte:
+        return IntegerResult(-IntegralOf(n), true);
     case Kind::Long:
         return IntegerResult(-IntegralOf(n), false);
+    case Kind::Single:
+        return Value(-n.Single());
+    case Kind::Currency:
+        return Value::FromCurrency(CurrencyNegate(n.Currency()));
     case Kind::Date:
         return Value(vb::Date{-n.Date().serial});
     default:
@@ -503,6 +563,8 @@ Value Not(const Value& raw) {
     if (v.IsString() && !ParseNumber(v.Str()))
         return Value(!ToBool(v));
     const Value n = Numeric(v);
+    if (n.Type() == Kind::Byte)
+        return Value(static_cast<std::uint8_t>(~n.Byte()));
     return IntegerResult(~static_cast<std::int64_t>(ToLong(n)), Narrow(n.Type()));
 }
 

@@ -5,9 +5,10 @@
 // - Empty is 0 in arithmetic and "" in text; Null propagates through arithmetic, comparison and
 //   "&" (Null & "a" is "a"; only Null & Null is Null).
 // - "+" on two strings joins them; otherwise strings are converted to numbers (error 13 when not
-//   numeric). Integer arithmetic widens Integer -> Long -> Double instead of overflowing.
-// - "/" and "^" answer Double; "\" and Mod round their operands to Long first (banker's rounding)
-//   and raise 11 for a zero divisor.
+//   numeric). The subtype of an arithmetic result follows the table in Subtypes.h; integer
+//   results widen Byte -> Integer -> Long -> Double instead of overflowing.
+// - "/" answers Double (Single for Singles with small integers), "^" Double; "\" and Mod round
+//   their operands to Long first (banker's rounding) and raise 11 for a zero divisor.
 // - A number compared with a string is less than it; two strings compare by character codes, or
 //   without regard to case with vbTextCompare.
 // - And, Or, Xor, Eqv, Imp and Not are logical on Booleans and bitwise on numbers.

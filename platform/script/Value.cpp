@@ -181,6 +181,9 @@ bool Value::IsNumber() const noexcept {
     case Kind::Long:
     case Kind::Double:
     case Kind::Date:
+    case Kind::Byte:
+    case Kind::Single:
+    case Kind::Currency:
         return true;
     default:
         return false;

@@ -1,8 +1,9 @@
 #pragma once
 // script::Value: the interpreter's Variant.
 //
-// Like vb::Variant it holds Empty, Null, Boolean, Integer, Long, Double, Date or String, and in
-// addition a VBScript array or an object reference (the Err object, or Nothing). Strings and arrays
+// Like vb::Variant it holds Empty, Null, Boolean, Byte, Integer, Long, Double, Date or String, and
+// in addition VBScript's Single and Currency (Subtypes.h), a VBScript array or an object reference
+// (the Err object, or Nothing). Strings and arrays
 // are shared, immutable-on-copy handles: copying a Value is cheap. Arrays keep VBScript's value
 // semantics because the interpreter copies an array whenever it is stored in another variable
 // (CopyForStore).
@@ -86,7 +87,10 @@ public:
         Long,
         Double,
         Date,
-        String, // String, Array and Object (the last kinds) hold a pointer
+        Byte,
+        Single,
+        Currency, // a 64-bit count of ten-thousandths
+        String,   // String, Array and Object (the last kinds) hold a pointer
         Array,
         Object
     };
@@ -98,6 +102,8 @@ public:
     Value(std::int32_t v) noexcept : m_kind(Kind::Long) { m_scalar.longValue = v; }
     Value(double v) noexcept : m_kind(Kind::Double) { m_scalar.serial = v; }
     Value(vb::Date v) noexcept : m_kind(Kind::Date) { m_scalar.serial = v.serial; }
+    Value(std::uint8_t v) noexcept : m_kind(Kind::Byte) { m_scalar.byte = v; }
+    Value(float v) noexcept : m_kind(Kind::Single) { m_scalar.single = v; }
     Value(ArrayPtr v) noexcept : m_kind(Kind::Array) { new (&m_array) ArrayPtr(std::move(v)); }
     Value(ObjectPtr v) noexcept : m_kind(Kind::Object) { new (&m_object) ObjectPtr(std::move(v)); }
     Value(const Value& other) noexcept : m_kind(other.m_kind) { CopyFrom(other); }
@@ -126,6 +132,13 @@ public:
     // A counted string: charges the meter (Abort with error 7 when it is full).
     static Value Text(std::string s, const MeterRef& meter);
     static Value Nothing() { return Value(ObjectPtr{}); }
+    // A Currency of scaled ten-thousandths (12345 is 1.2345).
+    static Value FromCurrency(std::int64_t scaled) noexcept {
+        Value v;
+        v.m_kind = Kind::Currency;
+        v.m_scalar.currency = scaled;
+        return v;
+    }
 
     // Appends to a string that no other Value shares, in place (amortised constant time per
     // byte); false, and nothing changed, when the string is shared or this is no string.
@@ -139,7 +152,7 @@ public:
     bool IsString() const noexcept { return Type() == Kind::String; }
     bool IsArray() const noexcept { return Type() == Kind::Array; }
     bool IsObject() const noexcept { return Type() == Kind::Object; }
-    // Boolean, Integer, Long, Double or Date.
+    // Boolean, Byte, Integer, Long, Single, Double, Currency or Date.
     bool IsNumber() const noexcept;
 
     // The content as the kind says; std::bad_variant_access for another kind.
@@ -148,6 +161,9 @@ public:
     std::int32_t Long() const { return Expect(Kind::Long).m_scalar.longValue; }
     double Double() const { return Expect(Kind::Double).m_scalar.serial; }
     vb::Date Date() const { return vb::Date{Expect(Kind::Date).m_scalar.serial}; }
+    std::uint8_t Byte() const { return Expect(Kind::Byte).m_scalar.byte; }
+    float Single() const { return Expect(Kind::Single).m_scalar.single; }
+    std::int64_t Currency() const { return Expect(Kind::Currency).m_scalar.currency; } // scaled
     const std::string& Str() const { return Expect(Kind::String).m_string->text; }
     const ArrayPtr& Arr() const { return Expect(Kind::Array).m_array; }
     const ObjectPtr& Obj() const { return Expect(Kind::Object).m_object; }
@@ -239,6 +255,9 @@ private:
         std::int16_t integer;
         std::int32_t longValue;
         double serial; // a Double, or a Date's serial
+        std::uint8_t byte;
+        float single;
+        std::int64_t currency;
     };
     // A tagged union rather than std::variant: copying and releasing values is the interpreter's
     // most frequent work, and this keeps it to an inline test of the kind.
