@@ -681,6 +681,225 @@ TEST(ScriptLibrary, ErrorsHaveVBScriptNumbers) {
     }
 }
 
+// ---- The Byte, Single and Currency subtypes ----
+
+// Each expression's subtype and text, as "TypeName:CStr".
+void CheckKindsAndTexts(const std::vector<std::pair<const char*, const char*>>& cases) {
+    Engine e;
+    for (const auto& [expression, expected] : cases) {
+        SCOPED_TRACE(expression);
+        const std::string shown = std::string("TypeName(") + expression + ") & \":\" & (" + expression + ")";
+        try {
+            EXPECT_EQ(e.sc.Eval(shown), Variant(expected));
+        } catch (const vb::Error& err) {
+            ADD_FAILURE() << "error " << err.Number() << ": " << err.Description();
+        }
+    }
+}
+
+void CheckErrorNumbers(const std::vector<std::pair<const char*, long>>& cases) {
+    for (const auto& [expression, number] : cases) {
+        SCOPED_TRACE(expression);
+        Engine e;
+        try {
+            e.sc.Eval(expression);
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error& err) {
+            EXPECT_EQ(err.Number(), number) << err.Description();
+        }
+    }
+}
+
+TEST(ScriptSubtypes, ConversionsGiveTheSubtypeAndItsText) {
+    CheckKindsAndTexts({
+        {"CByte(200)", "Byte:200"},
+        {"CByte(2.5)", "Byte:2"}, // halves to even
+        {"CByte(3.5)", "Byte:4"},
+        {"CByte(-0.5)", "Byte:0"},
+        {"CByte(\" 255 \")", "Byte:255"},
+        {"CSng(1)", "Single:1"},
+        {"CSng(1 / 3)", "Single:0.3333333"}, // seven significant digits
+        {"CSng(-2.5)", "Single:-2.5"},
+        {"CSng(1234567)", "Single:1234567"},
+        {"CSng(12345678)", "Single:1.234568E+07"},
+        {"CSng(0.0001)", "Single:0.0001"},
+        {"CSng(0.00001)", "Single:1E-05"},
+        {"CSng(\"1.5\")", "Single:1.5"},
+        {"CCur(1.23456)", "Currency:1.2346"}, // four decimals
+        {"CCur(100)", "Currency:100"},
+        {"CCur(-0.5)", "Currency:-0.5"},
+        {"CCur(1234567890.5)", "Currency:1234567890.5"},
+        {"CCur(\"0.00015\")", "Currency:0.0002"}, // halves to even
+        {"CCur(\"0.00025\")", "Currency:0.0002"},
+        {"CCur(\"-0.00025\")", "Currency:-0.0002"},
+        {"CCur(\"0.000250001\")", "Currency:0.0003"},
+        {"CCur(\"922337203685477.5807\")", "Currency:922337203685477.5807"},
+        {"CCur(\"-922337203685477.5808\")", "Currency:-922337203685477.5808"},
+        {"CCur(\"1E3\")", "Currency:1000"},
+        {"CCur(\"1,000.5\")", "Currency:1000.5"},
+        {"CCur(CSng(1.5))", "Currency:1.5"},
+        {"CCur(True)", "Currency:-1"},
+        {"CSng(CCur(2.5))", "Single:2.5"},
+        {"CByte(CCur(2.5))", "Byte:2"},
+        {"CLng(CCur(2.5))", "Long:2"},
+        {"CInt(CSng(3.5))", "Integer:4"},
+        {"CDbl(CSng(0.5))", "Double:0.5"},
+        {"CDbl(CSng(0.1))", "Double:0.100000001490116"}, // the Single's own value
+        {"CStr(CCur(2.5))", "String:2.5"},
+    });
+    CheckExpressions({
+        {"VarType(CByte(1)) & VarType(CSng(1)) & VarType(CCur(1))", Variant("1746")},
+        {"IsNumeric(CByte(1)) And IsNumeric(CSng(1)) And IsNumeric(CCur(1))", Variant(true)},
+        {"CSng(0.1) = 0.1", Variant(false)}, // compared as Doubles
+        {"CSng(0.5) = 0.5", Variant(true)},
+        {"CCur(0.1) + CCur(0.2) = CCur(0.3)", Variant(true)}, // Currency is exact
+        {"CCur(\"922337203685477.5807\") > CCur(\"922337203685477.5806\")", Variant(true)},
+        {"CByte(1) = 1", Variant(true)},
+        {"CCur(1) < \"a\"", Variant(true)}, // a number is less than a text
+        {"CByte(7) & CSng(0.5) & CCur(0.25)", Variant("70.50.25")},
+        {"TypeName(Rnd) & TypeName(Timer)", Variant("SingleSingle")},
+    });
+}
+
+TEST(ScriptSubtypes, ArithmeticGivesVBScriptsResultSubtype) {
+    CheckKindsAndTexts({
+        // + and -
+        {"CByte(1) + CByte(2)", "Byte:3"},
+        {"CByte(200) + CByte(100)", "Integer:300"}, // a Byte that overflows becomes an Integer
+        {"CByte(1) - CByte(2)", "Integer:-1"},
+        {"CByte(1) + Empty", "Byte:1"},
+        {"CByte(1) + True", "Integer:0"},
+        {"CByte(1) + 1", "Integer:2"},
+        {"CByte(1) + 100000", "Long:100001"},
+        {"CByte(1) + 1.5", "Double:2.5"},
+        {"CSng(1.5) + 1", "Single:2.5"},
+        {"CSng(1.5) + CByte(1)", "Single:2.5"},
+        {"CSng(1.5) + True", "Single:0.5"},
+        {"CSng(1.5) + CLng(1)", "Double:2.5"}, // a Single with a Long
+        {"CSng(1.5) + 1.5", "Double:3"},
+        {"CSng(1.5) + \"1\"", "Double:2.5"},
+        {"CSng(0.1) + CSng(0.2)", "Single:0.3"},
+        {"CSng(3E+38) + CSng(3E+38)", "Double:6.00000001099551E+38"}, // a Single that overflows: a Double
+        {"CCur(1) + 1.5", "Currency:2.5"},
+        {"CCur(1) + CSng(0.5)", "Currency:1.5"},
+        {"CCur(1) + CLng(2)", "Currency:3"},
+        {"CCur(1) + \"0.5\"", "Currency:1.5"},
+        {"CCur(1) - CCur(0.0001)", "Currency:0.9999"},
+        {"#1/1/2000# + CCur(1) = #1/2/2000#", "Boolean:True"},
+        {"TypeName(#1/1/2000# + CSng(1))", "String:Date"},
+        // *
+        {"CByte(16) * CByte(15)", "Byte:240"},
+        {"CByte(16) * CByte(16)", "Integer:256"},
+        {"CSng(1.5) * 2", "Single:3"},
+        {"CSng(1.5) * CLng(2)", "Double:3"},
+        {"CCur(1.5) * 2", "Currency:3"},
+        {"CCur(1.5) * CCur(1.5)", "Currency:2.25"},
+        {"CCur(0.1) * CCur(0.1)", "Currency:0.01"},
+        {"CCur(\"0.0001\") * CCur(\"0.5\")", "Currency:0"},      // 0.00005: halves to even
+        {"CCur(\"0.0003\") * CCur(\"0.5\")", "Currency:0.0002"}, // 0.00015
+        {"CCur(1.5) * CSng(2)", "Currency:3"},
+        {"CCur(1.5) * 1.5", "Double:2.25"}, // a Double outranks a Currency in *
+        {"CCur(1.5) * \"2\"", "Double:3"},
+        // /
+        {"CSng(1) / 4", "Single:0.25"},
+        {"CSng(1) / CSng(3)", "Single:0.3333333"},
+        {"CSng(1) / CByte(4)", "Single:0.25"},
+        {"CSng(1) / CLng(4)", "Double:0.25"},
+        {"CSng(1) / 0.5", "Double:2"},
+        {"CByte(1) / CByte(4)", "Double:0.25"},
+        {"CCur(1) / CCur(4)", "Double:0.25"},
+        {"CCur(1) / 3", "Double:0.333333333333333"},
+        // \ , Mod and ^
+        {"CByte(7) \\ CByte(2)", "Byte:3"},
+        {"CByte(7) Mod CByte(4)", "Byte:3"},
+        {"CByte(7) \\ 2", "Integer:3"},
+        {"CSng(7.5) \\ 2", "Long:4"}, // operands rounded to even first
+        {"CCur(7) Mod 4", "Long:3"},
+        {"CSng(2) ^ 2", "Double:4"},
+        // unary operators and bitwise ones
+        {"-CByte(1)", "Integer:-1"},
+        {"-CSng(1.5)", "Single:-1.5"},
+        {"-CCur(1.5)", "Currency:-1.5"},
+        {"Not CByte(1)", "Byte:254"},
+        {"Not CSng(1)", "Long:-2"},
+        {"Not CCur(1)", "Long:-2"},
+        {"CByte(5) And CByte(3)", "Byte:1"},
+        {"CByte(5) Or CByte(3)", "Byte:7"},
+        {"CByte(5) Eqv CByte(3)", "Byte:249"},
+        {"CByte(5) And 3", "Integer:1"},
+    });
+}
+
+TEST(ScriptSubtypes, LibraryFunctionsKeepTheSubtype) {
+    CheckKindsAndTexts({
+        {"Abs(CByte(3))", "Byte:3"},
+        {"Abs(CSng(-1.5))", "Single:1.5"},
+        {"Abs(CCur(-1.5))", "Currency:1.5"},
+        {"Int(CCur(-1.5))", "Currency:-2"},
+        {"Fix(CCur(-1.5))", "Currency:-1"},
+        {"Int(CSng(-1.5))", "Single:-2"},
+        {"Fix(CByte(7))", "Byte:7"},
+        {"Round(CCur(2.5))", "Currency:2"}, // halves to even
+        {"Round(CCur(\"0.125\"), 2)", "Currency:0.12"},
+        {"Round(CCur(\"1.23456\"), 3)", "Currency:1.235"},
+        {"Round(CCur(\"-1.5\"))", "Currency:-2"},
+        {"Round(CCur(\"1.2345\"), 6)", "Currency:1.2345"},
+        {"Round(CSng(2.5))", "Single:2"},
+        {"Round(CSng(1.25), 1)", "Single:1.2"},
+        {"Round(CByte(3))", "Byte:3"},
+        {"Sgn(CCur(-2))", "Integer:-1"},
+        {"Sgn(CSng(0.5))", "Integer:1"},
+        {"Hex(CByte(255))", "String:FF"},
+        {"Hex(CSng(255.5))", "String:100"},
+        {"Oct(CCur(8))", "String:10"},
+        {"FormatNumber(CCur(1234.5))", "String:1,234.50"},
+        {"FormatNumber(CSng(0.5), 1)", "String:0.5"},
+        {"FormatNumber(CByte(200), 0)", "String:200"},
+        {"FormatCurrency(CCur(-1234.5))", "String:-\xA3"
+                                          "1,234.50"},
+    });
+}
+
+TEST(ScriptSubtypes, OverflowAndTypeMismatch) {
+    CheckErrorNumbers({
+        {"CByte(256)", 6},
+        {"CByte(-1)", 6},
+        {"CByte(255.5)", 6}, // rounds to 256
+        {"CByte(\"x\")", 13},
+        {"CByte(Null)", 94},
+        {"CSng(1E+39)", 6},
+        {"CSng(\"x\")", 13},
+        {"CSng(Null)", 94},
+        {"CCur(1E+15)", 6},
+        {"CCur(\"922337203685477.5808\")", 6},
+        {"CCur(\"99999999999999999999999\")", 6},
+        {"CCur(\"x\")", 13},
+        {"CCur(\"\")", 13},
+        {"CCur(Null)", 94},
+        {"CCur(\"922337203685477.5807\") + CCur(\"0.0001\")", 6},
+        {"CCur(\"-922337203685477.5808\") - 1", 6},
+        {"CCur(1E+14) * 100", 6},
+        {"CCur(1E+14) * CCur(1E+14)", 6},
+        {"CCur(1) + 1E+300", 6},
+        {"-CCur(\"-922337203685477.5808\")", 6},
+        {"Abs(CCur(\"-922337203685477.5808\"))", 6},
+        {"Round(CCur(\"922337203685477.5807\"))", 6},
+        {"CSng(1) / 0", 11},
+        {"CCur(0) / CCur(0)", 6},
+        {"CByte(1) \\ CByte(0)", 11},
+    });
+}
+
+TEST(ScriptSubtypes, TheHostSeesTheNearestTypeItHas) {
+    Engine e;
+    e.sc.AddCode(Lines({"Function Kind(x)", "  Kind = TypeName(x) & \":\" & x", "End Function"}));
+    EXPECT_EQ(e.sc.Eval("CByte(7)"), Variant(std::uint8_t{7}));
+    EXPECT_EQ(e.sc.Eval("CSng(0.5)"), Variant(0.5));
+    EXPECT_EQ(e.sc.Eval("CSng(0.1)"), Variant(static_cast<double>(0.1f)));
+    EXPECT_EQ(e.sc.Eval("CCur(\"1.2345\")"), Variant(1.2345));
+    EXPECT_EQ(e.sc.Run("Kind", {Variant(std::uint8_t{200})}), Variant("Byte:200"));
+}
+
 // ---- Objects: Dictionary, RegExp, FileSystemObject ----
 
 const ProgramCase kObjectCases[] = {

@@ -189,13 +189,13 @@ Value Rnd(Interpreter& in, Args& a) {
     if (!a.empty()) {
         const double n = ToDouble(a[0]);
         if (n == 0)
-            return Value(static_cast<double>(static_cast<float>(static_cast<double>(seed) / 16777216.0)));
+            return Value(static_cast<float>(static_cast<double>(seed) / 16777216.0));
         if (n < 0) {
             const std::uint32_t bits = SeedBits(n);
             seed = (bits + (bits >> 24)) & kRndMask;
         }
     }
-    return Value(static_cast<double>(static_cast<float>(NextRandom(seed))));
+    return Value(static_cast<float>(NextRandom(seed)));
 }
 
 Value Randomize(Interpreter& in, Args& a) {
@@ -312,7 +312,7 @@ Value Time(Interpreter&, Args&) {
     return Value(vb::Time());
 }
 Value Timer(Interpreter&, Args&) {
-    return Value(static_cast<double>(static_cast<float>(vb::Timer())));
+    return Value(static_cast<float>(vb::Timer()));
 }
 
 namespace {

@@ -6,7 +6,8 @@
 //
 // Choices this run-time makes:
 // - Rnd is VBScript's 24-bit generator (seed 327680 at start; Rnd(negative) reseeds from the
-//   number, Rnd(0) repeats the last value); Randomize without a number seeds from Timer.
+//   number, Rnd(0) repeats the last value); Randomize without a number seeds from Timer. Rnd and
+//   Timer answer a Single.
 // - Dates are shown in the runtime's one fixed locale (platform/vb/Format.h): FormatDateTime's
 //   vbLongDate is "dd mmmm yyyy", FormatCurrency's symbol is the pound sign.
 // - CByte, CSng and CCur answer a Byte, a Single and a Currency (Subtypes.h), 6 out of their
