@@ -320,8 +320,8 @@ Value IsArray(Interpreter&, Args& a) {
 
 Value TypeName(Interpreter& in, Args& a) {
     // By Value::Kind.
-    static constexpr std::array names{"Empty", "Null",   "Boolean",  "Integer", "Long",     "Double",
-                                      "Date",  "Byte",   "Single",   "Currency", "String", "Variant()"};
+    static constexpr std::array names{"Empty", "Null", "Boolean", "Integer",  "Long",   "Double",
+                                      "Date",  "Byte", "Single",  "Currency", "String", "Variant()"};
     const Value& v = a[0];
     if (v.IsObject())
         return in.MakeText(v.Obj() ? v.Obj()->TypeName() : "Nothing");

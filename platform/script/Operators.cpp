@@ -23,8 +23,7 @@ using Kind = Value::Kind;
 }
 
 bool IsIntegral(Kind k) {
-    return k == Kind::Empty || k == Kind::Boolean || k == Kind::Byte || k == Kind::Integer ||
-           k == Kind::Long;
+    return k == Kind::Empty || k == Kind::Boolean || k == Kind::Byte || k == Kind::Integer || k == Kind::Long;
 }
 
 // The integer value of an Empty, Boolean, Byte, Integer or Long.

@@ -78,11 +78,11 @@ std::optional<Wide> PlainDecimal(std::string_view s) {
         negative = s.front() == '-';
         s.remove_prefix(1);
     }
-    Wide units = 0; // ten-thousandths
-    int decimals = -1;  // digits seen after the point; -1 before it
+    Wide units = 0;    // ten-thousandths
+    int decimals = -1; // digits seen after the point; -1 before it
     bool digits = false;
-    int roundDigit = -1;  // the fifth decimal
-    bool beyond = false;  // a non-zero decimal after the fifth
+    int roundDigit = -1; // the fifth decimal
+    bool beyond = false; // a non-zero decimal after the fifth
     for (const char c : s) {
         if (c == '.' && decimals < 0) {
             decimals = 0;
