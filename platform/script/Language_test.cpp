@@ -828,6 +828,9 @@ TEST(ScriptSubtypes, ArithmeticGivesVBScriptsResultSubtype) {
         {"CByte(5) Eqv CByte(3)", "Byte:249"},
         {"CByte(5) And 3", "Integer:1"},
     });
+    // A For counter keeps the subtype its additions give.
+    CheckExpressions({{"n & \":\" & TypeName(i) & \":\" & i", Variant("5:Currency:1.25")}},
+                     Lines({"For i = CCur(0) To 1 Step CCur(0.25)", "  n = n + 1", "Next"}));
 }
 
 TEST(ScriptSubtypes, LibraryFunctionsKeepTheSubtype) {
