@@ -265,7 +265,7 @@ Value CSng(Interpreter&, Args& a) {
 }
 
 Value CCur(Interpreter&, Args& a) {
-    const Value v = Plain(a[0]);
+    Value v = Plain(a[0]);
     if (v.Type() == Kind::Currency)
         return v;
     if (v.IsString()) {
