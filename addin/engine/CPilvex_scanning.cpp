@@ -211,9 +211,20 @@ using editing::TrimBlanks;
 
 namespace {
 
-bool BeginsWithAny(const std::string& line, std::initializer_list<const char*> keywords) {
-    for (const char* keyword : keywords)
-        if (CPilvex::MatchFirstToken(line, keyword))
+// MatchFirstToken's test on a line whose leading blanks are gone.
+bool StartsWithToken(std::string_view text, std::string_view keyword) {
+    // The first character decides for most lines, without a call.
+    return !keyword.empty() && !text.empty() &&
+           vb::FoldCase(static_cast<unsigned char>(text[0])) ==
+               vb::FoldCase(static_cast<unsigned char>(keyword[0])) &&
+           vb::StartsWithNoCase(text, keyword) &&
+           (text.size() == keyword.size() || editing::IsBlank(text[keyword.size()]));
+}
+
+bool BeginsWithAny(std::string_view line, std::initializer_list<std::string_view> keywords) {
+    const std::string_view text = vb::TrimLeftBlanks(line);
+    for (const std::string_view keyword : keywords)
+        if (StartsWithToken(text, keyword))
             return true;
     return false;
 }
@@ -223,17 +234,7 @@ bool BeginsWithAny(const std::string& line, std::initializer_list<const char*> k
 // The keyword must stand at the line's first non-blank character (then it is also its first
 // occurrence, since no keyword begins with a blank) and be followed by a blank or the line's end.
 bool CPilvex::MatchFirstToken(const std::string& Line, const std::string& Keyword) {
-    if (Keyword.empty())
-        return false;
-    std::size_t at = 0;
-    while (at < Line.size() && editing::IsBlank(Line[at]))
-        ++at;
-    if (Line.size() - at < Keyword.size())
-        return false;
-    if (!vb::EqualsNoCase(std::string_view(Line).substr(at, Keyword.size()), Keyword))
-        return false;
-    const std::size_t after = at + Keyword.size();
-    return after == Line.size() || editing::IsBlank(Line[after]);
+    return StartsWithToken(vb::TrimLeftBlanks(Line), Keyword);
 }
 
 bool CPilvex::IsDeclarationLine(const std::string& Line) {

@@ -44,22 +44,7 @@ unsigned char Upper(unsigned char c) noexcept {
 }
 
 unsigned char Lower(unsigned char c) noexcept {
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return static_cast<unsigned char>(c + 32);
-    switch (c) {
-    case 0x8A:
-        return 0x9A;
-    case 0x8C:
-        return 0x9C;
-    case 0x8E:
-        return 0x9E;
-    case 0x9F:
-        return 0xFF;
-    default:
-        return c;
-    }
+    return FoldCase(c);
 }
 
 unsigned Key(char c, Compare compare) noexcept {
@@ -99,10 +84,6 @@ std::string Map(std::string_view s, unsigned char (*f)(unsigned char) noexcept) 
 }
 
 } // namespace
-
-unsigned char FoldCase(unsigned char c) noexcept {
-    return Lower(c);
-}
 
 long Len(std::string_view s) noexcept {
     return static_cast<long>(s.size());

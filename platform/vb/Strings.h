@@ -104,7 +104,25 @@ std::string Chr(long code);
 // comparison unless compare says Text. Error 93 for an unclosed "[" or a descending range.
 bool Like(std::string_view text, std::string_view pattern, Compare compare = Compare::Binary);
 
-// One character's case-folded value, for text comparison elsewhere in the runtime.
-unsigned char FoldCase(unsigned char c) noexcept;
+// One character's case-folded value (its lower case in the code page), for text comparison elsewhere
+// in the runtime.
+constexpr unsigned char FoldCase(unsigned char c) noexcept {
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return static_cast<unsigned char>(c + 32);
+    switch (c) {
+    case 0x8A:
+        return 0x9A; // š
+    case 0x8C:
+        return 0x9C; // œ
+    case 0x8E:
+        return 0x9E; // ž
+    case 0x9F:
+        return 0xFF; // ÿ
+    default:
+        return c;
+    }
+}
 
 } // namespace vb

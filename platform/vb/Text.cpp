@@ -2,12 +2,22 @@
 
 #include "platform/vb/Strings.h"
 
+#include <array>
+
 namespace vb {
 
 namespace {
 
+// FoldCase for every byte, looked up rather than computed: the comparisons below run over whole modules.
+constexpr auto kFolded = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned c = 0; c < table.size(); ++c)
+        table[c] = FoldCase(static_cast<unsigned char>(c));
+    return table;
+}();
+
 unsigned char Folded(char c) noexcept {
-    return FoldCase(static_cast<unsigned char>(c));
+    return kFolded[static_cast<unsigned char>(c)];
 }
 
 bool MatchesAt(std::string_view text, std::size_t at, std::string_view needle) noexcept {
@@ -43,8 +53,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) noexcept {
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) noexcept {
     if (needle.empty() || needle.size() > text.size())
         return std::string_view::npos;
+    const unsigned char first = Folded(needle[0]);
     for (std::size_t at = from; at + needle.size() <= text.size(); ++at)
-        if (MatchesAt(text, at, needle))
+        if (Folded(text[at]) == first && MatchesAt(text, at + 1, needle.substr(1)))
             return at;
     return std::string_view::npos;
 }
@@ -116,8 +127,11 @@ std::string_view TrimSpace(std::string_view text) noexcept {
 }
 
 LineBreak FindLineBreak(std::string_view text, std::size_t from) noexcept {
-    const std::size_t at = text.find_first_of("\r\n", from);
-    if (at == std::string_view::npos)
+    // A plain loop: find_first_of looks each character up in the set, and this runs over every file.
+    std::size_t at = from;
+    while (at < text.size() && text[at] != '\r' && text[at] != '\n')
+        ++at;
+    if (at >= text.size())
         return {};
     const bool crLf = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
     return {at, crLf ? std::size_t{2} : std::size_t{1}};

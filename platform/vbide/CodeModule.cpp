@@ -51,10 +51,6 @@ bool IsCommentLine(std::string_view line) {
            (line.size() == 3 || line[3] == ' ' || line[3] == '\t');
 }
 
-bool ContainsNoCase(std::string_view text, std::string_view word) {
-    return vb::FindNoCase(text, word) != std::string_view::npos;
-}
-
 // Cheap test before the full parse: can this line start a declaration or hold an End statement?
 bool MayBeHeaderOrEnd(std::string_view line) {
     line = vb::TrimBlanks(line);
@@ -74,9 +70,17 @@ bool MayBeHeaderOrEnd(std::string_view line) {
         if (vb::EqualsNoCase(word, candidate))
             return true;
     }
-    // "Label: End Sub", "x = 1: End Sub"
-    return ContainsNoCase(line, "end sub") || ContainsNoCase(line, "end function") ||
-           ContainsNoCase(line, "end property");
+    // "Label: End Sub", "x = 1: End Sub": statements after the first one follow a ":".
+    if (line.find(':') == std::string_view::npos)
+        return false;
+    for (auto at = vb::FindNoCase(line, "end "); at != std::string_view::npos;
+         at = vb::FindNoCase(line, "end ", at + 1)) {
+        const std::string_view rest = line.substr(at + 4);
+        if (vb::StartsWithNoCase(rest, "sub") || vb::StartsWithNoCase(rest, "function") ||
+            vb::StartsWithNoCase(rest, "property"))
+            return true;
+    }
+    return false;
 }
 
 std::string MakeKey(std::string_view name, long kind) {

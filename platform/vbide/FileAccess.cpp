@@ -71,14 +71,31 @@ std::string Read(std::string_view windowsPath) {
     return win::ReadFileBytes(native);
 }
 
-void WriteAtomic(std::string_view windowsPath, std::string_view bytes) {
+namespace {
+
+// The file's native path, once its folder is there and the file is not read-only.
+fs::path WritablePath(std::string_view windowsPath) {
     auto native = Native(windowsPath);
     std::error_code ec;
     if (!fs::is_directory(native.parent_path(), ec))
         vb::Raise(vb::err::PathNotFound, {}, "Path not found: '" + std::string(windowsPath) + "'");
     if (IsReadOnly(windowsPath))
         vb::Raise(vb::err::PermissionDenied, {}, "Permission denied: '" + std::string(windowsPath) + "'");
-    win::WriteFileAtomic(native, bytes);
+    return native;
+}
+
+} // namespace
+
+void WriteAtomic(std::string_view windowsPath, std::string_view bytes) {
+    win::WriteFileAtomic(WritablePath(windowsPath), bytes);
+}
+
+void WriteBatch::Add(std::string_view windowsPath, std::string_view bytes) {
+    m_batch.Add(WritablePath(windowsPath), bytes);
+}
+
+void WriteBatch::Commit() {
+    m_batch.Commit();
 }
 
 std::string FolderOf(std::string_view windowsPath) {

@@ -5,6 +5,8 @@
 // to the machine's file system. Reads and writes raise VB's file errors: 53 "File not found",
 // 76 "Path not found", 75 "Path/File access error", 70 "Permission denied" for a read-only file.
 // Writes go to a temporary file in the same folder that is renamed into place.
+#include "platform/win/Files.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,19 @@ bool Exists(std::string_view windowsPath);
 bool IsReadOnly(std::string_view windowsPath);
 std::string Read(std::string_view windowsPath);
 void WriteAtomic(std::string_view windowsPath, std::string_view bytes);
+
+// Several files written as WriteAtomic writes one, flushed to disk together (win::AtomicWriteBatch):
+// Add raises WriteAtomic's errors and leaves the file untouched; Commit puts every file in place in
+// the order added, or raises 75 with Committed() counting the files put in place before the failure.
+class WriteBatch {
+public:
+    void Add(std::string_view windowsPath, std::string_view bytes);
+    void Commit();
+    std::size_t Committed() const noexcept { return m_batch.Committed(); }
+
+private:
+    win::AtomicWriteBatch m_batch;
+};
 
 // Path arithmetic on Windows paths (both "\" and "/" separate; the result uses "\").
 std::string FolderOf(std::string_view windowsPath);    // "Z:\a\b.vbp" -> "Z:\a\" ; "" without a folder

@@ -94,14 +94,14 @@ std::shared_ptr<VBComponent> VBComponent::CreateNew(const std::shared_ptr<VBProj
 void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
     m_prelude.clear();
     m_designerRoot.reset();
-    m_codeLines.clear();
     m_codeEols.clear();
     if (IsBinary()) {
         m_binary = std::string(bytes);
         m_name = m_type == vbext_ct_ResFile ? files::BaseNameOf(fileName) : files::FileNameOf(fileName);
         return;
     }
-    auto lines = SourceText::Parse(bytes).Lines();
+    auto text = SourceText::Parse(bytes);
+    auto& lines = text.Lines();
     std::size_t index = 0;
     if (m_type == vbext_ct_ClassModule) {
         if (index < lines.size() && StartsWithWord(lines[index].text, "VERSION"))
@@ -128,12 +128,15 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
             vb::EqualsNoCase(progId, ComponentKind::Of(vbext_ct_MSForm).progId))
             m_type = vbext_ct_MSForm;
     }
+    std::vector<std::string> codeLines;
+    codeLines.reserve(lines.size() - index);
+    m_codeEols.reserve(lines.size() - index);
     for (; index < lines.size(); ++index) {
-        m_codeLines.push_back(lines[index].text);
-        m_codeEols.push_back(lines[index].eol);
+        codeLines.push_back(std::move(lines[index].text));
+        m_codeEols.push_back(std::move(lines[index].eol));
     }
     m_name.clear();
-    for (const auto& line : m_codeLines) {
+    for (const auto& line : codeLines) {
         if (auto name = AttributeName(line); !name.empty()) {
             m_name = name;
             break;
@@ -142,9 +145,9 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
     if (m_name.empty())
         m_name = m_designerRoot ? m_designerRoot->name : files::BaseNameOf(fileName);
     if (m_code)
-        m_code->Load(m_codeLines);
+        m_code->Load(std::move(codeLines));
     else
-        m_code.emplace(m_name, m_codeLines);
+        m_code.emplace(m_name, std::move(codeLines));
     m_code->SetName(m_name);
     m_code->SetParent(this);
     if (m_designer)
@@ -166,22 +169,26 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
 std::string VBComponent::Serialize() const {
     if (IsBinary())
         return m_binary;
-    std::vector<SourceLine> out = m_prelude;
-    if (m_designerRoot) {
-        auto block = SerializeDesigner(*m_designerRoot);
-        out.insert(out.end(), block.begin(), block.end());
-    }
-    auto lines = m_code ? m_code->AllLinesForSave() : std::vector<std::string>{};
-    bool sameShape = lines.size() == m_codeLines.size();
-    std::string finalEol = m_codeEols.empty() ? std::string("\r\n") : m_codeEols.back();
+    std::string out;
+    out.reserve(m_savedBytes.size() + m_savedBytes.size() / 4);
+    auto append = [&out](const std::vector<SourceLine>& lines) {
+        for (const auto& line : lines)
+            out.append(line.text).append(line.eol);
+    };
+    append(m_prelude);
+    if (m_designerRoot)
+        append(SerializeDesigner(*m_designerRoot));
+    const auto lines = m_code ? m_code->AllLinesForSave() : std::vector<std::string>{};
+    // Code lines keep the line ends they were read with while their number stays the same.
+    const bool sameShape = lines.size() == m_codeEols.size();
+    const std::string_view finalEol = m_codeEols.empty() ? std::string_view("\r\n") : m_codeEols.back();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string eol =
-            sameShape ? m_codeEols[i] : (i + 1 == lines.size() ? finalEol : std::string("\r\n"));
+        std::string_view eol = sameShape ? m_codeEols[i] : (i + 1 == lines.size() ? finalEol : "\r\n");
         if (eol.empty() && i + 1 < lines.size())
             eol = "\r\n";
-        out.push_back({lines[i], eol});
+        out.append(lines[i]).append(eol);
     }
-    return JoinLines(out);
+    return out;
 }
 
 vbext_FileType VBComponent::FileType() const {
@@ -244,6 +251,15 @@ short VBComponent::FileCount() const noexcept {
 
 bool VBComponent::IsDirty() const {
     return m_fileName.empty() || Serialize() != m_savedBytes;
+}
+
+std::optional<std::string> VBComponent::UnsavedBytes() const {
+    if (m_fileName.empty())
+        return std::nullopt;
+    auto bytes = Serialize();
+    if (bytes == m_savedBytes)
+        return std::nullopt;
+    return bytes;
 }
 
 bool VBComponent::WriteFile(const std::string& fileName, const std::string& bytes, vbext_FileType type) {

@@ -89,6 +89,12 @@ public:
     // The project's components (VB's VBComponent.Collection).
     std::shared_ptr<vbide::VBComponents> Collection() const;
 
+    // Host side, for VBProject::Save: what saving under the component's own file writes, or nullopt
+    // when the file holds it already or the component has no file; MarkSaved records that the project
+    // wrote those bytes there.
+    std::optional<std::string> UnsavedBytes() const;
+    void MarkSaved(std::string bytes) { m_savedBytes = std::move(bytes); }
+
     // Model side.
     std::string Serialize() const;
     vbext_FileType FileType() const;
@@ -114,8 +120,7 @@ private:
     std::string m_savedBytes;          // what the file held when last read or written
     std::vector<SourceLine> m_prelude; // lines before the code or the designer block
     std::shared_ptr<DesignerNode> m_designerRoot;
-    std::vector<std::string> m_codeEols;  // line ends of the code lines as read
-    std::vector<std::string> m_codeLines; // code lines as read
+    std::vector<std::string> m_codeEols; // line ends of the code lines as read
     std::optional<vbide::CodeModule> m_code;
     std::string m_binary;      // resource files and related documents
     std::string m_frxFileName; // as read, a full path; "" when the form has none

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <exception>
 
 namespace vbide {
 
@@ -249,11 +250,85 @@ void VBProject::SaveAs(const std::string& fileName) {
 }
 
 void VBProject::Save() {
-    for (const auto& component : m_components)
-        if (!component->FileNames(1).empty() && component->IsDirty())
-            component->SaveAs(component->FileNames(1));
-    if (!m_fileName.empty() && m_file.Serialize() != m_savedBytes)
-        SaveAs(m_fileName);
+    std::vector<PendingWrite> writes;
+    for (const auto& component : m_components) {
+        const auto fileName = component->FileNames(1);
+        if (fileName.empty())
+            continue;
+        if (files::Combine(Folder(), fileName) != fileName) {
+            // Not kept as a full path: SaveAs writes it where the project's folder puts it.
+            if (component->IsDirty())
+                component->SaveAs(fileName);
+            continue;
+        }
+        if (auto bytes = component->UnsavedBytes())
+            writes.push_back({component, fileName, component->FileType(), std::move(*bytes), {}});
+    }
+    if (!m_fileName.empty()) {
+        // Saved in its own folder, the project file keeps its entries as they are.
+        auto bytes = m_file.Serialize();
+        if (bytes != m_savedBytes)
+            writes.push_back({nullptr, m_fileName, vbext_ft_Project, std::move(bytes), {}});
+    }
+    WriteTogether(writes);
+}
+
+void VBProject::WriteTogether(std::vector<PendingWrite>& writes) {
+    auto vbe = VBE();
+    auto self = shared_from_this();
+    files::WriteBatch batch;
+    std::vector<std::size_t> staged;
+    std::exception_ptr failure;
+    std::size_t reached = 0; // the writes asked for (their AfterWriteFile comes)
+    for (; reached < writes.size() && !failure; ++reached) {
+        auto& write = writes[reached];
+        bool cancel = false;
+        try {
+            if (vbe)
+                vbe->Events()->ForFiles(this, [&](FileControlEvents& source) {
+                    if (source.RequestWriteFile)
+                        source.RequestWriteFile(self, write.fileName, cancel);
+                });
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+        if (cancel) {
+            write.result = vbext_fwr_Cancelled;
+            continue;
+        }
+        try {
+            batch.Add(write.fileName, write.bytes);
+            staged.push_back(reached);
+        } catch (const vb::Error&) {
+            write.result = vbext_fwr_Failed;
+            failure = std::current_exception();
+        }
+    }
+    try {
+        batch.Commit();
+    } catch (const vb::Error&) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    for (std::size_t i = 0; i < staged.size(); ++i)
+        writes[staged[i]].result = i < batch.Committed() ? vbext_fwr_Success : vbext_fwr_Failed;
+    for (auto& write : writes) {
+        if (write.result == vbext_fwr_Success) {
+            if (write.component) {
+                write.component->MarkSaved(std::move(write.bytes));
+            } else {
+                m_savedBytes = std::move(write.bytes);
+            }
+        }
+        if (write.result && vbe)
+            vbe->Events()->ForFiles(this, [&](FileControlEvents& source) {
+                if (source.AfterWriteFile)
+                    source.AfterWriteFile(self, write.type, write.fileName, *write.result);
+            });
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::shared_ptr<vbide::VBComponents> VBProject::VBComponents() {

@@ -90,7 +90,10 @@ public:
     std::shared_ptr<vbide::VBE> VBE() const { return m_vbe.lock(); }
 
     // Host side.
-    // Saves every dirty component that has a file and then the project file when dirty.
+    // Saves every dirty component that has a file and then the project file when dirty, all flushed
+    // to disk together (files::WriteBatch). RequestWriteFile comes for each file before any is
+    // written, AfterWriteFile for each once all are in place, both in that order. A file that cannot
+    // be written stops the save there with its error: the files before it are saved.
     void Save();
     const ProjectFile& File() const noexcept { return m_file; }
     ProjectFile& File() noexcept { return m_file; }
@@ -108,6 +111,15 @@ private:
     std::shared_ptr<VBComponent> FindByFile(std::string_view fullPath) const;
     std::optional<std::size_t> EntryLineOf(vbext_ComponentType type, const std::string& fullPath) const;
     void RemoveEntryOf(const VBComponent& component);
+    // A file Save writes: a component's, or the project file's (no component).
+    struct PendingWrite {
+        std::shared_ptr<VBComponent> component;
+        std::string fileName;
+        vbext_FileType type;
+        std::string bytes;
+        std::optional<vbextFileWriteResult> result; // what AfterWriteFile reports (nullopt: nothing)
+    };
+    void WriteTogether(std::vector<PendingWrite>& writes);
 
     std::weak_ptr<vbide::VBE> m_vbe;
     std::string m_fileName;

@@ -13,6 +13,7 @@
 #include <exception>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
@@ -376,9 +377,9 @@ namespace {
     throw vb::Error(vb::err::PathFileAccessError, "cannot write " + ToWindows(file) + ": " + reason);
 }
 
-} // namespace
-
-void WriteFileAtomic(const fs::path& file, std::string_view bytes, WriteMode mode) {
+// Writes the bytes to a new temporary file beside `file` with the permissions the mode gives it, and
+// answers its path; the file itself is untouched. Throws as WriteFileAtomic, leaving no temporary.
+fs::path WriteTemporary(const fs::path& file, std::string_view bytes, WriteMode mode) {
     auto folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     if (!IsFolder(folder))
         Fail(vb::err::PathNotFound);
@@ -413,19 +414,114 @@ void WriteFileAtomic(const fs::path& file, std::string_view bytes, WriteMode mod
             bits |= S_IWUSR;
         ok = ok && ::fchmod(fd, bits) == 0;
     }
-    ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
     if (!ok) {
         const int error = errno;
         ::unlink(temp.c_str());
         FailWriting(file, std::strerror(error));
     }
-    // Make the rename itself durable; a failure here loses nothing already written.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    return temp;
+}
+
+// Flushes a file's data and its inode to disk: 0, or the errno of the failure. A descriptor opened
+// afterwards still reports an earlier write-back error that nobody has seen.
+int SyncFile(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+// At most this many flushes wait for the disk at once: the file system joins waiting flushes into
+// one journal commit, so a few dozen cost about what one does.
+constexpr std::size_t kSyncThreads = 32;
+
+// Flushes every file, several at a time; answers the index and errno of the first failure.
+std::optional<std::pair<std::size_t, int>> SyncFiles(const std::vector<fs::path>& paths) {
+    std::vector<int> errors(paths.size(), 0);
+    if (paths.size() == 1) {
+        errors[0] = SyncFile(paths[0]);
+    } else {
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i; (i = next++) < paths.size();)
+                errors[i] = SyncFile(paths[i]);
+        };
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < std::min(paths.size(), kSyncThreads); ++t)
+            threads.emplace_back(work);
+        for (auto& thread : threads)
+            thread.join();
+    }
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        if (errors[i] != 0)
+            return std::pair{i, errors[i]};
+    return std::nullopt;
+}
+
+} // namespace
+
+void WriteFileAtomic(const fs::path& file, std::string_view bytes, WriteMode mode) {
+    AtomicWriteBatch batch;
+    batch.Add(file, bytes, mode);
+    batch.Commit();
+}
+
+// ---- AtomicWriteBatch ---------------------------------------------------------------------------
+
+AtomicWriteBatch::~AtomicWriteBatch() {
+    Discard(0);
+}
+
+void AtomicWriteBatch::Discard(std::size_t from) {
+    for (std::size_t i = from; i < m_entries.size(); ++i)
+        ::unlink(m_entries[i].temp.c_str());
+    m_entries.clear();
+}
+
+void AtomicWriteBatch::Add(const fs::path& file, std::string_view bytes, WriteMode mode) {
+    m_entries.push_back({file, {}});
+    try {
+        m_entries.back().temp = WriteTemporary(file, bytes, mode);
+    } catch (...) {
+        m_entries.pop_back();
+        throw;
+    }
+}
+
+void AtomicWriteBatch::Commit() {
+    m_committed = 0;
+    std::vector<fs::path> temps;
+    for (const auto& entry : m_entries)
+        temps.push_back(entry.temp);
+    if (auto failed = SyncFiles(temps)) {
+        const auto file = m_entries[failed->first].file;
+        Discard(0);
+        FailWriting(file, std::strerror(failed->second));
+    }
+    std::vector<fs::path> folders;
+    for (; m_committed < m_entries.size(); ++m_committed) {
+        const auto& entry = m_entries[m_committed];
+        if (::rename(entry.temp.c_str(), entry.file.c_str()) != 0) {
+            const int error = errno;
+            const auto file = entry.file;
+            Discard(m_committed);
+            FailWriting(file, std::strerror(error));
+        }
+        auto folder = entry.file.parent_path().empty() ? fs::path(".") : entry.file.parent_path();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    m_entries.clear();
+    // Make the renames themselves durable; a failure here loses nothing already written.
+    for (const auto& folder : folders) {
+        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
     }
 }
 

@@ -83,6 +83,39 @@ enum class WriteMode { KeepPermissions, ReadOnly, Writable };
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
                      WriteMode mode = WriteMode::KeepPermissions);
 
+// Several files written as WriteFileAtomic writes one, with their waits for the disk overlapped
+// instead of one after the other: Add writes each file's bytes to a temporary file beside it; Commit
+// flushes all the temporaries to disk at once, renames each over its file in the order added, then
+// flushes each folder once. Each file has either its old or its new content at every moment, and a
+// failure before the renames leaves every file as it was. Temporaries not committed are removed when
+// the batch goes.
+class AtomicWriteBatch {
+public:
+    AtomicWriteBatch() = default;
+    AtomicWriteBatch(const AtomicWriteBatch&) = delete;
+    AtomicWriteBatch& operator=(const AtomicWriteBatch&) = delete;
+    ~AtomicWriteBatch();
+
+    // Throws as WriteFileAtomic does; the file itself is untouched until Commit.
+    void Add(const std::filesystem::path& file, std::string_view bytes,
+             WriteMode mode = WriteMode::KeepPermissions);
+    // Throws vb::Error 75 when a temporary cannot be flushed (no file changed then) or renamed (the
+    // files added before it are in place, the others unchanged). The batch is empty afterwards.
+    void Commit();
+    // How many files the last Commit put in place (all of them when it returned).
+    std::size_t Committed() const noexcept { return m_committed; }
+    std::size_t Size() const noexcept { return m_entries.size(); }
+
+private:
+    struct Entry {
+        std::filesystem::path file;
+        std::filesystem::path temp;
+    };
+    void Discard(std::size_t from);
+    std::vector<Entry> m_entries;
+    std::size_t m_committed = 0;
+};
+
 // A sequential file as VB's Open ... For Input / Output / Append, Line Input #, Print #, EOF and
 // Close see it. Input reads the whole file when opened; lines end at CR LF, LF or CR. Output
 // collects the text and writes it with WriteFileAtomic at Close (or when destroyed outside an

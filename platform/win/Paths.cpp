@@ -1,6 +1,7 @@
 #include "platform/win/Paths.h"
 
 #include <cctype>
+#include <dirent.h>
 #include <vector>
 
 #include "platform/vb/Error.h"
@@ -69,17 +70,21 @@ std::vector<std::string> Normalise(const std::vector<std::string>& parts) {
 
 // The entry of folder whose name equals name without regard to case; empty when none. Several
 // candidates differing only in case: the exact one was already tried, the smallest name wins.
+// Read with readdir rather than a directory_iterator: a missing file is looked for in every call (a
+// form without its binary file), and a project's folder holds hundreds of entries.
 std::string FindNoCase(const std::filesystem::path& folder, const std::string& name) {
-    std::error_code ec;
     std::string best;
-    for (auto it = std::filesystem::directory_iterator(folder, ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        auto candidate = it->path().filename().string();
-        if (!vb::EqualsAsciiNoCase(candidate, name))
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return best;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view candidate(entry->d_name);
+        if (candidate.size() != name.size() || !vb::EqualsAsciiNoCase(candidate, name))
             continue;
         if (best.empty() || candidate < best)
             best = candidate;
     }
+    ::closedir(dir);
     return best;
 }
 
