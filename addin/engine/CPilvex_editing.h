@@ -6,6 +6,7 @@
 #include "addin/engine/CPilvex.h"
 #include "platform/vb/Text.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,8 @@ inline bool ContainsText(std::string_view Text, std::string_view Needle) {
 
 // The line, trimmed, ends with "_": the statement goes on on the next line.
 bool Continues(std::string_view line);
+// CPilvex::MatchFirstToken with any of the keywords, without making a string of each.
+bool BeginsWithAny(std::string_view line, std::initializer_list<std::string_view> keywords);
 
 // The statement of a line without a leading line number (digits and a blank, tab or colon).
 std::string_view WithoutNumber(std::string_view line);

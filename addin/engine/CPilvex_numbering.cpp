@@ -101,19 +101,18 @@ bool CPilvex::ValidLineForNumbering(const std::string& PrevCodeLine, const std::
         return false;
     if (!trimmed.empty() && trimmed.back() == ':')
         return false;
-    if (MatchFirstToken(Line, "Dim"))
+    if (editing::BeginsWithAny(Line, {"Dim"}))
         return NumberDims();
-    if (MatchFirstToken(Line, "Sub") || MatchFirstToken(Line, "Function"))
+    if (editing::BeginsWithAny(Line, {"Sub", "Function"}))
         return false;
     // The first line inside a Select Case: only a Case may stand there. The previous statement
     // decides, not a comment or string that mentions the words.
     if (editing::OpensSelectCase(PrevCodeLine))
         return false;
-    for (const char* keyword : {"Private", "Public", "Friend", "Global", "Option", "Const", "Declare",
-                                "Property", "Type", "End Type", "End Function", "End Sub", "End Property",
-                                "#", "Static Sub", "Static Function", "Static Property"})
-        if (MatchFirstToken(Line, keyword))
-            return false;
+    if (editing::BeginsWithAny(Line, {"Private", "Public", "Friend", "Global", "Option", "Const", "Declare",
+                                      "Property", "Type", "End Type", "End Function", "End Sub", "End Property",
+                                      "#", "Static Sub", "Static Function", "Static Property"}))
+        return false;
     if (!trimmed.empty() && trimmed[0] == '#')
         return false;
     // The first field of the statement (indentation does not hide a label).

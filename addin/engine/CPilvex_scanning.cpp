@@ -206,6 +206,7 @@ void Pump() {
 
 } // namespace editing
 
+using editing::BeginsWithAny;
 using editing::ContainsText;
 using editing::TrimBlanks;
 
@@ -221,15 +222,15 @@ bool StartsWithToken(std::string_view text, std::string_view keyword) {
            (text.size() == keyword.size() || editing::IsBlank(text[keyword.size()]));
 }
 
-bool BeginsWithAny(std::string_view line, std::initializer_list<std::string_view> keywords) {
+} // namespace
+
+bool editing::BeginsWithAny(std::string_view line, std::initializer_list<std::string_view> keywords) {
     const std::string_view text = vb::TrimLeftBlanks(line);
     for (const std::string_view keyword : keywords)
         if (StartsWithToken(text, keyword))
             return true;
     return false;
 }
-
-} // namespace
 
 // The keyword must stand at the line's first non-blank character (then it is also its first
 // occurrence, since no keyword begins with a blank) and be followed by a blank or the line's end.

@@ -290,6 +290,26 @@ TEST_F(ExampleGroup, ReadOnlyFilesAreNotOverwritten) {
     win::SetAttr("C:\\Demo\\DemoApp\\modUtil.bas", win::vbNormal);
 }
 
+TEST_F(ExampleGroup, SavingStopsAtAReadOnlyFileWithTheFilesBeforeItSaved) {
+    auto main = app->VBComponents()->Item("modMain");
+    auto util = app->VBComponents()->Item("modUtil");
+    auto customer = app->VBComponents()->Item("CCustomer");
+    for (const auto& component : {main, util, customer})
+        component->CodeModule()->InsertLines(1, "' changed");
+    win::SetAttr("C:\\Demo\\DemoApp\\modUtil.bas", win::vbReadOnly);
+    EXPECT_VB_ERROR(vb::err::PermissionDenied, app->Save());
+    win::SetAttr("C:\\Demo\\DemoApp\\modUtil.bas", win::vbNormal);
+    EXPECT_EQ(examples.Saved("DemoApp/modMain.bas"), main->Serialize());
+    EXPECT_FALSE(main->IsDirty());
+    for (const auto& [component, file] : {std::pair{util, "DemoApp/modUtil.bas"}, {customer, "DemoApp/CCustomer.cls"}}) {
+        EXPECT_EQ(examples.Saved(file), examples.Original(file)) << file;
+        EXPECT_TRUE(component->IsDirty()) << file;
+    }
+    app->Save();
+    EXPECT_EQ(examples.Saved("DemoApp/CCustomer.cls"), customer->Serialize());
+    EXPECT_FALSE(app->IsDirty());
+}
+
 TEST_F(ExampleGroup, NewComponentsHaveNoFileUntilSaved) {
     auto module = app->VBComponents()->Add(vbext_ct_StdModule);
     auto form = app->VBComponents()->Add(vbext_ct_VBForm);

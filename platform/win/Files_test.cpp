@@ -166,6 +166,47 @@ TEST_F(FilesTest, WriteFileAtomicNamesTheFileItCannotWriteAndSetsModes) {
     EXPECT_EQ(Read(file), "rw");
 }
 
+TEST_F(FilesTest, AtomicWriteBatchPutsEveryFileInPlaceOnlyAtCommit) {
+    std::filesystem::create_directories(C("Other"));
+    {
+        AtomicWriteBatch batch;
+        batch.Add(C("Src\\readme"), "one");
+        batch.Add(C("Src\\new.txt"), std::string("two\0\r\n", 6));
+        batch.Add(C("Other\\x.txt"), "three");
+        EXPECT_EQ(Read(C("Src\\readme")), "r") << "untouched before the commit";
+        EXPECT_FALSE(FileExists("C:\\Src\\new.txt"));
+        batch.Commit();
+        EXPECT_EQ(batch.Committed(), 3u);
+    }
+    EXPECT_EQ(Read(C("Src\\readme")), "one");
+    EXPECT_EQ(Read(C("Src\\new.txt")), std::string("two\0\r\n", 6));
+    EXPECT_EQ(Read(C("Other\\x.txt")), "three");
+
+    // A refused file leaves the batch as it was; a batch dropped uncommitted writes nothing.
+    {
+        SetAttr("C:\\Src\\b.bas", vbReadOnly);
+        AtomicWriteBatch batch;
+        batch.Add(C("Src\\readme"), "changed");
+        EXPECT_VB_ERROR(75, batch.Add(C("Src\\b.bas"), "x"));
+        EXPECT_EQ(batch.Size(), 1u);
+        SetAttr("C:\\Src\\b.bas", vbNormal);
+    }
+    EXPECT_EQ(Read(C("Src\\readme")), "one");
+
+    // A temporary that cannot be flushed (its folder went away): no file of the batch changes.
+    {
+        AtomicWriteBatch batch;
+        batch.Add(C("Src\\readme"), "lost");
+        batch.Add(C("Other\\x.txt"), "lost");
+        std::filesystem::remove_all(C("Other"));
+        EXPECT_VB_ERROR(75, batch.Commit());
+        EXPECT_EQ(batch.Committed(), 0u);
+    }
+    EXPECT_EQ(Read(C("Src\\readme")), "one");
+    // No temporary file stays behind (the five files of the fixture and new.txt).
+    EXPECT_EQ(ListDir("C:\\Src\\*", vbHidden).size(), 6u);
+}
+
 TEST_F(FilesTest, SequentialFiles) {
     {
         TextFile out("C:\\Src\\out.txt", OpenMode::Output);
