@@ -109,9 +109,10 @@ bool CPilvex::ValidLineForNumbering(const std::string& PrevCodeLine, const std::
     // decides, not a comment or string that mentions the words.
     if (editing::OpensSelectCase(PrevCodeLine))
         return false;
-    if (editing::BeginsWithAny(Line, {"Private", "Public", "Friend", "Global", "Option", "Const", "Declare",
-                                      "Property", "Type", "End Type", "End Function", "End Sub", "End Property",
-                                      "#", "Static Sub", "Static Function", "Static Property"}))
+    if (editing::BeginsWithAny(Line,
+                               {"Private", "Public", "Friend", "Global", "Option", "Const", "Declare",
+                                "Property", "Type", "End Type", "End Function", "End Sub", "End Property",
+                                "#", "Static Sub", "Static Function", "Static Property"}))
         return false;
     if (!trimmed.empty() && trimmed[0] == '#')
         return false;

@@ -134,7 +134,8 @@ void BM_Project(benchmark::State& state, Phase phase) {
             Insert(engine, session);
         if (phase == Phase::Save || phase == Phase::EndToEnd)
             session.project->Save();
-        command += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - timed).count();
+        command +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - timed).count();
         state.PauseTiming();
         session = {};
         state.ResumeTiming();

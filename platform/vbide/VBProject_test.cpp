@@ -301,7 +301,8 @@ TEST_F(ExampleGroup, SavingStopsAtAReadOnlyFileWithTheFilesBeforeItSaved) {
     win::SetAttr("C:\\Demo\\DemoApp\\modUtil.bas", win::vbNormal);
     EXPECT_EQ(examples.Saved("DemoApp/modMain.bas"), main->Serialize());
     EXPECT_FALSE(main->IsDirty());
-    for (const auto& [component, file] : {std::pair{util, "DemoApp/modUtil.bas"}, {customer, "DemoApp/CCustomer.cls"}}) {
+    for (const auto& [component, file] :
+         {std::pair{util, "DemoApp/modUtil.bas"}, {customer, "DemoApp/CCustomer.cls"}}) {
         EXPECT_EQ(examples.Saved(file), examples.Original(file)) << file;
         EXPECT_TRUE(component->IsDirty()) << file;
     }
