@@ -31,11 +31,11 @@ std::string_view WithoutNumber(std::string_view line) {
 }
 
 bool OpensSelectCase(std::string_view line) {
-    return CPilvex::MatchFirstToken(std::string(WithoutNumber(TrimBlanks(line))), "Select Case");
+    return BeginsWithAny(WithoutNumber(TrimBlanks(line)), {"Select Case"});
 }
 
 bool IsCaseLine(std::string_view line) {
-    return CPilvex::MatchFirstToken(std::string(WithoutNumber(TrimBlanks(line))), "Case");
+    return BeginsWithAny(WithoutNumber(TrimBlanks(line)), {"Case"});
 }
 
 bool DeclaresProcedure(std::string_view line) {
@@ -54,9 +54,7 @@ bool DeclaresProcedure(std::string_view line) {
         if (!skipped)
             break;
     }
-    const std::string statement(rest);
-    return CPilvex::MatchFirstToken(statement, "Sub") || CPilvex::MatchFirstToken(statement, "Function") ||
-           CPilvex::MatchFirstToken(statement, "Property");
+    return BeginsWithAny(rest, {"Sub", "Function", "Property"});
 }
 
 bool EndsOnItsDeclaration(const vbide::CodeModule& module, long declaration) {
@@ -253,7 +251,11 @@ bool CPilvex::IsStartProc(const std::string& Line) {
 }
 
 bool CPilvex::IsEndProc(const std::string& Line) {
-    return BeginsWithAny(Line, {"End Function", "End Sub", "End Property"});
+    // Asked of every line of every procedure: most lines are told apart by their first letter.
+    const std::string_view text = vb::TrimLeftBlanks(Line);
+    if (text.empty() || vb::FoldCase(static_cast<unsigned char>(text[0])) != 'e')
+        return false;
+    return BeginsWithAny(text, {"End Function", "End Sub", "End Property"});
 }
 
 std::string CPilvex::GetProcString(const std::string& Line, bool UpperCase) {

@@ -6,8 +6,10 @@
 //
 //   tamsik_commands_bench --benchmark_counters_tabular=true
 //
-// BM_Ide/insert is the whole command, files and process included; BM_Ide/open runs vb6ide on the
-// project without a command (start-up, opening, the add-in's connection and shutdown). Counters:
+// BM_Ide/insert is the whole command, files and process included, with the add-in's default options
+// (which number the lines too); BM_Ide/insert_only the same with numbering off, the awk pass's work;
+// BM_Ide/open runs vb6ide on the project without a command (start-up, opening, the add-in's
+// connection and shutdown). Counters:
 // awk_ms is the awk pass over the same files timed in the same iteration, ratio the run's time over
 // it, lines the project's size, ide_peak_MB the largest peak resident memory of a child process so
 // far (vb6ide's: awk is far smaller). Growth from 100 to 200 to 400 modules should be linear.
@@ -92,7 +94,15 @@ double ChildPeakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-enum class Run { Open, Insert };
+// Open: no command; Insert: the project command with the add-in's default options, which number
+// the lines after inserting; InsertOnly: the same with numbering switched off (the awk pass's work).
+enum class Run { Open, Insert, InsertOnly };
+
+// The add-in reads its options at connection and writes them back at disconnection.
+void SetNumbering(bool on) {
+    RegistryTools::subSetRegistryValue(kOptionsKey, "Numbering", on ? "False" : "True");
+    win::Registry::CloseHive();
+}
 
 std::vector<std::string> Arguments(const bench::GeneratedProject& project, Run run) {
     if (run == Run::Open)
@@ -119,6 +129,7 @@ void BM_Ide(benchmark::State& state, Run run) {
         project = Generate(state.range(0));
         awk += AwkMilliseconds(project);
         const auto args = Arguments(project, run);
+        SetNumbering(run == Run::Insert);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const auto result = vb6ide::test::RunProgram(VB6IDE_PROGRAM, args);
@@ -149,6 +160,7 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 }
 
 BENCHMARK_CAPTURE(BM_Ide, insert, Run::Insert)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Ide, insert_only, Run::InsertOnly)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Ide, open, Run::Open)->Apply(Sizes);
 BENCHMARK(BM_Awk)->Apply(Sizes);
 

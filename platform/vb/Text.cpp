@@ -3,6 +3,7 @@
 #include "platform/vb/Strings.h"
 
 #include <array>
+#include <cstring>
 
 namespace vb {
 
@@ -19,6 +20,18 @@ constexpr auto kFolded = [] {
 unsigned char Folded(char c) noexcept {
     return kFolded[static_cast<unsigned char>(c)];
 }
+
+// For each folded value, the other byte that folds to it (its upper case), or the value itself:
+// FoldCase joins at most two bytes.
+constexpr auto kOtherCase = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned c = 0; c < table.size(); ++c)
+        table[c] = static_cast<unsigned char>(c);
+    for (unsigned c = 0; c < table.size(); ++c)
+        if (kFolded[c] != c)
+            table[kFolded[c]] = static_cast<unsigned char>(c);
+    return table;
+}();
 
 bool MatchesAt(std::string_view text, std::size_t at, std::string_view needle) noexcept {
     for (std::size_t i = 0; i < needle.size(); ++i)
@@ -53,10 +66,29 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) noexcept {
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) noexcept {
     if (needle.empty() || needle.size() > text.size())
         return std::string_view::npos;
-    const unsigned char first = Folded(needle[0]);
-    for (std::size_t at = from; at + needle.size() <= text.size(); ++at)
-        if (Folded(text[at]) == first && MatchesAt(text, at + 1, needle.substr(1)))
+    // The candidates are found with memchr, for each case of the needle's first character.
+    const auto lower = static_cast<char>(Folded(needle[0]));
+    const auto upper = static_cast<char>(kOtherCase[static_cast<unsigned char>(lower)]);
+    const std::size_t last = text.size() - needle.size(); // the last place a match can start
+    auto next = [&](char c, std::size_t at) -> std::size_t {
+        if (at > last)
+            return std::string_view::npos;
+        const void* found = std::memchr(text.data() + at, c, last - at + 1);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                     : std::string_view::npos;
+    };
+    std::size_t nextLower = next(lower, from);
+    std::size_t nextUpper = lower == upper ? std::string_view::npos : next(upper, from);
+    while (nextLower != std::string_view::npos || nextUpper != std::string_view::npos) {
+        const bool isLower = nextLower <= nextUpper; // npos is the largest
+        const std::size_t at = isLower ? nextLower : nextUpper;
+        if (MatchesAt(text, at + 1, needle.substr(1)))
             return at;
+        if (isLower)
+            nextLower = next(lower, at + 1);
+        else
+            nextUpper = next(upper, at + 1);
+    }
     return std::string_view::npos;
 }
 

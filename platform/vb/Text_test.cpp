@@ -47,6 +47,14 @@ TEST(NoCase, FindsAndMatchesPrefixes) {
     EXPECT_EQ(vb::FindNoCase("endend", "END", 1), 3u);
     EXPECT_EQ(vb::FindNoCase("abc", ""), std::string_view::npos);
     EXPECT_EQ(vb::FindNoCase("ab", "abc"), std::string_view::npos);
+    // Candidates of either case, in order, up to the last place a match fits.
+    EXPECT_EQ(vb::FindNoCase("oN Oon ON ERROR", "on error"), 7u);
+    EXPECT_EQ(vb::FindNoCase("xxOn", "on"), 2u);
+    EXPECT_EQ(vb::FindNoCase("xxOn", "on", 3), std::string_view::npos);
+    EXPECT_EQ(vb::FindNoCase("xxOn", "on", 9), std::string_view::npos);
+    EXPECT_EQ(vb::FindNoCase("a(b) (C)", "(c)"), 5u);
+    EXPECT_EQ(vb::FindNoCase("gr\xE4n GR\xC4SS", "\xE4ss"), 7u) << "code-page letters fold too";
+    EXPECT_EQ(vb::FindNoCase("\x8A\x9A", "\x9A\x9A"), 0u);
 }
 
 TEST(Trim, BlanksAreSpacesAndTabsAndSpaceAddsLineBreaks) {

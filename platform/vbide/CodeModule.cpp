@@ -52,10 +52,18 @@ bool IsCommentLine(std::string_view line) {
 }
 
 // Cheap test before the full parse: can this line start a declaration or hold an End statement?
+// IsWordChar without the call (letters are ASCII letters and every byte from 0x80 on): this test
+// runs for every line a module loads and every line an edit touches.
+bool IsWordByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    const auto lower = static_cast<unsigned char>(u | 0x20);
+    return (lower >= 'a' && lower <= 'z') || (u >= '0' && u <= '9') || u == '_' || u >= 0x80;
+}
+
 bool MayBeHeaderOrEnd(std::string_view line) {
     line = vb::TrimBlanks(line);
     std::size_t n = 0;
-    while (n < line.size() && IsWordChar(line[n]))
+    while (n < line.size() && IsWordByte(line[n]))
         ++n;
     if (n == 0)
         return false;
@@ -67,7 +75,7 @@ bool MayBeHeaderOrEnd(std::string_view line) {
     static constexpr std::string_view words[] = {"public", "private",  "friend",   "global", "static",
                                                  "sub",    "function", "property", "end"};
     for (const auto candidate : words) {
-        if (vb::EqualsNoCase(word, candidate))
+        if (word.size() == candidate.size() && vb::EqualsNoCase(word, candidate))
             return true;
     }
     // "Label: End Sub", "x = 1: End Sub": statements after the first one follow a ":".
@@ -464,6 +472,17 @@ void CodeModule::Load(std::vector<std::string> fileLines) {
 std::vector<std::string> CodeModule::AllLinesForSave() const {
     const Impl& m = *m_impl;
     std::vector<std::string> out(m.leadingHidden);
+    for (std::size_t i = 0; i < m.lines.size(); ++i) {
+        out.push_back(m.lines[i].text);
+        out.insert(out.end(), m.lines[i].hidden.begin(), m.lines[i].hidden.end());
+    }
+    return out;
+}
+
+std::vector<std::string_view> CodeModule::LineViewsForSave() const {
+    const Impl& m = *m_impl;
+    std::vector<std::string_view> out(m.leadingHidden.begin(), m.leadingHidden.end());
+    out.reserve(out.size() + m.lines.size());
     for (std::size_t i = 0; i < m.lines.size(); ++i) {
         out.push_back(m.lines[i].text);
         out.insert(out.end(), m.lines[i].hidden.begin(), m.lines[i].hidden.end());

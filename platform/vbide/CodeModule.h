@@ -129,6 +129,8 @@ public:
     // Host side: loading, saving, change tracking.
     void Load(std::vector<std::string> fileLines);
     std::vector<std::string> AllLinesForSave() const;
+    // The same lines as views into the module, valid until its next change (saving many modules).
+    std::vector<std::string_view> LineViewsForSave() const;
     unsigned long Revision() const;
     void SetChangeHandler(std::function<void()> handler);
 

@@ -178,7 +178,7 @@ std::string VBComponent::Serialize() const {
     append(m_prelude);
     if (m_designerRoot)
         append(SerializeDesigner(*m_designerRoot));
-    const auto lines = m_code ? m_code->AllLinesForSave() : std::vector<std::string>{};
+    const auto lines = m_code ? m_code->LineViewsForSave() : std::vector<std::string_view>{};
     // Code lines keep the line ends they were read with while their number stays the same.
     const bool sameShape = lines.size() == m_codeEols.size();
     const std::string_view finalEol = m_codeEols.empty() ? std::string_view("\r\n") : m_codeEols.back();

@@ -357,17 +357,32 @@ void ChDir(std::string_view path) {
 std::string ReadFileBytes(const fs::path& file) {
     if (IsFolder(file))
         Fail(vb::err::PathFileAccessError);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (!Exists(file))
             FailMissing(file);
         Fail(vb::err::PathFileAccessError);
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
+    // Read straight into the string, sized from the file (a file that grows meanwhile is read on).
+    struct stat info {};
+    std::string bytes;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok && info.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    while (ok) {
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n >= 0;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!ok)
         Fail(vb::err::PathFileAccessError);
-    return bytes.str();
+    return bytes;
 }
 
 namespace {
