@@ -101,15 +101,15 @@ bool CPilvex::ValidLineForNumbering(const std::string& PrevCodeLine, const std::
         return false;
     if (!trimmed.empty() && trimmed.back() == ':')
         return false;
-    if (editing::BeginsWithAny(Line, {"Dim"}))
+    if (editing::BeginsWithAny(trimmed, {"Dim"}))
         return NumberDims();
-    if (editing::BeginsWithAny(Line, {"Sub", "Function"}))
+    if (editing::BeginsWithAny(trimmed, {"Sub", "Function"}))
         return false;
     // The first line inside a Select Case: only a Case may stand there. The previous statement
     // decides, not a comment or string that mentions the words.
     if (editing::OpensSelectCase(PrevCodeLine))
         return false;
-    if (editing::BeginsWithAny(Line,
+    if (editing::BeginsWithAny(trimmed,
                                {"Private", "Public", "Friend", "Global", "Option", "Const", "Declare",
                                 "Property", "Type", "End Type", "End Function", "End Sub", "End Property",
                                 "#", "Static Sub", "Static Function", "Static Property"}))

@@ -17,7 +17,7 @@
 namespace editing {
 
 bool Continues(std::string_view line) {
-    const std::string_view trimmed = TrimBlanks(line);
+    const std::string_view trimmed = vb::TrimRightBlanks(line);
     return !trimmed.empty() && trimmed.back() == '_';
 }
 
@@ -224,8 +224,12 @@ bool StartsWithToken(std::string_view text, std::string_view keyword) {
 
 bool editing::BeginsWithAny(std::string_view line, std::initializer_list<std::string_view> keywords) {
     const std::string_view text = vb::TrimLeftBlanks(line);
+    if (text.empty())
+        return false;
+    const unsigned char first = vb::FoldCase(static_cast<unsigned char>(text[0]));
     for (const std::string_view keyword : keywords)
-        if (StartsWithToken(text, keyword))
+        if (!keyword.empty() && vb::FoldCase(static_cast<unsigned char>(keyword[0])) == first &&
+            StartsWithToken(text, keyword))
             return true;
     return false;
 }

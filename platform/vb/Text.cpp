@@ -121,15 +121,17 @@ std::string LowerAscii(std::string_view text) {
 }
 
 std::string_view TrimLeftBlanks(std::string_view text) noexcept {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    return text;
+    std::size_t first = 0;
+    while (first < text.size() && IsBlank(text[first]))
+        ++first;
+    return text.substr(first);
 }
 
 std::string_view TrimRightBlanks(std::string_view text) noexcept {
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    std::size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(0, end);
 }
 
 int HexDigitValue(char c) noexcept {

@@ -254,7 +254,7 @@ bool IsWordChar(char c) {
 }
 
 bool EndsWithContinuation(std::string_view line) {
-    line = vb::TrimBlanks(line);
+    line = vb::TrimRightBlanks(line); // leading blanks count as the blank before a lone "_"
     if (line.empty() || line.back() != '_')
         return false;
     return line.size() == 1 || IsBlank(line[line.size() - 2]);

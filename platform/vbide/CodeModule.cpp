@@ -61,7 +61,7 @@ bool IsWordByte(char c) {
 }
 
 bool MayBeHeaderOrEnd(std::string_view line) {
-    line = vb::TrimBlanks(line);
+    line = vb::TrimLeftBlanks(line); // blanks at the end change nothing below
     std::size_t n = 0;
     while (n < line.size() && IsWordByte(line[n]))
         ++n;
@@ -343,6 +343,16 @@ struct CodeModule::Impl {
         }
     }
 
+    // A one-line replacement that cannot change the procedure index (Edit would only swap the
+    // text): done in place, without Edit's bookkeeping. False when Edit must do it.
+    bool ReplaceText(long line, std::string_view code) {
+        if (vb::FindLineBreak(code).length != 0 || IsContinuationLine(line) || IsStructural(Text(line)) ||
+            IsStructural(code))
+            return false;
+        lines[static_cast<std::size_t>(line - 1)].text.assign(code);
+        return true;
+    }
+
     void Changed() {
         ++revision;
         if (onChange)
@@ -551,6 +561,10 @@ void CodeModule::DeleteLines(long startLine, long count) {
 void CodeModule::ReplaceLine(long line, std::string_view code) {
     Impl& m = *m_impl;
     m.CheckLine(line);
+    if (m.ReplaceText(line, code)) { // numbering replaces every statement line of a module
+        m.Changed();
+        return;
+    }
     std::vector<VisibleLine> added;
     for (const auto text : vb::SplitLines(code))
         added.push_back(VisibleLine{std::string(text), {}});
