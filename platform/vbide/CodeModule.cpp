@@ -210,6 +210,13 @@ struct CodeModule::Impl {
 
     static LineShape Shape(std::string_view logical) {
         LineShape shape;
+        // The End line of most procedures, without the tokenizer.
+        const std::string_view bare = vb::TrimBlanks(logical);
+        if (vb::EqualsNoCase(bare, "End Sub") || vb::EqualsNoCase(bare, "End Function") ||
+            vb::EqualsNoCase(bare, "End Property")) {
+            shape.hasEnd = true;
+            return shape;
+        }
         const LineParts parts = SplitLine(logical);
         if (parts.statements.empty())
             return shape;

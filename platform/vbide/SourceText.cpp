@@ -6,6 +6,7 @@ namespace vbide {
 
 SourceText SourceText::Parse(std::string_view bytes) {
     SourceText result;
+    result.m_lines.reserve(bytes.size() / 32); // about a line's length in code
     std::size_t start = 0;
     while (start < bytes.size()) {
         const vb::LineBreak br = vb::FindLineBreak(bytes, start);
