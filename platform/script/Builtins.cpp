@@ -4,6 +4,7 @@
 #include "platform/script/Interpreter.h"
 #include "platform/script/Library.h"
 #include "platform/script/Operators.h"
+#include "platform/script/Subtypes.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Strings.h"
@@ -378,14 +379,19 @@ Value FormatAmount(Interpreter& in, Args& a, double scale, const char* prefix, c
     const bool leadingZero = tristate(2, true);
     const bool parens = tristate(3, false);
     const bool group = tristate(4, true);
-    // Halves round away from zero, as FormatNumber does.
-    const double power = std::pow(10.0, static_cast<double>(digits));
-    double rounded = std::fabs(value);
-    if (std::isfinite(rounded * power) && rounded * power < 1e15)
-        rounded = std::round(rounded * power) / power;
-    std::vector<char> buffer(512); // 309 digits, the point and 99 decimals at most
-    std::snprintf(buffer.data(), buffer.size(), "%.*f", static_cast<int>(digits), rounded);
-    std::string body = buffer.data();
+    std::string body;
+    if (a[0].Type() == Kind::Currency) {
+        body = CurrencyFixed(a[0].Currency(), static_cast<int>(scale), digits);
+    } else {
+        // Halves round away from zero, as FormatNumber does.
+        const double power = std::pow(10.0, static_cast<double>(digits));
+        double rounded = std::fabs(value);
+        if (std::isfinite(rounded * power) && rounded * power < 1e15)
+            rounded = std::round(rounded * power) / power;
+        std::vector<char> buffer(512); // 309 digits, the point and 99 decimals at most
+        std::snprintf(buffer.data(), buffer.size(), "%.*f", static_cast<int>(digits), rounded);
+        body = buffer.data();
+    }
     const std::size_t point = body.find('.');
     std::string whole = body.substr(0, point);
     std::string fraction = point == std::string::npos ? std::string() : body.substr(point);

@@ -856,6 +856,14 @@ TEST(ScriptSubtypes, LibraryFunctionsKeepTheSubtype) {
         {"Hex(CSng(255.5))", "String:100"},
         {"Oct(CCur(8))", "String:10"},
         {"FormatNumber(CCur(1234.5))", "String:1,234.50"},
+        {"FormatNumber(CCur(\"922337203685477.5807\"), 4)", "String:922,337,203,685,477.5807"}, // exact
+        {"FormatNumber(CCur(\"922337203685477.5807\"), 3)", "String:922,337,203,685,477.581"},
+        {"FormatNumber(CCur(\"-0.125\"), 2)", "String:-0.13"}, // halves away from zero
+        {"FormatNumber(CCur(\"0.0004\"), 2)", "String:0.00"},
+        {"FormatNumber(CCur(\"-0.0004\"), 2)", "String:0.00"},
+        {"FormatNumber(CCur(\"0.5\"), 6, 0)", "String:.500000"},
+        {"FormatNumber(CCur(\"12.5\"), 0)", "String:13"},
+        {"FormatPercent(CCur(\"0.1234\"), 1)", "String:12.3%"},
         {"FormatNumber(CSng(0.5), 1)", "String:0.5"},
         {"FormatNumber(CByte(200), 0)", "String:200"},
         {"FormatCurrency(CCur(-1234.5))", "String:-\xA3"

@@ -232,6 +232,28 @@ std::string SingleToText(float value) {
     return buffer;
 }
 
+std::string CurrencyFixed(std::int64_t scaled, int factor, long digits) {
+    Wide magnitude = static_cast<Wide>(scaled) * factor;
+    if (magnitude < 0)
+        magnitude = -magnitude;
+    long decimals = 4;
+    if (digits < decimals) {
+        Wide unit = 1;
+        for (; decimals > digits; --decimals)
+            unit *= 10;
+        magnitude = (magnitude + unit / 2) / unit;
+    }
+    std::string text; // the digits, lowest first
+    for (; magnitude > 0 || static_cast<long>(text.size()) <= decimals; magnitude /= 10)
+        text += static_cast<char>('0' + static_cast<int>(magnitude % 10));
+    std::string out(text.rbegin(), text.rend());
+    if (decimals > 0)
+        out.insert(out.size() - static_cast<std::size_t>(decimals), ".");
+    if (digits > decimals)
+        out.append(static_cast<std::size_t>(digits - decimals), '0');
+    return out;
+}
+
 std::string CurrencyToText(std::int64_t scaled) {
     const bool negative = scaled < 0;
     const std::uint64_t magnitude =

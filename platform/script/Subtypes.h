@@ -77,5 +77,8 @@ Value SingleOrDouble(double d);
 
 std::string SingleToText(float value);
 std::string CurrencyToText(std::int64_t scaled);
+// The magnitude of a Currency times factor, with exactly `digits` decimals, halves rounded away
+// from zero ("1234.50"): FormatNumber's digits, exact where a Double would lose some.
+std::string CurrencyFixed(std::int64_t scaled, int factor, long digits);
 
 } // namespace script
