@@ -12,8 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 namespace vbide {
 
@@ -84,6 +88,27 @@ bool IsMissingFile(const vb::Error& error) {
 }
 
 // Asks whether to open the project without a component whose file cannot be read.
+// Runs work(0) ... work(count - 1), several at a time on helper threads and this one. The work items
+// must share nothing that changes.
+void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        for (std::size_t i; (i = next++) < count;)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = std::min<std::size_t>({count / 2, std::thread::hardware_concurrency(), 8});
+    try {
+        for (std::size_t t = 1; t < wanted; ++t)
+            helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+        // Fewer helpers: this thread takes what they would have done.
+    }
+    run();
+    for (auto& helper : helpers)
+        helper.join();
+}
+
 bool ContinueWithoutComponent(const std::string& path) {
     return ui::MsgBox("'" + path + "' could not be loaded.\r\nContinue loading the project?",
                       ui::vbYesNo + ui::vbExclamation) == ui::vbYes;
@@ -103,15 +128,38 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
         vb::Raise(kErrInvalidFileFormat, {},
                   "'" + fileName + "' is not a project file: a project file begins with its \"Type=\" line");
     project->m_savedBytes = std::move(bytes);
-    std::vector<std::shared_ptr<VBComponent>> resources;
-    for (const auto& entry : project->m_file.Entries()) {
-        auto type = TypeOfKey(entry.key);
-        if (!type)
-            continue;
-        auto path = files::Combine(project->Folder(), EntryPath(*type, entry.value));
+    // Each component's file is read and parsed on its own, several at once (nothing they share
+    // changes); then they are taken in the project file's order, a missing file asked about there.
+    struct Loading {
+        std::size_t line;
+        vbext_ComponentType type;
+        std::string path;
         std::shared_ptr<VBComponent> component;
+        std::exception_ptr failure;
+    };
+    std::vector<Loading> loads;
+    for (const auto& entry : project->m_file.Entries()) {
+        if (auto type = TypeOfKey(entry.key))
+            loads.push_back({entry.line,
+                             *type,
+                             files::Combine(project->Folder(), EntryPath(*type, entry.value)),
+                             {},
+                             {}});
+    }
+    RunInParallel(loads.size(), [&](std::size_t i) {
         try {
-            component = VBComponent::Load(project, *type, path);
+            loads[i].component = VBComponent::Load(project, loads[i].type, loads[i].path);
+        } catch (...) {
+            loads[i].failure = std::current_exception();
+        }
+    });
+    std::vector<std::shared_ptr<VBComponent>> resources;
+    for (auto& load : loads) {
+        const auto& path = load.path;
+        auto component = std::move(load.component);
+        try {
+            if (load.failure)
+                std::rethrow_exception(load.failure);
         } catch (const vb::Error& error) {
             if (IsMissingFile(error)) {
                 // As the environment does: the rest of the project opens, and the entry stays in the
@@ -121,10 +169,10 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
                 continue;
             }
             throw vb::Error(error.Number(),
-                            fileName + ":" + std::to_string(entry.line + 1) + ": " + error.Description(),
+                            fileName + ":" + std::to_string(load.line + 1) + ": " + error.Description(),
                             error.Source());
         }
-        (*type == vbext_ct_ResFile ? resources : project->m_components).push_back(component);
+        (load.type == vbext_ct_ResFile ? resources : project->m_components).push_back(component);
     }
     project->m_components.insert(project->m_components.end(), resources.begin(), resources.end());
     return project;

@@ -449,6 +449,51 @@ TEST(ProjectLoading, AMissingComponentFileIsNamedAndNoAbandonsTheOpen) {
     EXPECT_EQ(vbe->VBProjects()->Count(), 0);
 }
 
+// Components are read several at once: the project still takes them in its file's order, asks about
+// missing files in that order, and reports the first faulty entry.
+TEST(ProjectLoading, ManyComponentsKeepTheProjectFilesOrder) {
+    win::TestMachine machine;
+    const auto folder = win::DriveC() / "M";
+    std::string vbp = "Type=Exe\r\n";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "mod" + std::to_string(39 - i);
+        if (i == 7 || i == 21) {
+            vbp += "Module=" + name + "; " + name + ".bas\r\n"; // missing
+            continue;
+        }
+        vbide::test::WriteBytes(folder / (name + ".bas"), "Attribute VB_Name = \"" + name + "\"\r\n");
+        vbp += "Module=" + name + "; " + name + ".bas\r\n";
+        expected.push_back(name);
+    }
+    vbide::test::WriteBytes(folder / "M.vbp", vbp + "Name=\"M\"\r\n");
+    {
+        ui::TestUser user;
+        user.ExpectMessage("'C:\\M\\mod32.bas' could not be loaded").Answer(ui::vbYes);
+        user.ExpectMessage("'C:\\M\\mod18.bas' could not be loaded").Answer(ui::vbYes);
+        auto vbe = VBE::Create();
+        auto project = vbe->VBProjects()->AddFromFile("C:\\M\\M.vbp").front();
+        std::vector<std::string> names;
+        for (const auto& component : *project->VBComponents())
+            names.push_back(component->Name());
+        EXPECT_EQ(names, expected);
+    }
+    // Two faulty forms: the first one in the project file is reported.
+    vbide::test::WriteBytes(folder / "frmA.frm", "VERSION 5.00\r\nAttribute VB_Name = \"frmA\"\r\n");
+    vbide::test::WriteBytes(folder / "frmB.frm", "VERSION 5.00\r\nAttribute VB_Name = \"frmB\"\r\n");
+    vbide::test::WriteBytes(
+        folder / "F.vbp",
+        "Type=Exe\r\nModule=mod0; mod0.bas\r\nForm=frmB.frm\r\nForm=frmA.frm\r\nName=\"F\"\r\n");
+    auto vbe = VBE::Create();
+    try {
+        vbe->VBProjects()->AddFromFile("C:\\M\\F.vbp");
+        ADD_FAILURE() << "a form without its designer block was loaded";
+    } catch (const vb::Error& error) {
+        EXPECT_NE(error.Description().find(":3: "), std::string::npos) << error.Description();
+        EXPECT_NE(error.Description().find("frmB.frm"), std::string::npos) << error.Description();
+    }
+}
+
 } // namespace
 
 namespace {
