@@ -1,7 +1,6 @@
 // CPilvex: line numbering and un-numbering.
 #include "addin/engine/CPilvex_editing.h"
 
-#include "addin/engine/TamsikCommon.h"
 #include "addin/engine/clsMessages.h"
 #include "platform/vb/Error.h"
 #include "platform/vbide/CodeModule.h"
@@ -117,7 +116,9 @@ bool CPilvex::ValidLineForNumbering(const std::string& PrevCodeLine, const std::
     if (!trimmed.empty() && trimmed[0] == '#')
         return false;
     // The first field of the statement (indentation does not hide a label).
-    const std::string field = TamsikCommon::GetField(std::string(trimmed), " ", 1);
+    // GetField(trimmed, " ", 1) without copies: up to the first space after the first character.
+    const auto space = trimmed.find(' ', 1);
+    const std::string_view field = space == std::string_view::npos ? trimmed : trimmed.substr(0, space);
     if (TrimBlanks(field).empty())
         return true;
     if (field.back() == ':' || BeginsWithLabel(trimmed))
