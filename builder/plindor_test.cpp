@@ -25,10 +25,19 @@ protected:
         std::filesystem::copy(std::filesystem::path(EXAMPLES_FOLDER) / "builder", work / "builder",
                               std::filesystem::copy_options::recursive);
         RegistryTools::subSetRegistryValue(frmBuilder::VBCommandKey, "", "\"C:\\VB\\vb6ide.exe\" \"%1\"");
+        // The program keeps its build log and event logs in its own folder: each test runs its own
+        // copy (a hard link where it can), so that tests running at once do not share those files.
+        const auto tools = machine.DriveC() / "Tools";
+        std::filesystem::create_directories(tools);
+        std::error_code linkError;
+        std::filesystem::create_hard_link(PLINDOR_PROGRAM, tools / "plindor", linkError);
+        if (linkError)
+            std::filesystem::copy_file(PLINDOR_PROGRAM, tools / "plindor");
     }
 
     vb6ide::test::Run Plindor(const std::vector<std::string>& args) {
-        return vb6ide::test::RunProgram(PLINDOR_PROGRAM, args, machine.DriveC() / "Work" / "builder");
+        return vb6ide::test::RunProgram((machine.DriveC() / "Tools" / "plindor").string(), args,
+                                        machine.DriveC() / "Work" / "builder");
     }
 
     // The splitter control is not registered in the test machine: its message comes first.
