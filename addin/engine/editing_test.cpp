@@ -1,6 +1,7 @@
 // The engine's source editing: line classes, insertion, removal and numbering on the stand-in's code
 // modules, with the structure check as the judge of what the edits leave behind.
 #include "addin/engine/CPilvex.h"
+#include "addin/engine/CPilvex_editing.h"
 #include "addin/engine/TestEngine.h"
 #include "addin/engine/clsMessages.h"
 #include "addin/engine/clsScripter.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -942,6 +944,243 @@ TEST_F(NumberingTest, AnErrorEndsTheRunWithAStatusLine) {
     engine().NumberModule(nullptr, false);
     EXPECT_EQ(Status().back(), "Object variable or With block variable not set in NumberModule");
     EXPECT_FALSE(goMessages->ProgressBar());
+}
+
+// The numbering pass compared with a plain line-by-line walk that asks the module about every line,
+// on generated modules that mix the cases the rules tell apart, under varied options and selections.
+namespace reference {
+
+bool SelectCaseOpenAbove(vbide::CodeModule& module, long line) {
+    for (long above = line - 1; above >= 1; --above) {
+        const std::string_view text = vb::TrimBlanks(module.Line(above));
+        if (text.empty() || text[0] == '\'')
+            continue;
+        return editing::OpensSelectCase(text);
+    }
+    return false;
+}
+
+void NumberModule(CPilvex& engine, vbide::CodeModule& module, bool selectionOnly) {
+    long first = module.CountOfDeclarationLines() + 1;
+    long last = module.CountOfLines();
+    if (selectionOnly) {
+        long firstColumn = 0, lastColumn = 0;
+        module.CodePane().GetSelection(first, firstColumn, last, lastColumn);
+    }
+    const long increment = engine.LineIncrement();
+    const long base = engine.StartLine() > 0 ? engine.StartLine() : 0;
+    const std::string delimiter = engine.LineDelimiter().empty() ? std::string(" ") : engine.LineDelimiter();
+    long number = base - increment;
+    std::string previousName;
+    long previousKind = -1;
+    bool started = false;
+    bool fails = false;
+    std::string previousText;
+    std::string previousCode;
+    long declarationEnd = 0;
+    bool afterEnd = false;
+    std::string previousPhysical = first > 1 && first <= module.CountOfLines() + 1 ? module.Line(first - 1) : "";
+    editing::FirstCaseTracker firstCase(first > 1 && SelectCaseOpenAbove(module, first));
+    for (long line = first; line <= last; ++line) {
+        long kind = 0;
+        const std::string name = module.ProcOfLine(line, kind);
+        const bool nameChanged = !started || name != previousName;
+        const bool procedureChanged = nameChanged || kind != previousKind;
+        if (nameChanged) {
+            fails = false;
+            if (!name.empty()) {
+                std::string kindWord;
+                engine.GetNextProc(module, line, kindWord);
+                const long declaration = module.ProcBodyLine(name, kind);
+                std::string declarationText = module.Line(declaration);
+                for (long l = declaration; l < module.CountOfLines() && editing::Continues(module.Line(l)); ++l)
+                    declarationText += "\r\n" + module.Line(l + 1);
+                fails = engine.FailRestrictions(kindWord, name, declarationText);
+            }
+            previousName = name;
+            if (engine.ResetLines()) {
+                number = base - increment;
+                previousText.clear();
+            }
+        }
+        const bool declares = !name.empty() && line > declarationEnd && editing::DeclaresProcedure(module.Line(line));
+        if (procedureChanged || declares) {
+            declarationEnd = 0;
+            afterEnd = false;
+            if (!name.empty()) {
+                const long declaration = declares ? line : module.ProcBodyLine(name, kind);
+                declarationEnd = editing::AfterDeclaration(module, declaration, module.CountOfLines()) - 1;
+                afterEnd = editing::EndsOnItsDeclaration(module, declaration);
+            }
+            if (started)
+                firstCase = editing::FirstCaseTracker();
+            previousKind = kind;
+        }
+        started = true;
+        const std::string original = module.Line(line);
+        const bool inBody = !name.empty() && line > declarationEnd && !afterEnd;
+        const std::string text = engine.RemoveLineNumber(original);
+        if (!name.empty() && !fails) {
+            if (!vb::TrimBlanks(previousText).empty() && previousText[0] != '\'')
+                previousCode = previousText;
+            if (!CPilvex::MatchFirstToken(text, "'")) {
+                if (inBody && !editing::Continues(previousPhysical) && !firstCase.Awaiting() &&
+                    engine.ValidLineForNumbering(previousCode, text)) {
+                    number += increment;
+                    module.ReplaceLine(line, std::to_string(number) + delimiter + text);
+                }
+                previousText = text;
+            }
+        }
+        if (inBody) {
+            firstCase.See(text);
+            if (CPilvex::IsEndProc(text))
+                afterEnd = true;
+        }
+        previousPhysical = original;
+    }
+}
+
+
+// A module of procedures of every shape, with bodies drawn from lines the numbering rules tell apart.
+Lines GeneratedModule(unsigned seed) {
+    static const char* const kBody[] = {
+        "",
+        "    ",
+        "' note",
+        "'note",
+        "    ' indented note",
+        "    Rem note",
+        "Dim x As Long",
+        "    Dim y",
+        "    x = 1",
+        "x = 2",
+        "    x = 1 + _",
+        "        2",
+        "    If x Then _",
+        "    Select Case x",
+        "    Select Case y ' which",
+        "    Case 1",
+        "    Case 2: x = 1",
+        "    Case Else",
+        "    End Select",
+        "#If Win32 Then",
+        "#ElseIf Win16 Then",
+        "#Else",
+        "#End If",
+        "L1:",
+        "L2: x = 1",
+        "10 x = 1",
+        "20: y = 2",
+        "30\tz = 3",
+        "40",
+        "    If a Then x = 1 Else y = 2",
+        "    End If",
+        "    Static s As Long",
+        "    Const c = 1",
+        "    x = \"End Sub\"",
+        "    Exit Sub",
+        "    Debug.Print \"Sub\": x = 1",
+        "    Type = 1",
+        "    Option1.Value = 1",
+        "    #Const Debugging = 1",
+    };
+    std::mt19937 random(seed);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    auto body = [&](Lines& lines) {
+        const std::size_t count = pick(12);
+        for (std::size_t i = 0; i < count; ++i)
+            lines.push_back(kBody[pick(std::size(kBody))]);
+    };
+    Lines lines = {"Option Explicit", "Private m As Long"};
+    if (pick(2) == 0)
+        lines.push_back("' declarations end here");
+    const std::size_t procedures = 1 + pick(8);
+    for (std::size_t p = 0; p < procedures; ++p) {
+        const std::string n = std::to_string(p);
+        switch (pick(7)) {
+        case 0:
+            lines.push_back("Sub P" + n + "()");
+            body(lines);
+            lines.push_back("End Sub");
+            break;
+        case 1:
+            lines.push_back("Public Function F" + n + "(a, _");
+            lines.push_back("    b) As Long");
+            body(lines);
+            lines.push_back("End Function");
+            break;
+        case 2:
+            lines.push_back("Property Get V" + n + "() As Long");
+            body(lines);
+            lines.push_back("End Property");
+            lines.push_back("Property Let V" + n + "(x As Long)");
+            body(lines);
+            lines.push_back("End Property");
+            break;
+        case 3:
+            lines.push_back("Private Sub One" + n + "(): x = 1: End Sub");
+            break;
+        case 4:
+            lines.insert(lines.end(), {"#If Win32 Then", "Sub D" + n + "(a As Long)", "#Else",
+                                       "Sub D" + n + "(a As Integer)", "#End If"});
+            body(lines);
+            lines.push_back("End Sub");
+            break;
+        case 5:
+            lines.push_back("#If Win32 Then");
+            lines.push_back("Static Sub R" + n + "()");
+            body(lines);
+            lines.push_back("End Sub");
+            lines.push_back("#Else");
+            lines.push_back("Static Sub R" + n + "()");
+            body(lines);
+            lines.push_back("End Sub");
+            lines.push_back("#End If");
+            break;
+        default:
+            lines.push_back("Friend Function G" + n + "() As Long");
+            body(lines);
+            lines.push_back("    G" + n + " = 1: End Function");
+            break;
+        }
+        if (pick(2) == 0)
+            lines.push_back("' after " + n);
+        if (pick(2) == 0)
+            lines.push_back("");
+    }
+    return lines;
+}
+
+} // namespace reference
+
+TEST_F(NumberingTest, NumbersAsALineByLineWalkWouldOnGeneratedModules) {
+    const char* const delimiters[] = {" ", ":", "\t", "", " : "};
+    for (unsigned seed = 0; seed < 400; ++seed) {
+        std::mt19937 random(seed * 7919u + 1);
+        engine().SetStartLine(static_cast<long>(random() % 3) * 10 - 5);
+        engine().SetLineIncrement(static_cast<short>(1 + random() % 10));
+        engine().SetResetLines(random() % 2 == 0);
+        engine().SetNumberBlankLines(random() % 2 == 0);
+        engine().SetNumberCommentLines(random() % 2 == 0);
+        engine().SetNumberDims(random() % 2 == 0);
+        engine().SetLineDelimiter(delimiters[random() % std::size(delimiters)]);
+        const Lines source = reference::GeneratedModule(seed);
+        auto& numbered = Load(source);
+        auto& expected = Load(source);
+        const bool selection = random() % 4 == 0;
+        if (selection) {
+            const long first = 1 + static_cast<long>(random() % source.size());
+            const long last = first + static_cast<long>(random() % (source.size() - first + 1));
+            numbered.CodePane().SetSelection(first, 1, last, 1);
+            expected.CodePane().SetSelection(first, 1, last, 1);
+        }
+        for (int round = 0; round < 2; ++round) { // the second round renumbers
+            engine().NumberModule(&numbered, selection);
+            reference::NumberModule(engine(), expected, selection);
+            ASSERT_EQ(Visible(numbered), Visible(expected)) << "seed " << seed << ", round " << round;
+        }
+    }
 }
 
 // ---- Cancel ----
