@@ -56,6 +56,21 @@ inline bool ContainsText(std::string_view Text, std::string_view Needle) {
     return vb::FindNoCase(Text, Needle) != std::string_view::npos;
 }
 
+// The line's first character that is not a blank, '\0' when there is none: the cheap first test of
+// the keyword tests below, which run on every line of a walk.
+inline char FirstNonBlank(std::string_view line) {
+    for (const char c : line)
+        if (!IsBlank(c))
+            return c;
+    return '\0';
+}
+// Whether that character is the letter (given in lower case) or a digit, which may begin a line
+// number before the statement.
+inline bool MayBeginWith(std::string_view line, char lowerLetter) {
+    const char c = FirstNonBlank(line);
+    return (c | 0x20) == lowerLetter || (c >= '0' && c <= '9');
+}
+
 // The line, trimmed, ends with "_": the statement goes on on the next line.
 bool Continues(std::string_view line);
 // CPilvex::MatchFirstToken with any of the keywords, without making a string of each.

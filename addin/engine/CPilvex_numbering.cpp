@@ -3,11 +3,14 @@
 
 #include "addin/engine/clsMessages.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
 #include "platform/vbide/CodeModule.h"
 #include "platform/vbide/CodePane.h"
 #include "shared/ErrorReport.h"
 
 #include <cctype>
+#include <charconv>
+#include <iterator>
 
 using editing::TrimBlanks;
 
@@ -59,59 +62,92 @@ bool IsCommentOrBlank(std::string_view line) {
     return trimmed.empty() || trimmed[0] == '\'';
 }
 
-// Whether a line lies between a Select Case and its first Case: the nearest line above that is not
-// blank or a comment opens the Select Case.
-bool SelectCaseOpenAbove(vbide::CodeModule& module, long line) {
-    for (long above = line - 1; above >= 1; --above) {
-        const std::string& text = module.Line(above);
-        if (IsCommentOrBlank(text))
-            continue;
-        return editing::OpensSelectCase(text);
-    }
-    return false;
-}
-
 } // namespace
 
-std::string CPilvex::RemoveLineNumber(const std::string& Line) const {
-    if (Line.empty() || editing::IsBlank(Line[0]))
-        return Line;
-    const std::string delimiter = LineDelimiter().empty() ? std::string(" ") : LineDelimiter();
-    for (const std::string& separator : {delimiter, std::string(":"), std::string(" ")}) {
-        const std::size_t at = Line.find(separator);
-        if (at == std::string::npos)
+namespace {
+
+// A line without its leading line number: the part after the first of the delimiter, ":" or " " that
+// the line holds, when what stands before it is a number. Lines that begin with a blank have none.
+std::string_view WithoutLineNumber(std::string_view line, std::string_view delimiter) {
+    if (line.empty() || editing::IsBlank(line[0]))
+        return line;
+    for (const std::string_view separator : {delimiter, std::string_view(":"), std::string_view(" ")}) {
+        const std::size_t at = line.find(separator);
+        if (at == std::string_view::npos)
             continue;
-        if (!IsNumericText(std::string_view(Line).substr(0, at)))
-            return Line;
-        return Line.substr(at + separator.size());
+        if (!IsNumericText(line.substr(0, at)))
+            return line;
+        return line.substr(at + separator.size());
     }
-    return Line;
+    return line;
 }
 
-bool CPilvex::ValidLineForNumbering(const std::string& PrevCodeLine, const std::string& Line) const {
-    const std::string_view trimmed = TrimBlanks(Line);
-    if (trimmed.empty() && !NumberBlankLines())
+// What a line's number depends on from the last statement line above it.
+struct PreviousStatement {
+    bool continues{false};       // it goes on on this line
+    bool opensSelectCase{false}; // this line is the first inside a Select Case
+
+    static PreviousStatement Of(std::string_view line) {
+        return {editing::Continues(line), editing::OpensSelectCase(line)};
+    }
+};
+
+// Declarations, the ends of Type blocks and procedures, and directives: statements that never carry a
+// number. The keywords are grouped by their first letter, so that a line meets only those that may
+// match it (the test runs for every statement line).
+bool IsDeclarationOrBlockEnd(std::string_view trimmed) {
+    if (trimmed.empty())
         return false;
-    if (!trimmed.empty() && trimmed[0] == '\'' && !NumberCommentLines())
+    switch (vb::FoldCase(static_cast<unsigned char>(trimmed[0]))) {
+    case 'p':
+        return editing::BeginsWithAny(trimmed, {"Private", "Public", "Property"});
+    case 'f':
+        return editing::BeginsWithAny(trimmed, {"Friend"});
+    case 'g':
+        return editing::BeginsWithAny(trimmed, {"Global"});
+    case 'o':
+        return editing::BeginsWithAny(trimmed, {"Option"});
+    case 'c':
+        return editing::BeginsWithAny(trimmed, {"Const"});
+    case 'd':
+        return editing::BeginsWithAny(trimmed, {"Declare"});
+    case 't':
+        return editing::BeginsWithAny(trimmed, {"Type"});
+    case 'e':
+        return editing::BeginsWithAny(trimmed, {"End Type", "End Function", "End Sub", "End Property"});
+    case '#':
+        return editing::BeginsWithAny(trimmed, {"#"});
+    case 's':
+        return editing::BeginsWithAny(trimmed, {"Static Sub", "Static Function", "Static Property"});
+    default:
         return false;
-    if (editing::Continues(PrevCodeLine))
+    }
+}
+
+// Whether a line (without its old number) takes a number after the previous statement line.
+bool TakesNumber(const CPilvex& engine, const PreviousStatement& previous, std::string_view line) {
+    const std::string_view trimmed = TrimBlanks(line);
+    if (trimmed.empty() && !engine.NumberBlankLines())
         return false;
-    if (editing::Continues(Line) && !MatchFirstToken(Line, "If"))
+    if (!trimmed.empty() && trimmed[0] == '\'' && !engine.NumberCommentLines())
+        return false;
+    if (previous.continues)
+        return false;
+    if (editing::Continues(line) && !editing::BeginsWithAny(line, {"If"}))
         return false;
     if (!trimmed.empty() && trimmed.back() == ':')
         return false;
-    if (editing::BeginsWithAny(trimmed, {"Dim"}))
-        return NumberDims();
-    if (editing::BeginsWithAny(trimmed, {"Sub", "Function"}))
+    // The keyword tests need the first letter to match: most lines are told by it alone.
+    const unsigned char first = trimmed.empty() ? 0 : vb::FoldCase(static_cast<unsigned char>(trimmed[0]));
+    if (first == 'd' && editing::BeginsWithAny(trimmed, {"Dim"}))
+        return engine.NumberDims();
+    if ((first == 's' || first == 'f') && editing::BeginsWithAny(trimmed, {"Sub", "Function"}))
         return false;
     // The first line inside a Select Case: only a Case may stand there. The previous statement
     // decides, not a comment or string that mentions the words.
-    if (editing::OpensSelectCase(PrevCodeLine))
+    if (previous.opensSelectCase)
         return false;
-    if (editing::BeginsWithAny(trimmed,
-                               {"Private", "Public", "Friend", "Global", "Option", "Const", "Declare",
-                                "Property", "Type", "End Type", "End Function", "End Sub", "End Property",
-                                "#", "Static Sub", "Static Function", "Static Property"}))
+    if (IsDeclarationOrBlockEnd(trimmed))
         return false;
     if (!trimmed.empty() && trimmed[0] == '#')
         return false;
@@ -128,6 +164,181 @@ bool CPilvex::ValidLineForNumbering(const std::string& PrevCodeLine, const std::
     return true;
 }
 
+// The numbering pass over a range of lines. It walks the lines once, top to bottom, and keeps what
+// the rules need to know of the lines above the current one:
+//   - the procedure holding the line (as the module answers it), and whether its restrictions
+//     leave it out;
+//   - where its body begins (after the declaration, its continuation lines and its #If
+//     alternatives) and whether its End line has passed;
+//   - the last statement line (continued? opening a Select Case?) and the physical line above;
+//   - whether the walk stands before the first Case of a Select Case (FirstCaseTracker).
+// Each line is numbered when it lies in a body, is not the continuation of the line above nor a
+// first Case, and TakesNumber accepts it. Comment lines are passed over.
+class NumberingWalk {
+public:
+    NumberingWalk(CPilvex& engine, vbide::CodeModule& module, long first)
+        : m_engine(engine), m_module(module), m_increment(engine.LineIncrement()),
+          m_base(engine.StartLine() > 0 ? engine.StartLine() : 0),
+          m_delimiter(engine.LineDelimiter().empty() ? std::string(" ") : engine.LineDelimiter()),
+          m_number(m_base - m_increment) {
+        // A selection may begin on a continuation line or inside a Select Case before its first Case.
+        m_previousContinues =
+            first > 1 && first <= module.CountOfLines() + 1 && editing::Continues(module.Line(first - 1));
+        m_firstCase = editing::FirstCaseTracker(first > 1 && SelectCaseOpenAbove(module, first));
+    }
+
+    // First for each line: the procedure holding it, and where that procedure's body begins.
+    void FollowProcedure(long line) {
+        long kind = 0;
+        const std::string name = m_module.ProcOfLine(line, kind);
+        const bool nameChanged = !m_started || name != m_name;
+        const bool procedureChanged = nameChanged || kind != m_kind;
+        if (nameChanged)
+            EnterProcedureNamed(name, kind, line);
+        // A new procedure (or property accessor, or another procedure of the same name in an #If
+        // branch): its body starts after the declaration and its #If alternatives.
+        const bool declares =
+            !name.empty() && line > m_declarationEnd && editing::DeclaresProcedure(m_module.Line(line));
+        if (procedureChanged || declares)
+            EnterProcedure(name, kind, declares ? line : 0);
+        m_started = true;
+        m_inProcedure = !name.empty();
+    }
+
+    // Then: the line numbered when the rules allow it.
+    void NumberLine(long line) {
+        const std::string& original = m_module.Line(line); // valid until the line is replaced
+        const bool originalContinues = editing::Continues(original);
+        const bool inBody = m_inProcedure && line > m_declarationEnd && !m_afterEnd;
+        m_text.assign(WithoutLineNumber(original, m_delimiter));
+        if (m_inProcedure && !m_fails)
+            TakeStatement(line, inBody);
+        if (inBody) {
+            m_firstCase.See(m_text);
+            if (CPilvex::IsEndProc(m_text))
+                m_afterEnd = true;
+        }
+        m_previousContinues = originalContinues;
+    }
+
+private:
+    static bool SelectCaseOpenAbove(vbide::CodeModule& module, long line);
+
+    void EnterProcedureNamed(const std::string& name, long kind, long line) {
+        m_fails = false;
+        if (!name.empty()) {
+            std::string kindWord;
+            m_engine.GetNextProc(m_module, line, kindWord);
+            const long declaration = m_module.ProcBodyLine(name, kind);
+            std::string declarationText = m_module.Line(declaration);
+            for (long l = declaration; l < m_module.CountOfLines() && editing::Continues(m_module.Line(l)); ++l)
+                declarationText += "\r\n" + m_module.Line(l + 1);
+            m_fails = m_engine.FailRestrictions(kindWord, name, declarationText);
+        }
+        m_name = name;
+        if (m_engine.ResetLines()) {
+            m_number = m_base - m_increment;
+            m_previousText = {};
+        }
+    }
+
+    // declaration: the line that declares it, 0 to ask the module.
+    void EnterProcedure(const std::string& name, long kind, long declaration) {
+        m_declarationEnd = 0;
+        m_afterEnd = false;
+        if (!name.empty()) {
+            if (declaration == 0)
+                declaration = m_module.ProcBodyLine(name, kind);
+            m_declarationEnd = editing::AfterDeclaration(m_module, declaration, m_module.CountOfLines()) - 1;
+            // A procedure on one line has no body.
+            m_afterEnd = editing::EndsOnItsDeclaration(m_module, declaration);
+        }
+        if (m_started)
+            m_firstCase = editing::FirstCaseTracker();
+        m_kind = kind;
+    }
+
+    // A line of a procedure the restrictions do not leave out: comment lines are passed over, every
+    // other line becomes the previous statement of the next one, numbered or not.
+    void TakeStatement(long line, bool inBody) {
+        if (m_previousText.isCode)
+            m_previousCode = m_previousText.statement;
+        if (editing::BeginsWithAny(m_text, {"'"})) {
+            editing::Pump(); // comment lines are passed over unnumbered
+            return;
+        }
+        if (inBody && !m_previousContinues && !m_firstCase.Awaiting() &&
+            TakesNumber(m_engine, m_previousCode, m_text))
+            WriteNumber(line);
+        m_previousText = PassedLine::Of(m_text);
+    }
+
+    void WriteNumber(long line) {
+        m_number += m_increment;
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), m_number);
+        m_replacement.assign(digits, written.ptr);
+        m_replacement += m_delimiter;
+        m_replacement += m_text;
+        m_module.ReplaceLine(line, m_replacement);
+    }
+
+    // The last line taken as a statement, blank or not.
+    struct PassedLine {
+        bool isCode{false}; // not blank, and not beginning with a comment mark
+        PreviousStatement statement;
+
+        static PassedLine Of(std::string_view text) {
+            if (TrimBlanks(text).empty() || text[0] == '\'')
+                return {};
+            return {true, PreviousStatement::Of(text)};
+        }
+    };
+
+    CPilvex& m_engine;
+    vbide::CodeModule& m_module;
+    const long m_increment;
+    const long m_base;
+    const std::string m_delimiter;
+    long m_number;
+
+    std::string m_name;
+    long m_kind{-1};
+    bool m_inProcedure{false};
+    bool m_started{false};
+    bool m_fails{false};
+    long m_declarationEnd{0};
+    bool m_afterEnd{false};
+    PassedLine m_previousText;
+    PreviousStatement m_previousCode;
+    bool m_previousContinues{false};
+    editing::FirstCaseTracker m_firstCase;
+
+    std::string m_text;        // the current line without its old number
+    std::string m_replacement; // the numbered line
+};
+
+bool NumberingWalk::SelectCaseOpenAbove(vbide::CodeModule& module, long line) {
+    for (long above = line - 1; above >= 1; --above) {
+        const std::string& text = module.Line(above);
+        if (IsCommentOrBlank(text))
+            continue;
+        return editing::OpensSelectCase(text);
+    }
+    return false;
+}
+
+} // namespace
+
+std::string CPilvex::RemoveLineNumber(const std::string& Line) const {
+    const std::string delimiter = LineDelimiter().empty() ? std::string(" ") : LineDelimiter();
+    return std::string(WithoutLineNumber(Line, delimiter));
+}
+
+bool CPilvex::ValidLineForNumbering(const std::string& PrevCodeLine, const std::string& Line) const {
+    return TakesNumber(*this, PreviousStatement::Of(PrevCodeLine), Line);
+}
+
 void CPilvex::NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) {
     clsMessages& messages = editing::Messages();
     try {
@@ -139,94 +350,12 @@ void CPilvex::NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) {
         NumberingRange(module, SelectionOnly, first, last);
         messages.SetProgressBar(true);
         messages.SetMax(last);
-
-        const long increment = LineIncrement();
-        const long base = StartLine() > 0 ? StartLine() : 0;
-        const std::string delimiter = LineDelimiter().empty() ? std::string(" ") : LineDelimiter();
-        long number = base - increment;
-
-        std::string previousName;
-        long previousKind = -1;
-        bool started = false;
-        bool fails = false;
-        std::string previousText;
-        std::string previousCode;
-        // Where the procedure's body begins and whether its End line has passed.
-        long declarationEnd = 0;
-        bool afterEnd = false;
-        // A selection may begin on a continuation line or inside a Select Case before its first Case.
-        std::string previousPhysical =
-            first > 1 && first <= module.CountOfLines() + 1 ? module.Line(first - 1) : "";
-        editing::FirstCaseTracker firstCase(first > 1 && SelectCaseOpenAbove(module, first));
-
+        NumberingWalk walk(*this, module, first);
         for (long line = first; line <= last; ++line) {
-            long kind = 0;
-            const std::string name = module.ProcOfLine(line, kind);
-            const bool nameChanged = !started || name != previousName;
-            const bool procedureChanged = nameChanged || kind != previousKind;
-            if (nameChanged) {
-                fails = false;
-                if (!name.empty()) {
-                    std::string kindWord;
-                    GetNextProc(module, line, kindWord);
-                    const long declaration = module.ProcBodyLine(name, kind);
-                    std::string declarationText = module.Line(declaration);
-                    for (long l = declaration;
-                         l < module.CountOfLines() && editing::Continues(module.Line(l)); ++l)
-                        declarationText += "\r\n" + module.Line(l + 1);
-                    fails = FailRestrictions(kindWord, name, declarationText);
-                }
-                previousName = name;
-                if (ResetLines()) {
-                    number = base - increment;
-                    previousText.clear();
-                }
-            }
-            // A new procedure (or property accessor, or another procedure of the same name in an #If
-            // branch): its body starts after the declaration and its #If alternatives.
-            const bool declares =
-                !name.empty() && line > declarationEnd && editing::DeclaresProcedure(module.Line(line));
-            if (procedureChanged || declares) {
-                declarationEnd = 0;
-                afterEnd = false;
-                if (!name.empty()) {
-                    const long declaration = declares ? line : module.ProcBodyLine(name, kind);
-                    declarationEnd =
-                        editing::AfterDeclaration(module, declaration, module.CountOfLines()) - 1;
-                    // A procedure on one line has no body.
-                    afterEnd = editing::EndsOnItsDeclaration(module, declaration);
-                }
-                if (started)
-                    firstCase = editing::FirstCaseTracker();
-                previousKind = kind;
-            }
-            started = true;
+            walk.FollowProcedure(line);
             if (line % 20 == 0)
                 messages.SetValue(line);
-
-            const std::string original = module.Line(line);
-            const bool inBody = !name.empty() && line > declarationEnd && !afterEnd;
-            const std::string text = RemoveLineNumber(original);
-            if (!name.empty() && !fails) {
-                if (!TrimBlanks(previousText).empty() && previousText[0] != '\'')
-                    previousCode = previousText;
-                if (MatchFirstToken(text, "'")) {
-                    editing::Pump(); // comment lines are passed over unnumbered
-                } else {
-                    if (inBody && !editing::Continues(previousPhysical) && !firstCase.Awaiting() &&
-                        ValidLineForNumbering(previousCode, text)) {
-                        number += increment;
-                        module.ReplaceLine(line, std::to_string(number) + delimiter + text);
-                    }
-                    previousText = text;
-                }
-            }
-            if (inBody) {
-                firstCase.See(text);
-                if (IsEndProc(text))
-                    afterEnd = true;
-            }
-            previousPhysical = original;
+            walk.NumberLine(line);
             if (Cancel())
                 break;
         }

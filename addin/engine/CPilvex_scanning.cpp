@@ -31,14 +31,18 @@ std::string_view WithoutNumber(std::string_view line) {
 }
 
 bool OpensSelectCase(std::string_view line) {
-    return BeginsWithAny(WithoutNumber(TrimBlanks(line)), {"Select Case"});
+    return MayBeginWith(line, 's') && BeginsWithAny(WithoutNumber(TrimBlanks(line)), {"Select Case"});
 }
 
 bool IsCaseLine(std::string_view line) {
-    return BeginsWithAny(WithoutNumber(TrimBlanks(line)), {"Case"});
+    return MayBeginWith(line, 'c') && BeginsWithAny(WithoutNumber(TrimBlanks(line)), {"Case"});
 }
 
 bool DeclaresProcedure(std::string_view line) {
+    // Public, Private, Property, Friend, Function, Global, Static, Sub, or a line number first.
+    constexpr std::string_view kFirstCharacters = "pfgs0123456789";
+    if (kFirstCharacters.find(static_cast<char>(FirstNonBlank(line) | 0x20)) == std::string_view::npos)
+        return false;
     std::string_view rest = TrimBlanks(WithoutNumber(TrimBlanks(line)));
     // Scope and Static stand in either order before the kind word.
     for (int words = 0; words < 2; ++words) {
@@ -118,9 +122,9 @@ std::string ExitLine(long TypeCode, const std::string& DeclarationLine) {
 }
 
 Directive DirectiveOf(std::string_view line) {
-    const std::string trimmed(TrimBlanks(line));
-    if (trimmed.empty() || trimmed[0] != '#')
+    if (FirstNonBlank(line) != '#')
         return Directive::None;
+    const std::string trimmed(TrimBlanks(line));
     if (CPilvex::MatchFirstToken(trimmed, "#If"))
         return Directive::If;
     if (CPilvex::MatchFirstToken(trimmed, "#ElseIf") || CPilvex::MatchFirstToken(trimmed, "#Else"))
@@ -256,10 +260,9 @@ bool CPilvex::IsStartProc(const std::string& Line) {
 
 bool CPilvex::IsEndProc(const std::string& Line) {
     // Asked of every line of every procedure: most lines are told apart by their first letter.
-    const std::string_view text = vb::TrimLeftBlanks(Line);
-    if (text.empty() || vb::FoldCase(static_cast<unsigned char>(text[0])) != 'e')
+    if ((editing::FirstNonBlank(Line) | 0x20) != 'e')
         return false;
-    return BeginsWithAny(text, {"End Function", "End Sub", "End Property"});
+    return BeginsWithAny(Line, {"End Function", "End Sub", "End Property"});
 }
 
 std::string CPilvex::GetProcString(const std::string& Line, bool UpperCase) {

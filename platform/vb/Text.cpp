@@ -120,20 +120,6 @@ std::string LowerAscii(std::string_view text) {
     return out;
 }
 
-std::string_view TrimLeftBlanks(std::string_view text) noexcept {
-    std::size_t first = 0;
-    while (first < text.size() && IsBlank(text[first]))
-        ++first;
-    return text.substr(first);
-}
-
-std::string_view TrimRightBlanks(std::string_view text) noexcept {
-    std::size_t end = text.size();
-    while (end > 0 && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(0, end);
-}
-
 int HexDigitValue(char c) noexcept {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -142,10 +128,6 @@ int HexDigitValue(char c) noexcept {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-std::string_view TrimBlanks(std::string_view text) noexcept {
-    return TrimRightBlanks(TrimLeftBlanks(text));
 }
 
 std::string_view TrimRightSpace(std::string_view text) noexcept {
@@ -162,8 +144,9 @@ std::string_view TrimSpace(std::string_view text) noexcept {
 
 LineBreak FindLineBreak(std::string_view text, std::size_t from) noexcept {
     // A plain loop: find_first_of looks each character up in the set, and this runs over every file.
+    // Every printable character lies above CR, so most characters cost one comparison.
     std::size_t at = from;
-    while (at < text.size() && text[at] != '\r' && text[at] != '\n')
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) > '\r' || !IsLineBreak(text[at])))
         ++at;
     if (at >= text.size())
         return {};

@@ -45,10 +45,23 @@ inline bool IsLineBreak(char c) noexcept {
     return c == '\r' || c == '\n';
 }
 
-// Text without leading, trailing or either blanks (spaces and tabs).
-std::string_view TrimBlanks(std::string_view text) noexcept;
-std::string_view TrimLeftBlanks(std::string_view text) noexcept;
-std::string_view TrimRightBlanks(std::string_view text) noexcept;
+// Text without leading, trailing or either blanks (spaces and tabs). Inline: the code model and the
+// add-in's walks trim every line they look at.
+inline std::string_view TrimLeftBlanks(std::string_view text) noexcept {
+    std::size_t first = 0;
+    while (first < text.size() && IsBlank(text[first]))
+        ++first;
+    return text.substr(first);
+}
+inline std::string_view TrimRightBlanks(std::string_view text) noexcept {
+    std::size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(0, end);
+}
+inline std::string_view TrimBlanks(std::string_view text) noexcept {
+    return TrimRightBlanks(TrimLeftBlanks(text));
+}
 // Blanks and line-break characters both: for a line read from a file that may keep its CR.
 std::string_view TrimSpace(std::string_view text) noexcept;
 std::string_view TrimRightSpace(std::string_view text) noexcept;

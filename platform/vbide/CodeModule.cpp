@@ -60,6 +60,18 @@ bool IsWordByte(char c) {
     return (lower >= 'a' && lower <= 'z') || (u >= '0' && u <= '9') || u == '_' || u >= 0x80;
 }
 
+// What follows "End" on a line that may end a procedure: Sub, Function or Property, a "_" that
+// carries the statement on to the next line, or no word at all (left to the full parse).
+bool MayNameProcedureEnd(std::string_view rest) {
+    rest = vb::TrimLeftBlanks(rest);
+    std::size_t n = 0;
+    while (n < rest.size() && IsWordByte(rest[n]))
+        ++n;
+    const std::string_view next = rest.substr(0, n);
+    return next.empty() || next == "_" || vb::EqualsNoCase(next, "sub") || vb::EqualsNoCase(next, "function") ||
+           vb::EqualsNoCase(next, "property");
+}
+
 bool MayBeHeaderOrEnd(std::string_view line) {
     line = vb::TrimLeftBlanks(line); // blanks at the end change nothing below
     std::size_t n = 0;
@@ -72,12 +84,20 @@ bool MayBeHeaderOrEnd(std::string_view line) {
         const std::string_view rest = line.substr(n);
         return !rest.empty() && !(rest.front() >= '0' && rest.front() <= '9') && MayBeHeaderOrEnd(rest);
     }
-    static constexpr std::string_view words[] = {"public", "private",  "friend",   "global", "static",
-                                                 "sub",    "function", "property", "end"};
+    // Every word below begins with one of these letters.
+    if (std::string_view("pfgse").find(static_cast<char>(vb::FoldCase(static_cast<unsigned char>(word[0])))) ==
+            std::string_view::npos &&
+        line.find(':') == std::string_view::npos)
+        return false;
+    static constexpr std::string_view words[] = {"public", "private",  "friend",  "global",
+                                                 "static", "sub",      "function", "property"};
     for (const auto candidate : words) {
         if (word.size() == candidate.size() && vb::EqualsNoCase(word, candidate))
             return true;
     }
+    // "End If", "End Select" and the like end no procedure.
+    if (vb::EqualsNoCase(word, "end") && MayNameProcedureEnd(line.substr(n)))
+        return true;
     // "Label: End Sub", "x = 1: End Sub": statements after the first one follow a ":".
     if (line.find(':') == std::string_view::npos)
         return false;
