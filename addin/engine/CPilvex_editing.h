@@ -71,6 +71,9 @@ inline bool MayBeginWith(std::string_view line, char lowerLetter) {
     return (c | 0x20) == lowerLetter || (c >= '0' && c <= '9');
 }
 
+// CPilvex::IsEndProc on a view: the line begins with End Sub, End Function or End Property.
+bool EndsProcedure(std::string_view line);
+
 // The line, trimmed, ends with "_": the statement goes on on the next line.
 bool Continues(std::string_view line);
 // CPilvex::MatchFirstToken with any of the keywords, without making a string of each.

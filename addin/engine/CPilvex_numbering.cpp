@@ -214,8 +214,9 @@ public:
         if (m_inProcedure && !m_fails)
             TakeStatement(line, inBody);
         if (inBody) {
-            m_firstCase.See(m_text);
-            if (CPilvex::IsEndProc(m_text))
+            const std::string_view statement = vb::TrimLeftBlanks(m_text); // both tests trim it
+            m_firstCase.See(statement);
+            if (editing::EndsProcedure(statement))
                 m_afterEnd = true;
         }
         m_previousContinues = originalContinues;

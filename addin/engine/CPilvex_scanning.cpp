@@ -258,11 +258,15 @@ bool CPilvex::IsStartProc(const std::string& Line) {
                                 "Friend Sub", "Friend Function", "Friend Property"});
 }
 
-bool CPilvex::IsEndProc(const std::string& Line) {
+bool editing::EndsProcedure(std::string_view line) {
     // Asked of every line of every procedure: most lines are told apart by their first letter.
-    if ((editing::FirstNonBlank(Line) | 0x20) != 'e')
+    if ((FirstNonBlank(line) | 0x20) != 'e')
         return false;
-    return BeginsWithAny(Line, {"End Function", "End Sub", "End Property"});
+    return BeginsWithAny(line, {"End Function", "End Sub", "End Property"});
+}
+
+bool CPilvex::IsEndProc(const std::string& Line) {
+    return editing::EndsProcedure(Line);
 }
 
 std::string CPilvex::GetProcString(const std::string& Line, bool UpperCase) {

@@ -72,6 +72,27 @@ bool MayNameProcedureEnd(std::string_view rest) {
            vb::EqualsNoCase(next, "property");
 }
 
+// A first word that may begin a declaration (a scope, Static, or the kind word) or an End statement
+// that may end a procedure; rest is what follows the word. The word's first letter picks the
+// candidates.
+bool BeginsDeclarationOrEnd(std::string_view word, std::string_view rest) {
+    switch (vb::FoldCase(static_cast<unsigned char>(word.front()))) {
+    case 'p':
+        return vb::EqualsNoCase(word, "public") || vb::EqualsNoCase(word, "private") ||
+               vb::EqualsNoCase(word, "property");
+    case 'f':
+        return vb::EqualsNoCase(word, "friend") || vb::EqualsNoCase(word, "function");
+    case 'g':
+        return vb::EqualsNoCase(word, "global");
+    case 's':
+        return vb::EqualsNoCase(word, "static") || vb::EqualsNoCase(word, "sub");
+    case 'e': // "End If", "End Select" and the like end no procedure
+        return vb::EqualsNoCase(word, "end") && MayNameProcedureEnd(rest);
+    default:
+        return false;
+    }
+}
+
 bool MayBeHeaderOrEnd(std::string_view line) {
     line = vb::TrimLeftBlanks(line); // blanks at the end change nothing below
     std::size_t n = 0;
@@ -84,19 +105,7 @@ bool MayBeHeaderOrEnd(std::string_view line) {
         const std::string_view rest = line.substr(n);
         return !rest.empty() && !(rest.front() >= '0' && rest.front() <= '9') && MayBeHeaderOrEnd(rest);
     }
-    // Every word below begins with one of these letters.
-    if (std::string_view("pfgse").find(static_cast<char>(vb::FoldCase(static_cast<unsigned char>(word[0])))) ==
-            std::string_view::npos &&
-        line.find(':') == std::string_view::npos)
-        return false;
-    static constexpr std::string_view words[] = {"public", "private",  "friend",  "global",
-                                                 "static", "sub",      "function", "property"};
-    for (const auto candidate : words) {
-        if (word.size() == candidate.size() && vb::EqualsNoCase(word, candidate))
-            return true;
-    }
-    // "End If", "End Select" and the like end no procedure.
-    if (vb::EqualsNoCase(word, "end") && MayNameProcedureEnd(line.substr(n)))
+    if (BeginsDeclarationOrEnd(word, line.substr(n)))
         return true;
     // "Label: End Sub", "x = 1: End Sub": statements after the first one follow a ":".
     if (line.find(':') == std::string_view::npos)
@@ -261,20 +270,27 @@ struct CodeModule::Impl {
     }
 
     // Reads the procedures from line `from` (a line that starts a statement) on. Stops before a
-    // declaration at which `resync` answers true and returns the entries read.
+    // declaration at which `resync` answers true and returns the entries read. Resync may answer
+    // true only at a declaration whose logical line the edit left unchanged (below the edited
+    // lines), so it is asked before that line is parsed again.
     template <typename Resync> std::vector<ProcEntry> Scan(long from, Resync resync) const {
         std::vector<ProcEntry> found;
+        std::string joined;
         for (long line = from; line <= Count(); ++line) {
             if (line > from && IsContinuationLine(line))
                 continue;
             const std::string& text = Text(line);
             if (!MayBeHeaderOrEnd(text))
                 continue;
-            const std::string logical = EndsWithContinuation(text) ? Logical(line) : text;
+            if (resync(line))
+                break;
+            std::string_view logical = text;
+            if (EndsWithContinuation(text)) {
+                joined = Logical(line);
+                logical = joined;
+            }
             const LineShape shape = Shape(logical);
             if (shape.header) {
-                if (resync(line))
-                    break;
                 found.push_back(ProcEntry{line, line, shape.hasEnd, shape.header->name, shape.header->kind});
                 continue;
             }
