@@ -269,6 +269,35 @@ struct CodeModule::Impl {
         return shape.header.has_value() || shape.hasEnd;
     }
 
+    // Whether taking out or putting in these consecutive lines (the line above them does not go on
+    // onto them) can change the procedure index beyond a shift: one of the logical lines they form
+    // declares a procedure or holds an End, as the re-reading would see it, or the last line goes
+    // on onto the lines below. Continued lines within the block alone change nothing (a footer
+    // with a continued MsgBox, for example).
+    static bool IsStructuralBlock(const std::vector<std::string_view>& block) {
+        std::string joined;
+        for (std::size_t first = 0; first < block.size(); ++first) {
+            std::size_t last = first;
+            while (last < block.size() && EndsWithContinuation(block[last]))
+                ++last;
+            if (last == block.size())
+                return true;
+            if (MayBeHeaderOrEnd(block[first])) {
+                std::string_view logical = block[first];
+                if (last > first) {
+                    joined = JoinLogical({block.begin() + static_cast<std::ptrdiff_t>(first),
+                                          block.begin() + static_cast<std::ptrdiff_t>(last) + 1});
+                    logical = joined;
+                }
+                const LineShape shape = Shape(logical);
+                if (shape.header.has_value() || shape.hasEnd)
+                    return true;
+            }
+            first = last;
+        }
+        return false;
+    }
+
     // Reads the procedures from line `from` (a line that starts a statement) on. Stops before a
     // declaration at which `resync` answers true and returns the entries read. Resync may answer
     // true only at a declaration whose logical line the edit left unchanged (below the edited
@@ -312,10 +341,18 @@ struct CodeModule::Impl {
     // Replaces `removeCount` lines at `at` by `added`, and brings the procedure index up to date.
     void Edit(long at, long removeCount, std::vector<VisibleLine> added) {
         bool structural = IsContinuationLine(at);
-        for (long l = at; l < at + removeCount && !structural; ++l)
-            structural = IsStructural(Text(l));
-        for (std::size_t i = 0; i < added.size() && !structural; ++i)
-            structural = IsStructural(added[i].text);
+        if (!structural) {
+            std::vector<std::string_view> block;
+            for (long l = at; l < at + removeCount; ++l)
+                block.push_back(Text(l));
+            structural = IsStructuralBlock(block);
+        }
+        if (!structural) {
+            std::vector<std::string_view> block;
+            for (const VisibleLine& line : added)
+                block.push_back(line.text);
+            structural = IsStructuralBlock(block);
+        }
 
         const long delta = static_cast<long>(added.size()) - removeCount;
         const long oldAfter = at + removeCount; // first old line after the edited ones
