@@ -232,7 +232,8 @@ private:
             m_engine.GetNextProc(m_module, line, kindWord);
             const long declaration = m_module.ProcBodyLine(name, kind);
             std::string declarationText = m_module.Line(declaration);
-            for (long l = declaration; l < m_module.CountOfLines() && editing::Continues(m_module.Line(l)); ++l)
+            for (long l = declaration; l < m_module.CountOfLines() && editing::Continues(m_module.Line(l));
+                 ++l)
                 declarationText += "\r\n" + m_module.Line(l + 1);
             m_fails = m_engine.FailRestrictions(kindWord, name, declarationText);
         }
@@ -264,7 +265,7 @@ private:
     void TakeStatement(long line, bool inBody) {
         if (m_previousText.isCode)
             m_previousCode = m_previousText.statement;
-        if (editing::BeginsWithAny(m_text, {"'"})) {
+        if (editing::FirstNonBlank(m_text) == '\'' && editing::BeginsWithAny(m_text, {"'"})) {
             editing::Pump(); // comment lines are passed over unnumbered
             return;
         }

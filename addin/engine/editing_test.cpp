@@ -979,7 +979,8 @@ void NumberModule(CPilvex& engine, vbide::CodeModule& module, bool selectionOnly
     std::string previousCode;
     long declarationEnd = 0;
     bool afterEnd = false;
-    std::string previousPhysical = first > 1 && first <= module.CountOfLines() + 1 ? module.Line(first - 1) : "";
+    std::string previousPhysical =
+        first > 1 && first <= module.CountOfLines() + 1 ? module.Line(first - 1) : "";
     editing::FirstCaseTracker firstCase(first > 1 && SelectCaseOpenAbove(module, first));
     for (long line = first; line <= last; ++line) {
         long kind = 0;
@@ -993,7 +994,8 @@ void NumberModule(CPilvex& engine, vbide::CodeModule& module, bool selectionOnly
                 engine.GetNextProc(module, line, kindWord);
                 const long declaration = module.ProcBodyLine(name, kind);
                 std::string declarationText = module.Line(declaration);
-                for (long l = declaration; l < module.CountOfLines() && editing::Continues(module.Line(l)); ++l)
+                for (long l = declaration; l < module.CountOfLines() && editing::Continues(module.Line(l));
+                     ++l)
                     declarationText += "\r\n" + module.Line(l + 1);
                 fails = engine.FailRestrictions(kindWord, name, declarationText);
             }
@@ -1003,7 +1005,8 @@ void NumberModule(CPilvex& engine, vbide::CodeModule& module, bool selectionOnly
                 previousText.clear();
             }
         }
-        const bool declares = !name.empty() && line > declarationEnd && editing::DeclaresProcedure(module.Line(line));
+        const bool declares =
+            !name.empty() && line > declarationEnd && editing::DeclaresProcedure(module.Line(line));
         if (procedureChanged || declares) {
             declarationEnd = 0;
             afterEnd = false;
@@ -1040,7 +1043,6 @@ void NumberModule(CPilvex& engine, vbide::CodeModule& module, bool selectionOnly
         previousPhysical = original;
     }
 }
-
 
 // A module of procedures of every shape, with bodies drawn from lines the numbering rules tell apart.
 Lines GeneratedModule(unsigned seed) {

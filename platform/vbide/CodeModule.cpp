@@ -68,8 +68,8 @@ bool MayNameProcedureEnd(std::string_view rest) {
     while (n < rest.size() && IsWordByte(rest[n]))
         ++n;
     const std::string_view next = rest.substr(0, n);
-    return next.empty() || next == "_" || vb::EqualsNoCase(next, "sub") || vb::EqualsNoCase(next, "function") ||
-           vb::EqualsNoCase(next, "property");
+    return next.empty() || next == "_" || vb::EqualsNoCase(next, "sub") ||
+           vb::EqualsNoCase(next, "function") || vb::EqualsNoCase(next, "property");
 }
 
 // A first word that may begin a declaration (a scope, Static, or the kind word) or an End statement
