@@ -211,10 +211,11 @@ public:
         const bool originalContinues = editing::Continues(original);
         const bool inBody = m_inProcedure && line > m_declarationEnd && !m_afterEnd;
         m_text.assign(WithoutLineNumber(original, m_delimiter));
+        // The tests below look past the indentation: it is skipped once, here.
+        const std::string_view statement = vb::TrimLeftBlanks(m_text);
         if (m_inProcedure && !m_fails)
-            TakeStatement(line, inBody);
+            TakeStatement(line, inBody, statement);
         if (inBody) {
-            const std::string_view statement = vb::TrimLeftBlanks(m_text); // both tests trim it
             m_firstCase.See(statement);
             if (editing::EndsProcedure(statement))
                 m_afterEnd = true;
@@ -262,17 +263,17 @@ private:
 
     // A line of a procedure the restrictions do not leave out: comment lines are passed over, every
     // other line becomes the previous statement of the next one, numbered or not.
-    void TakeStatement(long line, bool inBody) {
+    void TakeStatement(long line, bool inBody, std::string_view statement) {
         if (m_previousText.isCode)
             m_previousCode = m_previousText.statement;
-        if (editing::FirstNonBlank(m_text) == '\'' && editing::BeginsWithAny(m_text, {"'"})) {
+        if (!statement.empty() && statement[0] == '\'' && editing::BeginsWithAny(statement, {"'"})) {
             editing::Pump(); // comment lines are passed over unnumbered
             return;
         }
         if (inBody && !m_previousContinues && !m_firstCase.Awaiting() &&
-            TakesNumber(m_engine, m_previousCode, m_text))
+            TakesNumber(m_engine, m_previousCode, statement))
             WriteNumber(line);
-        m_previousText = PassedLine::Of(m_text);
+        m_previousText = PassedLine::Of(m_text, statement);
     }
 
     void WriteNumber(long line) {
@@ -290,10 +291,11 @@ private:
         bool isCode{false}; // not blank, and not beginning with a comment mark
         PreviousStatement statement;
 
-        static PassedLine Of(std::string_view text) {
-            if (TrimBlanks(text).empty() || text[0] == '\'')
+        // text without its indentation is statement. An indented comment counts as code here.
+        static PassedLine Of(std::string_view text, std::string_view statement) {
+            if (statement.empty() || text[0] == '\'')
                 return {};
-            return {true, PreviousStatement::Of(text)};
+            return {true, PreviousStatement::Of(statement)};
         }
     };
 

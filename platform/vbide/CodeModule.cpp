@@ -672,7 +672,10 @@ std::string CodeModule::ProcOfLine(long line, long& procKind) const {
         index = 0;
     } else {
         index = next - 1;
-        if (next < m.procs.size() && line >= m.StartOf(next))
+        // The next procedure starts after the End of this one (at its declaration when there is no
+        // End), so only a line below that End can belong to it.
+        const long end = m.End(index);
+        if (next < m.procs.size() && end != 0 && line > end && line >= m.StartOf(next))
             index = next;
     }
     procKind = m.procs[index].kind;
