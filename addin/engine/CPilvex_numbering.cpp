@@ -62,10 +62,6 @@ bool IsCommentOrBlank(std::string_view line) {
     return trimmed.empty() || trimmed[0] == '\'';
 }
 
-} // namespace
-
-namespace {
-
 // A line without its leading line number: the part after the first of the delimiter, ":" or " " that
 // the line holds, when what stands before it is a number. Lines that begin with a blank have none.
 std::string_view WithoutLineNumber(std::string_view line, std::string_view delimiter) {
