@@ -343,12 +343,14 @@ struct CodeModule::Impl {
         bool structural = IsContinuationLine(at);
         if (!structural) {
             std::vector<std::string_view> block;
+            block.reserve(static_cast<std::size_t>(removeCount));
             for (long l = at; l < at + removeCount; ++l)
                 block.push_back(Text(l));
             structural = IsStructuralBlock(block);
         }
         if (!structural) {
             std::vector<std::string_view> block;
+            block.reserve(added.size());
             for (const VisibleLine& line : added)
                 block.push_back(line.text);
             structural = IsStructuralBlock(block);
