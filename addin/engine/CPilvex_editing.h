@@ -6,6 +6,7 @@
 #include "addin/engine/CPilvex.h"
 #include "platform/vb/Text.h"
 
+#include <cctype>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -69,6 +70,15 @@ inline char FirstNonBlank(std::string_view line) {
 inline bool MayBeginWith(std::string_view line, char lowerLetter) {
     const char c = FirstNonBlank(line);
     return (c | 0x20) == lowerLetter || (c >= '0' && c <= '9');
+}
+
+// Whether a statement character stands at `after`: a keyword text matched just before it is then part
+// of a longer word.
+inline bool WordGoesOn(std::string_view text, std::size_t after) {
+    if (after >= text.size())
+        return false;
+    const auto c = static_cast<unsigned char>(text[after]);
+    return std::isalnum(c) || c == '_';
 }
 
 // CPilvex::IsEndProc on a view: the line begins with End Sub, End Function or End Property.

@@ -17,6 +17,7 @@
 using editing::ContainsText;
 using editing::Messages;
 using editing::TrimBlanks;
+using editing::WordGoesOn;
 
 namespace {
 
@@ -39,14 +40,6 @@ std::string FullDeclaration(vbide::CodeModule& module, long declarationLine, lon
     for (long line = declarationLine; line < lastLine && editing::Continues(module.Line(line)); ++line)
         text += "\r\n" + module.Line(line + 1);
     return text;
-}
-
-// A statement character follows a matched keyword text: the match is part of a longer word.
-bool WordGoesOn(const std::string& text, std::size_t after) {
-    if (after >= text.size())
-        return false;
-    const unsigned char c = static_cast<unsigned char>(text[after]);
-    return std::isalnum(c) || c == '_';
 }
 
 long FirstEndLine(vbide::CodeModule& module, long from, long regionEnd) {

@@ -13,17 +13,11 @@
 
 using editing::ContainsText;
 using editing::TrimBlanks;
+using editing::WordGoesOn;
 
 namespace {
 
 constexpr std::string_view kLoggingMarker = "'pilvexlog";
-
-bool WordGoesOn(const std::string& text, std::size_t after) {
-    if (after >= text.size())
-        return false;
-    const unsigned char c = static_cast<unsigned char>(text[after]);
-    return std::isalnum(c) || c == '_';
-}
 
 // The first line from From through To that holds Tag; 0 when none does.
 long FirstLineWith(vbide::CodeModule& module, const std::string& tag, long from, long to) {
