@@ -4,6 +4,8 @@
 // beside a project file "Bench.vbp" that lists them, and the awk pass that the benchmarks compare
 // with (editing_bench.awk: a header after each declaration, a footer before each End line, written to
 // FILE.out).
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,29 @@
 #include <vector>
 
 namespace bench {
+
+// A private machine folder for a benchmark run, on disk under /tmp (saving's flushes are part of
+// the cost; the tests' machines live in memory), TAMSIK_MACHINE pointed at it, removed at the end.
+class DiskMachine {
+public:
+    DiskMachine() {
+        char pattern[] = "/tmp/tamsik-bench-XXXXXX";
+        m_path = ::mkdtemp(pattern);
+        ::setenv("TAMSIK_MACHINE", m_path.c_str(), 1);
+    }
+    ~DiskMachine() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    DiskMachine(const DiskMachine&) = delete;
+    DiskMachine& operator=(const DiskMachine&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path DriveC() const { return m_path / "drive_c"; }
+
+private:
+    std::filesystem::path m_path;
+};
 
 struct ProjectShape {
     int modules = 0;

@@ -33,26 +33,8 @@
 
 namespace {
 
-// A private machine folder for the run (nothing in the user's home).
-class BenchMachine {
-public:
-    BenchMachine() {
-        char pattern[] = "/tmp/tamsik-bench-XXXXXX";
-        m_path = ::mkdtemp(pattern);
-        ::setenv("TAMSIK_MACHINE", m_path.c_str(), 1);
-    }
-    ~BenchMachine() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-BenchMachine& Machine() {
-    static BenchMachine machine;
+bench::DiskMachine& Machine() {
+    static bench::DiskMachine machine;
     return machine;
 }
 

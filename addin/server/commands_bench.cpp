@@ -40,9 +40,6 @@ constexpr const char* kOptionsKey = "HKEY_CURRENT_USER\\Software\\Tamsik\\Pilvex
 class BenchMachine {
 public:
     BenchMachine() {
-        char pattern[] = "/tmp/tamsik-bench-XXXXXX";
-        m_path = ::mkdtemp(pattern);
-        ::setenv("TAMSIK_MACHINE", m_path.c_str(), 1);
         const fs::path install = DriveC() / "Program Files" / "Pilvex";
         fs::create_directories(install);
         fs::copy_file(PILVEX_PROGRAM, install / "pilvex");
@@ -55,15 +52,11 @@ public:
                                            "True");
         win::Registry::CloseHive(); // vb6ide opens it afresh
     }
-    ~BenchMachine() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    fs::path DriveC() const { return m_path / "drive_c"; }
+    fs::path DriveC() const { return m_disk.DriveC(); }
     bool Ready() const { return m_ready; }
 
 private:
-    fs::path m_path;
+    bench::DiskMachine m_disk;
     bool m_ready = false;
 };
 
