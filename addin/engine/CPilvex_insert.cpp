@@ -49,6 +49,28 @@ long FirstEndLine(vbide::CodeModule& module, long from, long regionEnd) {
     return regionEnd;
 }
 
+// Whether the text holds "On Error" or "On Local Error" (in any case): one pass over it, looking
+// at what follows each "On ".
+bool HasErrorTrap(std::string_view text) {
+    for (auto at = vb::FindNoCase(text, "On "); at != std::string_view::npos;
+         at = vb::FindNoCase(text, "On ", at + 1)) {
+        const std::string_view rest = text.substr(at + 3);
+        if (vb::StartsWithNoCase(rest, "Error") || vb::StartsWithNoCase(rest, "Local Error"))
+            return true;
+    }
+    return false;
+}
+
+// Whether an End line comes before `line` from `from` on, the region's last line counting as one
+// when there is none (FirstEndLine(module, from, regionEnd) < line); reads only the lines above
+// `line`.
+bool EndLineBefore(vbide::CodeModule& module, long from, long regionEnd, long line) {
+    for (long l = from; l < line && l <= regionEnd; ++l)
+        if (CPilvex::IsEndProc(module.Line(l)))
+            return true;
+    return line > regionEnd;
+}
+
 long InsertCounted(vbide::CodeModule& module, long line, const std::string& text) {
     const long before = module.CountOfLines();
     module.InsertLines(line, text);
@@ -285,7 +307,7 @@ private:
         if (AlreadyTrapped(p))
             return;
         // A selection that begins below the End line leaves nothing to wrap.
-        if (p.headerLine > FirstEndLine(m_module, p.geometry.DeclarationLine + 1, p.regionEnd))
+        if (EndLineBefore(m_module, p.geometry.DeclarationLine + 1, p.regionEnd, p.headerLine))
             return;
         InsertHeader(p);
         ProcessBody(p);
@@ -339,8 +361,7 @@ private:
     }
 
     bool AlreadyTrapped(const Procedure& p) {
-        if (m_engine.IgnoreExisting() ||
-            !(ContainsText(p.text, "On Local Error") || ContainsText(p.text, "On Error")))
+        if (m_engine.IgnoreExisting() || !HasErrorTrap(p.text))
             return false;
         Messages().AddStatus(p.name + " in " + m_moduleName + " already has error trapping.");
         return true;

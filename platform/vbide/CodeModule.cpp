@@ -9,6 +9,7 @@
 #include "platform/vbide/TextSearch.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -91,6 +92,13 @@ bool BeginsDeclarationOrEnd(std::string_view word, std::string_view rest) {
     default:
         return false;
     }
+}
+
+// Whether a text holds a line break (a CR or an LF). A text given for one line is short, where
+// two memchr calls beat a per-character loop.
+bool HasLineBreak(std::string_view text) {
+    return !text.empty() && (std::memchr(text.data(), '\r', text.size()) != nullptr ||
+                             std::memchr(text.data(), '\n', text.size()) != nullptr);
 }
 
 bool MayBeHeaderOrEnd(std::string_view line) {
@@ -428,8 +436,7 @@ struct CodeModule::Impl {
     // A one-line replacement that cannot change the procedure index (Edit would only swap the
     // text): done in place, without Edit's bookkeeping. False when Edit must do it.
     bool ReplaceText(long line, std::string_view code) {
-        if (vb::FindLineBreak(code).length != 0 || IsContinuationLine(line) || IsStructural(Text(line)) ||
-            IsStructural(code))
+        if (HasLineBreak(code) || IsContinuationLine(line) || IsStructural(Text(line)) || IsStructural(code))
             return false;
         lines[static_cast<std::size_t>(line - 1)].text.assign(code);
         return true;
