@@ -486,6 +486,33 @@ TEST_F(InsertionTest, BlankHeaderStillGetsTheFooterInEveryProcedure) {
     EXPECT_EQ(Status().back(), "B in Module1 already has error trapping.");
 }
 
+TEST_F(InsertionTest, AnExistingOnErrorOrOnLocalErrorLeavesTheProcedureAlone) {
+    struct Case {
+        const char* body;
+        bool trapped;
+    };
+    const Case cases[] = {
+        {"    On Local Error Resume Next", true},
+        {"    ON LOCAL ERROR GoTo Fail", true},
+        {"    On x GoTo One, Two: on error resume next", true}, // an "On " before the one that traps
+        {"    On x GoSub One, Two", false},
+        {"    On Local x = 1", false},
+        {"    OnError = 1", false},
+        {"    x = \"Upon \": On", false}, // "On " at the very end of the text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        engine().SetFooterText("");
+        auto& module = Load({"Sub A()", c.body, "End Sub"});
+        Insert(module);
+        const Lines status = Status();
+        const std::string message = "A in " + component->Name() + " already has error trapping.";
+        const bool left = std::find(status.begin(), status.end(), message) != status.end();
+        EXPECT_EQ(left, c.trapped);
+        EXPECT_EQ(Visible(module).size() == 3, c.trapped);
+    }
+}
+
 TEST_F(InsertionTest, Filters) {
     struct Case {
         const char* insertInto;
