@@ -34,6 +34,14 @@ bool IsUsableName(const std::string& name) {
     return false;
 }
 
+// A usable name becomes the template's file name (".ctt" appended); false, after saying so, otherwise.
+bool ToTemplateFileName(std::string& name) {
+    if (!IsUsableName(name))
+        return false;
+    name = frmControlTemplate::FileNameOf(name);
+    return true;
+}
+
 } // namespace
 
 frmControlTemplate::frmControlTemplate() : Form("frmControlTemplate", {"Tahoma", 8.25}) {
@@ -179,13 +187,7 @@ bool frmControlTemplate::LoadControlDefaults(std::string& name) {
     return ErrorReport::RunSteps(
         ": frmControlTemplate.LoadControlDefaults",
         {
-            {10,
-             [&] {
-                 if (!IsUsableName(name))
-                     return false;
-                 name = FileNameOf(name);
-                 return true;
-             }},
+            {10, [&] { return ToTemplateFileName(name); }},
             {20, [&] { lvwProperties.GetListItems().Clear(); }},
             {30,
              [&] {
@@ -213,13 +215,7 @@ bool frmControlTemplate::LoadControlDefaults(std::string& name) {
 bool frmControlTemplate::SaveControlDefaults(std::string& name) {
     return ErrorReport::RunSteps(": frmControlTemplate.SaveControlDefaults",
                                  {
-                                     {10,
-                                      [&] {
-                                          if (!IsUsableName(name))
-                                              return false;
-                                          name = FileNameOf(name);
-                                          return true;
-                                      }},
+                                     {10, [&] { return ToTemplateFileName(name); }},
                                      {20,
                                       [&] {
                                           if (!win::FolderExists(msTemplatePath))

@@ -241,33 +241,9 @@ std::string VBProject::PathForProjectFile(const std::string& fullPath) const {
 }
 
 bool VBProject::WriteWithEvents(const std::string& fileName, const std::string& bytes, vbext_FileType type) {
-    auto vbe = VBE();
-    auto self = shared_from_this();
-    bool cancel = false;
-    if (vbe)
-        vbe->Events()->ForFiles(this, [&](FileControlEvents& source) {
-            if (source.RequestWriteFile)
-                source.RequestWriteFile(self, fileName, cancel);
-        });
-    auto report = [&](vbextFileWriteResult result) {
-        if (vbe)
-            vbe->Events()->ForFiles(this, [&](FileControlEvents& source) {
-                if (source.AfterWriteFile)
-                    source.AfterWriteFile(self, type, fileName, result);
-            });
-    };
-    if (cancel) {
-        report(vbext_fwr_Cancelled);
-        return false;
-    }
-    try {
-        files::WriteAtomic(fileName, bytes);
-    } catch (const vb::Error&) {
-        report(vbext_fwr_Failed);
-        throw;
-    }
-    report(vbext_fwr_Success);
-    return true;
+    std::vector<PendingWrite> write{{nullptr, false, fileName, type, bytes, {}}};
+    WriteTogether(write);
+    return write.front().result == vbext_fwr_Success;
 }
 
 void VBProject::SaveAs(const std::string& fileName) {
@@ -310,13 +286,13 @@ void VBProject::Save() {
             continue;
         }
         if (auto bytes = component->UnsavedBytes())
-            writes.push_back({component, fileName, component->FileType(), std::move(*bytes), {}});
+            writes.push_back({component, false, fileName, component->FileType(), std::move(*bytes), {}});
     }
     if (!m_fileName.empty()) {
         // Saved in its own folder, the project file keeps its entries as they are.
         auto bytes = m_file.Serialize();
         if (bytes != m_savedBytes)
-            writes.push_back({nullptr, m_fileName, vbext_ft_Project, std::move(bytes), {}});
+            writes.push_back({nullptr, true, m_fileName, vbext_ft_Project, std::move(bytes), {}});
     }
     WriteTogether(writes);
 }
@@ -327,9 +303,8 @@ void VBProject::WriteTogether(std::vector<PendingWrite>& writes) {
     files::WriteBatch batch;
     std::vector<std::size_t> staged;
     std::exception_ptr failure;
-    std::size_t reached = 0; // the writes asked for (their AfterWriteFile comes)
-    for (; reached < writes.size() && !failure; ++reached) {
-        auto& write = writes[reached];
+    for (std::size_t i = 0; i < writes.size() && !failure; ++i) {
+        auto& write = writes[i];
         bool cancel = false;
         try {
             if (vbe)
@@ -347,7 +322,7 @@ void VBProject::WriteTogether(std::vector<PendingWrite>& writes) {
         }
         try {
             batch.Add(write.fileName, write.bytes);
-            staged.push_back(reached);
+            staged.push_back(i);
         } catch (const vb::Error&) {
             write.result = vbext_fwr_Failed;
             failure = std::current_exception();
@@ -363,11 +338,10 @@ void VBProject::WriteTogether(std::vector<PendingWrite>& writes) {
         writes[staged[i]].result = i < batch.Committed() ? vbext_fwr_Success : vbext_fwr_Failed;
     for (auto& write : writes) {
         if (write.result == vbext_fwr_Success) {
-            if (write.component) {
+            if (write.component)
                 write.component->MarkSaved(std::move(write.bytes));
-            } else {
+            else if (write.projectFile)
                 m_savedBytes = std::move(write.bytes);
-            }
         }
         if (write.result && vbe)
             vbe->Events()->ForFiles(this, [&](FileControlEvents& source) {

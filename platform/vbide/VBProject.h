@@ -111,14 +111,19 @@ private:
     std::shared_ptr<VBComponent> FindByFile(std::string_view fullPath) const;
     std::optional<std::size_t> EntryLineOf(vbext_ComponentType type, const std::string& fullPath) const;
     void RemoveEntryOf(const VBComponent& component);
-    // A file Save writes: a component's, or the project file's (no component).
+    // A file to write with the file events: a component's (marked saved once written), the project
+    // file (its saved bytes kept) or another file (neither).
     struct PendingWrite {
         std::shared_ptr<VBComponent> component;
+        bool projectFile = false;
         std::string fileName;
         vbext_FileType type;
         std::string bytes;
         std::optional<vbextFileWriteResult> result; // what AfterWriteFile reports (nullopt: nothing)
     };
+    // Raises RequestWriteFile for each write in order, writes those not cancelled as one batch, marks
+    // what was written as saved and raises AfterWriteFile for each write asked for; then rethrows the
+    // first failure. A failure stops the asking there.
     void WriteTogether(std::vector<PendingWrite>& writes);
 
     std::weak_ptr<vbide::VBE> m_vbe;
