@@ -19,8 +19,7 @@ bool IsDigit(char c) {
 }
 
 bool IsLetter(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return std::isalpha(u) != 0 || u >= 0x80;
+    return IsWordChar(c) && c != '_' && !IsDigit(c);
 }
 
 // Words that end a block or stand alone; followed by ":" they are statements, never labels.
@@ -248,10 +247,6 @@ private:
 };
 
 } // namespace
-
-bool IsWordChar(char c) {
-    return IsLetter(c) || IsDigit(c) || c == '_';
-}
 
 bool EndsWithContinuation(std::string_view line) {
     line = vb::TrimRightBlanks(line); // leading blanks count as the blank before a lone "_"

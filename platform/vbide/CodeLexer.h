@@ -17,7 +17,13 @@
 
 namespace vbide {
 
-bool IsWordChar(char c);
+// A character of a name or keyword: an ASCII letter or digit, "_", or any byte from 0x80 on (the code
+// page's letters). Inline: the code model asks it for every line it loads or edits.
+inline bool IsWordChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    const auto lower = static_cast<unsigned char>(u | 0x20);
+    return (lower >= 'a' && lower <= 'z') || (u >= '0' && u <= '9') || u == '_' || u >= 0x80;
+}
 
 bool EndsWithContinuation(std::string_view line);
 

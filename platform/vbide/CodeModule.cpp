@@ -52,21 +52,12 @@ bool IsCommentLine(std::string_view line) {
            (line.size() == 3 || line[3] == ' ' || line[3] == '\t');
 }
 
-// Cheap test before the full parse: can this line start a declaration or hold an End statement?
-// IsWordChar without the call (letters are ASCII letters and every byte from 0x80 on): this test
-// runs for every line a module loads and every line an edit touches.
-bool IsWordByte(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    const auto lower = static_cast<unsigned char>(u | 0x20);
-    return (lower >= 'a' && lower <= 'z') || (u >= '0' && u <= '9') || u == '_' || u >= 0x80;
-}
-
 // What follows "End" on a line that may end a procedure: Sub, Function or Property, a "_" that
 // carries the statement on to the next line, or no word at all (left to the full parse).
 bool MayNameProcedureEnd(std::string_view rest) {
     rest = vb::TrimLeftBlanks(rest);
     std::size_t n = 0;
-    while (n < rest.size() && IsWordByte(rest[n]))
+    while (n < rest.size() && IsWordChar(rest[n]))
         ++n;
     const std::string_view next = rest.substr(0, n);
     return next.empty() || next == "_" || vb::EqualsNoCase(next, "sub") ||
@@ -101,10 +92,12 @@ bool HasLineBreak(std::string_view text) {
                              std::memchr(text.data(), '\n', text.size()) != nullptr);
 }
 
+// Cheap test before the full parse: can this line start a declaration or hold an End statement?
+// It runs for every line a module loads and every line an edit touches.
 bool MayBeHeaderOrEnd(std::string_view line) {
     line = vb::TrimLeftBlanks(line); // blanks at the end change nothing below
     std::size_t n = 0;
-    while (n < line.size() && IsWordByte(line[n]))
+    while (n < line.size() && IsWordChar(line[n]))
         ++n;
     if (n == 0)
         return false;
@@ -569,13 +562,8 @@ void CodeModule::Load(std::vector<std::string> fileLines) {
 }
 
 std::vector<std::string> CodeModule::AllLinesForSave() const {
-    const Impl& m = *m_impl;
-    std::vector<std::string> out(m.leadingHidden);
-    for (std::size_t i = 0; i < m.lines.size(); ++i) {
-        out.push_back(m.lines[i].text);
-        out.insert(out.end(), m.lines[i].hidden.begin(), m.lines[i].hidden.end());
-    }
-    return out;
+    const auto views = LineViewsForSave();
+    return {views.begin(), views.end()};
 }
 
 std::vector<std::string_view> CodeModule::LineViewsForSave() const {
