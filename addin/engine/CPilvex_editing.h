@@ -106,6 +106,9 @@ bool EndsOnItsDeclaration(const vbide::CodeModule& module, long declaration);
 // the branches of an #If block ("#If Win32 Then", declaration, "#Else", declaration, "#End If"), past
 // that block's "#End If". Never beyond Limit + 1.
 long AfterDeclaration(const vbide::CodeModule& module, long declaration, long Limit);
+// The declaration with its continuation lines (none beyond lastLine), joined by CR LF: the filters
+// look at all of it, since a trailing comment (skip tag, routine marker) stands on its last line.
+std::string FullDeclaration(const vbide::CodeModule& module, long declarationLine, long lastLine);
 
 // The Exit statement the insertion puts before a footer: a tab, "Exit " and the kind word.
 std::string ExitLine(long TypeCode, const std::string& DeclarationLine);

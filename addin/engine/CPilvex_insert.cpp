@@ -33,15 +33,6 @@ vbide::VBProject* OwnProject(vbide::CodeModule& module, vbide::VBProject* fallba
     return fallback;
 }
 
-// The declaration with all its continuation lines, joined: the filters look at all of it, since a
-// trailing comment (skip tag, routine marker) stands on its last line.
-std::string FullDeclaration(vbide::CodeModule& module, long declarationLine, long lastLine) {
-    std::string text = module.Line(declarationLine);
-    for (long line = declarationLine; line < lastLine && editing::Continues(module.Line(line)); ++line)
-        text += "\r\n" + module.Line(line + 1);
-    return text;
-}
-
 long FirstEndLine(vbide::CodeModule& module, long from, long regionEnd) {
     for (long line = from; line <= regionEnd; ++line)
         if (CPilvex::IsEndProc(module.Line(line)))
@@ -299,8 +290,9 @@ private:
 
     void Handle(Procedure& p) {
         if (TooSmall(p) || LeftToTheScript(p) ||
-            m_engine.FailRestrictions(p.kindWord, p.name,
-                                      FullDeclaration(m_module, p.geometry.DeclarationLine, p.regionEnd)))
+            m_engine.FailRestrictions(
+                p.kindWord, p.name,
+                editing::FullDeclaration(m_module, p.geometry.DeclarationLine, p.regionEnd)))
             return;
         p.headerLine = HeaderLine(p);
         p.text = m_module.Lines(p.geometry.StartLine, p.regionEnd - p.geometry.StartLine + 1);

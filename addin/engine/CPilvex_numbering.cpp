@@ -228,11 +228,8 @@ private:
             std::string kindWord;
             m_engine.GetNextProc(m_module, line, kindWord);
             const long declaration = m_module.ProcBodyLine(name, kind);
-            std::string declarationText = m_module.Line(declaration);
-            for (long l = declaration; l < m_module.CountOfLines() && editing::Continues(m_module.Line(l));
-                 ++l)
-                declarationText += "\r\n" + m_module.Line(l + 1);
-            m_fails = m_engine.FailRestrictions(kindWord, name, declarationText);
+            m_fails = m_engine.FailRestrictions(
+                kindWord, name, editing::FullDeclaration(m_module, declaration, m_module.CountOfLines()));
         }
         m_name = name;
         if (m_engine.ResetLines()) {

@@ -98,6 +98,13 @@ bool EndsOnItsDeclaration(const vbide::CodeModule& module, long declaration) {
     return endsProcedure(logical.size());
 }
 
+std::string FullDeclaration(const vbide::CodeModule& module, long declarationLine, long lastLine) {
+    std::string text = module.Line(declarationLine);
+    for (long line = declarationLine; line < lastLine && Continues(module.Line(line)); ++line)
+        text += "\r\n" + module.Line(line + 1);
+    return text;
+}
+
 long AfterDeclaration(const vbide::CodeModule& module, long declaration, long Limit) {
     long line = declaration;
     while (line < Limit && line < module.CountOfLines() && Continues(module.Line(line)))
