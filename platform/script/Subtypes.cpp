@@ -1,6 +1,7 @@
 #include "platform/script/Subtypes.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 
 #include <cfloat>
 #include <cmath>
@@ -62,17 +63,9 @@ Wide DivideToEven(Wide n, Wide divisor) {
     return q;
 }
 
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // "[+|-]digits[.digits]" exactly, rounded to four decimals; nullopt for any other form.
 std::optional<Wide> PlainDecimal(std::string_view s) {
-    s = Trimmed(s);
+    s = vb::TrimBlanks(s);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
