@@ -22,7 +22,7 @@ using Args = std::vector<Value>;
 using Kind = Value::Kind;
 
 bool Has(const Args& a, std::size_t i) {
-    return a.size() > i;
+    return a.size() > i && !a[i].IsOmitted();
 }
 
 std::string Text(const Value& v) {

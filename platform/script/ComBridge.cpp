@@ -41,6 +41,19 @@ private:
     ObjectPtr m_native;
 };
 
+// Runs a call into a host object, giving an error it raises as an HRESULT the number VBScript
+// gives it (ScriptNumberOf) with VBScript's text.
+template <typename F> auto CallingHost(F&& call) {
+    try {
+        return call();
+    } catch (const vb::Error& e) {
+        const long number = ScriptNumberOf(e.Number());
+        if (number == e.Number())
+            throw;
+        throw vb::Error(number, ScriptErrorText(number), e.Source());
+    }
+}
+
 // A COM object as a script sees it.
 class DispatchObject final : public Object {
 public:
@@ -53,7 +66,8 @@ public:
         com::Args vargs;
         for (const auto& a : args)
             vargs.push_back(ToVariant(a));
-        return FromVariant(com::CallByName(m_object, member, com::vbMethod, std::move(vargs)));
+        return CallingHost(
+            [&] { return FromVariant(com::CallByName(m_object, member, com::vbMethod, std::move(vargs))); });
     }
 
     void Assign(const std::string& member, std::vector<Value>& args, const Value& value,
@@ -62,7 +76,8 @@ public:
         for (const auto& a : args)
             vargs.push_back(ToVariant(a));
         vargs.push_back(isSet ? vb::Variant(ToComObject(value.Obj())) : ToVariant(value));
-        com::CallByName(m_object, member, isSet ? com::vbSet : com::vbLet, std::move(vargs));
+        CallingHost(
+            [&] { com::CallByName(m_object, member, isSet ? com::vbSet : com::vbLet, std::move(vargs)); });
     }
 
     bool HasMember(const std::string& member) const override {

@@ -1,8 +1,41 @@
 #include "platform/script/Errors.h"
 
+#include <cstdint>
 #include <map>
 
 namespace script {
+
+long ScriptNumberOf(long number) {
+    if (number >= 0)
+        return number;
+    const auto hresult = static_cast<std::uint32_t>(number);
+    if ((hresult & 0xFFFF0000u) == 0x800A0000u) // a VB error number carried as an HRESULT
+        return static_cast<long>(hresult & 0xFFFFu);
+    static const std::map<std::uint32_t, long> known{
+        {0x80004001u, 445}, // E_NOTIMPL: Object doesn't support this action
+        {0x80004002u, 430}, // E_NOINTERFACE: Class doesn't support Automation
+        {0x8007000Eu, 7},   // E_OUTOFMEMORY
+        {0x80070057u, 5},   // E_INVALIDARG: Invalid procedure call or argument
+        {0x80020003u, 438}, // DISP_E_MEMBERNOTFOUND
+        {0x80020005u, 13},  // DISP_E_TYPEMISMATCH
+        {0x80020006u, 438}, // DISP_E_UNKNOWNNAME
+        {0x8002000Au, 6},   // DISP_E_OVERFLOW
+        {0x8002000Bu, 9},   // DISP_E_BADINDEX
+        {0x8002000Eu, 450}, // DISP_E_BADPARAMCOUNT
+        {0x8002000Fu, 449}, // DISP_E_PARAMNOTOPTIONAL
+        {0x80020012u, 11},  // DISP_E_DIVBYZERO
+    };
+    const auto it = known.find(hresult);
+    return it != known.end() ? it->second : number;
+}
+
+HelpReference HelpOf(const vb::Error& error) {
+    if (const auto* raised = dynamic_cast<const RaisedError*>(&error))
+        return raised->Help();
+    if (const auto* positioned = dynamic_cast<const RuntimeError*>(&error))
+        return positioned->Help();
+    return {};
+}
 
 std::string ScriptErrorText(long number) {
     static const std::map<long, const char*> texts{

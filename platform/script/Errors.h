@@ -75,6 +75,7 @@ inline constexpr long WrongArguments = 450;
 inline constexpr long NotACollection = 451;
 inline constexpr long VariableUndefined = 500;
 inline constexpr long IllegalAssignment = 501;
+inline constexpr long UnqualifiedReference = 505;
 // The run ended because it passed the control's time-out (E_ABORT as VB sees it).
 inline constexpr long Timeout = -2147467260;
 // The control has no language yet (E_FAIL), or Run names no procedure (DISP_E_UNKNOWNNAME).
@@ -102,15 +103,46 @@ private:
     int m_column;
 };
 
+// The number a script sees for an error number a host object raised: an HRESULT that VBScript
+// knows becomes its number (E_NOTIMPL 445, E_NOINTERFACE 430, E_OUTOFMEMORY 7, E_INVALIDARG 5,
+// DISP_E_MEMBERNOTFOUND and DISP_E_UNKNOWNNAME 438, DISP_E_TYPEMISMATCH 13, DISP_E_OVERFLOW 6,
+// DISP_E_BADINDEX 9, DISP_E_BADPARAMCOUNT 450, DISP_E_PARAMNOTOPTIONAL 449, DISP_E_DIVBYZERO 11),
+// an 0x800A.... HRESULT its low word (the VB error it wraps); every other number stays as it is.
+long ScriptNumberOf(long number);
+
+// The help file and topic Err.Raise gave an error; they travel with it to the Err object and the
+// control's Error object.
+struct HelpReference {
+    std::string file;
+    long context{0};
+};
+
+// An error raised by Err.Raise, with its help reference.
+class RaisedError : public vb::Error {
+public:
+    RaisedError(long number, std::string description, std::string source, HelpReference help)
+        : vb::Error(number, std::move(description), std::move(source)), m_help(std::move(help)) {}
+    const HelpReference& Help() const noexcept { return m_help; }
+
+private:
+    HelpReference m_help;
+};
+
+// The help reference of an error: what Err.Raise gave it, none for other errors.
+HelpReference HelpOf(const vb::Error& error);
+
 // A run-time error with the position of the statement that raised it.
 class RuntimeError : public vb::Error {
 public:
     RuntimeError(const vb::Error& error, int line, int column)
-        : vb::Error(error.Number(), error.Description(), error.Source(), line), m_column(column) {}
+        : vb::Error(error.Number(), error.Description(), error.Source(), line), m_column(column),
+          m_help(HelpOf(error)) {}
     int Column() const noexcept { return m_column; }
+    const HelpReference& Help() const noexcept { return m_help; }
 
 private:
     int m_column;
+    HelpReference m_help;
 };
 
 } // namespace script

@@ -58,9 +58,9 @@ public:
         if (member == "source")
             return Value::Text(m_state->source);
         if (member == "helpfile")
-            return Value::Text("");
+            return Value::Text(m_state->help.file);
         if (member == "helpcontext")
-            return Value(std::int32_t{0});
+            return Value(static_cast<std::int32_t>(m_state->help.context));
         if (member == "clear") {
             *m_state = {};
             return Value();
@@ -77,6 +77,10 @@ public:
             m_state->description = ToText(value);
         else if (member == "source")
             m_state->source = ToText(value);
+        else if (member == "helpfile")
+            m_state->help.file = ToText(value);
+        else if (member == "helpcontext")
+            m_state->help.context = ToLong(value);
         else
             throw vb::Error(vb::err::ObjectDoesntSupport, Quoted(ScriptErrorText(438), "Err." + member));
     }
@@ -84,16 +88,26 @@ public:
 private:
     Value Number() const { return Value(static_cast<std::int32_t>(m_state->number)); }
 
+    // Err.Raise number, [source], [description], [helpfile], [helpcontext]: an omitted source is
+    // VBScript's own ("Microsoft VBScript runtime error", given where the error is recorded), an
+    // omitted description the number's text ("Unknown runtime error" for a number of one's own).
     [[noreturn]] static void Raise(std::vector<Value>& args) {
         if (args.empty() || args.size() > 5)
             throw vb::Error(err::WrongArguments, Quoted(ScriptErrorText(450), "Err.Raise"));
+        const auto given = [&](std::size_t i) { return args.size() > i && !args[i].IsEmpty(); };
+        if (!given(0))
+            throw vb::Error(err::ArgumentNotOptional, Quoted(ScriptErrorText(449), "Err.Raise"));
         const long number = ToLong(args[0]);
         if (number == 0)
             throw vb::Error(vb::err::InvalidProcedureCall);
-        std::string source = args.size() > 1 && !args[1].IsEmpty() ? ToText(args[1]) : std::string();
-        std::string description =
-            args.size() > 2 && !args[2].IsEmpty() ? ToText(args[2]) : ScriptErrorText(number);
-        throw vb::Error(number, std::move(description), std::move(source));
+        std::string source = given(1) ? ToText(args[1]) : std::string();
+        std::string description = given(2) ? ToText(args[2]) : ScriptErrorText(number);
+        HelpReference help;
+        if (given(3))
+            help.file = ToText(args[3]);
+        if (given(4))
+            help.context = ToLong(args[4]);
+        throw RaisedError(number, std::move(description), std::move(source), std::move(help));
     }
 
     std::shared_ptr<Interpreter::ErrState> m_state;
@@ -582,6 +596,7 @@ void Interpreter::SetErr(const vb::Error& error) {
     m_err->number = error.Number();
     m_err->description = error.Description();
     m_err->source = error.Source().empty() ? "Microsoft VBScript runtime error" : error.Source();
+    m_err->help = HelpOf(error);
 }
 
 // ---- Statements ----
@@ -792,11 +807,12 @@ void Interpreter::ExecReDim(const ReDimStmt& stmt, Frame& frame) {
         if (target.IsArray() && target.Arr()->Fixed())
             Raise(10);
         std::vector<long> upper = EvalIndices(item.bounds, frame);
-        Value old = std::move(target);
-        if (stmt.preserve && old.IsArray() && old.Arr()->Dimensions() > 0)
-            target = Value(old.Arr()->Resized(std::move(upper)));
-        else
-            target = Value(MakeArray(std::move(upper)));
+        // The new array is made in full before it replaces the old one: a ReDim that fails (9 for
+        // a Preserve that changes the shape, 7 for memory) leaves the variable exactly as it was.
+        Value resized = stmt.preserve && target.IsArray() && target.Arr()->Dimensions() > 0
+                            ? Value(target.Arr()->Resized(std::move(upper)))
+                            : Value(MakeArray(std::move(upper)));
+        target = std::move(resized);
     }
 }
 
@@ -1079,8 +1095,8 @@ Value Interpreter::EvalName(const NameExpr& e, Frame& frame) {
 Value Interpreter::MemberObject(const MemberExpr& e, Frame& frame) {
     if (e.object)
         return Eval(*e.object, frame);
-    if (frame.with.empty())
-        Raise(err::ObjectRequired);
+    if (frame.with.empty()) // ".name" outside a With
+        Raise(err::UnqualifiedReference);
     return frame.with.back();
 }
 
@@ -1132,6 +1148,9 @@ Value Interpreter::CallBuiltin(const NameExpr& e, Frame& frame) {
         args.push_back(Eval(*a, frame));
     if (static_cast<int>(args.size()) < builtin->minArgs || static_cast<int>(args.size()) > builtin->maxArgs)
         Raise(err::WrongArguments, e.name.shown);
+    for (int i = 0; i < builtin->minArgs; ++i)
+        if (args[static_cast<std::size_t>(i)].IsOmitted())
+            Raise(err::ArgumentNotOptional, e.name.shown);
     Frame* const saved = m_frame;
     m_frame = &frame;
     struct Restore {

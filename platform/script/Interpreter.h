@@ -107,6 +107,7 @@ public:
         long number{0};
         std::string description;
         std::string source;
+        HelpReference help;
     };
     ErrState& ErrObjectState() noexcept { return *m_err; }
     const ObjectPtr& ErrObject() const noexcept { return m_errObject; }

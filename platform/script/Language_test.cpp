@@ -80,7 +80,8 @@ TEST(ScriptExpressions, OperatorsFollowPrecedenceAndVariantTypes) {
         {"1 + 2 * 3", I(7)},
         {"(1 + 2) * 3", I(9)},
         {"2 ^ 3 ^ 2", Variant(64.0)}, // ^ is left-associative
-        {"-2 ^ 2", Variant(-4.0)},    // unary minus binds looser than ^
+        {"-3 ^ 2", Variant(9.0)},     // unary minus binds tighter than ^
+        {"2 ^ -1 ^ 2", Variant(0.25)},
         {"2 ^ -1", Variant(0.5)},
         {"7 / 2", Variant(3.5)},
         {"7 \\ 2", I(3)},
@@ -540,6 +541,53 @@ const ProgramCase kClassCases[] = {
             "  End Sub", "End Class", "Set b = New Bag", "b.Items(1) = 20"}),
      "b.Items(1) + UBound(b.Items)", L(22)},
 };
+
+// What VBScript accepts beyond the plain forms, one row each.
+const ProgramCase kVBScriptForms[] = {
+    {"a date literal with blanks inside its #s", Lines({"d = # 1/1/2011 #"}), "d = DateSerial(2011, 1, 1)",
+     Variant(true)},
+    {"omitted arguments take the function's defaults", Lines({"s = FormatCurrency(-1000,,,-1)"}), "s",
+     Variant("(\xA3"
+             "1,000.00)")},
+    {"an omitted required argument", Lines({"On Error Resume Next", "s = Left(, 2)"}), "Err.Number", L(449)},
+    {"=> and =< compare", Lines({"s = (3 => 2) & (2 =< 3) & (2 => 3)"}), "s", Variant("TrueTrueFalse")},
+    {"a one-line If closed by End If",
+     Lines({"If True Then x = 1 End If", "If False Then y = 1 Else y = 2 End If"}), "x & y", Variant("12")},
+    {"a Sub declared inside a top-level If",
+     Lines({"Dim n", "If False Then", "  Sub S", "    n = 5", "  End Sub", "End If", "S"}), "n", I(5)},
+    {"Call on a parenthesised object",
+     Lines({"Dim n", "Class C", "  Sub M", "    n = 7", "  End Sub", "End Class", "Call (New C).M"}), "n",
+     I(7)},
+    {"a statement and End Sub on one line", Lines({"Dim n", "Sub S", "  n = 1 End Sub", "S"}), "n", I(1)},
+    {".name outside a With is run-time error 505", Lines({"On Error Resume Next", "x = .Pattern"}),
+     "Err.Number", L(505)},
+    {"&hFFFF& is the Long 65535", Lines({"x = &hFFFF&", "y = &hFFFF"}), "TypeName(x) & x & TypeName(y) & y",
+     Variant("Long65535Integer-1")},
+    {"-3^2 and 2^3^2", Lines({"x = -3^2", "y = 2^3^2"}), "x & \" \" & y", Variant("9 64")},
+    {"Err.Raise keeps the help file and context",
+     Lines({"On Error Resume Next", "Err.Raise 5, , , \"app.hlp\", 42"}),
+     "Err.HelpFile & \"|\" & Err.HelpContext & \"|\" & Err.Source & \"|\" & Err.Description",
+     Variant("app.hlp|42|Microsoft VBScript runtime error|Invalid procedure call or argument")},
+    {"Err.Raise of a number of one's own takes VBScript's defaults",
+     Lines({"On Error Resume Next", "Err.Raise 1000"}), "Err.Source & \"|\" & Err.Description",
+     Variant("Microsoft VBScript runtime error|Unknown runtime error")},
+    {"conversion functions called as statements with Null",
+     Lines({"On Error Resume Next", "s = \"\"", "CInt Null: s = s & Err.Number: Err.Clear",
+            "CLng Null: s = s & Err.Number: Err.Clear", "CDbl Null: s = s & Err.Number: Err.Clear",
+            "CBool Null: s = s & Err.Number: Err.Clear", "CByte Null: s = s & Err.Number: Err.Clear",
+            "CStr Null: s = s & Err.Number: Err.Clear", "CDate Null: s = s & Err.Number: Err.Clear",
+            "Call CCur(Null): s = s & Err.Number"}),
+     "s", Variant("9494949494949494")},
+    {"a failed ReDim Preserve leaves the variable as it was",
+     Lines({"Dim x", "ReDim x(2)", "x(1) = \"kept\"", "On Error Resume Next", "ReDim Preserve x(2, 2)",
+            "e = Err.Number", "On Error GoTo 0", "s = e & UBound(x) & x(1)", "x = Array(1, 2)"}),
+     "s & UBound(x)", Variant("92kept1")},
+};
+
+INSTANTIATE_TEST_SUITE_P(VBScriptForms, ScriptStatements, testing::ValuesIn(kVBScriptForms),
+                         [](const testing::TestParamInfo<ProgramCase>& testCase) {
+                             return TestName(testCase.param.what);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptClasses, testing::ValuesIn(kClassCases),
                          [](const testing::TestParamInfo<ProgramCase>& testCase) {
@@ -1094,6 +1142,13 @@ const ErrorCase kErrorCases[] = {
     {"nested function", Lines({"Function F()", "Function G()", "End Function", "End Function"}), 1024, 2, 0},
     {"a member chain too long", "x" + Repeat(".a", 400), 1001, 1, 600},
     {"too deep nesting", "x = " + std::string(500, '(') + "1" + std::string(500, ')'), 1001, 1, 104},
+    {"ten thousand nested Ifs", Repeat("If x Then\r\n", 10000) + Repeat("End If\r\n", 10000), 1001, 101, 3},
+    {"ten thousand nested Fors", Repeat("For i = 1 To 2\r\n", 10000) + Repeat("Next\r\n", 10000), 1001, 101,
+     8},
+    {"ten thousand single-line Ifs", Repeat("If x Then ", 10000) + "x = 1", 1001, 1, 1003},
+    {"ten thousand signs", "x = " + Repeat("-", 10000) + "1", 1001, 1, 103},
+    {"ten thousand Nots", "x = " + Repeat("Not ", 10000) + "1", 1001, 1, 400},
+    {"ten thousand operators", "x = " + Repeat("1 + ", 10000) + "1", 1001, 1, 1202},
     // Run-time errors: the position of the failing statement.
     {"division by zero", Lines({"x = 1 / 0"}), 11, 1, 0},
     {"type mismatch on line 3", Lines({"a = 1", "b = 2", "  c = \"x\" * 2"}), 13, 3, 2},

@@ -2,6 +2,7 @@
 
 #include "platform/script/Operators.h"
 #include "platform/vb/DateTime.h"
+#include "platform/vb/Text.h"
 
 #include <algorithm>
 #include <array>
@@ -63,8 +64,9 @@ bool IsNameChar(char c) {
 constexpr std::size_t kMaxNameLength = 255;
 
 // The numbers of a date literal's text: "m/d/yyyy", "yyyy-mm-dd", optionally a time "h:mm[:ss]"
-// with "AM"/"PM". nullopt when the text is no date.
-std::optional<double> ParseDateLiteral(std::string_view text) {
+// with "AM"/"PM", with blanks allowed around it ("# 1/1/2011 #"). nullopt when the text is no date.
+std::optional<double> ParseDateLiteral(std::string_view literal) {
+    const std::string_view text = vb::TrimBlanks(literal);
     std::vector<long> parts;
     std::vector<char> separators;
     std::string ampm;
@@ -310,13 +312,27 @@ void Lexer::LexHexOrOctal(Token& token) {
     const bool longSuffix = digits.back() == '&';
     if (longSuffix)
         digits.pop_back();
+    if (longSuffix && digits.size() > 2) {
+        // "&hFFFF&" is the Long 65535: with the suffix the digits are the 32 bits of a Long, so
+        // only eight hexadecimal (eleven octal) digits' worth makes a negative number.
+        std::uint64_t bits = 0;
+        for (const char c : std::string_view(digits).substr(2)) {
+            bits = bits * (hex ? 16 : 8) + static_cast<std::uint64_t>(vb::HexDigitValue(c));
+            if (bits > 0xFFFFFFFFu) {
+                m_pos = start;
+                Fail(err::InvalidNumber);
+            }
+        }
+        token.number = Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
+        return;
+    }
     const auto value = ParseNumber(digits);
     if (!value) {
         m_pos = start;
         Fail(err::InvalidNumber);
     }
     const double d = *value;
-    if (!longSuffix && d >= -32768 && d <= 32767 && digits.size() <= 6)
+    if (d >= -32768 && d <= 32767 && digits.size() <= 6)
         token.number = Value(static_cast<std::int16_t>(d));
     else
         token.number = Value(static_cast<std::int32_t>(d));
@@ -440,7 +456,11 @@ bool Lexer::LexOperator(Token& token) {
         return one(Tok::Backslash);
     case '^':
         return one(Tok::Caret);
-    case '=':
+    case '=': // "=>" and "=<" are VBScript's other spellings of ">=" and "<="
+        if (n == '>')
+            return two(Tok::Ge);
+        if (n == '<')
+            return two(Tok::Le);
         return one(Tok::Eq);
     case '<':
         if (n == '>')

@@ -6,6 +6,9 @@
 // and "Rem" start a comment to the end of the line. Names are case-insensitive: every name token
 // carries its lower-case spelling. Reserved words come out as Keyword tokens; words that VBScript
 // reserves only in context (Explicit, Error, Step, Preserve...) stay names.
+// "=>" and "=<" are read as ">=" and "<="; "&h"/"&o" numbers are Integers up to four hexadecimal
+// digits, and with the "&" suffix Longs of those 32 bits ("&hFFFF&" is 65535); a date literal may
+// have blanks inside its "#"s.
 // Lines are 1-based, columns 0-based, as the script control's Error object counts them.
 // Errors are thrown as CompileError (1031 Invalid number, 1032 Invalid character, 1033
 // Unterminated string constant, 1030 Identifier too long).

@@ -3,6 +3,7 @@
 #include "platform/script/NameSlots.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace script {
 
@@ -149,7 +150,19 @@ void Parser::FailAt(long error, const Token& token) const {
 
 bool Parser::AtEndOfStatement() const {
     const Tok k = Peek().kind;
-    return k == Tok::NewLine || k == Tok::Colon || k == Tok::End || (m_inlineIf > 0 && IsKeyword(Kw::Else));
+    return k == Tok::NewLine || k == Tok::Colon || k == Tok::End || (m_inlineIf > 0 && IsKeyword(Kw::Else)) ||
+           (m_inlineIf > 0 && AtEndIf()) || AtEndOfProcedure();
+}
+
+// "End If" closing a single-line If on its own line ("If a Then b End If").
+bool Parser::AtEndIf() const {
+    return IsKeyword(Kw::End) && IsKeyword(Kw::If, 1);
+}
+
+// "End Sub", "End Function" or "End Property" right after a statement ("x = 1 End Sub").
+bool Parser::AtEndOfProcedure() const {
+    return m_proc != ProcKind::None && IsKeyword(Kw::End) &&
+           (IsKeyword(Kw::Sub, 1) || IsKeyword(Kw::Function, 1) || IsName("property", 1));
 }
 
 void Parser::ExpectEndOfStatement() {
@@ -199,17 +212,11 @@ void Parser::Declare(const std::string& name, const Token& at) {
 
 Program Parser::ParseProgram() {
     Program program;
-    std::vector<std::shared_ptr<Procedure>> procedures;
     for (;;) {
         SkipSeparators();
         const Token& t = Peek();
         if (t.kind == Tok::End)
             break;
-        const bool access = IsKeyword(Kw::Public) || IsKeyword(Kw::Private);
-        const bool isDefault = access && IsName("default", 1);
-        const std::size_t head = access ? (isDefault ? 2 : 1) : 0;
-        const bool procedure =
-            IsKeyword(Kw::Function, head) || IsKeyword(Kw::Sub, head) || IsName("property", head);
         if (IsKeyword(Kw::Option)) {
             Next();
             if (!AcceptName("explicit"))
@@ -217,13 +224,8 @@ Program Parser::ParseProgram() {
             program.explicitNames = true;
         } else if (IsKeyword(Kw::Class)) {
             program.classes.push_back(ParseClass());
-        } else if (procedure) {
-            if (isDefault)
-                FailAt(err::MustBeInsideClass, Peek(1));
-            const bool isPublic = !IsKeyword(Kw::Private);
-            if (access)
-                Next();
-            procedures.push_back(ParseProcedure(isPublic, false, false));
+        } else if (AtTopLevelProcedure()) {
+            ParseTopLevelProcedure();
         } else if (EndsBlock(t)) {
             Fail(t.keyword == Kw::Loop   ? err::LoopWithoutDo
                  : t.keyword == Kw::Next ? err::UnexpectedNext
@@ -234,11 +236,33 @@ Program Parser::ParseProgram() {
         ExpectEndOfStatement();
     }
     program.declarations = std::move(m_hoisted);
-    for (auto& p : procedures) {
+    for (auto& p : m_procedures) {
         p->explicitNames = program.explicitNames;
         program.procedures.push_back(std::move(p));
     }
     return program;
+}
+
+// At a procedure's head (Function, Sub or Property, maybe after Public/Private [Default]) outside
+// any procedure or class.
+bool Parser::AtTopLevelProcedure() const {
+    if (m_proc != ProcKind::None || m_inClass)
+        return false;
+    const bool access = IsKeyword(Kw::Public) || IsKeyword(Kw::Private);
+    const std::size_t head = access ? (IsName("default", 1) ? 2 : 1) : 0;
+    return IsKeyword(Kw::Function, head) || IsKeyword(Kw::Sub, head) || IsName("property", head);
+}
+
+// A procedure of the program, also inside a top-level block ("If x Then Sub S ... End Sub End If"):
+// VBScript defines it whatever the block does.
+void Parser::ParseTopLevelProcedure() {
+    const bool access = IsKeyword(Kw::Public) || IsKeyword(Kw::Private);
+    if (access && IsName("default", 1))
+        FailAt(err::MustBeInsideClass, Peek(1));
+    const bool isPublic = !IsKeyword(Kw::Private);
+    if (access)
+        Next();
+    m_procedures.push_back(ParseProcedure(isPublic, false, false));
 }
 
 std::vector<Parameter> Parser::ParseParameters() {
@@ -300,7 +324,8 @@ std::shared_ptr<Procedure> Parser::ParseProcedure(bool isPublic, bool isDefault,
     m_proc = proc->kind == ProcedureKind::Function ? ProcKind::Function
              : proc->kind == ProcedureKind::Sub    ? ProcKind::Sub
                                                    : ProcKind::Property;
-    m_loops.clear();
+    const auto outerLoops = std::exchange(m_loops, {});
+    const int outerInline = std::exchange(m_inlineIf, 0);
     if (proc->HasResult())
         Declare(proc->name.lower, head); // its result variable
     proc->parameters = ParseParameters();
@@ -311,10 +336,7 @@ std::shared_ptr<Procedure> Parser::ParseProcedure(bool isPublic, bool isDefault,
         !proc->parameters.empty())
         FailAt(err::InitializeArguments, head);
     ExpectEndOfStatement();
-    const int savedWith = m_with;
-    m_with = 0;
     proc->body = ParseBlock();
-    m_with = savedWith;
     ExpectKeyword(Kw::End, err::ExpectedEnd);
     if (endKeyword == Kw::None) {
         if (!AcceptName("property"))
@@ -323,6 +345,8 @@ std::shared_ptr<Procedure> Parser::ParseProcedure(bool isPublic, bool isDefault,
         ExpectKeyword(endKeyword, endError);
     }
     m_proc = ProcKind::None;
+    m_loops = outerLoops;
+    m_inlineIf = outerInline;
     m_declared = outerDeclared;
     proc->declarations = std::move(m_hoisted);
     m_hoisted = std::move(outerHoisted);
@@ -414,7 +438,7 @@ Block Parser::ParseInlineStatements() {
     Nest nest(*this);
     Block block;
     for (;;) {
-        if (Peek().kind == Tok::NewLine || Peek().kind == Tok::End || IsKeyword(Kw::Else))
+        if (Peek().kind == Tok::NewLine || Peek().kind == Tok::End || IsKeyword(Kw::Else) || AtEndIf())
             return block;
         if (Accept(Tok::Colon))
             continue;
@@ -432,8 +456,12 @@ StmtPtr Parser::ParseStatement() {
         }
         return ParseAssignmentOrCall();
     }
-    if (t.kind == Tok::Dot && m_with > 0)
+    if (t.kind == Tok::Dot) // outside a With this is run-time error 505
         return ParseAssignmentOrCall();
+    if (AtTopLevelProcedure()) {
+        ParseTopLevelProcedure();
+        return std::make_unique<NothingStmt>(PositionOf(t));
+    }
     if (t.kind != Tok::Keyword)
         Fail(err::ExpectedStatement);
     switch (t.keyword) {
@@ -521,9 +549,13 @@ StmtPtr Parser::ParseReDim() {
         item.pos = PositionOf(Peek());
         item.name = ExpectName();
         Expect(Tok::LParen, err::ExpectedLParen);
+        const Token& boundsAt = Peek();
         item.bounds = ParseArgumentList();
-        if (item.bounds.empty())
-            Fail(err::ExpectedExpression);
+        const auto omitted = [](const ExprPtr& e) {
+            return e->kind == ExprKind::Literal && e->As<LiteralExpr>().value.IsOmitted();
+        };
+        if (item.bounds.empty() || std::any_of(item.bounds.begin(), item.bounds.end(), omitted))
+            FailAt(err::ExpectedExpression, boundsAt);
         s->items.push_back(std::move(item));
     } while (Accept(Tok::Comma));
     return s;
@@ -571,6 +603,10 @@ StmtPtr Parser::ParseIf() {
         first.body = ParseInlineStatements();
         if (AcceptKeyword(Kw::Else))
             s->elseBody = ParseInlineStatements();
+        if (AtEndIf()) {
+            Next();
+            Next();
+        }
         --m_inlineIf;
         s->branches.push_back(std::move(first));
         return s;
@@ -767,9 +803,7 @@ StmtPtr Parser::ParseWith() {
     const int savedInline = m_inlineIf;
     m_inlineIf = 0;
     ExpectEndOfStatement();
-    ++m_with;
     s->body = ParseBlock();
-    --m_with;
     ExpectKeyword(Kw::End, err::ExpectedEnd);
     ExpectKeyword(Kw::With, err::ExpectedWith);
     m_inlineIf = savedInline;
@@ -778,14 +812,20 @@ StmtPtr Parser::ParseWith() {
 
 StmtPtr Parser::ParseCallKeyword() {
     const Token& head = Next();
-    if (Peek().kind != Tok::Name && !(Peek().kind == Tok::Dot && m_with > 0))
+    if (Peek().kind == Tok::LParen) { // "Call (New C).Method"
+        ExprPtr callee = ParsePrimary();
+        if (callee->kind != ExprKind::Member && callee->kind != ExprKind::Index)
+            Fail(err::ExpectedIdentifier);
+        return std::make_unique<CallStmt>(PositionOf(head), std::move(callee));
+    }
+    if (Peek().kind != Tok::Name && Peek().kind != Tok::Dot)
         Fail(err::ExpectedIdentifier);
     return std::make_unique<CallStmt>(PositionOf(head), ParsePostfix(ParseReferenceStart()));
 }
 
 StmtPtr Parser::ParseSet() {
     const Token& head = Next();
-    if (Peek().kind != Tok::Name && !(Peek().kind == Tok::Dot && m_with > 0))
+    if (Peek().kind != Tok::Name && Peek().kind != Tok::Dot)
         Fail(err::ExpectedIdentifier);
     ExprPtr target = ParsePostfix(ParseReferenceStart());
     if (target->kind != ExprKind::Name && target->kind != ExprKind::Member)
@@ -951,15 +991,15 @@ std::optional<BinaryOp> OperatorAt(int level, const Token& t) {
 }
 
 constexpr int kNotLevel = 5;
-constexpr int kUnaryLevel = 12;
+constexpr int kPowerLevel = 12;
 
 } // namespace
 
 ExprPtr Parser::ParseBinaryLevel(int level) {
     if (level == kNotLevel)
         return ParseNot();
-    if (level == kUnaryLevel)
-        return ParseUnary();
+    if (level == kPowerLevel)
+        return ParsePower();
     ExprPtr left = ParseBinaryLevel(level + 1);
     for (;;) {
         const auto op = OperatorAt(level, Peek());
@@ -980,9 +1020,22 @@ ExprPtr Parser::ParseNot() {
     return Finish(std::make_unique<UnaryExpr>(ExprKind::Not, PositionOf(at), ParseNot()), at);
 }
 
+// ^ is left-associative and its operands may carry signs: "-3 ^ 2" is 9, "2 ^ -1" is 0.5.
+ExprPtr Parser::ParsePower() {
+    ExprPtr left = ParseUnary();
+    while (Peek().kind == Tok::Caret) {
+        const Token& at = Next();
+        ExprPtr right = ParseUnary();
+        const Position pos = left->pos;
+        left =
+            Finish(std::make_unique<BinaryExpr>(pos, BinaryOp::Power, std::move(left), std::move(right)), at);
+    }
+    return left;
+}
+
 ExprPtr Parser::ParseUnary() {
     if (Peek().kind != Tok::Minus && Peek().kind != Tok::Plus)
-        return ParsePower();
+        return ParsePrimary();
     Nest nest(*this);
     const Token& at = Next();
     const bool minus = at.kind == Tok::Minus;
@@ -990,19 +1043,6 @@ ExprPtr Parser::ParseUnary() {
     if (!minus)
         return operand;
     return Finish(std::make_unique<UnaryExpr>(ExprKind::Negate, PositionOf(at), std::move(operand)), at);
-}
-
-ExprPtr Parser::ParsePower() {
-    ExprPtr left = ParsePrimary();
-    while (Peek().kind == Tok::Caret) {
-        const Token& at = Next();
-        ExprPtr right =
-            (Peek().kind == Tok::Minus || Peek().kind == Tok::Plus) ? ParseUnary() : ParsePrimary();
-        const Position pos = left->pos;
-        left =
-            Finish(std::make_unique<BinaryExpr>(pos, BinaryOp::Power, std::move(left), std::move(right)), at);
-    }
-    return left;
 }
 
 ExprPtr Parser::ParsePrimary() {
@@ -1022,9 +1062,7 @@ ExprPtr Parser::ParsePrimary() {
     case Tok::Name:
         return ParsePostfix(ParseReferenceStart());
     case Tok::Dot:
-        if (m_with > 0)
-            return ParsePostfix(ParseReferenceStart());
-        Fail(err::SyntaxError);
+        return ParsePostfix(ParseReferenceStart());
     case Tok::Keyword:
         break;
     case Tok::NewLine:
@@ -1122,7 +1160,7 @@ ExprList Parser::ParseArgumentList() {
     if (Accept(Tok::RParen))
         return args;
     do {
-        args.push_back(ParseExpression());
+        args.push_back(ParseArgument(Peek().kind == Tok::RParen));
     } while (Accept(Tok::Comma));
     Expect(Tok::RParen, err::ExpectedRParen);
     return args;
@@ -1131,9 +1169,17 @@ ExprList Parser::ParseArgumentList() {
 ExprList Parser::ParseBareArguments() {
     ExprList args;
     do {
-        args.push_back(ParseExpression());
+        args.push_back(ParseArgument(AtEndOfStatement()));
     } while (Accept(Tok::Comma));
     return args;
+}
+
+// One argument of a list; an omitted one ("F(a, , c)", or none before the list's end) is the
+// value Value::Omitted().
+ExprPtr Parser::ParseArgument(bool atListEnd) {
+    if (Peek().kind == Tok::Comma || atListEnd)
+        return std::make_unique<LiteralExpr>(PositionOf(Peek()), Value::Omitted());
+    return ParseExpression();
 }
 
 } // namespace script

@@ -137,6 +137,7 @@ template <typename F> auto ScriptControl::Guarded(const std::string& source, F&&
                Lexer::LineText(source, e.Line()));
     } catch (const RuntimeError& e) {
         Record(e.Number(), e.Description(), e.Line(), e.Column(), kRuntimeSource);
+        m_error.m_help = e.Help();
     } catch (const Abort& e) {
         const Position at = m_interpreter->CurrentPosition();
         Record(e.Number(), e.Description(), at.line, at.column, kRuntimeSource);

@@ -48,6 +48,9 @@ public:
     long Column() const noexcept { return m_column; }
     const std::string& Source() const noexcept { return m_source; }
     const std::string& Text() const noexcept { return m_text; }
+    // What Err.Raise gave the error (empty and 0 for the others).
+    const std::string& HelpFile() const noexcept { return m_help.file; }
+    long HelpContext() const noexcept { return m_help.context; }
     void Clear() { *this = ScriptError(); }
 
 private:
@@ -58,6 +61,7 @@ private:
     long m_column{0};
     std::string m_source;
     std::string m_text;
+    HelpReference m_help;
 };
 
 class ScriptControl {

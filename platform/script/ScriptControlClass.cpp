@@ -17,8 +17,8 @@ public:
         DeclareProperty("Column", [this] { return vb::Variant(Error().Column()); });
         DeclareProperty("Source", [this] { return vb::Variant(Error().Source()); });
         DeclareProperty("Text", [this] { return vb::Variant(Error().Text()); });
-        DeclareProperty("HelpFile", [] { return vb::Variant(std::string()); });
-        DeclareProperty("HelpContext", [] { return vb::Variant(0L); });
+        DeclareProperty("HelpFile", [this] { return vb::Variant(Error().HelpFile()); });
+        DeclareProperty("HelpContext", [this] { return vb::Variant(Error().HelpContext()); });
         DeclareMethod("Clear", [this] { Error().Clear(); });
     }
 

@@ -7,11 +7,13 @@
 #include "platform/script/ScriptControlClass.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/TestUser.h"
+#include "platform/vb/Conversion.h"
 #include "platform/win/TestMachine.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -122,6 +124,43 @@ TEST(ScriptControl, ReferenceCyclesAreReleasedWithTheEngine) {
     const auto dictionary = std::dynamic_pointer_cast<com::Dispatch>(kept);
     ASSERT_TRUE(dictionary);
     EXPECT_EQ(dictionary->Get("Item", {Variant("n")}), Variant(std::int16_t{5}));
+}
+
+// An error a host object raises as an HRESULT reaches the script as VBScript's number for it.
+TEST(ScriptControl, HostHResultsBecomeVBScriptNumbers) {
+    struct Failing final : com::Dispatch {
+        Failing() {
+            DeclareMethod("Fail", [](com::Args& args) -> vb::Variant {
+                throw vb::Error(vb::CLng(args.at(0)), "host text");
+            });
+        }
+    };
+    const struct {
+        long hresult;
+        long number;
+    } cases[] = {
+        {static_cast<long>(static_cast<std::int32_t>(0x80004001u)), 445}, // E_NOTIMPL
+        {static_cast<long>(static_cast<std::int32_t>(0x80020005u)), 13},  // DISP_E_TYPEMISMATCH
+        {static_cast<long>(static_cast<std::int32_t>(0x800A0035u)), 53},  // a VB error as an HRESULT
+        {err::Fail, err::Fail},                                           // E_FAIL: as it is
+        {5, 5},                                                           // a VB number: as it is
+    };
+    ScriptControl sc;
+    Ready(sc).AddObject("host", std::make_shared<Failing>());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hresult);
+        EXPECT_VB_ERROR(c.number, sc.Eval("host.Fail(" + std::to_string(c.hresult) + ")"));
+        EXPECT_EQ(sc.Error().Number(), c.number);
+    }
+}
+
+// The control's Error object carries what Err.Raise gave.
+TEST(ScriptControl, TheErrorObjectKeepsTheHelpReference) {
+    ScriptControl sc;
+    EXPECT_VB_ERROR(1000, Ready(sc).AddCode("Err.Raise 1000, \"App\", \"broke\", \"app.hlp\", 12"));
+    EXPECT_EQ(sc.Error().HelpFile(), "app.hlp");
+    EXPECT_EQ(sc.Error().HelpContext(), 12);
+    EXPECT_EQ(sc.Error().Description(), "broke");
 }
 
 TEST(ScriptControl, AClassInstanceTheHostKeepsFailsOnceItsEngineIsGone) {

@@ -132,6 +132,12 @@ public:
     // A counted string: charges the meter (Abort with error 7 when it is full).
     static Value Text(std::string s, const MeterRef& meter);
     static Value Nothing() { return Value(ObjectPtr{}); }
+    // An argument left out of a call ("F(a, , c)"): Empty to the script, absent to the built-ins.
+    static Value Omitted() noexcept {
+        Value v;
+        v.m_scalar.serial = kOmittedMark;
+        return v;
+    }
     // A Currency of scaled ten-thousandths (12345 is 1.2345).
     static Value FromCurrency(std::int64_t scaled) noexcept {
         Value v;
@@ -148,6 +154,7 @@ public:
 
     Kind Type() const noexcept { return m_kind; }
     bool IsEmpty() const noexcept { return Type() == Kind::Empty; }
+    bool IsOmitted() const noexcept { return IsEmpty() && m_scalar.serial == kOmittedMark; }
     bool IsNull() const noexcept { return Type() == Kind::Null; }
     bool IsString() const noexcept { return Type() == Kind::String; }
     bool IsArray() const noexcept { return Type() == Kind::Array; }
@@ -169,6 +176,7 @@ public:
     const ObjectPtr& Obj() const { return Expect(Kind::Object).m_object; }
 
 private:
+    static constexpr double kOmittedMark = 1; // an Empty's payload, otherwise 0
     using StringPtr = std::shared_ptr<StringBox>;
     explicit Value(StringPtr s) noexcept : m_kind(Kind::String) { new (&m_string) StringPtr(std::move(s)); }
 
