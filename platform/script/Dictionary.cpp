@@ -11,7 +11,6 @@ namespace script {
 
 namespace {
 
-using objects::ArgCount;
 using objects::Raise;
 
 } // namespace
@@ -132,86 +131,81 @@ Value Dictionary::ArrayOf(bool keys) const {
     return Value(std::move(array));
 }
 
+// The members: one row each, walked by HasMember, Invoke and Assign.
+const objects::MemberTable<Dictionary>& Dictionary::Members() {
+    using Args = std::vector<Value>;
+    static constexpr objects::Member<Dictionary> rows[] = {
+        {"item", 1, 1, [](Dictionary& d, Args& a) { return d.FindOrAdd(a[0]).item; },
+         [](Dictionary& d, Args& a, const Value& value) {
+             Entry& e = d.FindOrAdd(a[0]);
+             Value old = std::move(e.item); // released once the new item is in
+             e.item = CopyForStore(value);
+         },
+         true},
+        {"add", 2, 2,
+         [](Dictionary& d, Args& a) {
+             d.Add(a[0], a[1]);
+             return Value();
+         },
+         nullptr},
+        {"exists", 1, 1, [](Dictionary& d, Args& a) { return Value(d.Find(a[0]) != nullptr); }, nullptr},
+        {"remove", 1, 1,
+         [](Dictionary& d, Args& a) {
+             d.Remove(a[0]);
+             return Value();
+         },
+         nullptr},
+        {"removeall", 0, 0,
+         [](Dictionary& d, Args&) {
+             d.RemoveAll();
+             return Value();
+         },
+         nullptr},
+        {"count", 0, 0,
+         [](Dictionary& d, Args&) {
+             return Value(static_cast<std::int32_t>(d.m_entries.size() - d.m_removed));
+         },
+         nullptr},
+        {"keys", 0, 0, [](Dictionary& d, Args&) { return d.ArrayOf(true); }, nullptr},
+        {"items", 0, 0, [](Dictionary& d, Args&) { return d.ArrayOf(false); }, nullptr},
+        {"comparemode", 0, 0,
+         [](Dictionary& d, Args&) { return Value(static_cast<std::int32_t>(d.m_textCompare ? 1 : 0)); },
+         [](Dictionary& d, Args&, const Value& value) {
+             const long mode = ToLong(value);
+             if (mode < 0 || d.m_entries.size() != d.m_removed)
+                 Raise(vb::err::InvalidProcedureCall);
+             d.m_textCompare = mode == 1;
+         }},
+        {"key", 1, 1, nullptr, // write-only
+         [](Dictionary& d, Args& a, const Value& value) { d.Rekey(a[0], value); }},
+    };
+    static constexpr objects::MemberTable<Dictionary> table{rows};
+    return table;
+}
+
+void Dictionary::Rekey(const Value& key, const Value& fresh) {
+    const auto it = m_index.find(KeyOf(key));
+    if (it == m_index.end())
+        Raise(err::ElementNotFound);
+    std::string freshKey = KeyOf(fresh);
+    if (m_index.count(freshKey))
+        Raise(err::KeyExists);
+    const std::size_t at = it->second;
+    m_index.erase(it);
+    m_index.emplace(std::move(freshKey), at);
+    m_entries[at].key = CopyForStore(fresh);
+}
+
 bool Dictionary::HasMember(const std::string& member) const {
-    static const char* const names[] = {"add",       "item",  "key",  "exists", "remove",
-                                        "removeall", "count", "keys", "items",  "comparemode"};
-    for (const char* n : names)
-        if (member == n)
-            return true;
-    return false;
+    return Members().Has(member);
 }
 
 Value Dictionary::Invoke(const std::string& member, std::vector<Value>& args) {
-    if (member.empty() || member == "item") {
-        ArgCount(args, 1);
-        return FindOrAdd(args[0]).item;
-    }
-    if (member == "add") {
-        ArgCount(args, 2);
-        Add(args[0], args[1]);
-        return Value();
-    }
-    if (member == "exists") {
-        ArgCount(args, 1);
-        return Value(Find(args[0]) != nullptr);
-    }
-    if (member == "remove") {
-        ArgCount(args, 1);
-        Remove(args[0]);
-        return Value();
-    }
-    if (member == "removeall") {
-        ArgCount(args, 0);
-        RemoveAll();
-        return Value();
-    }
-    if (member == "count") {
-        ArgCount(args, 0);
-        return Value(static_cast<std::int32_t>(m_entries.size() - m_removed));
-    }
-    if (member == "keys" || member == "items") {
-        ArgCount(args, 0);
-        return ArrayOf(member == "keys");
-    }
-    if (member == "comparemode") {
-        ArgCount(args, 0);
-        return Value(static_cast<std::int32_t>(m_textCompare ? 1 : 0));
-    }
-    if (member == "key")
-        Raise(err::WrongArguments); // Key is write-only
-    objects::NoMember(member);
+    return Members().Invoke(*this, member, args);
 }
 
 void Dictionary::Assign(const std::string& member, std::vector<Value>& args, const Value& value, bool) {
-    if (member.empty() || member == "item") {
-        ArgCount(args, 1);
-        Entry& e = FindOrAdd(args[0]);
-        Value old = std::move(e.item);
-        e.item = CopyForStore(value);
-        return;
-    }
-    if (member == "key") {
-        ArgCount(args, 1);
-        const auto it = m_index.find(KeyOf(args[0]));
-        if (it == m_index.end())
-            Raise(err::ElementNotFound);
-        std::string fresh = KeyOf(value);
-        if (m_index.count(fresh))
-            Raise(err::KeyExists);
-        const std::size_t at = it->second;
-        m_index.erase(it);
-        m_index.emplace(std::move(fresh), at);
-        m_entries[at].key = CopyForStore(value);
-        return;
-    }
-    if (member == "comparemode") {
-        const long mode = ToLong(value);
-        if (mode < 0 || m_entries.size() != m_removed)
-            Raise(vb::err::InvalidProcedureCall);
-        m_textCompare = mode == 1;
-        return;
-    }
-    objects::NoMember(member);
+    Members().Assign(*this, member, args, value);
 }
 
 } // namespace script

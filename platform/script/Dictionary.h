@@ -18,6 +18,9 @@
 namespace script {
 
 class Interpreter;
+namespace objects {
+template <typename T> class MemberTable;
+}
 
 class Dictionary final : public Object {
 public:
@@ -38,11 +41,13 @@ private:
         bool removed{false};
     };
 
+    static const objects::MemberTable<Dictionary>& Members();
     std::string KeyOf(const Value& key) const;
     Entry* Find(const Value& key);
     Entry& FindOrAdd(const Value& key);
     void Add(const Value& key, const Value& item);
     void Remove(const Value& key);
+    void Rekey(const Value& key, const Value& fresh); // Key(key) = fresh
     void RemoveAll();
     std::vector<Value> LiveKeys() const;
     Value ArrayOf(bool keys) const;

@@ -250,78 +250,95 @@ Value OpenStream(const std::string& path, long mode, bool create, bool mustBeNew
     return Value(ObjectPtr(std::move(stream)));
 }
 
+using Args = std::vector<Value>;
+
+Value OpenTextFile(Args& a) {
+    if (Given(a, 3) && ToLong(a[3]) == -1) // TristateTrue
+        RefuseUnicode();
+    const long mode = Given(a, 1) ? ToLong(a[1]) : 1;
+    return OpenStream(PathArg(a, 0), mode, Given(a, 2) && ToBool(a[2]), false);
+}
+
+Value CreateTextFile(Args& a) {
+    if (Given(a, 2) && ToBool(a[2]))
+        RefuseUnicode();
+    const bool overwrite = !Given(a, 1) || ToBool(a[1]);
+    return OpenStream(PathArg(a, 0), 2, true, !overwrite);
+}
+
+Value GetItem(const std::string& path, bool folder) {
+    if (folder ? !win::FolderExists(path) : !win::FileExists(path))
+        Raise(folder ? vb::err::PathNotFound : vb::err::FileNotFound);
+    return Value(ObjectPtr(std::make_shared<FileItem>(FullPath(path), folder)));
+}
+
+Value BuildPath(Args& a) {
+    std::string base = PathArg(a, 0);
+    const std::string name = PathArg(a, 1);
+    if (!base.empty() && !win::IsPathSeparator(base.back()) && base.back() != ':' && !name.empty() &&
+        !win::IsPathSeparator(name.front()))
+        base += '\\';
+    return Text(base + name);
+}
+
+// The name without its extension (base) or the extension alone.
+Value NamePart(const std::string& path, bool base) {
+    const std::string name = LastComponent(path);
+    const std::size_t dot = name.rfind('.');
+    if (base)
+        return Text(dot == std::string::npos ? name : name.substr(0, dot));
+    return Text(dot == std::string::npos ? std::string() : name.substr(dot + 1));
+}
+
+Value CreateFolder(const std::string& path) {
+    if (win::FolderExists(path))
+        Raise(vb::err::FileAlreadyExists);
+    win::MkDir(path);
+    return Value(ObjectPtr(std::make_shared<FileItem>(FullPath(path), true)));
+}
+
 } // namespace
 
+// The members: one row each, walked by HasMember, Invoke and Assign (the object has no properties
+// to assign).
+const objects::MemberTable<FileSystemObject>& FileSystemObject::Members() {
+    using Self = FileSystemObject;
+    static constexpr objects::Member<Self> rows[] = {
+        {"fileexists", 1, 1, [](Self&, Args& a) { return Value(win::FileExists(PathArg(a, 0))); }, nullptr},
+        {"folderexists", 1, 1, [](Self&, Args& a) { return Value(win::FolderExists(PathArg(a, 0))); },
+         nullptr},
+        {"opentextfile", 1, 4, [](Self&, Args& a) { return OpenTextFile(a); }, nullptr},
+        {"createtextfile", 1, 3, [](Self&, Args& a) { return CreateTextFile(a); }, nullptr},
+        {"getfile", 1, 1, [](Self&, Args& a) { return GetItem(PathArg(a, 0), false); }, nullptr},
+        {"getfolder", 1, 1, [](Self&, Args& a) { return GetItem(PathArg(a, 0), true); }, nullptr},
+        {"buildpath", 2, 2, [](Self&, Args& a) { return BuildPath(a); }, nullptr},
+        {"getfilename", 1, 1, [](Self&, Args& a) { return Text(LastComponent(PathArg(a, 0))); }, nullptr},
+        {"getbasename", 1, 1, [](Self&, Args& a) { return NamePart(PathArg(a, 0), true); }, nullptr},
+        {"getextensionname", 1, 1, [](Self&, Args& a) { return NamePart(PathArg(a, 0), false); }, nullptr},
+        {"getparentfoldername", 1, 1, [](Self&, Args& a) { return Text(ParentOf(PathArg(a, 0))); }, nullptr},
+        {"getabsolutepathname", 1, 1, [](Self&, Args& a) { return Text(FullPath(PathArg(a, 0))); }, nullptr},
+        {"createfolder", 1, 1, [](Self&, Args& a) { return CreateFolder(PathArg(a, 0)); }, nullptr},
+        {"deletefile", 1, 2, // DeleteFile(path [, force])
+         [](Self&, Args& a) {
+             win::Kill(PathArg(a, 0));
+             return Value();
+         },
+         nullptr},
+    };
+    static constexpr objects::MemberTable<Self> table{rows};
+    return table;
+}
+
 bool FileSystemObject::HasMember(const std::string& member) const {
-    for (const char* n : {"fileexists", "folderexists", "opentextfile", "createtextfile", "getfile",
-                          "getfolder", "buildpath", "getfilename", "getbasename", "getextensionname",
-                          "getparentfoldername", "createfolder", "deletefile", "getabsolutepathname"})
-        if (member == n)
-            return true;
-    return false;
+    return Members().Has(member);
 }
 
 Value FileSystemObject::Invoke(const std::string& member, std::vector<Value>& args) {
-    if (member == "fileexists")
-        return Value(win::FileExists(PathArg(args, 0)));
-    if (member == "folderexists")
-        return Value(win::FolderExists(PathArg(args, 0)));
-    if (member == "opentextfile") {
-        if (Given(args, 3) && ToLong(args[3]) == -1) // TristateTrue
-            RefuseUnicode();
-        const long mode = Given(args, 1) ? ToLong(args[1]) : 1;
-        return OpenStream(PathArg(args, 0), mode, Given(args, 2) && ToBool(args[2]), false);
-    }
-    if (member == "createtextfile") {
-        if (Given(args, 2) && ToBool(args[2]))
-            RefuseUnicode();
-        const bool overwrite = !Given(args, 1) || ToBool(args[1]);
-        return OpenStream(PathArg(args, 0), 2, true, !overwrite);
-    }
-    if (member == "getfile" || member == "getfolder") {
-        const std::string path = PathArg(args, 0);
-        const bool folder = member == "getfolder";
-        if (folder ? !win::FolderExists(path) : !win::FileExists(path))
-            Raise(folder ? vb::err::PathNotFound : vb::err::FileNotFound);
-        return Value(ObjectPtr(std::make_shared<FileItem>(FullPath(path), folder)));
-    }
-    if (member == "buildpath") {
-        std::string base = PathArg(args, 0);
-        const std::string name = PathArg(args, 1);
-        if (!base.empty() && !win::IsPathSeparator(base.back()) && base.back() != ':' && !name.empty() &&
-            !win::IsPathSeparator(name.front()))
-            base += '\\';
-        return Text(base + name);
-    }
-    if (member == "getfilename")
-        return Text(LastComponent(PathArg(args, 0)));
-    if (member == "getbasename" || member == "getextensionname") {
-        const std::string name = LastComponent(PathArg(args, 0));
-        const std::size_t dot = name.rfind('.');
-        if (member == "getbasename")
-            return Text(dot == std::string::npos ? name : name.substr(0, dot));
-        return Text(dot == std::string::npos ? std::string() : name.substr(dot + 1));
-    }
-    if (member == "getparentfoldername")
-        return Text(ParentOf(PathArg(args, 0)));
-    if (member == "getabsolutepathname")
-        return Text(FullPath(PathArg(args, 0)));
-    if (member == "createfolder") {
-        const std::string path = PathArg(args, 0);
-        if (win::FolderExists(path))
-            Raise(vb::err::FileAlreadyExists);
-        win::MkDir(path);
-        return Value(ObjectPtr(std::make_shared<FileItem>(FullPath(path), true)));
-    }
-    if (member == "deletefile") {
-        win::Kill(PathArg(args, 0));
-        return Value();
-    }
-    NoMember(member);
+    return Members().Invoke(*this, member, args);
 }
 
-void FileSystemObject::Assign(const std::string& member, std::vector<Value>&, const Value&, bool) {
-    NoMember(member);
+void FileSystemObject::Assign(const std::string& member, std::vector<Value>& args, const Value& value, bool) {
+    Members().Assign(*this, member, args, value);
 }
 
 } // namespace script

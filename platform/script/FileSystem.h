@@ -4,7 +4,9 @@
 //
 // FileSystemObject: FileExists, FolderExists, OpenTextFile(path [, mode 1 read | 2 write | 8 append
 // [, create [, format]]]), CreateTextFile(path [, overwrite = True]), GetFile, GetFolder, BuildPath,
-// GetFileName, GetBaseName, GetExtensionName, GetParentFolderName, CreateFolder, DeleteFile.
+// GetFileName, GetBaseName, GetExtensionName, GetParentFolderName, GetAbsolutePathName, CreateFolder,
+// DeleteFile(path [, force]). A call with fewer or more arguments than its member takes raises 450
+// (the rule of every run-time object, ObjectHelpers.h).
 // TextStream: ReadAll, ReadLine, Read(n), Skip(n), SkipLine, Write, WriteLine, WriteBlankLines,
 // AtEndOfStream, AtEndOfLine, Line, Close. File: Name, Path, Size, DateLastModified, ParentFolder.
 // Folder: Name, Path, Files and SubFolders (collections with Count and For Each), ParentFolder.
@@ -18,12 +20,19 @@
 
 namespace script {
 
+namespace objects {
+template <typename T> class MemberTable;
+}
+
 class FileSystemObject final : public Object {
 public:
     std::string TypeName() const override { return "FileSystemObject"; }
     Value Invoke(const std::string& member, std::vector<Value>& args) override;
     void Assign(const std::string& member, std::vector<Value>& args, const Value& value, bool isSet) override;
     bool HasMember(const std::string& member) const override;
+
+private:
+    static const objects::MemberTable<FileSystemObject>& Members();
 };
 
 } // namespace script

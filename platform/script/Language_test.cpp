@@ -1,8 +1,10 @@
 // The VBScript language as the interpreter runs it: expressions, statements, built-ins and errors.
 #include "platform/script/ScriptControl.h"
 
+#include "platform/com/CreateObject.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/DateTime.h"
+#include "platform/vb/TestError.h"
 
 #include <gtest/gtest.h>
 
@@ -1049,6 +1051,43 @@ TEST(ScriptObjects, RuntimeObjectsReportUnknownMembers) {
             EXPECT_TRUE(err.Number() == 438 || err.Number() == 429 || err.Number() == 457) << err.Number();
         }
     }
+}
+
+// One rule for the run-time objects' argument counts: one too many or too few is 450, a required
+// argument left out 449; every member the file system object serves is one it lists.
+TEST(ScriptObjects, RuntimeObjectsCheckTheirArgumentCounts) {
+    Engine e;
+    e.sc.AddCode(Lines({"Set d = CreateObject(\"Scripting.Dictionary\")", "d.Add 1, 1", "Set re = New RegExp",
+                        "Set f = CreateObject(\"Scripting.FileSystemObject\")"}));
+    const struct {
+        const char* call;
+        long number;
+    } cases[] = {
+        {"d.Exists(1, 2)", 450},
+        {"d.Count(1)", 450},
+        {"d.Item()", 450},
+        {"d.Key(1)", 450}, // write-only
+        {"d.Exists(, )", 450},
+        {"re.Test(\"a\", \"b\")", 450},
+        {"re.Replace(\"a\")", 450},
+        {"f.FileExists(\"C:\\x.txt\", 1)", 450},
+        {"f.GetFileName(\"a\", \"b\")", 450},
+        {"f.BuildPath(\"a\", \"b\", \"c\")", 450},
+        {"f.GetAbsolutePathName(\"C:\\a\", 1)", 450},
+        {"f.OpenTextFile(\"C:\\x.txt\", 1, False, 0, 5)", 450},
+        {"f.FileExists()", 450},
+        {"f.BuildPath(, \"b\")", 449},
+        {"d.Add(, 2)", 449},
+        {"f.GetFileName(\"C:\\a\\b.txt\")", 0},
+        {"f.GetAbsolutePathName(\"C:\\a\\..\\b\")", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_VB_ERROR(c.number, e.sc.Eval(c.call));
+    }
+    Engine members;
+    members.sc.AddObject("fso", com::CreateObject("Scripting.FileSystemObject"), true);
+    EXPECT_EQ(members.sc.Eval("GetFileName(GetAbsolutePathName(\"C:\\a\\b.txt\"))"), Variant("b.txt"));
 }
 
 // What the interpreter does not support ends with an error that names it (the README lists them).

@@ -4,7 +4,9 @@
 #include "platform/script/Operators.h"
 #include "platform/script/Value.h"
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace script::objects {
@@ -22,6 +24,65 @@ inline void ArgCount(const std::vector<Value>& args, std::size_t count) {
     if (args.size() != count)
         Raise(err::WrongArguments);
 }
+
+// The one rule for the number of arguments of a run-time object's member: outside [min, max] 450
+// "Wrong number of arguments or invalid property assignment"; a required one left out ("d.Add , 1")
+// 449 "Argument not optional".
+inline void CheckArguments(const std::vector<Value>& args, int min, int max) {
+    if (static_cast<int>(args.size()) < min || static_cast<int>(args.size()) > max)
+        Raise(err::WrongArguments);
+    for (int i = 0; i < min; ++i)
+        if (args[static_cast<std::size_t>(i)].IsOmitted())
+            Raise(err::ArgumentNotOptional);
+}
+
+// One member of a run-time object as its class's table names it: the lower-case name, the
+// arguments a read or call takes (an assignment takes as many index arguments, then the value),
+// and its handlers: get answers a read or a call (null for a write-only property: reading it is
+// 450), let takes an assignment (null: 438, the object has no such property to assign). The
+// default member also answers to the name "".
+template <typename T> struct Member {
+    std::string_view name;
+    int minArgs;
+    int maxArgs;
+    Value (*get)(T& self, std::vector<Value>& args);
+    void (*let)(T& self, std::vector<Value>& args, const Value& value);
+    bool isDefault{false};
+};
+
+// A class's members: the one list that HasMember, Invoke and Assign all walk.
+template <typename T> class MemberTable {
+public:
+    constexpr MemberTable(std::span<const Member<T>> members) : m_members(members) {}
+
+    const Member<T>* Find(const std::string& name) const {
+        for (const Member<T>& m : m_members)
+            if (name.empty() ? m.isDefault : m.name == name)
+                return &m;
+        return nullptr;
+    }
+    bool Has(const std::string& name) const { return Find(name) != nullptr; }
+
+    Value Invoke(T& self, const std::string& name, std::vector<Value>& args) const {
+        const Member<T>* m = Find(name);
+        if (!m)
+            NoMember(name);
+        if (!m->get)
+            Raise(err::WrongArguments);
+        CheckArguments(args, m->minArgs, m->maxArgs);
+        return m->get(self, args);
+    }
+    void Assign(T& self, const std::string& name, std::vector<Value>& args, const Value& value) const {
+        const Member<T>* m = Find(name);
+        if (!m || !m->let)
+            NoMember(name);
+        CheckArguments(args, m->minArgs, m->maxArgs);
+        m->let(self, args, value);
+    }
+
+private:
+    std::span<const Member<T>> m_members;
+};
 
 // 449 when the argument is missing.
 inline const Value& Arg(const std::vector<Value>& args, std::size_t i) {

@@ -197,69 +197,77 @@ std::string RegExp::Replace(const std::string& text, const std::string& with) {
     return out;
 }
 
+Value RegExp::Test(const std::string& text) {
+    const bool global = m_global;
+    m_global = false; // Test looks for the first match only
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{m_global, global};
+    return Value(!Matches(text).empty());
+}
+
+Value RegExp::Execute(const std::string& text) {
+    std::vector<Value> matches;
+    for (const Found& f : Matches(text)) {
+        std::vector<Value> groups;
+        for (const auto& g : f.groups)
+            groups.push_back(g.first ? Value::Text(text.substr(g.second.first, g.second.second), m_meter)
+                                     : Value());
+        matches.push_back(Value(ObjectPtr(std::make_shared<MatchObject>(
+            Value::Text(text.substr(f.start, f.length), m_meter), static_cast<long>(f.start),
+            std::make_shared<objects::ListObject>("ISubMatches", std::move(groups))))));
+    }
+    return Value(ObjectPtr(std::make_shared<objects::ListObject>("IMatchCollection2", std::move(matches))));
+}
+
+// The members: one row each, walked by HasMember, Invoke and Assign. Setting a property drops the
+// compiled pattern.
+const objects::MemberTable<RegExp>& RegExp::Members() {
+    using Args = std::vector<Value>;
+    static constexpr objects::Member<RegExp> rows[] = {
+        {"pattern", 0, 0, [](RegExp& r, Args&) { return Value::Text(r.m_pattern); },
+         [](RegExp& r, Args&, const Value& value) {
+             r.m_pattern = TextArg(value);
+             r.m_compiled.reset();
+         },
+         true},
+        {"global", 0, 0, [](RegExp& r, Args&) { return Value(r.m_global); },
+         [](RegExp& r, Args&, const Value& value) {
+             r.m_global = ToBool(value);
+             r.m_compiled.reset();
+         }},
+        {"ignorecase", 0, 0, [](RegExp& r, Args&) { return Value(r.m_ignoreCase); },
+         [](RegExp& r, Args&, const Value& value) {
+             r.m_ignoreCase = ToBool(value);
+             r.m_compiled.reset();
+         }},
+        {"multiline", 0, 0, [](RegExp& r, Args&) { return Value(r.m_multiline); },
+         [](RegExp& r, Args&, const Value& value) {
+             r.m_multiline = ToBool(value);
+             r.m_compiled.reset();
+         }},
+        {"test", 1, 1, [](RegExp& r, Args& a) { return r.Test(TextArg(a[0])); }, nullptr},
+        {"replace", 2, 2,
+         [](RegExp& r, Args& a) { return Value::Text(r.Replace(TextArg(a[0]), TextArg(a[1])), r.m_meter); },
+         nullptr},
+        {"execute", 1, 1, [](RegExp& r, Args& a) { return r.Execute(TextArg(a[0])); }, nullptr},
+    };
+    static constexpr objects::MemberTable<RegExp> table{rows};
+    return table;
+}
+
 bool RegExp::HasMember(const std::string& member) const {
-    for (const char* n : {"pattern", "global", "ignorecase", "multiline", "test", "replace", "execute"})
-        if (member == n)
-            return true;
-    return false;
+    return Members().Has(member);
 }
 
 Value RegExp::Invoke(const std::string& member, std::vector<Value>& args) {
-    if (member == "pattern" || member.empty()) {
-        ArgCount(args, 0);
-        return Value::Text(m_pattern);
-    }
-    if (member == "global" || member == "ignorecase" || member == "multiline") {
-        ArgCount(args, 0);
-        return Value(member == "global" ? m_global : member == "ignorecase" ? m_ignoreCase : m_multiline);
-    }
-    if (member == "test") {
-        ArgCount(args, 1);
-        const bool global = m_global;
-        m_global = false;
-        struct Restore {
-            bool& flag;
-            bool value;
-            ~Restore() { flag = value; }
-        } restore{m_global, global};
-        return Value(!Matches(TextArg(args[0])).empty());
-    }
-    if (member == "replace") {
-        ArgCount(args, 2);
-        return Value::Text(Replace(TextArg(args[0]), TextArg(args[1])), m_meter);
-    }
-    if (member == "execute") {
-        ArgCount(args, 1);
-        const std::string text = TextArg(args[0]);
-        std::vector<Value> matches;
-        for (const Found& f : Matches(text)) {
-            std::vector<Value> groups;
-            for (const auto& g : f.groups)
-                groups.push_back(g.first ? Value::Text(text.substr(g.second.first, g.second.second), m_meter)
-                                         : Value());
-            matches.push_back(Value(ObjectPtr(std::make_shared<MatchObject>(
-                Value::Text(text.substr(f.start, f.length), m_meter), static_cast<long>(f.start),
-                std::make_shared<objects::ListObject>("ISubMatches", std::move(groups))))));
-        }
-        return Value(
-            ObjectPtr(std::make_shared<objects::ListObject>("IMatchCollection2", std::move(matches))));
-    }
-    NoMember(member);
+    return Members().Invoke(*this, member, args);
 }
 
 void RegExp::Assign(const std::string& member, std::vector<Value>& args, const Value& value, bool) {
-    ArgCount(args, 0);
-    if (member == "pattern")
-        m_pattern = TextArg(value);
-    else if (member == "global")
-        m_global = ToBool(value);
-    else if (member == "ignorecase")
-        m_ignoreCase = ToBool(value);
-    else if (member == "multiline")
-        m_multiline = ToBool(value);
-    else
-        NoMember(member);
-    m_compiled.reset();
+    Members().Assign(*this, member, args, value);
 }
 
 } // namespace script

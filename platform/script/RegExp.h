@@ -23,6 +23,10 @@
 
 namespace script {
 
+namespace objects {
+template <typename T> class MemberTable;
+}
+
 class RegExp final : public Object {
 public:
     static constexpr std::uint32_t kMatchLimit = 1000000;
@@ -44,10 +48,13 @@ public:
     };
 
 private:
+    static const objects::MemberTable<RegExp>& Members();
     void Compile();
     // The matches in text: all of them with Global, else the first.
     std::vector<Found> Matches(const std::string& text);
     std::string Replace(const std::string& text, const std::string& with);
+    Value Test(const std::string& text);
+    Value Execute(const std::string& text);
 
     MeterRef m_meter;
     std::string m_pattern;
