@@ -1,7 +1,12 @@
 #include "builder/MailRequests.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+
+#include <unistd.h>
 
 #include "platform/com/Dispatch.h"
 #include "platform/ui/Form.h"
@@ -67,7 +72,80 @@ std::string PartAfterBlank(const std::string& part) {
     return vb::Trim(blank == std::string::npos ? part : part.substr(blank + 1));
 }
 
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// A character that ends a path in running text: a quote, a ":" (a drive's own comes first), one that
+// no file name holds, or a control character.
+bool EndsPath(char c) {
+    return c == '\'' || c == '"' || c == ':' || c == '<' || c == '>' || c == '|' || c == '*' || c == '?' ||
+           static_cast<unsigned char>(c) < 32;
+}
+
+// The length of the path start at text[i] ("C:\" 3, "\\" 2, a native "/" 1), or 0.
+std::size_t PathStartAt(std::string_view text, std::size_t i) {
+    const auto at = [&](std::size_t k) { return k < text.size() ? text[k] : '\0'; };
+    const char before = i == 0 ? ' ' : text[i - 1];
+    if (std::isalpha(static_cast<unsigned char>(at(i))) && at(i + 1) == ':' && IsSeparator(at(i + 2)) &&
+        !std::isalnum(static_cast<unsigned char>(before)))
+        return 3;
+    if (at(i) == '\\' && at(i + 1) == '\\')
+        return 2;
+    if (at(i) == '/' && std::string_view(" \t\r\n'\"([").find(before) != std::string_view::npos)
+        return 1;
+    return 0;
+}
+
+// The last name of a path; a path that ends in separators gives its last folder's name.
+std::string_view LastName(std::string_view path) {
+    while (!path.empty() && IsSeparator(path.back()))
+        path.remove_suffix(1);
+    const auto separator = path.find_last_of("\\/");
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+// The store's answer for a mail that another reader moved since the folder was listed.
+bool TakenByAnother(const vb::Error& error) {
+    return error.Number() == vb::err::FileNotFound;
+}
+
 } // namespace
+
+std::string EscapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte != 127) {
+            out += c;
+            continue;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+        out += hex;
+    }
+    return out;
+}
+
+std::string WithoutFolders(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = PathStartAt(text, i);
+        if (start == 0) {
+            out += text[i++];
+            continue;
+        }
+        std::size_t end = i + start;
+        while (end < text.size() && !EndsPath(text[end]))
+            ++end;
+        out += LastName(text.substr(i, end - i));
+        i = end;
+    }
+    return out;
+}
 
 MailRequest ParseRequestBody(const std::string& body) {
     MailRequest request;
@@ -126,7 +204,7 @@ struct MailRequests::Outcome {
 };
 
 bool MailRequests::Tick(const vb::ObjectRef& application, const vb::ObjectRef& nameSpace) {
-    m_host.SetStatus("Checking for Email Requests");
+    Status("Checking for Email Requests");
     vb::ObjectRef items;
     long count = 0;
     try {
@@ -135,39 +213,70 @@ bool MailRequests::Tick(const vb::ObjectRef& application, const vb::ObjectRef& n
         items = GetObject(folder, "Items");
         count = vb::CLng(Get(items, "Count"));
     } catch (const vb::Error& error) {
-        m_host.WriteLog("Email requests cannot be read: " + error.Description());
-        m_host.SetStatus("Idle");
+        Log("Email requests cannot be read: " + error.Description());
+        Status("Idle");
         return false;
     }
+    const double limit = 1024.0 * m_options.MailSizeLimit();
     for (long position = 1; position <= count; ++position) {
         vb::ObjectRef item;
         try {
+            // The unread flag and the size come from the folder; only then is the mail itself read.
             item = Call(items, "Item", {vb::Variant(position)}).Object();
-            if (vb::LCase(vb::CStr(Get(item, "Subject"))) != "build request" ||
-                !vb::CBool(Get(item, "UnRead")))
+            if (!vb::CBool(Get(item, "UnRead")))
+                continue;
+            if (const double size = vb::CDbl(Get(item, "Size")); size > limit) {
+                if (Take(item, "Email item " + std::to_string(position)))
+                    Log("Ignored an Email of " + std::to_string(static_cast<long long>(size)) +
+                        " bytes: larger than the limit of " + std::to_string(m_options.MailSizeLimit()) +
+                        " KB");
+                continue;
+            }
+            if (vb::LCase(vb::CStr(Get(item, "Subject"))) != "build request")
                 continue;
         } catch (const vb::Error& error) {
-            m_host.WriteLog("Email item " + std::to_string(position) +
-                            " cannot be read: " + error.Description());
+            if (!TakenByAnother(error))
+                Log("Email item " + std::to_string(position) + " cannot be read: " + error.Description());
             continue;
         }
         Serve(application, item);
     }
-    m_host.SetStatus("Idle");
+    Status("Idle");
     return true;
+}
+
+bool MailRequests::Take(const vb::ObjectRef& item, const std::string& what) {
+    try {
+        Let(item, "UnRead", vb::Variant(false));
+        return true;
+    } catch (const vb::Error& error) {
+        if (!TakenByAnother(error))
+            Log(what + " cannot be marked read: " + error.Description());
+        return false;
+    }
+}
+
+void MailRequests::Log(const std::string& text) {
+    m_host.WriteLog(EscapeControls(text));
+}
+
+void MailRequests::Status(const std::string& text) {
+    m_host.SetStatus(EscapeControls(text));
 }
 
 void MailRequests::Serve(const vb::ObjectRef& application, const vb::ObjectRef& item) {
     std::string sender;
     try {
         sender = vb::CStr(Get(item, "SenderEmailAddress"));
-        if (!m_options.IsAllowedSender(sender)) {
-            Let(item, "UnRead", vb::Variant(false));
-            m_host.WriteLog("Ignored Email Request from " + sender + ": the sender is not allowed");
-            return;
-        }
     } catch (const vb::Error& error) {
-        m_host.WriteLog("Email Request from " + sender + " cannot be read: " + error.Description());
+        if (!TakenByAnother(error))
+            Log("Email Request cannot be read: " + error.Description());
+        return;
+    }
+    if (!Take(item, "Email Request from " + sender))
+        return;
+    if (!m_options.IsAllowedSender(sender)) {
+        Log("Ignored Email Request from " + sender + ": the sender is not allowed");
         return;
     }
     NobodyUser nobody;
@@ -177,19 +286,13 @@ void MailRequests::Serve(const vb::ObjectRef& application, const vb::ObjectRef& 
         ui::UserScope scope(nobody);
         Handle(application, item, sender, outcome);
     } catch (const vb::Error& error) {
-        m_host.WriteLog("Email Request from " + sender + " failed: " + error.Description());
+        Log("Email Request from " + sender + " failed: " + error.Description());
         failed = true;
     }
     for (const auto& refused : nobody.Refused())
-        m_host.WriteLog("Email Request from " + sender + " met a dialog nobody could answer: " + refused);
-    if (!failed)
-        return;
-    // A request that failed is not served again: it would fail the same way at every look.
-    try {
-        Let(item, "UnRead", vb::Variant(false));
-    } catch (const vb::Error&) {
-    }
-    SendErrorMail(application, sender);
+        Log("Email Request from " + sender + " met a dialog nobody could answer: " + refused);
+    if (failed)
+        SendErrorMail(application, sender);
 }
 
 void MailRequests::Handle(const vb::ObjectRef& application, const vb::ObjectRef& item,
@@ -199,14 +302,14 @@ void MailRequests::Handle(const vb::ObjectRef& application, const vb::ObjectRef&
     Call(GetObject(outcome.reply, "Recipients"), "Add", {vb::Variant(sender)});
     MailRequest& request = outcome.request;
     request = ParseRequestBody(body);
-    m_host.WriteLog("Processing Email Request from " + sender);
+    Log("Processing Email Request from " + sender);
     std::string text = "This is the Plindor auto-response" + CrLf + "Your project request was ";
 
     const auto refuse = [&](const std::string& reason, const std::string& logged) {
         request.Get = request.Build = false;
         outcome.success = false;
         text += "unsuccesfull" + CrLf + CrLf + "Reason : " + reason;
-        m_host.WriteLog("Email Request from " + sender + " refused: " + logged);
+        Log("Email Request from " + sender + " refused: " + logged);
     };
     std::string project = request.Project;
     if (project.rfind("$/", 0) == 0) {
@@ -230,7 +333,7 @@ void MailRequests::Handle(const vb::ObjectRef& application, const vb::ObjectRef&
             text += "succesfull";
         }
     }
-    m_host.SetStatus("Processing Request from " + sender);
+    Status("Processing Request from " + sender);
     if (request.Build && outcome.success) {
         outcome.compiled = true;
         if (m_host.MakeProject(outcome.project, request.BuildPath, request.Get)) {
@@ -240,7 +343,6 @@ void MailRequests::Handle(const vb::ObjectRef& application, const vb::ObjectRef&
             outcome.success = false;
         }
     }
-    Let(item, "UnRead", vb::Variant(false));
 
     std::string subject;
     if (request.Build) {
@@ -269,22 +371,43 @@ void MailRequests::Handle(const vb::ObjectRef& application, const vb::ObjectRef&
     Let(outcome.reply, "Body", vb::Variant(text + CrLf + CrLf));
 
     if (request.Build) {
-        std::string attachment;
-        if (outcome.success)
-            attachment = m_host.BuiltFile(outcome.project, request.BuildPath);
-        else if (outcome.compiled)
-            attachment = m_host.LogFile();
-        if (!attachment.empty()) {
-            try {
-                Call(GetObject(outcome.reply, "Attachments"), "Add", {vb::Variant(attachment)});
-            } catch (const vb::Error& error) {
-                m_host.WriteLog("Email reply to " + sender +
-                                " goes without its attachment: " + error.Description());
-            }
+        try {
+            if (outcome.success)
+                Call(GetObject(outcome.reply, "Attachments"), "Add",
+                     {vb::Variant(m_host.BuiltFile(outcome.project, request.BuildPath))});
+            else if (outcome.compiled)
+                AttachBuildLog(outcome.reply);
+        } catch (const vb::Error& error) {
+            Log("Email reply to " + sender + " goes without its attachment: " + error.Description());
         }
     }
     Call(outcome.reply, "Send");
-    m_host.WriteLog("Email Request from " + sender + " answered: " + subject);
+    Log("Email Request from " + sender + " answered: " + subject);
+}
+
+// The compile log travels with its paths cut to their last names, from a copy of the same name in a
+// folder of its own that goes once the copy is attached.
+void MailRequests::AttachBuildLog(const vb::ObjectRef& reply) {
+    const std::string log = m_host.LogFile();
+    if (log.empty())
+        return;
+    const std::string text = WithoutFolders(win::ReadFileBytes(win::ToNative(log)));
+    static std::atomic<unsigned> copies{0};
+    std::error_code ec;
+    const auto folder = std::filesystem::temp_directory_path(ec) /
+                        ("plindor-reply-" + std::to_string(getpid()) + "-" + std::to_string(++copies));
+    if (ec || !std::filesystem::create_directory(folder, ec) || ec)
+        vb::Raise(vb::err::PathFileAccessError);
+    struct RemovedAfter {
+        std::filesystem::path folder;
+        ~RemovedAfter() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } removed{folder};
+    const auto copy = folder / std::string(LastName(log));
+    win::WriteFileAtomic(copy, text);
+    Call(GetObject(reply, "Attachments"), "Add", {vb::Variant(win::ToWindows(copy))});
 }
 
 void MailRequests::SendErrorMail(const vb::ObjectRef& application, const std::string& sender) {
@@ -298,6 +421,6 @@ void MailRequests::SendErrorMail(const vb::ObjectRef& application, const std::st
                         "Please forward this message to your Plindor Administrator" + CrLf));
         Call(mail, "Send");
     } catch (const vb::Error& error) {
-        m_host.WriteLog("Error mail to " + to + " could not be sent: " + error.Description());
+        Log("Error mail to " + to + " could not be sent: " + error.Description());
     }
 }

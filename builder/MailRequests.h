@@ -1,6 +1,7 @@
 #pragma once
-// Mail build requests: unread mails with the subject "build request" (any case) in the folder
-// "Builder" below the inbox, whose body is a list of commands separated by ",":
+// Mail build requests: unread mails with the subject "build request" (any case, compared as it
+// arrived: "build request " with a trailing blank is not one) in the folder "Builder" below the
+// inbox, whose body is a list of commands separated by ",":
 //
 //   GET,BUILD,PROJECT C:\Src\Tool\Tool.vbp,PATH C:\Out\Tool,
 //
@@ -10,21 +11,35 @@
 // with a mail to the sender's address that attaches the built file, or the build log when the build
 // failed.
 //
-// Who is served: only senders whose address is in the AllowedSenders option. A mail from anyone
-// else is marked read and logged, and gets no answer. A request may build only a project of the open
-// build project, into a folder under the build project's output folder; anything else is refused
-// with a short reply. Replies name nothing but the outcome: no paths, no error details (the event log
-// has those). A request's get flag serves that request only. No request can wait for a person: a
-// dialog that a get or a build would show is refused, and the request fails; a request that fails is
-// logged, answered with an error mail, marked read, and the next request is served.
+// Who is served: only senders whose address is in the AllowedSenders option. That is the address of
+// the mail's From header, which whoever can put a mail into the request folder can write: the list
+// keeps strangers' mail out, it does not prove who sent it. The answer goes to that address, so a
+// forged sender never receives the built file or the log. A mail from anyone else is marked read and
+// logged, and gets no answer. A request may build only a project of the open build project, into a
+// folder under the build project's output folder; anything else is refused with a short reply.
+// Replies name nothing but the outcome: no paths, no error details, no text of the request (the
+// event log has those); the attached build log has every path cut to its last name. A request's get
+// flag serves that request only. No request can wait for a person: a dialog that a get or a build
+// would show is refused, and the request fails; a request that fails is logged, answered with an
+// error mail, and the next request is served.
+//
+// A mail is read only when it is unread and no bigger than the MailSizeLimit option: a bigger one is
+// marked read unparsed and logged once. A request is marked read (taken) before it is handled, so
+// that of several build managers watching one inbox exactly one serves it: the others find it gone
+// and pass it over without a word; a mail read once is never read again. Text from the mail (the
+// sender, the project, the folder, and error texts that quote them) goes into the event log and the
+// status line with its control characters written as \xHH, so that it cannot start a line of its own.
 //
 // Choices of this implementation:
 //   - A project part ends at its first line break (a carriage return before it goes too).
 //   - A request whose output folder is given while the build project has none is refused.
 //   - Without an output folder the built file is attached from where the build put it (the host's
 //     BuiltFile).
+//   - A request is taken before its handling rather than marked read after it: a run that stops
+//     during a request leaves that request read and unanswered rather than served twice.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "builder/clsOptions.h"
 #include "platform/vb/Variant.h"
@@ -39,6 +54,15 @@ struct MailRequest {
 };
 
 MailRequest ParseRequestBody(const std::string& body);
+
+// The text with each control character (below 32, and 127) written as "\xHH" (upper-case hex).
+std::string EscapeControls(std::string_view text);
+
+// The text with every path in it cut to its last name. A path starts at a drive ("C:\Src\Tool.vbp"),
+// at "\\" (a share), or at "/" after the line's start, a blank, a quote or an opening bracket (a
+// native path); it runs to a quote, a ":" after its start, a character that no file name holds, or
+// the line's end. A path that ends in a separator keeps its last folder's name.
+std::string WithoutFolders(std::string_view text);
 
 // True when the folder lies in the root folder or below it (Windows paths; ".." resolved, case
 // ignored). An empty root holds nothing.
@@ -78,6 +102,13 @@ public:
 
 private:
     struct Outcome;
+    // Marks the item read; false (quietly) when another reader took it first, false after logging
+    // for any other failure.
+    bool Take(const vb::ObjectRef& item, const std::string& what);
+    // The event log and status line, with the text's control characters escaped.
+    void Log(const std::string& text);
+    void Status(const std::string& text);
+    void AttachBuildLog(const vb::ObjectRef& reply);
     void Handle(const vb::ObjectRef& application, const vb::ObjectRef& item, const std::string& sender,
                 Outcome& outcome);
     void SendErrorMail(const vb::ObjectRef& application, const std::string& sender);

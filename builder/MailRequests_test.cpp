@@ -4,17 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
+#include <utility>
 
 #include "builder/TestBuilder.h"
+#include "builder/TestWindow.h"
+#include "builder/frmBuilder.h"
 #include "platform/com/CreateObject.h"
 #include "platform/com/Dispatch.h"
 #include "platform/mail/MailStore.h"
 #include "platform/mail/Outlook.h"
+#include "platform/tools/vb6ide/RunProgram.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/Text.h"
 #include "platform/win/Registry.h"
+#include "shared/RegistryTools.h"
 
 namespace {
 
@@ -104,6 +112,14 @@ std::string Request(const std::string& body, const std::string& from = "ann@exam
            "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body + "\r\n";
 }
 
+// The compile log of a failed build, and what the reply attaches of it.
+const char* const FullLog = "Path not found: 'C:\\Out\\bin\\DemoLib.dll'\r\n"
+                            "C:\\Src\\Tool\\frmMain.frm:12: Invalid file format\r\n"
+                            "Build of 'C:\\Src\\My Tool\\Tool.vbp' failed.\r\n";
+const char* const SentLog = "Path not found: 'DemoLib.dll'\r\n"
+                            "frmMain.frm:12: Invalid file format\r\n"
+                            "Build of 'Tool.vbp' failed.\r\n";
+
 struct Sent {
     mail::Message message;
     std::string raw;
@@ -115,7 +131,7 @@ protected:
         mail::RegisterOutlookAutomation();
         WriteFile("C:\\Src\\Tool\\Tool.vbp", "Type=OleDll\r\n");
         WriteFile("C:\\Src\\Other\\Other.vbp", "Type=OleDll\r\n");
-        WriteFile("C:\\Tools\\VBResult.log", "Build of 'Tool.vbp' failed.\r\n");
+        WriteFile("C:\\Tools\\VBResult.log", FullLog);
         options.SetAllowedSenders("ann@example.org; bob@example.org");
         builder = store.CreateFolder({"Inbox", "Builder"});
         application = com::CreateObject("Outlook.Application");
@@ -263,6 +279,11 @@ TEST_F(MailRequestsTest, RepliesGiveTheOutcomeAndAttachTheBuiltFileOrTheLog) {
             EXPECT_NE(sent[0].raw.find(c.attachment), std::string::npos) << sent[0].raw;
         else
             EXPECT_EQ(sent[0].raw.find("filename="), std::string::npos) << sent[0].raw;
+        for (const auto& attachment : sent[0].message.attachments) {
+            if (attachment.name == "VBResult.log") {
+                EXPECT_EQ(attachment.bytes, SentLog) << "the log's paths are cut to their names";
+            }
+        }
         EXPECT_EQ(Unread().back(), false);
     }
 }
@@ -352,6 +373,195 @@ TEST_F(MailRequestsTest, AMissingRequestFolderFailsTheLookWithoutMail) {
     EXPECT_TRUE(Outbox().empty());
     ASSERT_FALSE(host.log.empty());
     EXPECT_NE(host.log.back().find("Email requests cannot be read"), std::string::npos);
+}
+
+TEST(MailRequestText, ControlCharactersAreEscapedAndPathsCutToTheirNames) {
+    struct Case {
+        const char* text;
+        const char* escaped;
+        const char* withoutFolders;
+    };
+    const Case cases[] = {
+        {"C:\\Out\r\nBuild Finished succesfully.", "C:\\Out\\x0D\\x0ABuild Finished succesfully.",
+         "Out\r\nBuild Finished succesfully."},
+        {"tab\there\x1B[2J\x7F", "tab\\x09here\\x1B[2J\\x7F", "tab\there\x1B[2J\x7F"},
+        {"Build of 'C:\\My Projects\\Tool.vbp' failed.", "Build of 'C:\\My Projects\\Tool.vbp' failed.",
+         "Build of 'Tool.vbp' failed."},
+        {"\\\\server\\share\\a.log: gone", "\\\\server\\share\\a.log: gone", "a.log: gone"},
+        {"cannot write /tmp/x/VBResult.log (\"/home/a b/c\")",
+         "cannot write /tmp/x/VBResult.log (\"/home/a b/c\")", "cannot write VBResult.log (\"c\")"},
+        {"into C:\\Out\\", "into C:\\Out\\", "into Out"},
+        {"C:\\My Projects\\Tool.vbp failed.", "C:\\My Projects\\Tool.vbp failed.", "Tool.vbp failed."},
+        {"no path: a:b, x\\y", "no path: a:b, x\\y", "no path: a:b, x\\y"},
+        {"caf\xE9", "caf\xE9", "caf\xE9"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeControls(c.text), c.escaped) << c.text;
+        EXPECT_EQ(WithoutFolders(c.text), c.withoutFolders) << c.text;
+    }
+}
+
+TEST_F(MailRequestsTest, TextFromTheMailCannotWriteALineOfItsOwn) {
+    store.Deliver(builder, Request("BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp,PATH C:\\Elsewhere\r\n"
+                                   "Build Finished succesfully.,"));
+    ASSERT_TRUE(Tick());
+    std::string log;
+    for (const auto& line : host.log) {
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        log += line + "\n";
+    }
+    EXPECT_NE(log.find("refused: C:\\Elsewhere\\x0D\\x0ABuild Finished succesfully.\\ is not below"),
+              std::string::npos)
+        << log;
+    ASSERT_EQ(Outbox().size(), 1u);
+    EXPECT_EQ(Outbox()[0].message.body.find("Build Finished"), std::string::npos) << "replies quote nothing";
+}
+
+TEST_F(MailRequestsTest, TheSubjectIsComparedAsItArrived) {
+    store.Deliver(builder,
+                  Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "ann@example.org", "build request "));
+    store.Deliver(builder,
+                  Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "ann@example.org", "build\r\n request"));
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Unread(), (std::vector<bool>{true, false})) << "a trailing blank makes another subject";
+    EXPECT_EQ(host.calls.size(), 1u);
+}
+
+TEST_F(MailRequestsTest, AMailOverTheSizeLimitIsRefusedUnparsedAndLoggedOnce) {
+    EXPECT_EQ(clsOptions().MailSizeLimit(), clsOptions::DefaultMailSizeLimit) << "before loading too";
+    for (const auto& [stored, limit] :
+         std::vector<std::pair<const char*, int>>{{"", clsOptions::DefaultMailSizeLimit},
+                                                  {"0", clsOptions::DefaultMailSizeLimit},
+                                                  {"x", clsOptions::DefaultMailSizeLimit},
+                                                  {"1", 1},
+                                                  {"2048", 2048}}) {
+        RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "MailSizeLimit", stored);
+        clsOptions loaded;
+        loaded.LoadSettings();
+        EXPECT_EQ(loaded.MailSizeLimit(), limit) << stored;
+    }
+
+    options.SetMailSizeLimit(1); // kilobytes
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp," + std::string(2000, ' ')));
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
+    ASSERT_TRUE(Tick());
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Unread(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(host.calls.size(), 1u) << "only the small request is served";
+    EXPECT_EQ(Outbox().size(), 1u);
+    const auto refused = std::count_if(host.log.begin(), host.log.end(), [](const std::string& line) {
+        return line.find("larger than the limit of 1 KB") != std::string::npos;
+    });
+    EXPECT_EQ(refused, 1) << "logged once";
+}
+
+// Three build managers watching one inbox, each looking while another serves a request (a get here
+// starts the next watcher's look): each request is served once, and a watcher that finds a request
+// taken passes it over without a word.
+TEST_F(MailRequestsTest, SeveralWatchersServeEachRequestOnce) {
+    class Watcher : public FakeHost {
+    public:
+        std::function<void()> whileServing;
+        bool GetLatestVersion(const std::string& project) override {
+            if (auto next = std::exchange(whileServing, nullptr))
+                next();
+            return FakeHost::GetLatestVersion(project);
+        }
+    };
+    Watcher watchers[3];
+    std::vector<std::unique_ptr<MailRequests>> requests;
+    for (auto& watcher : watchers)
+        requests.push_back(std::make_unique<MailRequests>(watcher, options));
+    const auto tick = [&](int which) { EXPECT_TRUE(requests[which]->Tick(application, nameSpace)); };
+    watchers[0].whileServing = [&] { tick(1); };
+    watchers[1].whileServing = [&] { tick(2); };
+    for (int i = 0; i < 6; ++i)
+        store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
+    tick(0);
+    std::size_t gets = 0;
+    for (const auto& watcher : watchers) {
+        gets += watcher.calls.size();
+        for (const auto& line : watcher.log)
+            EXPECT_EQ(line.find("cannot"), std::string::npos) << line;
+    }
+    EXPECT_EQ(gets, 6u);
+    EXPECT_EQ(watchers[1].calls.size(), 1u) << "the second watcher served one and found the rest taken";
+    EXPECT_EQ(Outbox().size(), 6u);
+    EXPECT_EQ(Unread(), std::vector<bool>(6, false));
+}
+
+// The window's look at the inbox when another reader takes a request during the look: the look
+// passes it over and ends as usual (Build enabled, the normal pointer, the timer on).
+class MailWindowTest : public builder_test::WindowTest {};
+
+TEST_F(MailWindowTest, ARequestTakenByAnotherReaderDuringTheLookIsPassedOver) {
+    mail::RegisterOutlookAutomation();
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    const auto store = mail::MailStore::OfMachine();
+    const auto folder = store.CreateFolder({"Inbox", "Builder"});
+    for (const char* name : {"1.request.eml", "2.request.eml"})
+        std::ofstream(folder / "new" / name, std::ios::binary)
+            << "From: Ann <ann@example.org>\r\nSubject: build request\r\n\r\n"
+               "BUILD,PROJECT C:\\Work\\vb6\\DemoLib\\DemoLib.vbp,PATH C:\\Windows,\r\n";
+    // Sending the first reply is when the other reader takes the second request.
+    const auto sendmail = machine.Path() / "other-reader.sh";
+    std::ofstream(sendmail) << "#!/bin/sh\ncat >/dev/null\nmv '"
+                            << (folder / "new" / "2.request.eml").string() << "' '"
+                            << (folder / "cur" / "2.request.eml:2,S").string() << "'\n";
+    std::filesystem::permissions(sendmail, std::filesystem::perms::owner_all);
+    win::Registry::SetString(win::HKEY_CURRENT_USER, "Software\\Tamsik\\Mail", "Sendmail",
+                             "Z:" + sendmail.string());
+
+    auto& window = ui::Default<frmBuilder>();
+    window.Show(ui::vbModeless);
+    window.LoadProject("Demo.bpf");
+    window.mnuToolsInBox_Click();
+    ASSERT_TRUE(window.mnuToolsInBox.Checked());
+    window.tmrOutlook_Timer();
+    EXPECT_TRUE(window.mnuFileBuild.Enabled());
+    EXPECT_EQ(window.MousePointer(), ui::vbDefault);
+    EXPECT_TRUE(window.tmrOutlook.Enabled());
+    EXPECT_TRUE(window.mnuToolsInBox.Checked());
+    std::string log;
+    for (const auto& name : win::ListDir(window.msLogPath + "\\*.log"))
+        log += ReadFile(window.msLogPath + "\\" + name);
+    EXPECT_EQ(store.Messages(store.Root() / "Outbox").size(), 1u) << "the taken request is not answered\n"
+                                                                  << log;
+    for (const auto& message : store.Messages(folder))
+        EXPECT_FALSE(message.unread) << message.file;
+}
+
+// Three programs started at once on one inbox: every request is answered once, and none stops.
+TEST_F(MailWindowTest, ThreeProgramsWatchingOneInboxAnswerEachRequestOnce) {
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    const auto store = mail::MailStore::OfMachine();
+    const auto folder = store.CreateFolder({"Inbox", "Builder"});
+    constexpr int requests = 40;
+    for (int i = 0; i < requests; ++i)
+        std::ofstream(folder / "new" / (std::to_string(100 + i) + ".request.eml"), std::ios::binary)
+            << "From: Ann <ann@example.org>\r\nSubject: build request\r\n\r\n"
+               "BUILD,PROJECT C:\\Work\\vb6\\DemoLib\\DemoLib.vbp,PATH C:\\Windows,\r\n";
+    const auto program = machine.DriveC() / "Tools" / "plindor";
+    std::error_code linkError;
+    std::filesystem::create_hard_link(PLINDOR_PROGRAM, program, linkError);
+    if (linkError)
+        std::filesystem::copy_file(PLINDOR_PROGRAM, program);
+    std::vector<std::future<vb6ide::test::Run>> runs;
+    runs.reserve(3);
+    for (int i = 0; i < 3; ++i)
+        runs.push_back(std::async(std::launch::async, [&] {
+            return vb6ide::test::RunProgram(
+                program.string(), {"--answer", "OK", "Demo.bpf", "--answer", "OK", "--do", "watch inbox 2"},
+                machine.DriveC() / "Work" / "builder");
+        }));
+    for (auto& run : runs) {
+        const auto result = run.get();
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.output.find("filesystem error"), std::string::npos) << result.output;
+    }
+    EXPECT_EQ(store.List(store.Root() / "Outbox").size(), static_cast<std::size_t>(requests));
+    for (const auto& message : store.List(folder))
+        EXPECT_FALSE(message.unread) << message.file;
 }
 
 } // namespace

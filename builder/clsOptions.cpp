@@ -39,6 +39,10 @@ void clsOptions::SetInterval(std::int32_t value) noexcept {
     m_interval = std::clamp<std::int32_t>(value, 1, 60);
 }
 
+void clsOptions::SetMailSizeLimit(std::int32_t kilobytes) noexcept {
+    m_mailSizeLimit = kilobytes > 0 ? kilobytes : DefaultMailSizeLimit;
+}
+
 void clsOptions::LoadSettings() {
     SetInterval(static_cast<std::int32_t>(std::clamp(LeadingNumber(Read("Interval")), -1.0, 61.0)));
     m_autoStart = ReadBoolean("AutoStart");
@@ -55,6 +59,8 @@ void clsOptions::LoadSettings() {
     m_autoLaunchVBP = ReadBoolean("AutoLaunch VBP");
     m_debugBuild = ReadBoolean("Debug Build");
     m_allowedSenders = Read("AllowedSenders");
+    SetMailSizeLimit(
+        static_cast<std::int32_t>(std::clamp(LeadingNumber(Read("MailSizeLimit")), 0.0, 2147483647.0)));
 }
 
 void clsOptions::SaveSettings() const {
@@ -73,6 +79,7 @@ void clsOptions::SaveSettings() const {
     WriteBoolean("AutoLaunch VBP", m_autoLaunchVBP);
     WriteBoolean("Debug Build", m_debugBuild);
     Write("AllowedSenders", m_allowedSenders);
+    Write("MailSizeLimit", std::to_string(m_mailSizeLimit));
 }
 
 bool clsOptions::IsAllowedSender(const std::string& address) const {

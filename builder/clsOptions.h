@@ -8,7 +8,10 @@
 // kept within 1 to 60 seconds both when it is set and when it is loaded (a fresh install would
 // otherwise check its mail folder never). VersionComponents lives in build project files only.
 // AllowedSenders ("AllowedSenders") lists the mail addresses whose build requests are served,
-// separated by ";" or ","; empty (the default) serves nobody.
+// separated by ";" or ","; empty (the default) serves nobody. MailSizeLimit ("MailSizeLimit", in
+// kilobytes) is the largest mail the request folder's watcher reads; a bigger one is refused unread.
+// It holds its default from the start (a new instance refuses no ordinary mail), and a stored value
+// that is not a number above 0 gives the default.
 #include <cstdint>
 #include <string>
 
@@ -48,11 +51,16 @@ public:
     void SetAllowedSenders(std::string value) { m_allowedSenders = std::move(value); }
     // True when the address is one of AllowedSenders (compared without regard to case).
     bool IsAllowedSender(const std::string& address) const;
+    static constexpr std::int32_t DefaultMailSizeLimit = 4096; // kilobytes
+    std::int32_t MailSizeLimit() const noexcept { return m_mailSizeLimit; }
+    // Kilobytes; values below 1 give the default.
+    void SetMailSizeLimit(std::int32_t kilobytes) noexcept;
     std::int32_t Interval() const noexcept { return m_interval; }
     // Seconds, kept within 1 to 60.
     void SetInterval(std::int32_t value) noexcept;
 
-    // The registry values (the fourteen of the build options, then AllowedSenders), read and written
+    // The registry values (the fourteen of the build options, then AllowedSenders and MailSizeLimit),
+    // read and written
     // in one fixed order.
     void LoadSettings();
     void SaveSettings() const;
@@ -82,4 +90,5 @@ private:
     bool m_autoStart{false};
     std::int32_t m_interval{0};
     std::string m_allowedSenders;
+    std::int32_t m_mailSizeLimit{DefaultMailSizeLimit};
 };

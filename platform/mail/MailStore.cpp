@@ -57,6 +57,31 @@ using GText = std::unique_ptr<char, Free>;
     vb::Raise(ErrSendFailed, "Outlook", reason);
 }
 
+// Raises the VB file error that a failed file-system call on `path` stands for: a missing file is 53
+// when its folder is there (another reader moved it) and 76 when the folder is missing too.
+[[noreturn]] void RaiseFileError(const std::error_code& ec, const fs::path& path) {
+    long number = ErrPathFileAccess;
+    if (ec == std::errc::no_such_file_or_directory) {
+        std::error_code ignored;
+        number = fs::is_directory(path.parent_path(), ignored) ? ErrFileNotFound : ErrPathNotFound;
+    }
+    vb::Raise(number, "Outlook");
+}
+
+void CreateFolders(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        RaiseFileError(ec, folder);
+}
+
+void Rename(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec)
+        RaiseFileError(ec, from);
+}
+
 // A Maildir file name: the base, then ":2," and the flags.
 struct MaildirName {
     std::string base;
@@ -89,7 +114,7 @@ fs::path FindNoCase(const fs::path& folder, const std::string& name) {
     if (fs::is_directory(folder / name, ec))
         return folder / name;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_directory() && vb::EqualsAsciiNoCase(entry.path().filename().string(), name))
+        if (entry.is_directory(ec) && vb::EqualsAsciiNoCase(entry.path().filename().string(), name))
             return entry.path();
     return {};
 }
@@ -104,6 +129,25 @@ void CollectText(GMimeObject*, GMimeObject* part, gpointer found) {
     GText content(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
     if (content)
         *text = content.get();
+}
+
+// The Subject header as it arrived: folded lines joined (the line breaks go, the blanks after them
+// stay), encoded words decoded, the blanks after the colon and the header's line end dropped. GMime's
+// own subject is trimmed at both ends, which would make "build request " the request subject.
+std::string SubjectAsArrived(GMimeMessage* message) {
+    GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message));
+    GMimeHeader* header = headers ? g_mime_header_list_get_header(headers, "Subject") : nullptr;
+    const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
+    if (!raw)
+        return {};
+    std::string unfolded;
+    for (const char* c = raw; *c; ++c)
+        if (*c != '\r' && *c != '\n')
+            unfolded += *c;
+    const std::size_t start = unfolded.find_first_not_of(" \t");
+    unfolded.erase(0, start == std::string::npos ? unfolded.size() : start);
+    GText decoded(g_mime_utils_header_decode_text(nullptr, unfolded.c_str()));
+    return win::Utf8ToNarrow(decoded ? decoded.get() : unfolded.c_str());
 }
 
 // Every part that names a file, with its decoded bytes.
@@ -199,27 +243,47 @@ fs::path MailStore::CreateFolder(const std::vector<std::string>& names) const {
         folder = existing.empty() ? folder / name : existing;
     }
     for (const char* sub : {"cur", "new", "tmp"})
-        fs::create_directories(folder / sub);
+        CreateFolders(folder / sub);
     return folder;
 }
 
-std::vector<Message> MailStore::Messages(const fs::path& folder) const {
-    std::vector<fs::path> files;
+std::vector<Message> MailStore::List(const fs::path& folder) const {
+    std::vector<Message> messages;
     for (const char* sub : {"new", "cur"}) {
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(folder / sub, ec))
-            if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
-                files.push_back(entry.path());
+        for (const auto& entry : fs::directory_iterator(folder / sub, ec)) {
+            std::error_code entryError;
+            if (!entry.is_regular_file(entryError) || entry.path().filename().string()[0] == '.')
+                continue;
+            Message message;
+            message.file = entry.path();
+            message.size = entry.file_size(entryError);
+            if (entryError)
+                continue; // gone since the folder was read
+            message.unread = MaildirName::Of(message.file).flags.find('S') == std::string::npos;
+            messages.push_back(std::move(message));
+        }
     }
-    std::sort(files.begin(), files.end(),
-              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
-    std::vector<Message> messages;
-    for (const auto& file : files) {
-        Message message = Parse(win::ReadFileBytes(file));
-        message.file = file;
-        message.unread = MaildirName::Of(file).flags.find('S') == std::string::npos;
-        messages.push_back(std::move(message));
-    }
+    std::sort(messages.begin(), messages.end(),
+              [](const Message& a, const Message& b) { return a.file.filename() < b.file.filename(); });
+    return messages;
+}
+
+void MailStore::Load(Message& message) const {
+    if (message.loaded)
+        return;
+    Message read = Parse(win::ReadFileBytes(message.file));
+    read.file = std::move(message.file);
+    read.size = message.size;
+    read.unread = message.unread;
+    read.loaded = true;
+    message = std::move(read);
+}
+
+std::vector<Message> MailStore::Messages(const fs::path& folder) const {
+    std::vector<Message> messages = List(folder);
+    for (auto& message : messages)
+        Load(message);
     return messages;
 }
 
@@ -232,7 +296,9 @@ void MailStore::SetUnread(Message& message, bool unread) const {
     }
     const fs::path target = message.file.parent_path().parent_path() / "cur" / name.Text();
     if (target != message.file)
-        fs::rename(message.file, target);
+        Rename(message.file, target);
+    else if (std::error_code ec; !fs::exists(message.file, ec))
+        RaiseFileError(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory), message.file);
     message.file = target;
     message.unread = unread;
 }
@@ -240,8 +306,8 @@ void MailStore::SetUnread(Message& message, bool unread) const {
 fs::path MailStore::Deliver(const fs::path& folder, std::string_view bytes) const {
     const std::string name = UniqueName();
     const fs::path temporary = folder / "tmp" / name;
-    fs::create_directories(temporary.parent_path());
-    fs::create_directories(folder / "new");
+    CreateFolders(temporary.parent_path());
+    CreateFolders(folder / "new");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -253,7 +319,7 @@ fs::path MailStore::Deliver(const fs::path& folder, std::string_view bytes) cons
         }
     }
     fs::path final = folder / "new" / name;
-    fs::rename(temporary, final);
+    Rename(temporary, final);
     return final;
 }
 
@@ -282,8 +348,7 @@ Message MailStore::Parse(std::string_view bytes) {
     Message message;
     if (!parsed)
         return message;
-    if (const char* subject = g_mime_message_get_subject(parsed.get()))
-        message.subject = win::Utf8ToNarrow(subject);
+    message.subject = SubjectAsArrived(parsed.get());
     InternetAddressList* from = g_mime_message_get_from(parsed.get());
     if (from && internet_address_list_length(from) > 0) {
         InternetAddress* address = internet_address_list_get_address(from, 0);

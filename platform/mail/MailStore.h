@@ -16,8 +16,21 @@
 // the send. Recipients must be mail addresses ("name@host", optionally as "Name <name@host>"): a name
 // that is not one cannot be resolved and fails the send, naming it.
 //
+// A folder is listed without reading its messages (List: file, size and unread flag from the
+// directory); a message is read and parsed only when its texts are wanted (Load). The subject is
+// kept as it arrived: folded lines joined and encoded words decoded, the blanks after the colon
+// dropped, any other blank kept (a trailing one too).
+//
+// Several readers may share a folder (two programs watching one inbox). A message that another
+// reader has moved (marked it read, or removed it) since it was listed is gone from its file:
+// loading it or changing its flag then raises 53 (ErrFileNotFound). Changing the flag is one rename,
+// so of two readers that mark one message read, exactly one succeeds.
+//
 // Texts of the object model are in the Windows-1252 code page, as the system's strings are; the
-// files hold UTF-8. Failures raise vb::Error (see the constants below).
+// files hold UTF-8. Failures raise vb::Error (see the constants below); a file-system failure is
+// raised as VB's file error: 53 a message file is gone, 76 a folder is missing, 75 any other
+// failure to read, write or move.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,7 +41,9 @@ namespace mail {
 // Error numbers raised by the store and the object model.
 inline constexpr long ErrObjectNotFound = -2147221233; // MAPI_E_NOT_FOUND: no such folder
 inline constexpr long ErrSendFailed = -2147467259;     // E_FAIL, with the reason as the text
-inline constexpr long ErrFileNotFound = 53;            // an attachment that cannot be read
+inline constexpr long ErrFileNotFound = 53;            // an attachment or message file that is gone
+inline constexpr long ErrPathFileAccess = 75;          // a file or folder that cannot be read or written
+inline constexpr long ErrPathNotFound = 76;            // a mail folder that is missing
 
 struct Attachment {
     std::string name;  // the file name the recipient sees
@@ -37,6 +52,8 @@ struct Attachment {
 
 struct Message {
     std::filesystem::path file;
+    std::uintmax_t size{0}; // the file's size in bytes, as listed
+    bool loaded{false};     // the texts below have been read from the file
     std::string subject;
     std::string body; // the first text/plain part
     std::string senderName;
@@ -65,8 +82,14 @@ public:
     // Creates the Maildir folder (with cur/, new/ and tmp/) and answers its path.
     std::filesystem::path CreateFolder(const std::vector<std::string>& names) const;
 
+    // The folder's messages (new/ and cur/) in file-name order, not yet read: file, size and unread.
+    std::vector<Message> List(const std::filesystem::path& folder) const;
+    // Reads and parses a listed message's file into its texts (53 when another reader moved it).
+    void Load(Message& message) const;
+    // List, then Load of each.
     std::vector<Message> Messages(const std::filesystem::path& folder) const;
     // Sets or clears the seen flag; the message's file name changes, and `message.file` follows it.
+    // 53 when the file is no longer where it was listed (another reader moved it).
     void SetUnread(Message& message, bool unread) const;
     // Delivers a message into a folder's new/ (tests and the outbox use it).
     std::filesystem::path Deliver(const std::filesystem::path& folder, std::string_view bytes) const;

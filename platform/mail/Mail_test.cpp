@@ -58,6 +58,12 @@ TEST(MailParse, HeadersAndTheFirstPlainTextPart) {
          "Content-Type: multipart/alternative; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
          "<p>x</p>\r\n--b\r\nContent-Type: text/plain\r\n\r\nBUILD,\r\n--b--\r\n",
          "build request", "Cy", "cy@example.org", "BUILD,"},
+        {"subject as it arrived: a trailing blank stays, folded lines join",
+         "From: d@example.org\r\nSubject:  build\r\n request \r\n\r\nx\r\n", "build request ",
+         "d@example.org", "d@example.org", "x\r\n"},
+        {"encoded words with a blank after them",
+         "From: d@example.org\r\nSubject: =?utf-8?q?build_request?= \r\n\r\nx\r\n", "build request ",
+         "d@example.org", "d@example.org", "x\r\n"},
         {"not a message at all", "", "", "", "", ""},
     };
     for (const auto& c : cases) {
@@ -218,6 +224,34 @@ TEST_F(OutlookTest, ARequestIsReadRepliedToAndMarkedRead) {
 
 TEST_F(OutlookTest, AMissingRequestFolderIsAnError) {
     EXPECT_VB_ERROR(mail::ErrObjectNotFound, Builder());
+}
+
+// Another reader (a second program watching the inbox) marks a listed message read: the listing
+// still answers UnRead and Size without the file, and reading or marking the message is error 53,
+// not a file-system exception.
+TEST_F(OutlookTest, AMessageMovedByAnotherReaderIsFileNotFound) {
+    const auto builder = store.CreateFolder({"Inbox", "Builder"});
+    store.Deliver(builder, PlainRequest);
+    store.Deliver(builder, PlainRequest);
+    auto items = Obj(Builder()->Get("Items"));
+    auto first = Obj(items->Call("Item", {vb::Variant(1)}));
+    auto second = Obj(items->Call("Item", {vb::Variant(2)}));
+    EXPECT_EQ(vb::CStr(second->Get("Subject")), "Build Request");
+    const auto stale = store.List(builder);
+    auto messages = stale;
+    for (auto& message : messages)
+        store.SetUnread(message, false); // the other reader
+    EXPECT_TRUE(vb::CBool(first->Get("UnRead"))) << "as listed";
+    EXPECT_EQ(vb::CLng(first->Get("Size")), static_cast<long>(std::string(PlainRequest).size()));
+    EXPECT_VB_ERROR(mail::ErrFileNotFound, first->Get("Subject"));
+    EXPECT_VB_ERROR(mail::ErrFileNotFound, first->Let("UnRead", vb::Variant(false)));
+    EXPECT_VB_ERROR(mail::ErrFileNotFound, second->Let("UnRead", vb::Variant(false)));
+    EXPECT_EQ(vb::CStr(second->Get("Subject")), "Build Request") << "read before it was moved";
+    auto again = stale[0];
+    EXPECT_VB_ERROR(mail::ErrFileNotFound, store.SetUnread(again, false));
+
+    fs::remove_all(builder / "cur");
+    EXPECT_VB_ERROR(mail::ErrPathNotFound, store.SetUnread(messages[1], true));
 }
 
 } // namespace

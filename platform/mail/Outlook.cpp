@@ -9,6 +9,8 @@
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace mail {
@@ -83,30 +85,30 @@ private:
     std::vector<Attachment>& m_files;
 };
 
-// A mail: a received one (from the store) or a new one to send.
+// A mail: a received one (from the store, read from its file when its texts are first wanted) or a
+// new one to send.
 class MailItem : public com::Dispatch {
 public:
     MailItem(std::shared_ptr<MailStore> store, std::optional<Message> received)
         : m_store(std::move(store)), m_received(std::move(received)) {
-        if (m_received) {
-            m_mail.subject = m_received->subject;
-            m_mail.body = m_received->body;
-        }
         DeclareProperty(
-            "Subject", [this] { return m_mail.subject; },
-            [this](const vb::Variant& value) { m_mail.subject = vb::CStr(value); });
+            "Subject", [this] { return Texts().subject; },
+            [this](const vb::Variant& value) { Texts().subject = vb::CStr(value); });
         DeclareProperty(
-            "Body", [this] { return m_mail.body; },
-            [this](const vb::Variant& value) { m_mail.body = vb::CStr(value); });
+            "Body", [this] { return Texts().body; },
+            [this](const vb::Variant& value) { Texts().body = vb::CStr(value); });
         DeclareProperty(
             "UnRead", [this] { return m_received ? m_received->unread : false; },
             [this](const vb::Variant& value) {
                 if (m_received)
                     m_store->SetUnread(*m_received, vb::CBool(value));
             });
-        DeclareProperty("SenderName", [this] { return m_received ? m_received->senderName : std::string(); });
-        DeclareProperty("SenderEmailAddress",
-                        [this] { return m_received ? m_received->senderAddress : std::string(); });
+        DeclareProperty("Size", [this] {
+            const std::uintmax_t size = m_received ? m_received->size : 0;
+            return static_cast<std::int32_t>(std::min<std::uintmax_t>(size, INT32_MAX));
+        });
+        DeclareProperty("SenderName", [this] { return Received().senderName; });
+        DeclareProperty("SenderEmailAddress", [this] { return Received().senderAddress; });
         DeclareProperty("Recipients", [this] { return Ref(std::make_shared<Recipients>(m_mail.to)); });
         DeclareProperty("Attachments",
                         [this] { return Ref(std::make_shared<Attachments>(m_mail.attachments)); });
@@ -119,6 +121,24 @@ public:
     }
 
 private:
+    // The received message, read from its file the first time.
+    const Message& Received() {
+        static const Message none;
+        if (!m_received)
+            return none;
+        if (!m_received->loaded) {
+            m_store->Load(*m_received);
+            m_mail.subject = m_received->subject;
+            m_mail.body = m_received->body;
+        }
+        return *m_received;
+    }
+    // The texts that Subject and Body read and set.
+    Outgoing& Texts() {
+        Received();
+        return m_mail;
+    }
+
     std::shared_ptr<MailStore> m_store;
     std::optional<Message> m_received;
     Outgoing m_mail;
@@ -128,7 +148,7 @@ private:
 class Items : public com::Dispatch {
 public:
     Items(std::shared_ptr<MailStore> store, const std::filesystem::path& folder) : m_store(std::move(store)) {
-        m_messages = m_store->Messages(folder);
+        m_messages = m_store->List(folder);
         DeclareProperty("Count", [this] { return static_cast<std::int32_t>(m_messages.size()); });
         DeclareMethod("Item", [this](com::Args& args) {
             const long index = Position(args, static_cast<long>(m_messages.size()));
@@ -192,7 +212,8 @@ std::vector<std::string> Folders::Names() const {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(m_store->Folder(m_path), ec)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_directory() && name != "cur" && name != "new" && name != "tmp")
+        std::error_code entryError;
+        if (entry.is_directory(entryError) && name != "cur" && name != "new" && name != "tmp")
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());

@@ -109,6 +109,15 @@ TEST(RichText, ReaderTakesOtherWritersRtfAndSkipsWhatItDoesNotKnow) {
     }
     EXPECT_TRUE(ui::ReadRtf("{\\rtf1 {\\b x}y}").Formats[0].Bold);
     EXPECT_FALSE(ui::ReadRtf("{\\rtf1 {\\b x}y}").Formats[1].Bold); // the group's end restores
+
+    // Groups are kept on a stack of the reader's own, not the call stack: any depth reads.
+    const std::string deep =
+        "{\\rtf1 " + std::string(100000, '{') + "\\b deep" + std::string(100000, '}') + "after}";
+    const ui::RichText read = ui::ReadRtf(deep);
+    EXPECT_EQ(read.Text, "deepafter");
+    ASSERT_EQ(read.Formats.size(), 9u);
+    EXPECT_TRUE(read.Formats.front().Bold);
+    EXPECT_FALSE(read.Formats.back().Bold);
 }
 
 TEST(RichText, SelectionFormatsFindAndChange) {

@@ -45,10 +45,17 @@ DesignerItem ParseLineItem(const SourceLine& line) {
     return item;
 }
 
+std::shared_ptr<DesignerNode> ParseNode(const std::vector<SourceLine>& lines, std::size_t first,
+                                        std::size_t& next, std::string_view fileName, std::size_t depth);
+
 // Parses the items of a block or group up to its closing line; returns the closing line's index.
+// `depth` counts the blocks and groups open around the items, the outermost block being 1.
 std::size_t ParseItems(const std::vector<SourceLine>& lines, std::size_t index,
                        std::vector<DesignerItem>& items, const std::shared_ptr<DesignerNode>& owner,
-                       bool inGroup, std::string_view fileName) {
+                       bool inGroup, std::string_view fileName, std::size_t depth) {
+    if (depth > MaxDesignerNesting)
+        BadFormat(fileName, index - 1,
+                  "blocks nested deeper than " + std::to_string(MaxDesignerNesting) + " levels");
     while (index < lines.size()) {
         auto [word, rest] = FirstWord(lines[index].text);
         if (vb::EqualsNoCase(word, "End")) {
@@ -66,7 +73,7 @@ std::size_t ParseItems(const std::vector<SourceLine>& lines, std::size_t index,
             group.kind = DesignerItem::Kind::Group;
             group.line = lines[index];
             group.name = FirstWord(rest).first;
-            auto close = ParseItems(lines, index + 1, group.items, owner, true, fileName);
+            auto close = ParseItems(lines, index + 1, group.items, owner, true, fileName, depth + 1);
             group.endLine = lines[close];
             items.push_back(std::move(group));
             index = close + 1;
@@ -74,7 +81,7 @@ std::size_t ParseItems(const std::vector<SourceLine>& lines, std::size_t index,
         }
         if (vb::EqualsNoCase(word, "Begin") && !inGroup) {
             std::size_t next = 0;
-            auto child = ParseDesigner(lines, index, next, fileName);
+            auto child = ParseNode(lines, index, next, fileName, depth + 1);
             child->parent = owner;
             DesignerItem item;
             item.kind = DesignerItem::Kind::Control;
@@ -163,8 +170,10 @@ std::string FormatPropertyLine(std::string_view indent, std::string_view name, s
     return line;
 }
 
-std::shared_ptr<DesignerNode> ParseDesigner(const std::vector<SourceLine>& lines, std::size_t first,
-                                            std::size_t& next, std::string_view fileName) {
+namespace {
+
+std::shared_ptr<DesignerNode> ParseNode(const std::vector<SourceLine>& lines, std::size_t first,
+                                        std::size_t& next, std::string_view fileName, std::size_t depth) {
     if (first >= lines.size())
         BadFormat(fileName, first, "designer block expected");
     auto [word, rest] = FirstWord(lines[first].text);
@@ -176,10 +185,17 @@ std::shared_ptr<DesignerNode> ParseDesigner(const std::vector<SourceLine>& lines
     node->name = FirstWord(name).first;
     node->indent = LeadingBlanks(lines[first].text);
     node->beginLine = lines[first];
-    auto close = ParseItems(lines, first + 1, node->items, node, false, fileName);
+    auto close = ParseItems(lines, first + 1, node->items, node, false, fileName, depth);
     node->endLine = lines[close];
     next = close + 1;
     return node;
+}
+
+} // namespace
+
+std::shared_ptr<DesignerNode> ParseDesigner(const std::vector<SourceLine>& lines, std::size_t first,
+                                            std::size_t& next, std::string_view fileName) {
+    return ParseNode(lines, first, next, fileName, 1);
 }
 
 std::vector<SourceLine> SerializeDesigner(const DesignerNode& root) {

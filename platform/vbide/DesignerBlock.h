@@ -66,9 +66,15 @@ struct DesignerNode {
     bool RemoveChild(const DesignerNode* child);
 };
 
+// How deep blocks and property groups may nest, the outermost block counting 1. The forms VB writes
+// stay far below this; a file beyond it is refused rather than read, since every walk of the tree
+// (writing, destroying, the controls' walks) recurses once per level.
+inline constexpr std::size_t MaxDesignerNesting = 100;
+
 // Parses the block that starts at lines[first] (a "Begin" line). `next` receives the index after
 // its final "End". Raises vb::Error 321 "Invalid file format" naming the line (1-based) for a block
-// that is not closed or holds a stray "End"/"EndProperty".
+// that is not closed, holds a stray "End"/"EndProperty", or nests deeper than MaxDesignerNesting
+// (the line that opens the level too many).
 std::shared_ptr<DesignerNode> ParseDesigner(const std::vector<SourceLine>& lines, std::size_t first,
                                             std::size_t& next, std::string_view fileName);
 

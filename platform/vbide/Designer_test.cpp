@@ -536,6 +536,46 @@ TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine) {
     }
 }
 
+// A form whose controls or property groups nest `levels` deep below the form's own block.
+std::string NestedForm(const std::string& open, const std::string& close, std::size_t levels) {
+    std::string text = "VERSION 5.00\r\nBegin VB.Form frmDeep \r\n";
+    for (std::size_t level = 1; level <= levels; ++level)
+        text += open + std::to_string(level) + " \r\n";
+    for (std::size_t level = 1; level <= levels; ++level)
+        text += close + "\r\n";
+    return text + "End\r\n";
+}
+
+TEST(DesignerFiles, NestingBeyondTheLimitIsRefusedWithItsFileAndLine) {
+    win::TestMachine machine;
+    struct Case {
+        std::string text;
+        const char* error; // "" when the form loads
+    };
+    const std::string line = std::to_string(MaxDesignerNesting + 2); // the level too many opens there
+    const std::string refused =
+        "frmDeep.frm:" + line + ": blocks nested deeper than " + std::to_string(MaxDesignerNesting);
+    const Case cases[] = {
+        {NestedForm("Begin VB.PictureBox pic", "End", MaxDesignerNesting - 1), ""},
+        {NestedForm("Begin VB.PictureBox pic", "End", MaxDesignerNesting), refused.c_str()},
+        {NestedForm("Begin VB.PictureBox pic", "End", 10000), refused.c_str()},
+        {NestedForm("BeginProperty Font", "EndProperty", 10000), refused.c_str()},
+    };
+    for (const auto& c : cases) {
+        vbide::test::WriteBytes(win::DriveC() / "D" / "frmDeep.frm", c.text);
+        vbide::test::WriteBytes(win::DriveC() / "D" / "D.vbp", "Type=Exe\r\nForm=frmDeep.frm\r\n");
+        auto vbe = VBE::Create();
+        try {
+            vbe->VBProjects()->AddFromFile("C:\\D\\D.vbp");
+            EXPECT_STREQ(c.error, "");
+        } catch (const vb::Error& error) {
+            EXPECT_EQ(error.Number(), 321) << c.error;
+            EXPECT_NE(error.Description().find(c.error), std::string::npos) << error.Description();
+            EXPECT_NE(*c.error, '\0') << error.Description();
+        }
+    }
+}
+
 } // namespace
 
 namespace {
