@@ -4,6 +4,7 @@
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 #include "platform/vbide/CodeModule.h"
 #include "platform/vbide/VBComponent.h"
 #include "platform/vbide/VBForm.h"
@@ -12,7 +13,9 @@
 #include "shared/RegistryTools.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 #include <tuple>
 
 std::shared_ptr<clsASPGenerator> goASPGenerator;
@@ -151,7 +154,82 @@ std::string CommentNextCounter(const std::string& line) {
     return line.substr(0, start + 5) + "' " + line.substr(start + 5);
 }
 
+// Whether markup that the page's parser reads inside a script block begins at `at`: an end tag
+// ("</" and a letter: an HTML 4 parser ends the block at any, a newer one at "</script"), or the
+// opening of an HTML comment "<!--" (inside which "<script" would hide the block's own end tag).
+bool MarkupAt(std::string_view line, std::size_t at) {
+    const std::string_view rest = line.substr(at);
+    return (rest.size() >= 3 && rest.starts_with("</") &&
+            std::isalpha(static_cast<unsigned char>(rest[2])) != 0) ||
+           rest.starts_with("<!--");
+}
+
+// A string literal (quotes included; an unterminated one runs to the line's end) with its markup
+// split after each "<" that begins it, the pieces joined by "&" in parentheses so that they stay one
+// operand: "a</SCRIPT>" becomes ("a<" & "/SCRIPT>").
+std::string GuardLiteral(std::string_view literal) {
+    std::string pieces;
+    bool split = false;
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        pieces += literal[i];
+        if (literal[i] == '<' && MarkupAt(literal, i)) {
+            pieces += "\" & \"";
+            split = true;
+        }
+    }
+    return split ? "(" + pieces + ")" : std::string(literal);
+}
+
+// The end of the string literal that opens at `at`: the position after its closing quote ("" is a
+// quote inside it), or the line's end.
+std::size_t LiteralEnd(std::string_view line, std::size_t at) {
+    for (std::size_t i = at + 1; i < line.size(); ++i) {
+        if (line[i] != '"')
+            continue;
+        if (i + 1 < line.size() && line[i + 1] == '"')
+            ++i;
+        else
+            return i + 1;
+    }
+    return line.size();
+}
+
+// One line of code: markup in a string literal is split; outside one (a comment: code cannot hold
+// such text) a blank after the "<" keeps the parser from reading it, and changes no meaning.
+std::string GuardLine(std::string_view line) {
+    std::string guarded;
+    bool comment = false;
+    for (std::size_t i = 0; i < line.size();) {
+        if (!comment && line[i] == '"') {
+            const std::size_t end = LiteralEnd(line, i);
+            guarded += GuardLiteral(line.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        comment = comment || line[i] == '\'';
+        guarded += line[i];
+        if (line[i] == '<' && MarkupAt(line, i))
+            guarded += ' ';
+        ++i;
+    }
+    return guarded;
+}
+
 } // namespace
+
+std::string clsASPGenerator::GuardScriptMarkup(const std::string& code) {
+    std::string guarded;
+    std::size_t start = 0;
+    while (start <= code.size()) {
+        const std::size_t end = std::min(code.find(CrLf, start), code.size());
+        guarded += GuardLine(std::string_view(code).substr(start, end - start));
+        if (end == code.size())
+            break;
+        guarded += CrLf;
+        start = end + 2;
+    }
+    return guarded;
+}
 
 std::string clsASPGenerator::HtmlEscape(const std::string& text) {
     std::string escaped;
@@ -179,6 +257,7 @@ std::string clsASPGenerator::HtmlEscape(const std::string& text) {
 
 long clsASPGenerator::ConvertForm(vbide::VBForm& Designer, std::optional<std::string> FileName) {
     mProblems.clear();
+    mWritten.clear();
     mWrittenSubs.clear();
     mbTableOpen = false;
     if (FileName)
@@ -196,8 +275,11 @@ long clsASPGenerator::ConvertForm(vbide::VBForm& Designer, std::optional<std::st
         auto* module = component->CodeModule();
         if (!module)
             vb::Raise(vb::err::ObjectVariableNotSet);
-        std::string page = msHTMLHeader + CrLf + msFORMHeader + CrLf + body + CrLf +
-                           FirstScriptPart(Designer, *module) + CrLf + SecondScriptPart(*module) + CrLf;
+        // The parts in their order: a procedure is written once, in the first part that takes it.
+        const std::string firstPart = FirstScriptPart(Designer, *module);
+        const std::string secondPart = SecondScriptPart(*module);
+        const std::string page =
+            msHTMLHeader + CrLf + msFORMHeader + CrLf + body + CrLf + firstPart + CrLf + secondPart + CrLf;
         WritePage(page, pictures);
         return 0;
     } catch (const vb::Error& error) {
@@ -334,12 +416,16 @@ void clsASPGenerator::WritePage(const std::string& page, const std::vector<Pictu
         vb::Raise(76); // Path not found
     for (const auto& picture : pictures) {
         try {
-            win::WriteFileAtomic(win::ToNative(picture.path), picture.bytes);
+            const auto file = win::ToNative(picture.path);
+            win::WriteFileAtomic(file, picture.bytes);
+            mWritten.push_back(win::ToWindows(file));
         } catch (const vb::Error& error) {
             mProblems.push_back("Picture of '" + picture.control + "' was not saved: " + error.Description());
         }
     }
-    win::WriteFileAtomic(win::ToNative(msFilename), page);
+    const auto file = win::ToNative(msFilename);
+    win::WriteFileAtomic(file, page);
+    mWritten.push_back(win::ToWindows(file));
 }
 
 std::string clsASPGenerator::FirstScriptPart(vbide::VBForm& designer, vbide::CodeModule& module) {
@@ -386,7 +472,7 @@ std::string clsASPGenerator::BuildScriptProc(const std::string& ProcName, const 
     try {
         std::string text = std::string(CrLf) + "Sub " + ScriptName + CrLf;
         if (module.ProcBodyLine(ProcName, 0) >= 1)
-            text += CrLf + RemoveInvalidVBScript(ProcName, module);
+            text += CrLf + GuardScriptMarkup(RemoveInvalidVBScript(ProcName, module));
         else
             text += std::string(CrLf) + "' No VB Code was found for this control_Click Event";
         return text + CrLf + "End Sub" + CrLf;

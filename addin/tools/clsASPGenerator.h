@@ -33,6 +33,15 @@
 //   - Each Sub name is written once in the script block (control arrays, names with underscores).
 //   - A Sub's body starts after the last line of a continued declaration, and "Next <counter>"
 //     keeps only "Next", with the counter as a comment, since VBScript allows no counter there.
+//   - The first script part is built before the second: a procedure both would take (a handler of a
+//     control whose name holds an underscore, txt_Comment_Click) goes into the first.
+//   - Code is copied into the script block so that the page's parser cannot read any of it as markup:
+//     no end tag ("</" and a letter: an HTML 4 parser ends the block at any of them, a newer one at
+//     "</script") and no "<!--" (inside which "<script" would hide the block's own end tag). A string
+//     literal holding one is split after the "<" and joined again, in parentheses, so that the
+//     script sees the same text ("a</SCRIPT>" becomes ("a<" & "/SCRIPT>")); outside a literal (a
+//     comment) a blank is written after the "<". A Const whose value holds such text no longer
+//     compiles, since VBScript takes only a literal there: the page's markup is kept whole first.
 //   - Any error of the environment other than 35 (no such procedure) stops the conversion, and its
 //     number is the result; nothing of the page is written then.
 #include "platform/vb/Variant.h"
@@ -62,6 +71,8 @@ public:
 
     // Status lines for the controls of the last conversion whose element or picture failed.
     const std::vector<std::string>& Problems() const noexcept { return mProblems; }
+    // The files the last conversion wrote, as full Windows paths: its pictures, then the page.
+    const std::vector<std::string>& Written() const noexcept { return mWritten; }
 
     // The script block's pieces, public for their tests.
     static std::string BuildScriptProc(const std::string& ProcName, const std::string& ScriptName,
@@ -69,6 +80,8 @@ public:
     static std::string RemoveInvalidVBScript(const std::string& ProcName, vbide::CodeModule& module);
     static bool IsEndProc(const std::string& line);
     static bool MatchFirstToken(const std::string& line, const std::string& token);
+    // Code (lines joined by CR LF) written so that the page's parser reads none of it as markup.
+    static std::string GuardScriptMarkup(const std::string& code);
 
     static std::string HtmlEscape(const std::string& text);
 
@@ -95,6 +108,7 @@ private:
     std::string msFORMHeader;
     bool mbTableOpen{false};
     std::vector<std::string> mProblems;
+    std::vector<std::string> mWritten;
     std::vector<std::string> mWrittenSubs; // of the conversion under way
 };
 

@@ -308,6 +308,35 @@ TEST_F(ScriptBlockTest, EachSubIsWrittenOnce) {
     EXPECT_EQ(Count(script, "Sub cmd_B_Click\r\n"), 1) << script;
 }
 
+TEST_F(ScriptBlockTest, AHandlerThatBothPartsCouldTakeGoesIntoTheFirst) {
+    // txt_Comment_Click is the control's click handler, and its suffix "_Comment_Click" is not an
+    // event's, so the general procedures' part would take it too.
+    const std::string script = Script({{"VB.CommandButton", "txt_Comment", 0, 0, 10, 10}},
+                                      Lines({"Private Sub Helper()", "End Sub", "Private Sub Form_Load()",
+                                             "End Sub", "Private Sub txt_Comment_Click()", "End Sub"}));
+    EXPECT_EQ(Count(script, "Sub txt_Comment_Click\r\n"), 1) << script;
+    EXPECT_LT(script.find("Sub txt_Comment_Click\r\n"), script.find("Sub Window_OnLoad\r\n")) << script;
+    EXPECT_LT(script.find("Sub Window_OnLoad\r\n"), script.find("Sub Helper\r\n")) << script;
+}
+
+TEST(GuardScriptMarkup, MarkupInLiteralsIsSplitAndInCommentsBroken) {
+    struct Case {
+        const char* code;
+        const char* guarded;
+    };
+    const Case cases[] = {
+        {"s = \"a</SCRIPT>b\"", "s = (\"a<\" & \"/SCRIPT>b\")"},
+        {"s = \"</b><!-- x\" & t", "s = (\"<\" & \"/b><\" & \"!-- x\") & t"},
+        {"s = \"say \"\"</script>\"\"\"", "s = (\"say \"\"<\" & \"/script>\"\"\")"},
+        {"' ends </script> and \"<!--\"", "' ends < /script> and \"< !--\""},
+        {"x = \"'\" & \"</i>\" ' </i>", "x = \"'\" & (\"<\" & \"/i>\") ' < /i>"},
+        {"If a < b Then s = \"a <b> c </ d <1\"", "If a < b Then s = \"a <b> c </ d <1\""},
+        {"s = \"</x\"\r\n\r\nt = \"</y\"", "s = (\"<\" & \"/x\")\r\n\r\nt = (\"<\" & \"/y\")"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clsASPGenerator::GuardScriptMarkup(c.code), c.guarded) << c.code;
+}
+
 TEST_F(ScriptBlockTest, BodiesAreTheLinesBetweenTheDeclarationAndItsEnd) {
     struct Case {
         const char* what;
@@ -384,8 +413,9 @@ TEST_F(ConverterTest, TheDialogConvertsWithTheUsersChoices) {
                                  "<FORM method=GET action=\"\">\r\n"))
         << page;
     auto& status = clsMessages::Window().lbStatus;
-    ASSERT_EQ(status.ListCount(), 1);
+    ASSERT_EQ(status.ListCount(), 2);
     EXPECT_EQ(status.List(0), "Form 'frmTest' converted OK");
+    EXPECT_EQ(status.List(1), "Wrote C:\\Web\\out.html");
     EXPECT_EQ(goMessages->MessageText(), "Finished Conversion Process");
     EXPECT_FALSE(ui::Default<frmASPConverter>().IsLoaded());
 }
@@ -442,6 +472,56 @@ std::vector<std::string> HtmlErrors(const std::string& page) {
     return errors;
 }
 
+// The text of the page's first SCRIPT element, as an HTML parser reads it.
+std::string ParsedScript(const std::string& page) {
+    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), "page.html", "windows-1252",
+                                    HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    std::string text;
+    std::vector<xmlNodePtr> open{xmlDocGetRootElement(doc)};
+    while (!open.empty() && text.empty()) {
+        xmlNodePtr node = open.back();
+        open.pop_back();
+        for (; node; node = node->next) {
+            if (node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, BAD_CAST "script") == 0) {
+                xmlChar* content = xmlNodeGetContent(node);
+                text = reinterpret_cast<const char*>(content);
+                xmlFree(content);
+                break;
+            }
+            if (node->children)
+                open.push_back(node->children);
+        }
+    }
+    xmlFreeDoc(doc);
+    return text;
+}
+
+TEST_F(ScriptBlockTest, MarkupInTheCodeNeitherEndsTheBlockNorChangesWhatTheScriptDoes) {
+    const std::string page = Convert(Open({{"VB.CommandButton", "cmdA", 0, 0, 10, 10}},
+                                          Lines({
+                                              "Private Sub cmdA_Click()",
+                                              "    Result = \"a</SCRIPT>b\" & \"<!-- <script>\"",
+                                              "    ' a note: </script> ends nothing here",
+                                              "    Quoted = \"say \"\"</p>\"\"\"",
+                                              "    Joined = Null + \"</script>\"",
+                                              "End Sub",
+                                          })));
+    EXPECT_EQ(HtmlErrors(page), std::vector<std::string>{});
+    const std::string open = "<SCRIPT Language=VBScript>";
+    const auto start = page.find(open) + open.size();
+    const std::string script = page.substr(start, page.rfind("</SCRIPT>") - start);
+    EXPECT_EQ(ParsedScript(page), script) << "the block ends at its own end tag";
+
+    script::ScriptControl control;
+    control.SetLanguage("VBScript");
+    control.AddCode("Dim Result, Quoted, Joined");
+    ASSERT_NO_THROW(control.AddCode(script)) << script;
+    control.Run("cmdA_Click");
+    EXPECT_EQ(vb::CStr(control.Eval("Result")), "a</SCRIPT>b<!-- <script>");
+    EXPECT_EQ(vb::CStr(control.Eval("Quoted")), "say \"</p>\"");
+    EXPECT_TRUE(vb::CBool(control.Eval("IsNull(Joined)")));
+}
+
 TEST_F(ConverterTest, TheExamplePageParsesAsHtmlAndItsScriptAsVBScript) {
     std::filesystem::copy(std::filesystem::path(TAMSIK_EXAMPLES_DIR) / "vb6" / "WebForm",
                           machine.DriveC() / "WebForm");
@@ -473,7 +553,11 @@ TEST_F(ConverterTest, TheExamplePageParsesAsHtmlAndItsScriptAsVBScript) {
     script::ScriptControl control;
     control.SetLanguage("VBScript");
     EXPECT_NO_THROW(control.AddCode(script)) << script;
-    EXPECT_EQ(clsMessages::Window().lbStatus.List(0), "Form 'frmOrder' converted OK");
+    auto& status = clsMessages::Window().lbStatus;
+    ASSERT_EQ(status.ListCount(), 3);
+    EXPECT_EQ(status.List(0), "Form 'frmOrder' converted OK");
+    EXPECT_EQ(status.List(1), "Wrote C:\\WebForm\\picLogo.gif") << "the pictures, then the page";
+    EXPECT_EQ(status.List(2), "Wrote C:\\WebForm\\frmOrder.html");
 }
 
 } // namespace

@@ -107,6 +107,8 @@ void frmASPConverter::ShowConverter(vbide::VBForm& Designer, clsASPGenerator& ge
                                         ")");
                  else
                      messages.AddStatus("Form '" + component->Name() + "' converted OK");
+                 for (const auto& file : generator.Written())
+                     messages.AddStatus("Wrote " + file);
                  for (const auto& problem : generator.Problems())
                      messages.AddStatus(problem);
                  messages.SetMessageText("Finished Conversion Process");
