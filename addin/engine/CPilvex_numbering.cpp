@@ -345,6 +345,8 @@ void CPilvex::NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) {
         SetCancel(false);
         long first = 0, last = 0;
         NumberingRange(module, SelectionOnly, first, last);
+        if (last < first)
+            return; // no lines (a module of Attribute lines only): no progress bar of no steps
         messages.SetProgressBar(true);
         messages.SetMax(last);
         NumberingWalk walk(*this, module, first);

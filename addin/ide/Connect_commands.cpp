@@ -52,6 +52,11 @@ vbide::CodeModule& CodeOf(vbide::VBComponent& component) {
     return *module;
 }
 
+// A module without procedures has only its declarations section; nothing to insert or number.
+bool HasProcedures(const vbide::CodeModule& module) {
+    return module.CountOfLines() > module.CountOfDeclarationLines();
+}
+
 // False (after telling the user) when no default template is chosen.
 bool TemplateChosen() {
     if (!EnsureEngine().DefaultTemplate().empty())
@@ -400,7 +405,11 @@ void Connect::hWndProjectInsert_Click(const ControlRef&, bool&, bool&) {
                      for (const auto& component : *project->VBComponents()) {
                          goEngine->SetCancel(false);
                          const std::string name = component->Name();
-                         if (AddIn::FileSkip(*component)) {
+                         // Before FileSkip, which would check the file out for nothing.
+                         auto* code = component->CodeModule();
+                         if (code && !HasProcedures(*code)) {
+                             goMessages->AddStatus("Skipping component " + name + ": it has no procedures.");
+                         } else if (AddIn::FileSkip(*component)) {
                              goMessages->AddStatus(vb::Trim(name).empty() ? "Skipping non-code component"
                                                                           : "Skipping component " + name);
                          } else {

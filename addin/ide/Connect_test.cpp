@@ -360,6 +360,40 @@ TEST_F(ConnectTest, AProjectWideRunCancelledInItsSecondProjectStopsThere) {
     Disconnect(*connection);
 }
 
+TEST_F(ConnectTest, AProjectWideRunPassesOverAComponentWithoutProcedures) {
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(TAMSIK_ADDIN_EXAMPLES) / "templates", machine.DriveC() / "Pilvex" / "Templates",
+             fs::copy_options::overwrite_existing);
+    RegistryTools::subSetRegistryValue(kOptions, "Default Template", "Plain");
+    RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "DisableSplash", "True");
+    engine_test::Write(machine.DriveC() / "Two" / "Two.vbp",
+                       "Type=Exe\r\nModule=modEmpty; modEmpty.bas\r\nModule=modWork; modWork.bas\r\n"
+                       "Name=\"Two\"\r\n");
+    engine_test::Write(machine.DriveC() / "Two" / "modEmpty.bas", "Attribute VB_Name = \"modEmpty\"\r\n");
+    engine_test::Write(machine.DriveC() / "Two" / "modWork.bas",
+                       "Attribute VB_Name = \"modWork\"\r\nOption Explicit\r\n"
+                       "Public Sub Work()\r\n    Dim a As Long\r\n    a = 1\r\n    a = a + 1\r\n"
+                       "    a = a * 2\r\nEnd Sub\r\n");
+    vbe->VBProjects()->AddFromFile("C:\\Two\\Two.vbp");
+    auto connection = std::make_shared<::Connect>();
+    Connect(*connection);
+    {
+        ui::TestUser user; // no dialog is expected: an error report would fail the test
+        bool handled = false;
+        bool cancelDefault = false;
+        connection->hWndProjectInsert_Click(nullptr, handled, cancelDefault);
+    }
+    EXPECT_EQ(goMessages->MessageText(), "Pilvex Error trapping added to project.");
+    auto& status = clsMessages::Window().lbStatus;
+    ASSERT_GE(status.ListCount(), 1);
+    EXPECT_EQ(status.List(0), "Skipping component modEmpty: it has no procedures.");
+    const auto project = vbe->VBProjects()->Item("Two");
+    EXPECT_EQ(project->VBComponents()->Item("modEmpty")->CodeModule()->CountOfLines(), 0);
+    const std::string work = Code(*project, "modWork");
+    EXPECT_NE(work.find("1     a = a + 1"), std::string::npos) << "numbered\n" << work;
+    Disconnect(*connection);
+}
+
 // ---- The property copier and control templates ----
 
 // A form with a source button, three target buttons, a label and a text box, open in its designer as
