@@ -1,6 +1,9 @@
 // End-to-end tests of the add-in in the environment: the "pilvex" program registers it, and vb6ide
 // (a process of its own, in a temporary machine) loads it, shows its entries and unloads it.
 #include "platform/com/Server.h"
+#include "platform/sourcesafe/LocalFiles.h"
+#include "platform/sourcesafe/SrcSafeIni.h"
+#include "platform/sourcesafe/Store.h"
 #include "platform/tools/vb6ide/RunProgram.h"
 #include "platform/win/Profile.h"
 #include "platform/win/TestMachine.h"
@@ -351,6 +354,28 @@ TEST_F(BuildManagerOffer, NoOrAMissingBuildManagerLetTheEnvironmentWriteTheFile)
     EXPECT_FALSE(fs::exists(startLog));
 }
 
+// The add-in's folder as the build makes it holds the real build manager under the name the add-in
+// starts; installed as an installer does (the folder's programs copied into one folder), a compile
+// with the option on starts it.
+TEST_F(BuildManagerOffer, TheInstalledBuildManagerIsTheRealOne) {
+    const fs::path built = fs::path(PILVEX_LIBRARY).parent_path() / "Plindor.exe";
+    ASSERT_TRUE(fs::exists(built)) << built;
+    fs::copy_file(built, install / "Plindor.exe");
+    InstallWithOptions({{"Show Builder Dialog", "True"}});
+    fs::create_directories(exe.parent_path());
+    const auto run = Ide({group, "--do", "compile DemoApp", "--do", "answer Yes"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("could not be started"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(exe));
+    // The build manager writes its event log beside itself when it starts; the run's output is read
+    // to its end, so the build manager has finished by now.
+    std::string log;
+    if (fs::exists(install / "Logs"))
+        for (const auto& entry : fs::directory_iterator(install / "Logs"))
+            log += ReadFile(entry.path());
+    EXPECT_NE(log.find("] Application Started"), std::string::npos) << run.output;
+}
+
 // ---- Auto-save ----
 
 TEST_F(PilvexInIde, AutoSaveAsksEachIntervalSavesOnYesWaitsOnNoAndStopsOnCancel) {
@@ -560,6 +585,69 @@ TEST_F(PilvexInIde, ComponentInformationShowsTheSourceControlStateOfEachComponen
          {"- File is not under source code control.", "- File is checked out to current user.",
           "- File under source code control (Status unknown).", "  | (Method)\t - SplitFields(Public)"})
         EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+}
+
+// The state comes from the database the project is bound to, and follows the add-in's own check-out.
+TEST_F(PilvexInIde, ComponentInformationShowsTheStateInTheBoundDatabase) {
+    namespace ss = sourcesafe;
+    const fs::path vss = machine.DriveC() / "VSS";
+    const fs::path app = machine.DriveC() / "Projects" / "DemoApp";
+    fs::create_directories(vss);
+    ss::Store::Create(vss / "srcsafe.db", {.adminPassword = "admin", .kdfIterations = 1000});
+    ss::SrcSafeIni::Write(vss / "srcsafe.ini", "srcsafe.db", true);
+    {
+        ss::Store store(vss / "srcsafe.db");
+        store.AddUser(ss::MachineUserName(), "me-pw");
+        store.AddUser("Ben", "ben-pw");
+        const auto admin = *store.FindUser("Admin");
+        const auto demo = store.AddProject(store.Root().id, "Demo", admin, "");
+        const auto project = store.AddProject(demo.id, "DemoApp", admin, "");
+        for (const char* file : {"modUtil.bas", "frmMain.frm"}) {
+            const auto item = store.AddFile(project.id, file, ReadFile(app / file), admin, "first");
+            fs::permissions(app / file,
+                            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove); // as a get leaves a checked-in copy
+            if (std::string(file) == "frmMain.frm")
+                store.SetCheckout(item.id, *store.FindUser("Ben"), "Z:\\ben\\frmMain.frm", "");
+        }
+        store.SetWorkingFolder(store.FindUser(ss::MachineUserName())->id, project.id,
+                               "C:\\Projects\\DemoApp");
+    }
+    WriteFile(app / "mssccprj.scc",
+              "SCC = This is a Source Code Control file\r\n\r\n[DemoApp.vbp]\r\n"
+              "SCC_Aux_Path = \"C:\\VSS\"\r\nSCC_Project_Name = \"$/Demo/DemoApp\", BAAAAAAA\r\n");
+    // The add-in checks out from the default database.
+    RegistryTools::subSetRegistryValue("HKEY_CURRENT_USER\\Software\\Tamsik\\SourceSafe", "SrcSafeIni",
+                                       "C:\\VSS\\srcsafe.ini");
+    InstallWithOptions({{"Source Control", "True"}, {"Default Template", "Plain"}});
+    RegistryTools::subSetRegistryValue("HKEY_CURRENT_USER\\Software\\Tamsik\\Pilvex", "DisableSplash",
+                                       "True");
+
+    std::vector<std::string> args = {group};
+    const auto info = [&](const char* component, const char* menu) {
+        args.insert(args.end(), {"--do", std::string("select ") + component, "--do",
+                                 std::string("click \"") + menu + "\" \"Component Information\"", "--do",
+                                 "windows", "--do", "press frmInfo Command1"});
+    };
+    info("modUtil", "Project Window Module/Class Folder");
+    info("frmMain", "Project Window Form Folder");
+    info("COrder", "Project Window Module/Class Folder");
+    args.insert(args.end(),
+                {"--do", "select modUtil", "--do",
+                 "click \"Project Window Module/Class Folder\" \"Insert Error Handling into Class/Module\"",
+                 "--do", "press frmMessage cmdOK"});
+    info("modUtil", "Project Window Module/Class Folder");
+    const auto run = Ide(args);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> states;
+    for (const auto& line : Lines(run.output))
+        if (line.find("- File ") != std::string::npos)
+            states.push_back(line.substr(line.find("- File ")));
+    EXPECT_EQ(states, (std::vector<std::string>{"- File is under source code control.",
+                                                "- File is checked out to another user.",
+                                                "- File is not under source code control.",
+                                                "- File is checked out to current user."}))
+        << run.output;
 }
 
 TEST_F(PilvexInIde, TheFunctionFinderLoadsListsAndOffersToRemoveWhatItAdded) {

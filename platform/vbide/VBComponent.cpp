@@ -5,6 +5,7 @@
 #include "platform/vbide/FileAccess.h"
 #include "platform/vbide/FormValues.h"
 #include "platform/vbide/ProjectFile.h"
+#include "platform/vbide/SourceControl.h"
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBForm.h"
 #include "platform/vbide/VBProject.h"
@@ -233,6 +234,15 @@ void VBComponent::SetAttributeName(const std::string& name) {
         m_code->Load(std::move(lines));
         return;
     }
+}
+
+long VBComponent::IconState() const {
+    if (m_iconState)
+        return *m_iconState;
+    const auto project = Project();
+    if (!project || m_fileName.empty())
+        return vbext_scc_NotControlled;
+    return SccStatusOf(project->FileName(), m_fileName);
 }
 
 std::string VBComponent::FileNames(short index) const {

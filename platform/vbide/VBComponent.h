@@ -80,7 +80,10 @@ public:
     std::shared_ptr<vbide::Window> DesignerWindow();
     // Shows the component: its designer when it has one, else its code window; raises ItemActivated.
     void Activate();
-    long IconState() const noexcept { return m_iconState; }
+    // The source-control state of the component's file (vbextSCCStatus), from the database its
+    // project is bound to (SourceControl.h), read afresh at each call.
+    long IconState() const;
+    // A state shown in place of the database's from now on: the host's test action sets it.
     void SetIconState(long state) noexcept { m_iconState = state; }
     // The properties of the designer's own Begin block (a form's Caption, ScaleMode...); nullptr
     // for components without a designer.
@@ -128,7 +131,7 @@ private:
     bool m_frxLoaded{false};
     std::shared_ptr<VBForm> m_designer;
     bool m_designerOpen{false};
-    long m_iconState{0};
+    std::optional<long> m_iconState;
 };
 
 } // namespace vbide

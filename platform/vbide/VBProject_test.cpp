@@ -9,6 +9,7 @@
 #include "platform/ui/TestUser.h"
 #include "platform/vb/Error.h"
 #include "platform/vbide/FileAccess.h"
+#include "platform/vbide/SourceControl.h"
 #include "platform/vbide/TestExamples.h"
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBForm.h"
@@ -21,6 +22,7 @@
 using namespace vbide;
 using vbide::test::SplitCrLf;
 using vbide::test::TestExamples;
+using vbide::test::WriteBytes;
 
 namespace {
 
@@ -613,3 +615,69 @@ TEST(ProjectFiles, MissingComponentFileAsksWhetherToContinue) {
     const std::string saved = examples.Saved("DemoApp/DemoApp.vbp");
     EXPECT_NE(saved.find("Module=modUtil; modUtil.bas"), std::string::npos);
 }
+
+namespace {
+
+// Installs a provider for one test and puts the one before back.
+class ScopedSccProvider {
+public:
+    explicit ScopedSccProvider(SccProvider provider) : m_previous(SetSccProvider(std::move(provider))) {}
+    ~ScopedSccProvider() { SetSccProvider(std::move(m_previous)); }
+    ScopedSccProvider(const ScopedSccProvider&) = delete;
+    ScopedSccProvider& operator=(const ScopedSccProvider&) = delete;
+
+private:
+    SccProvider m_previous;
+};
+
+TEST_F(ExampleGroup, TheIconStateIsAskedOfTheProviderForTheItemTheBindingFileNames) {
+    std::vector<std::string> asked;
+    ScopedSccProvider provider([&](const SccItem& item) -> long {
+        asked.push_back(item.auxPath + " " + item.spec);
+        return item.spec.ends_with("frmMain.frm") ? vbext_scc_OutOther : vbext_scc_Controlled;
+    });
+    const auto state = [&](VBProject& project, const char* name) {
+        return project.VBComponents()->Item(name)->IconState();
+    };
+    EXPECT_EQ(state(*app, "frmMain"), vbext_scc_NotControlled) << "no binding file yet";
+    EXPECT_TRUE(asked.empty());
+
+    examples.Write("DemoApp/mssccprj.scc",
+                   "SCC = This is a Source Code Control file\r\n\r\n[DemoApp.vbp]\r\n"
+                   "SCC_Aux_Path = \"Z:\\vss\"\r\nSCC_Project_Name = \"$/Demo/DemoApp\", BAAAAAAA\r\n");
+    EXPECT_EQ(state(*app, "frmMain"), vbext_scc_OutOther);
+    EXPECT_EQ(state(*app, "modUtil"), vbext_scc_Controlled);
+    EXPECT_EQ(state(*lib, "COrder"), vbext_scc_NotControlled) << "its folder has no binding";
+    EXPECT_EQ(asked, (std::vector<std::string>{"Z:\\vss $/Demo/DemoApp/frmMain.frm",
+                                               "Z:\\vss $/Demo/DemoApp/modUtil.bas"}));
+
+    app->VBComponents()->Item("modUtil")->SetIconState(vbext_scc_CheckedOut);
+    EXPECT_EQ(state(*app, "modUtil"), vbext_scc_CheckedOut) << "a state set replaces the provider's";
+}
+
+TEST(SccItemOf, AFileBelowABoundProjectsFolderIsAnItemOfItsProject) {
+    win::TestMachine machine;
+    WriteBytes(machine.DriveC() / "P" / "mssccprj.scc",
+               "[P.vbp]\r\nSCC_Project_Name = \"$/Work/P/\", X\r\n[Q.vbp]\r\nSCC_Aux_Path = x\r\n");
+    struct Case {
+        const char* project;
+        const char* file;
+        const char* spec; // nullptr: not an item
+    };
+    const Case cases[] = {
+        {"C:\\P\\P.vbp", "C:\\P\\modA.bas", "$/Work/P/modA.bas"},
+        {"C:\\P\\P.vbp", "c:\\p\\Forms\\frmA.frm", "$/Work/P/Forms/frmA.frm"},
+        {"C:\\P\\P.vbp", "C:\\Other\\modA.bas", nullptr},
+        {"C:\\P\\Q.vbp", "C:\\P\\modA.bas", nullptr}, // no project name
+        {"C:\\P\\R.vbp", "C:\\P\\modA.bas", nullptr}, // no section
+        {"C:\\S\\S.vbp", "C:\\S\\modA.bas", nullptr}, // no binding file
+        {"", "C:\\P\\modA.bas", nullptr},             // a project never saved
+    };
+    for (const auto& c : cases) {
+        const auto item = SccItemOf(c.project, c.file);
+        EXPECT_EQ(item ? item->spec : std::string("(none)"), c.spec ? c.spec : "(none)")
+            << c.project << " " << c.file;
+    }
+}
+
+} // namespace

@@ -15,6 +15,7 @@ tamsik_library(tamsik_vbide
     ${_project_dir}/FrxFile.cpp
     ${_project_dir}/VBForm.cpp
     ${_project_dir}/VBComponent.cpp
+    ${_project_dir}/SourceControl.cpp
     ${_project_dir}/VBProject.cpp
     ${_project_dir}/BuiltComponent.cpp
     ${_project_dir}/VBE.cpp

@@ -4,6 +4,7 @@
 // actions of a script file and of --do options, disconnects the add-ins and keeps the command bars
 // for the next run. Exit code 0 when everything worked, 1 when an action or an add-in failed,
 // 2 for a bad command line.
+#include "platform/sourcesafe/SccProvider.h"
 #include "platform/tools/vb6ide/Actions.h"
 #include "platform/tools/vb6ide/CommandLineMake.h"
 #include "platform/tools/vb6ide/Ide.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 2; // --help answers 0, a bad command line 2
     }
 
+    sourcesafe::InstallSccProvider(); // the components' source-control states
     int exitCode = 0;
     try {
         // The clock outlives the environment, whose add-ins stop their timers as they go.
