@@ -59,6 +59,8 @@ void frmBuilder::mnuToolsLogin_Click() {
         cdlBrowse.SetDialogTitle("Open SourceSafe database");
         cdlBrowse.SetFlags(ui::cdlOFNFileMustExist);
         cdlBrowse.SetFilter("INI FIles (*.ini)|*.ini");
+        // The database in use, or nothing: the dialog is shared, and would propose the build project.
+        cdlBrowse.SetFileName(msINIPath);
         cdlBrowse.SetCancelError(true);
         cdlBrowse.ShowOpen();
     } catch (const vb::Error&) {

@@ -150,6 +150,27 @@ TEST_F(SourceControlTest, WithoutADatabaseFileTheFileIsAskedForFirst) {
     EXPECT_EQ(window.msINIPath, "C:\\VSS\\srcsafe.ini");
 }
 
+TEST_F(SourceControlTest, SelectingTheDatabaseProposesItsIniFileOrNothingNeverTheBuildProject) {
+    // Records the file each file dialog proposes.
+    struct ProposalUser : ui::TestUser {
+        std::optional<std::string> FileDialog(const ui::FileRequest& request) override {
+            proposed.push_back(request.FileName);
+            return ui::TestUser::FileDialog(request);
+        }
+        std::vector<std::string> proposed;
+    };
+    for (const char* iniPath : {"C:\\VSS\\srcsafe.ini", ""}) {
+        RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "INIPath", iniPath);
+        ProposalUser user;
+        auto& window = Open();
+        window.cdlBrowse.SetFileName("C:\\Work\\builder\\Demo.bpf"); // as opening a build project leaves it
+        user.ExpectFile().Cancel();
+        window.mnuToolsLogin_Click();
+        EXPECT_EQ(user.proposed, std::vector<std::string>{iniPath});
+        ui::ReleaseDefaultForms();
+    }
+}
+
 TEST_F(SourceControlTest, HighlightGetChangedAndGetAll) {
     ui::TestUser user;
     auto& window = Open();
