@@ -13,6 +13,7 @@
 #include "builder/frmSelectControl.h"
 #include "platform/ui/ControlClasses.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/StateScopes.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
@@ -564,14 +565,8 @@ void frmBuilder::mnuToolsVersion_Click() {
 // ---- File menu ----
 
 void frmBuilder::LoadProject(const std::string& path) {
-    SetMousePointer(ui::vbHourglass);
-    std::string text;
-    try {
-        text = win::ReadFileBytes(win::ToNative(path));
-    } catch (...) {
-        SetMousePointer(ui::vbDefault);
-        throw;
-    }
+    std::optional<ui::MousePointerScope> hourglass(std::in_place, *this, ui::vbHourglass);
+    const std::string text = win::ReadFileBytes(win::ToNative(path));
     BuildSettings current{moOptions->StopProcessing(), moOptions->ChangeRefs(),
                           moOptions->BuildPath(),      moOptions->Compatible(),
                           moOptions->GetLatest(),      moOptions->VersionComponents()};
@@ -606,7 +601,7 @@ void frmBuilder::LoadProject(const std::string& path) {
     }
     mnuToolsDependancies_Click();
     RefreshQueue();
-    SetMousePointer(ui::vbDefault);
+    hourglass.reset();
     for (auto* row : lvwQueue.GetListItems().Items())
         Ignoring([&] { FillQueueRowDetails(*row); });
     WriteLog("Opened Project " + path);

@@ -12,6 +12,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/GuidReader.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/StateScopes.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Strings.h"
@@ -35,22 +36,15 @@ public:
             Disable(*recent);
         ++window.m_busy;
     }
-    ~BusyScope() {
-        --m_window.m_busy;
-        for (const auto& [entry, enabled] : m_saved)
-            entry->SetEnabled(enabled);
-    }
+    ~BusyScope() { --m_window.m_busy; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
 private:
-    void Disable(ui::Menu& entry) {
-        m_saved.emplace_back(&entry, entry.Enabled());
-        entry.SetEnabled(false);
-    }
+    void Disable(ui::Menu& entry) { m_disabled.emplace_back(entry, false); }
 
     frmBuilder& m_window;
-    std::vector<std::pair<ui::Menu*, bool>> m_saved;
+    std::vector<ui::EnabledScope> m_disabled;
 };
 
 namespace {
@@ -85,7 +79,7 @@ struct BuildRun {
         if (Debug)
             RestoreDebugSettings(*Debug);
         Busy.reset();
-        Window.SetMousePointer(ui::vbDefault);
+        Hourglass.reset();
         Window.tmrOutlook.SetEnabled(Window.mnuToolsInBox.Checked());
     }
     BuildRun(const BuildRun&) = delete;
@@ -96,6 +90,7 @@ struct BuildRun {
 
     frmBuilder& Window;
     std::optional<BusyScope> Busy;
+    std::optional<ui::MousePointerScope> Hourglass;
     std::optional<KeptDebugSettings> Debug;
     std::shared_ptr<clsMember> Member;
     bool NotCompatible{false};
@@ -257,7 +252,7 @@ void frmBuilder::mnuFileBuild_Click() {
                  run.Built = 0;
                  run.Errors = 0;
              }},
-            {70, [&] { SetMousePointer(ui::vbHourglass); }},
+            {70, [&] { run.Hourglass.emplace(*this, ui::vbHourglass); }},
             {80, [&] { run.NothingToBuild = msVBPath.empty(); }},
             {90,
              [&] {
@@ -313,7 +308,7 @@ void frmBuilder::mnuFileBuild_Click() {
                  run.Member.reset();
                  SetStatus("Build Process finished");
                  run.Busy.reset();
-                 SetMousePointer(ui::vbDefault);
+                 run.Hourglass.reset();
              }},
             {140,
              [&] {

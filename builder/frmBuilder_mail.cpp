@@ -6,6 +6,7 @@
 #include "builder/frmBuilder.h"
 #include "platform/com/CreateObject.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/StateScopes.h"
 #include "platform/vb/Error.h"
 #include "platform/win/Paths.h"
 #include "shared/ErrorReport.h"
@@ -84,13 +85,13 @@ void frmBuilder::mnuToolsInBox_Click() {
 
 void frmBuilder::tmrOutlook_Timer() {
     tmrOutlook.SetEnabled(false);
-    SetMousePointer(ui::vbHourglass);
-    const bool wasEnabled = mnuFileBuild.Enabled();
-    mnuFileBuild.SetEnabled(false);
-    BuilderMailHost host(*this);
-    const bool read = MailRequests(host, *moOptions).Tick(moOutlook, moNameSpace);
-    mnuFileBuild.SetEnabled(wasEnabled);
-    SetMousePointer(ui::vbDefault);
+    bool read = false;
+    {
+        ui::MousePointerScope hourglass(*this, ui::vbHourglass);
+        ui::EnabledScope noBuild(mnuFileBuild, false);
+        BuilderMailHost host(*this);
+        read = MailRequests(host, *moOptions).Tick(moOutlook, moNameSpace);
+    }
     if (read)
         tmrOutlook.SetEnabled(true);
     else

@@ -8,6 +8,7 @@
 #include "builder/VBProjectFile.h"
 #include "builder/frmBuilder.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/StateScopes.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
@@ -21,23 +22,6 @@ namespace {
 bool IsRootedPath(const std::string& path) {
     return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
 }
-
-// The window's hourglass for the length of a command, whichever way the command ends.
-class HourglassScope {
-public:
-    explicit HourglassScope(ui::Form& form) : m_form(form) { m_form.SetMousePointer(ui::vbHourglass); }
-    ~HourglassScope() {
-        try {
-            m_form.SetMousePointer(ui::vbDefault);
-        } catch (const vb::Error&) {
-        }
-    }
-    HourglassScope(const HourglassScope&) = delete;
-    HourglassScope& operator=(const HourglassScope&) = delete;
-
-private:
-    ui::Form& m_form;
-};
 
 } // namespace
 
@@ -108,7 +92,7 @@ void frmBuilder::mnuDataPopupBrowse_Click() {
     } catch (const vb::Error&) {
         return;
     }
-    HourglassScope hourglass(*this);
+    ui::MousePointerScope hourglass(*this, ui::vbHourglass);
     std::string newPath;
     try {
         cdlBrowse.ShowOpen();

@@ -6,6 +6,7 @@
 #include "builder/ProjectNodes.h"
 #include "builder/References.h"
 #include "builder/VBProjectFile.h"
+#include "platform/ui/StateScopes.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Files.h"
@@ -87,9 +88,10 @@ void frmBuilder::tvwProjects_NodeClick(ui::Node& node) {
 }
 
 void frmBuilder::mnuToolsDependancies_Click() {
+    std::optional<ui::MousePointerScope> hourglass;
     ErrorReport::RunSteps(": frmBuilder.mnuToolsDependancies_Click",
                           {
-                              {10, [&] { SetMousePointer(ui::vbHourglass); }},
+                              {10, [&] { hourglass.emplace(*this, ui::vbHourglass); }},
                               {20,
                                [&] {
                                    SetStatus("Scanning dependancies, please wait.");
@@ -103,7 +105,7 @@ void frmBuilder::mnuToolsDependancies_Click() {
                               {40,
                                [&] {
                                    SetStatus("Dependancy scan now complete.");
-                                   SetMousePointer(ui::vbDefault);
+                                   hourglass.reset();
                                }},
                           });
 }

@@ -6,6 +6,7 @@
 #include "builder/frmLabel.h"
 #include "builder/frmLogin.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/StateScopes.h"
 #include "shared/ErrorReport.h"
 
 namespace {
@@ -133,11 +134,10 @@ void frmBuilder::mnuToolsGetLatestALL_Click() {
 }
 
 void frmBuilder::mnuToolsGetLatestChanged_Click() {
-    SetMousePointer(ui::vbHourglass);
+    ui::MousePointerScope hourglass(*this, ui::vbHourglass);
     LoginSourceSafe();
     if (!colMembers) {
         ui::MsgBox("No projects loaded", ui::vbOKOnly);
-        SetMousePointer(ui::vbDefault);
         return;
     }
     bool failed = false;
@@ -153,7 +153,6 @@ void frmBuilder::mnuToolsGetLatestChanged_Click() {
     // A failed get keeps its own status text, and the projects from it on keep their mark.
     if (!failed)
         SetStatus("Changed projects now up to date");
-    SetMousePointer(ui::vbDefault);
 }
 
 void frmBuilder::mnuToolsHighlight_Click() {
@@ -163,7 +162,7 @@ void frmBuilder::mnuToolsHighlight_Click() {
     if (user.empty() || !colMembers)
         return;
     SetStatus("Checking for Project Changes..");
-    SetMousePointer(ui::vbHourglass);
+    ui::MousePointerScope hourglass(*this, ui::vbHourglass);
     for (int position = 1; position <= colMembers->Count(); ++position) {
         const auto member = colMembers->Item(position);
         if (member->VSSProject().empty())
@@ -184,7 +183,6 @@ void frmBuilder::mnuToolsHighlight_Click() {
         });
     }
     SetStatus("Finished scanning for changes");
-    SetMousePointer(ui::vbDefault);
 }
 
 void frmBuilder::mnuTreePopupGetLatest_Click() {

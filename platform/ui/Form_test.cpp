@@ -8,6 +8,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/StateScopes.h"
 #include "platform/ui/TestUser.h"
 
 namespace {
@@ -528,3 +529,33 @@ TEST_F(FormTest, FormsAreListedInLoadOrderAndTheScreenKnowsTheFrontOne) {
 }
 
 } // namespace
+
+TEST_F(FormTest, StateScopesPutBackWhatTheyFoundHoweverTheBlockEnds) {
+    auto& form = ui::Default<frmInsertOptions>();
+    form.SetMousePointer(ui::vbDefault);
+    try {
+        ui::MousePointerScope outer(form, ui::vbHourglass);
+        {
+            ui::MousePointerScope inner(form, ui::vbHourglass);
+            ui::EnabledScope noGo(form.cmdGo, false);
+            EXPECT_FALSE(form.cmdGo.Enabled());
+        }
+        EXPECT_EQ(form.MousePointer(), ui::vbHourglass); // the outer hourglass still shows
+        EXPECT_TRUE(form.cmdGo.Enabled());
+        ui::EnabledScope noClose(form.cmdClose, false);
+        throw vb::Error(5);
+    } catch (const vb::Error&) {
+    }
+    EXPECT_EQ(form.MousePointer(), ui::vbDefault);
+    EXPECT_TRUE(form.cmdClose.Enabled());
+
+    // A disabled control stays disabled after a scope that enabled it.
+    form.cmdGo.SetEnabled(false);
+    std::vector<ui::EnabledScope> scopes;
+    scopes.emplace_back(form.cmdGo, true);
+    scopes.emplace_back(form.cmdClose, false); // moving the first scope puts nothing back twice
+    EXPECT_TRUE(form.cmdGo.Enabled());
+    scopes.clear();
+    EXPECT_FALSE(form.cmdGo.Enabled());
+    EXPECT_TRUE(form.cmdClose.Enabled());
+}
