@@ -658,10 +658,14 @@ vb::Variant Control::CallMethod(const std::string& name, std::vector<vb::Variant
     };
     if (vb::EqualsNoCase(name, "Move")) {
         most(4);
+        // Converted left to right, as VB does: the first argument that cannot be converted names the error.
         const auto left = optional(0);
         if (!left)
             vb::Raise(449, m_name);
-        Move(*left, optional(1), optional(2), optional(3));
+        const auto top = optional(1);
+        const auto width = optional(2);
+        const auto height = optional(3);
+        Move(*left, top, width, height);
     } else if (vb::EqualsNoCase(name, "ZOrder")) {
         most(1);
         ZOrder(static_cast<int>(optional(0).value_or(0)));

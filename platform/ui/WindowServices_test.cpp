@@ -339,6 +339,14 @@ TEST_F(WindowServicesTest, ControlsAreReachedByNameAtRunTime) {
         {"Font", vbGet, {}, 13},
         {"Width", vbLet, {vb::Variant("wide")}, 13},
         {"Move", vbMethod, {}, 449},
+        // Arguments convert left to right: the first one that cannot be converted names the error.
+        {"Move", vbMethod, {vb::Variant("abc"), vb::Variant("1e999")}, 13},
+        {"Move", vbMethod, {vb::Variant(0), vb::Variant("abc"), vb::Variant("1e999")}, 13},
+        {"Move", vbMethod, {vb::Variant(0), vb::Variant(0), vb::Variant("1e999"), vb::Variant("abc")}, 6},
+        {"Move",
+         vbMethod,
+         {vb::Variant(0), vb::Variant(0), vb::Variant(0), vb::Variant(0), vb::Variant(0)},
+         450},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
