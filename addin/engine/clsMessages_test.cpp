@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -239,3 +240,15 @@ TEST_F(MessagesTest, LayoutKeepsTheMinimumSizeAndScalesFromTheDesign) {
 }
 
 } // namespace
+
+// The shared instances and the default forms need no release before a program ends: the toolkit's
+// tables outlive every form, so statics may go in any order.
+TEST(ProgramEnd, AProgramReturningWithTheProgressWindowShownEndsCleanly) {
+    win::TestMachine machine;
+    const auto output = machine.Path() / "output.txt";
+    const std::string command =
+        "\"" + std::string(TAMSIK_ENGINE_END_SHOWN) + "\" > \"" + output.string() + "\" 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << engine_test::Read(output);
+    EXPECT_EQ(engine_test::Read(output), "");
+}

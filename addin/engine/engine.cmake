@@ -34,5 +34,10 @@ tamsik_test(tamsik_engine_test
     ${CMAKE_CURRENT_LIST_DIR}/clsMessages_test.cpp
   DEPS tamsik_engine)
 if(TARGET tamsik_engine_test)
-  target_compile_definitions(tamsik_engine_test PRIVATE TAMSIK_ENGINE_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
+  # A program that ends with the progress window still shown (see EndWithWindowShown.cpp).
+  tamsik_helper_program(tamsik_engine_end_shown SOURCES ${CMAKE_CURRENT_LIST_DIR}/EndWithWindowShown.cpp
+    DEPS tamsik_engine)
+  add_dependencies(tamsik_engine_test tamsik_engine_end_shown)
+  target_compile_definitions(tamsik_engine_test PRIVATE TAMSIK_ENGINE_EXAMPLES="${PROJECT_SOURCE_DIR}/examples"
+    TAMSIK_ENGINE_END_SHOWN="$<TARGET_FILE:tamsik_engine_end_shown>")
 endif()

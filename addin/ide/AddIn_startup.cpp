@@ -7,20 +7,12 @@
 #include "addin/engine/Templates.h"
 #include "addin/engine/clsMessages.h"
 #include "addin/engine/colTemplates.h"
-#include "addin/engine/frmMessage.h"
 #include "addin/ide/frmSplash.h"
-#include "addin/options/frmAdvancedTemplate.h"
-#include "addin/options/frmControlTemplate.h"
-#include "addin/options/frmCopyOptions.h"
-#include "addin/options/frmInsertOptions.h"
-#include "addin/options/frmOptions.h"
-#include "addin/tools/frmASPConverter.h"
-#include "addin/tools/frmFNFinder.h"
 #include "addin/tools/frmInfo.h"
-#include "addin/tools/frmWizard.h"
 #include "platform/com/CreateObject.h"
 #include "platform/script/ScriptControlClass.h"
 #include "platform/sourcesafe/Automation.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/App.h"
 #include "platform/win/Files.h"
@@ -166,17 +158,8 @@ void InitialiseAddIn() {
 void EndAddIn() {
     // The add-in runs inside the environment's process, which goes on: what the end of the add-in's
     // own process would take away is taken here, so that a later connection starts from nothing.
-    ui::Release<frmWizard>();
-    ui::Release<frmFNFinder>();
     frmInfo::CloseAll();
-    ui::Release<frmASPConverter>();
-    ui::Release<frmInsertOptions>();
-    ui::Release<frmCopyOptions>();
-    ui::Release<frmControlTemplate>();
-    ui::Release<frmAdvancedTemplate>();
-    ui::Release<frmOptions>();
-    ui::Release<frmSplash>();
-    ui::Release<frmMessage>();
+    ui::ReleaseDefaultFormsOf(reinterpret_cast<const void*>(&EndAddIn)); // every form class of the add-in
     goSourceSafe = nullptr;
     ReleaseSharedObjects(); // the engine last: it stops the auto-save timer
     SetAutoSaveRoutine({});

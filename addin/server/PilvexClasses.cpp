@@ -6,6 +6,7 @@
 #include "addin/ide/AddIn.h"
 #include "addin/ide/Connect.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/Form.h"
 #include "platform/win/Paths.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ template <typename T> com::ServerClass Class(const char* clsid, const char* prog
 } // namespace
 
 bool PilvexCanUnload() {
-    return !AddIn::IsRunningInHost() &&
+    return !AddIn::IsRunningInHost() && !ui::AnyFormOf(reinterpret_cast<const void*>(&PilvexCanUnload)) &&
            std::all_of(Served().begin(), Served().end(), [](const auto& served) { return served.expired(); });
 }
 

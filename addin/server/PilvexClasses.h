@@ -14,8 +14,8 @@
 
 std::vector<com::ServerClass> PilvexClasses();
 
-// Whether the library can be unloaded from the environment: every object it served is gone and the
-// add-in has ended (AddIn::EndAddIn), leaving nothing of it behind.
+// Whether the library can be unloaded from the environment: every object it served is gone, the
+// add-in has ended (AddIn::EndAddIn), and no form of a class of the library is left.
 bool PilvexCanUnload();
 
 // The library's file name beside the "pilvex" program.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include <dlfcn.h>
+
 #include "platform/ui/Controls.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/User.h"
@@ -13,9 +15,22 @@ namespace ui {
 
 namespace {
 
+// The toolkit's tables are never destroyed (see Windows() in WindowServices.cpp): a form may go, or
+// stay, while the process ends, and none of them depends on the order in which statics go.
 std::vector<Form*>& LoadedForms() {
-    static std::vector<Form*> forms;
+    static auto& forms = *new std::vector<Form*>;
     return forms;
+}
+
+// The base address of the loaded file (the program or a library) that holds an address.
+const void* ModuleBase(const void* address) {
+    Dl_info info{};
+    return ::dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
+}
+
+// A form belongs to the file that holds its class (its type information comes with its code).
+bool IsOfModule(const Form& form, const void* moduleBase) {
+    return ModuleBase(&typeid(form)) == moduleBase;
 }
 
 int NextZOrder() {
@@ -44,8 +59,10 @@ Form* ScreenObject::ActiveForm() const {
 
 namespace detail {
 namespace {
+// Never destroyed either: a default form still there when the process ends stays, as a window does
+// when its process ends, instead of being taken apart while other statics go.
 std::map<std::type_index, std::unique_ptr<Form>>& Slots() {
-    static std::map<std::type_index, std::unique_ptr<Form>> slots;
+    static auto& slots = *new std::map<std::type_index, std::unique_ptr<Form>>;
     return slots;
 }
 } // namespace
@@ -60,6 +77,27 @@ void ReleaseDefaultForms() {
         slots.erase(slots.begin()); // one at a time: a destructor may still look at the table
 }
 
+void ReleaseDefaultFormsOf(const void* addressInModule) {
+    const void* base = ModuleBase(addressInModule);
+    auto& slots = detail::Slots();
+    // One at a time from the start again: a destructor may release another default form.
+    for (auto it = slots.begin(); it != slots.end();) {
+        if (it->second && IsOfModule(*it->second, base)) {
+            slots.erase(it);
+            it = slots.begin();
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool AnyFormOf(const void* addressInModule) {
+    const void* base = ModuleBase(addressInModule);
+    const auto forms = detail::LiveForms();
+    return std::any_of(forms.begin(), forms.end(),
+                       [base](const Form* form) { return IsOfModule(*form, base); });
+}
+
 Form::Form(std::string name, Font font) : m_name(std::move(name)), m_hwnd(detail::NewWindowHandle()) {
     detail::RegisterWindow(m_hwnd, this);
     m_window.font = std::move(font);
@@ -67,6 +105,7 @@ Form::Form(std::string name, Font font) : m_name(std::move(name)), m_hwnd(detail
 
 Form::~Form() {
     std::erase(LoadedForms(), this);
+    detail::UnregisterWindow(m_hwnd);
 }
 
 void Form::EndDesign() {

@@ -311,7 +311,8 @@ private:
 };
 ScreenObject& Screen();
 
-// Default instances: one per form class and process, created on first use.
+// Default instances: one per form class and process, created on first use. One still there when the
+// process ends is left as it is (not destroyed), so ending the program needs no order of releases.
 namespace detail {
 std::unique_ptr<Form>& DefaultSlot(std::type_index type);
 }
@@ -329,6 +330,11 @@ template <typename T> void Release() {
 }
 // Destroys every default instance (tests start each case from fresh forms).
 void ReleaseDefaultForms();
+// The forms of one loaded file, the program or a library loaded at run time, named by any address in
+// it: a form belongs to the file that holds its class's code. A library that is about to be unloaded
+// releases its default forms, and can go once none of its forms is left.
+void ReleaseDefaultFormsOf(const void* addressInModule);
+bool AnyFormOf(const void* addressInModule);
 
 // A further instance of a form class.
 template <typename T, typename... Args> std::shared_ptr<T> New(Args&&... args) {

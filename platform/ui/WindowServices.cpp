@@ -14,8 +14,11 @@ struct Window {
     Control* control{nullptr};
 };
 
+// Never destroyed: forms and controls that live until the process ends (a default form, an object
+// of the program's own statics) unregister from it while the process ends, whatever order the
+// statics go in.
 std::map<long, Window>& Windows() {
-    static std::map<long, Window> windows;
+    static auto& windows = *new std::map<long, Window>;
     return windows;
 }
 
@@ -47,6 +50,14 @@ void UnregisterWindow(long hWnd) {
 Form* FormOfHandle(long hWnd) {
     const auto found = Windows().find(hWnd);
     return found == Windows().end() ? nullptr : found->second.form;
+}
+
+std::vector<Form*> LiveForms() {
+    std::vector<Form*> forms;
+    for (const auto& [hWnd, window] : Windows())
+        if (window.form)
+            forms.push_back(window.form);
+    return forms;
 }
 
 Control* ControlOfHandle(long hWnd) {

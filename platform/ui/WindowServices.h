@@ -21,6 +21,8 @@
 // moves and the button's release go to the capturing control, in its own coordinates, also when the
 // pointer is outside it. Pressing a button on a control captures the mouse for it (windowless ones too)
 // until the button is released, as VB does.
+#include <vector>
+
 namespace ui {
 
 class Control;
@@ -40,13 +42,16 @@ long GetCapture();
 Control* CaptureControl();
 void SetCaptureControl(Control* control);
 
-// Handles, for the toolkit.
+// Handles, for the toolkit. A form or control registers its handle when it is made and removes it when
+// it goes, so a handle of a form or control that is gone is unknown (0 and nullptr answers above).
 namespace detail {
 long NewWindowHandle();
 void RegisterWindow(long hWnd, Form* form);
 void RegisterWindow(long hWnd, Control* control);
 void UnregisterWindow(long hWnd);
 Form* FormOfHandle(long hWnd);
+// Every form that exists now, loaded or not, in the order of their handles.
+std::vector<Form*> LiveForms();
 Control* ControlOfHandle(long hWnd);
 } // namespace detail
 

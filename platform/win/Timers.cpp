@@ -25,8 +25,10 @@ struct Pump {
     std::deque<std::function<void()>> posted;
 };
 
+// Never destroyed: an object that kills its timer as it goes (a form's Timer control, the engine) may
+// go while the process ends, after any other static.
 Pump& State() {
-    static Pump pump;
+    static auto& pump = *new Pump;
     return pump;
 }
 
