@@ -203,8 +203,7 @@ void TextBox::SetText(std::string text) {
     Touch();
     const bool changed = text != m_text;
     m_text = std::move(text);
-    m_selStart = std::min<long>(m_selStart, static_cast<long>(m_text.size()));
-    m_selLength = 0;
+    m_sel.TextSet(m_text.size());
     if (changed && Live())
         Change.Raise();
 }
@@ -252,28 +251,23 @@ void TextBox::SetScrollBars(int value) {
 }
 long TextBox::SelStart() const {
     Touch();
-    return m_selStart;
+    return m_sel.start;
 }
 void TextBox::SetSelStart(long value) {
     Touch();
-    if (value < 0)
-        BadValue(Name());
-    m_selStart = std::min<long>(value, static_cast<long>(m_text.size()));
-    m_selLength = 0;
+    m_sel.SetStart(value, m_text.size(), Name());
 }
 long TextBox::SelLength() const {
     Touch();
-    return m_selLength;
+    return m_sel.length;
 }
 void TextBox::SetSelLength(long value) {
     Touch();
-    if (value < 0)
-        BadValue(Name());
-    m_selLength = std::min<long>(value, static_cast<long>(m_text.size()) - m_selStart);
+    m_sel.SetLength(value, m_text.size(), Name());
 }
 std::string TextBox::SelText() const {
     Touch();
-    return m_text.substr(static_cast<std::size_t>(m_selStart), static_cast<std::size_t>(m_selLength));
+    return m_sel.Of(m_text);
 }
 void TextBox::SetSelText(const std::string& text) {
     Touch();
@@ -281,13 +275,11 @@ void TextBox::SetSelText(const std::string& text) {
 }
 
 void TextBox::Replace(const std::string& text, bool raise) {
-    const auto start = static_cast<std::size_t>(m_selStart);
     std::string next = m_text;
-    next.replace(start, static_cast<std::size_t>(m_selLength), text);
+    next.replace(static_cast<std::size_t>(m_sel.start), static_cast<std::size_t>(m_sel.length), text);
     const bool changed = next != m_text;
     m_text = std::move(next);
-    m_selStart = static_cast<long>(start + text.size());
-    m_selLength = 0;
+    m_sel.Replaced(text.size());
     if (changed && raise && Live())
         Change.Raise();
 }
@@ -297,14 +289,11 @@ void TextBox::UserType(const std::string& text) {
         if (m_locked)
             return;
         if (keyAscii == vbKeyBack) {
-            if (m_selLength == 0 && m_selStart > 0) {
-                --m_selStart;
-                m_selLength = 1;
-            }
+            m_sel.TakeCharacterBefore();
             Replace({}, true);
             return;
         }
-        const long length = static_cast<long>(m_text.size()) - m_selLength;
+        const long length = static_cast<long>(m_text.size()) - m_sel.length;
         if (m_maxLength > 0 && length >= m_maxLength)
             return;
         Replace(std::string(1, static_cast<char>(keyAscii)), true);
@@ -315,8 +304,7 @@ void TextBox::KeyReached(int keyCode, int) {
     if (keyCode == vbKeyReturn && m_multiLine && !m_locked)
         Replace("\r\n", true);
     if (keyCode == vbKeyDelete && !m_locked) {
-        if (m_selLength == 0 && m_selStart < static_cast<long>(m_text.size()))
-            m_selLength = 1;
+        m_sel.TakeCharacterAfter(m_text.size());
         Replace({}, true);
     }
 }

@@ -12,7 +12,8 @@
 //     making one button the default takes it from the others.
 //   - A TextBox raises Change whenever its Text changes, from code or from typing. Typing (UserType) runs
 //     KeyPress per character (KeyAscii 0 swallows it), honours MaxLength and Locked, and replaces the
-//     selection. MaxLength does not limit text set from code. SelStart beyond the end goes to the end.
+//     selection. MaxLength does not limit text set from code. The caret and selection follow
+//     TextSelection.h (SelStart beyond the end goes to the end).
 //   - A Label with AutoSize follows its text: its width and height become the text's size in its font.
 //     With UseMnemonic (the default) an "&" marks the access key and is not shown ("&&" shows one).
 //   - Containers (Frame, PictureBox) raise Resize when their size changes.
@@ -26,6 +27,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/TextSelection.h"
 
 namespace ui {
 
@@ -163,8 +165,7 @@ private:
     bool m_multiLine{Defaults::MultiLine};
     bool m_locked{Defaults::Locked};
     int m_scrollBars{Defaults::ScrollBars};
-    long m_selStart{0};
-    long m_selLength{0};
+    TextSelection m_sel;
 };
 
 class CheckBox : public Control {

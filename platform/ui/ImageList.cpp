@@ -10,16 +10,6 @@
 namespace ui {
 
 namespace {
-[[noreturn]] void OutOfBounds() {
-    vb::Raise(35600, "ImageList", "Index out of bounds");
-}
-[[noreturn]] void NotFound() {
-    vb::Raise(35601, "ImageList", "Element not found");
-}
-[[noreturn]] void NotUnique() {
-    vb::Raise(35602, "ImageList", "Key is not unique in collection");
-}
-
 std::optional<std::string> PictureFormat(const std::string& bytes) {
     auto starts = [&](std::string_view magic) { return bytes.compare(0, magic.size(), magic) == 0; };
     if (starts("BM"))
@@ -59,58 +49,17 @@ Picture LoadPicture(const std::string& path) {
 // ---- ListImages ----
 
 ListImage& ListImages::Add(std::optional<int> index, std::string key, Picture picture) {
-    if (!key.empty() &&
-        std::any_of(m_images.begin(), m_images.end(), [&](const auto& image) { return image->m_key == key; }))
-        NotUnique();
-    std::size_t at = m_images.size();
-    if (index) {
-        if (*index < 1 || *index > Count() + 1)
-            OutOfBounds();
-        at = static_cast<std::size_t>(*index - 1);
-    }
-    auto& image = *m_images.insert(m_images.begin() + static_cast<long>(at),
-                                   std::make_unique<ListImage>(std::move(key), std::move(picture)));
-    Renumber();
-    return *image;
-}
-
-ListImage& ListImages::Item(int index) {
-    if (index < 1 || index > Count())
-        OutOfBounds();
-    return *m_images[static_cast<std::size_t>(index - 1)];
-}
-
-ListImage& ListImages::Item(const std::string& key) {
-    for (auto& image : m_images)
-        if (!key.empty() && image->m_key == key)
-            return *image;
-    NotFound();
+    RequireUnusedKey(key);
+    const std::size_t at = PlaceOf(index);
+    return Insert(at, std::make_unique<ListImage>(std::move(key), std::move(picture)));
 }
 
 const ListImage* ListImages::Find(const std::string& keyOrIndex) const {
-    if (keyOrIndex.empty())
-        return nullptr;
-    for (const auto& image : m_images)
-        if (image->m_key == keyOrIndex)
-            return image.get();
+    if (const ListImage* image = FindKey(keyOrIndex))
+        return image;
     if (const auto index = WholeNumber(keyOrIndex); index && *index >= 1 && *index <= Count())
-        return m_images[static_cast<std::size_t>(*index - 1)].get();
+        return &Item(*index);
     return nullptr;
-}
-
-void ListImages::Remove(int index) {
-    Item(index);
-    m_images.erase(m_images.begin() + (index - 1));
-    Renumber();
-}
-
-void ListImages::Remove(const std::string& key) {
-    Remove(Item(key).Index());
-}
-
-void ListImages::Renumber() {
-    for (std::size_t i = 0; i < m_images.size(); ++i)
-        m_images[i]->m_index = static_cast<int>(i + 1);
 }
 
 // ---- ImageList ----
@@ -172,12 +121,12 @@ void ImageList::CheckImage(const ImageList* list, const std::string& image) {
     if (!list)
         vb::Raise(35613, "ImageList", "ImageList must be initialized before it can be used");
     if (!list->m_images.Find(image))
-        NotFound();
+        RaiseElementNotFound("ImageList");
 }
 
 void ImageList::CaptureDesign() {
     m_design.clear();
-    for (const auto& image : m_images.m_images)
+    for (const auto& image : m_images.Elements())
         m_design.emplace_back(image->Key(), image->GetPicture());
     Control::CaptureDesign();
 }

@@ -3,9 +3,7 @@
 // list view and the tab strip. The images are the bytes of picture files (LoadPicture); nothing is drawn.
 //
 // Rules kept from the common controls:
-//   - ListImages count from 1. Item(index) outside is error 35600 ("Index out of bounds"), Item(key) of
-//     a missing key error 35601 ("Element not found"); Add with a key already used is error 35602 ("Key
-//     is not unique in collection"). Keys compare exactly; an empty key is no key.
+//   - ListImages is a keyed collection (KeyedCollection.h: counting from 1, keys, errors 35600 .. 35602).
 //   - A control that shows images names them by key (or by index, written in decimal): a key its image
 //     list lacks is error 35601, and naming an image while no image list is attached is error 35613
 //     ("ImageList must be initialized before it can be used"). CheckImage does that check.
@@ -18,46 +16,35 @@
 #include <vector>
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/KeyedCollection.h"
 
 namespace ui {
 
 Picture LoadPicture(const std::string& path);
 
-class ListImage {
+class ListImage : public Numbered {
 public:
     ListImage(std::string key, Picture picture) : m_key(std::move(key)), m_picture(std::move(picture)) {}
     const std::string& Key() const noexcept { return m_key; }
     const std::string& Tag() const noexcept { return m_tag; }
     void SetTag(std::string tag) { m_tag = std::move(tag); }
     const Picture& GetPicture() const noexcept { return m_picture; }
-    int Index() const noexcept { return m_index; }
 
 private:
-    friend class ListImages;
     std::string m_key;
     std::string m_tag;
     Picture m_picture;
-    int m_index{0};
 };
 
-class ListImages {
+class ListImages : public KeyedCollection<ListImage> {
 public:
+    ListImages() : KeyedCollection("ImageList") {}
     ListImage& Add(std::optional<int> index, std::string key, Picture picture);
-    ListImage& Item(int index);
-    ListImage& Item(const std::string& key);
-    ListImage& operator()(int index) { return Item(index); }
-    ListImage& operator()(const std::string& key) { return Item(key); }
     // By key, or by index when the text is a whole number; nullptr when there is none.
     const ListImage* Find(const std::string& keyOrIndex) const;
-    int Count() const noexcept { return static_cast<int>(m_images.size()); }
-    void Remove(int index);
-    void Remove(const std::string& key);
-    void Clear() noexcept { m_images.clear(); }
 
 private:
     friend class ImageList;
-    void Renumber();
-    std::vector<std::unique_ptr<ListImage>> m_images;
 };
 
 class ImageList : public Control {

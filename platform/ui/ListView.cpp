@@ -10,18 +10,6 @@
 
 namespace ui {
 
-namespace {
-[[noreturn]] void OutOfBounds() {
-    vb::Raise(35600, "ListView", "Index out of bounds");
-}
-[[noreturn]] void NotFound() {
-    vb::Raise(35601, "ListView", "Element not found");
-}
-[[noreturn]] void NotUnique() {
-    vb::Raise(35602, "ListView", "Key is not unique in collection");
-}
-} // namespace
-
 // ---- ListItem ----
 
 void ListItem::SetText(std::string text) {
@@ -36,7 +24,7 @@ int ListItem::Index() const {
 
 std::string ListItem::SubItems(int index) const {
     if (index < 1 || index >= m_owner->m_columns.Count())
-        OutOfBounds();
+        RaiseIndexOutOfBounds("ListView");
     const auto i = static_cast<std::size_t>(index - 1);
     return i < m_data.subItems.size() ? m_data.subItems[i].Text : std::string{};
 }
@@ -49,7 +37,7 @@ void ListItem::SetSubItems(int index, std::string text) {
 
 ListSubItem& ListItem::ListSubItems(int index) {
     if (index < 1 || index >= m_owner->m_columns.Count())
-        OutOfBounds();
+        RaiseIndexOutOfBounds("ListView");
     const auto i = static_cast<std::size_t>(index - 1);
     if (m_data.subItems.size() <= i)
         m_data.subItems.resize(i + 1);
@@ -93,131 +81,36 @@ void ListItem::SetSelected(bool value) {
 
 ColumnHeader& ColumnHeaders::Add(std::optional<int> index, std::string key, std::string text, double width,
                                  int alignment) {
-    if (!key.empty())
-        for (const auto& column : m_columns)
-            if (column->m_key == key)
-                NotUnique();
-    std::size_t at = m_columns.size();
-    if (index) {
-        if (*index < 1 || *index > static_cast<int>(m_columns.size()) + 1)
-            OutOfBounds();
-        at = static_cast<std::size_t>(*index - 1);
-    }
-    auto& column =
-        *m_columns.insert(m_columns.begin() + static_cast<long>(at),
-                          std::make_unique<ColumnHeader>(std::move(key), std::move(text), width, alignment));
-    Renumber();
-    return *column;
-}
-
-ColumnHeader& ColumnHeaders::Item(int index) {
-    if (index < 1 || index > static_cast<int>(m_columns.size()))
-        OutOfBounds();
-    return *m_columns[static_cast<std::size_t>(index - 1)];
-}
-
-ColumnHeader& ColumnHeaders::Item(const std::string& key) {
-    for (auto& column : m_columns)
-        if (!key.empty() && column->m_key == key)
-            return *column;
-    NotFound();
-}
-
-int ColumnHeaders::Count() const {
-    return static_cast<int>(m_columns.size());
-}
-
-void ColumnHeaders::Remove(int index) {
-    Item(index);
-    m_columns.erase(m_columns.begin() + (index - 1));
-    Renumber();
-}
-
-void ColumnHeaders::Clear() {
-    m_columns.clear();
-}
-
-void ColumnHeaders::Renumber() {
-    int i = 0;
-    for (auto& column : m_columns)
-        column->m_index = ++i;
+    RequireUnusedKey(key);
+    const std::size_t at = PlaceOf(index);
+    return Insert(at, std::make_unique<ColumnHeader>(std::move(key), std::move(text), width, alignment));
 }
 
 // ---- ListItems ----
 
 ListItem& ListItems::Add(std::optional<int> index, std::string key, std::string text, std::string icon,
                          std::string smallIcon) {
-    if (!key.empty() && Exists(key))
-        NotUnique();
+    RequireUnusedKey(key);
     ImageList::CheckImage(m_owner->m_icons, icon);
     ImageList::CheckImage(m_owner->m_smallIcons, smallIcon);
-    std::size_t at = m_items.size();
-    if (index) {
-        if (*index < 1 || *index > static_cast<int>(m_items.size()) + 1)
-            OutOfBounds();
-        at = static_cast<std::size_t>(*index - 1);
-    }
+    const std::size_t at = PlaceOf(index);
     ListItem::Data data;
     data.key = std::move(key);
     data.text = std::move(text);
     data.icon = std::move(icon);
     data.smallIcon = std::move(smallIcon);
-    auto item = std::make_unique<ListItem>(m_owner, std::move(data));
-    ListItem& added = *item;
-    m_items.insert(m_items.begin() + static_cast<long>(at), std::move(item));
+    ListItem& added = Insert(at, std::make_unique<ListItem>(m_owner, std::move(data)));
     if (m_owner->m_sorted)
         m_owner->Sort();
     return added;
 }
 
-ListItem& ListItems::Item(int index) {
-    if (index < 1 || index > static_cast<int>(m_items.size()))
-        OutOfBounds();
-    return *m_items[static_cast<std::size_t>(index - 1)];
+void ListItems::BeforeRemove(ListItem& item) {
+    m_owner->Forget(&item);
 }
 
-ListItem& ListItems::Item(const std::string& key) {
-    for (auto& item : m_items)
-        if (!key.empty() && item->Key() == key)
-            return *item;
-    NotFound();
-}
-
-bool ListItems::Exists(const std::string& key) const {
-    return !key.empty() &&
-           std::any_of(m_items.begin(), m_items.end(), [&](const auto& item) { return item->Key() == key; });
-}
-
-int ListItems::Count() const {
-    return static_cast<int>(m_items.size());
-}
-
-void ListItems::Remove(int index) {
-    m_owner->Forget(&Item(index));
-    m_items.erase(m_items.begin() + (index - 1));
-}
-
-void ListItems::Remove(const std::string& key) {
-    Remove(Item(key).Index());
-}
-
-void ListItems::Clear() {
+void ListItems::BeforeClear() {
     m_owner->Forget(nullptr);
-    m_items.clear();
-}
-
-std::vector<ListItem*> ListItems::Items() const {
-    std::vector<ListItem*> all;
-    for (const auto& item : m_items)
-        all.push_back(item.get());
-    return all;
-}
-
-int ListItems::IndexOf(const ListItem* item) const {
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].get() == item)
-            return static_cast<int>(i + 1);
-    return 0;
 }
 
 // ---- ListView ----
@@ -344,7 +237,7 @@ void ListView::SetIcons(ImageList* list) {
 
 ListItem* ListView::SelectedItem() const {
     Touch();
-    for (const auto& item : m_items.m_items)
+    for (const auto& item : m_items.Elements())
         if (item->Selected())
             return item.get();
     return nullptr;
@@ -360,7 +253,7 @@ void ListView::SetSelectedItem(ListItem* item) {
 }
 
 void ListView::Unselect(const ListItem* except) {
-    for (auto& item : m_items.m_items)
+    for (auto& item : m_items.Elements())
         if (item.get() != except)
             item->m_data.selected = false;
 }
@@ -368,8 +261,7 @@ void ListView::Unselect(const ListItem* except) {
 void ListView::Forget(const ListItem* item) {
     if (!item || m_anchor == item)
         m_anchor = nullptr;
-    if (!item || m_editing == item)
-        m_editing = nullptr;
+    m_labelEditing.Forget(item);
     if (!item)
         m_topIndex = 0;
 }
@@ -382,7 +274,7 @@ void ListView::Sort() {
         const auto i = static_cast<std::size_t>(m_sortKey - 1);
         return i < item.m_data.subItems.size() ? item.m_data.subItems[i].Text : none;
     };
-    std::stable_sort(m_items.m_items.begin(), m_items.m_items.end(), [&](const auto& a, const auto& b) {
+    std::stable_sort(m_items.Elements().begin(), m_items.Elements().end(), [&](const auto& a, const auto& b) {
         const int order = vb::StrComp(text(*a), text(*b), vb::vbTextCompare);
         return m_sortOrder == 0 ? order < 0 : order > 0;
     });
@@ -403,7 +295,7 @@ ListItem* ListView::HitTest(double x, double y) const {
         return nullptr;
     const auto row =
         static_cast<std::size_t>(std::floor(inside / RowHeight())) + static_cast<std::size_t>(m_topIndex);
-    return row < m_items.m_items.size() ? m_items.m_items[row].get() : nullptr;
+    return row < m_items.Elements().size() ? m_items.Elements()[row].get() : nullptr;
 }
 
 std::pair<double, double> ListView::ItemPoint(ListItem& item) {
@@ -424,7 +316,7 @@ void ListView::UserClickItem(ListItem& item, int button, int shift) {
     UserMouseDown(button, shift, x, y);
     // MouseDown may have removed the item (a pop-up menu's "Remove" chosen there): the click ends.
     const bool stillListed =
-        std::ranges::any_of(m_items.m_items, [&](const auto& each) { return each.get() == &item; });
+        std::ranges::any_of(m_items.Elements(), [&](const auto& each) { return each.get() == &item; });
     if (!stillListed) {
         UserMouseUp(button, shift, x, y);
         return;
@@ -441,7 +333,7 @@ void ListView::UserClickItem(ListItem& item, int button, int shift) {
     } else if (m_multiSelect && (shift & vbShiftMask) && m_anchor) {
         const int from = std::min(m_anchor->Index(), item.Index());
         const int to = std::max(m_anchor->Index(), item.Index());
-        for (const auto& each : m_items.m_items)
+        for (const auto& each : m_items.Elements())
             each->m_data.selected = each->Index() >= from && each->Index() <= to;
     } else {
         Unselect(&item);
@@ -457,14 +349,7 @@ void ListView::UserClickItem(ListItem& item, int button, int shift) {
 
 void ListView::StartLabelEdit() {
     Touch();
-    ListItem* item = SelectedItem();
-    if (!item)
-        return;
-    int cancel = 0;
-    if (Live())
-        BeforeLabelEdit.Raise(cancel);
-    if (cancel == 0)
-        m_editing = item;
+    m_labelEditing.Start(SelectedItem(), Live());
 }
 
 void ListView::UserEditLabel(ListItem& item, const std::string& text) {
@@ -475,27 +360,18 @@ void ListView::UserEditLabel(ListItem& item, const std::string& text) {
     Unselect(&item);
     item.m_data.selected = true;
     StartLabelEdit();
-    if (m_editing)
+    if (m_labelEditing.Editing())
         UserTypeLabel(text);
 }
 
 void ListView::UserTypeLabel(const std::string& text) {
     Touch();
-    if (!m_editing)
-        vb::Raise(vb::err::InvalidProcedureCall, Name(), "No label is being edited in " + Name());
-    ListItem* item = m_editing;
-    int cancel = 0;
-    if (Live())
-        AfterLabelEdit.Raise(cancel, text);
-    const bool stillThere = m_editing == item; // a handler may remove the item
-    m_editing = nullptr;
-    if (cancel == 0 && stillThere)
-        item->SetText(text);
+    m_labelEditing.Type(text, Live(), Name());
 }
 
 void ListView::UserCancelLabelEdit() {
     Touch();
-    m_editing = nullptr;
+    m_labelEditing.Cancel();
 }
 
 void ListView::UserCheckItem(ListItem& item, bool checked) {
@@ -516,10 +392,10 @@ void ListView::UserClickColumn(ColumnHeader& column) {
 
 void ListView::CaptureDesign() {
     m_designItems.clear();
-    for (const auto& item : m_items.m_items)
+    for (const auto& item : m_items.Elements())
         m_designItems.push_back(item->m_data);
     m_designColumns.clear();
-    for (const auto& column : m_columns.m_columns)
+    for (const auto& column : m_columns)
         m_designColumns.emplace_back(column->Key(), column->Text(), column->Width(), column->Alignment());
     Control::CaptureDesign();
 }
@@ -530,7 +406,7 @@ void ListView::RestoreDesign() {
         m_columns.Add({}, key, text, width, alignment);
     m_items.Clear();
     for (const auto& data : m_designItems)
-        m_items.m_items.push_back(std::make_unique<ListItem>(this, data));
+        m_items.Elements().push_back(std::make_unique<ListItem>(this, data));
     Control::RestoreDesign();
 }
 

@@ -4,9 +4,8 @@
 // editing. The toolkit models what a report view shows; View is kept as a setting.
 //
 // Rules kept from the common controls:
-//   - ListItems and ColumnHeaders count from 1; Item(index) outside is error 35600 ("Index out of
-//     bounds"), Item(key) of a missing key error 35601 ("Element not found"), Add with a key already used
-//     error 35602 ("Key is not unique in collection"). Keys compare exactly; an empty key is no key.
+//   - ListItems and ColumnHeaders are keyed collections (KeyedCollection.h: counting from 1, keys,
+//     errors 35600 .. 35602).
 //   - SubItems(i) and ListSubItems(i) take 1 .. ColumnHeaders.Count - 1 (error 35600 otherwise); unset
 //     sub-items read "". A sub-item has its own ForeColor and Bold.
 //   - Icon and SmallIcon name images of the Icons and SmallIcons image lists by key (ImageList.h:
@@ -22,8 +21,8 @@
 //     k), ascending (SortOrder 0) or descending (1), comparing text without regard to case in the
 //     Windows-1252 code page (vb::StrComp with vbTextCompare): "10" sorts before "9"; equal texts keep
 //     their order.
-//   - Label editing of the item's text as in TreeView.h: StartLabelEdit or the user's edit (LabelEdit
-//     lvwAutomatic), BeforeLabelEdit(Cancel), UserTypeLabel, AfterLabelEdit(Cancel, NewString).
+//   - Label editing of the item's text as LabelEditing.h describes: StartLabelEdit or the user's edit
+//     (LabelEdit lvwAutomatic), BeforeLabelEdit(Cancel), UserTypeLabel, AfterLabelEdit(Cancel, NewString).
 //
 // Geometry, for HitTest and the user's mouse (nothing is drawn; every View lays items out as report
 // rows): below the column headers (one row, unless HideColumnHeaders), the items stand in rows of
@@ -36,6 +35,8 @@
 #include <vector>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/KeyedCollection.h"
+#include "platform/ui/LabelEditing.h"
 
 namespace ui {
 
@@ -100,7 +101,7 @@ private:
     Data m_data;
 };
 
-class ColumnHeader {
+class ColumnHeader : public Numbered {
 public:
     const std::string& Text() const { return m_text; }
     void SetText(std::string text) { m_text = std::move(text); }
@@ -111,62 +112,38 @@ public:
     void SetAlignment(int value) { m_alignment = value; }
     const std::string& Tag() const { return m_tag; }
     void SetTag(std::string tag) { m_tag = std::move(tag); }
-    int Index() const { return m_index; }
 
     ColumnHeader(std::string key, std::string text, double width, int alignment)
         : m_text(std::move(text)), m_key(std::move(key)), m_width(width), m_alignment(alignment) {}
 
 private:
-    friend class ColumnHeaders;
     std::string m_text, m_key, m_tag;
     double m_width;
     int m_alignment;
-    int m_index{0};
 };
 
-class ColumnHeaders {
+class ColumnHeaders : public KeyedCollection<ColumnHeader> {
 public:
+    ColumnHeaders() : KeyedCollection("ListView") {}
     // The default width is 1440 twips.
     ColumnHeader& Add(std::optional<int> index = {}, std::string key = {}, std::string text = {},
                       double width = 1440, int alignment = 0);
-    ColumnHeader& Item(int index);
-    ColumnHeader& Item(const std::string& key);
-    ColumnHeader& operator()(int index) { return Item(index); }
-    int Count() const;
-    void Remove(int index);
-    void Clear();
-    auto begin() const { return m_columns.begin(); }
-    auto end() const { return m_columns.end(); }
-
-private:
-    friend class ListView;
-    void Renumber();
-    std::vector<std::unique_ptr<ColumnHeader>> m_columns;
+    auto begin() const { return Elements().begin(); }
+    auto end() const { return Elements().end(); }
 };
 
-class ListItems {
+// Items() gives them in display order.
+class ListItems : public KeyedCollection<ListItem> {
 public:
-    explicit ListItems(ListView* owner) : m_owner(owner) {}
+    explicit ListItems(ListView* owner) : KeyedCollection("ListView"), m_owner(owner) {}
     ListItem& Add(std::optional<int> index = {}, std::string key = {}, std::string text = {},
                   std::string icon = {}, std::string smallIcon = {});
-    ListItem& Item(int index);
-    ListItem& Item(const std::string& key);
-    ListItem& operator()(int index) { return Item(index); }
-    ListItem& operator()(const std::string& key) { return Item(key); }
-    bool Exists(const std::string& key) const;
-    int Count() const;
-    void Remove(int index);
-    void Remove(const std::string& key);
-    void Clear();
-    // Stable pointers to the items in display order.
-    std::vector<ListItem*> Items() const;
 
 private:
     friend class ListView;
-    friend class ListItem;
-    int IndexOf(const ListItem* item) const;
+    void BeforeRemove(ListItem& item) override;
+    void BeforeClear() override;
     ListView* m_owner;
-    std::vector<std::unique_ptr<ListItem>> m_items;
 };
 
 class ListView : public Control {
@@ -241,7 +218,7 @@ public:
     // A point inside the item's row, for the user's mouse (the list scrolls to it first).
     std::pair<double, double> ItemPoint(ListItem& item);
     void StartLabelEdit();
-    ListItem* EditingItem() const noexcept { return m_editing; }
+    ListItem* EditingItem() const noexcept { return m_labelEditing.Editing(); }
 
     // The user's actions.
     void UserClickItem(ListItem& item, int button = vbLeftButton, int shift = 0);
@@ -291,7 +268,7 @@ private:
     ImageList* m_smallIcons{nullptr};
     ImageList* m_icons{nullptr};
     ListItem* m_anchor{nullptr};
-    ListItem* m_editing{nullptr};
+    LabelEditing<ListItem> m_labelEditing{BeforeLabelEdit, AfterLabelEdit};
     int m_topIndex{0};
     std::vector<ListItem::Data> m_designItems;
     std::vector<std::tuple<std::string, std::string, double, int>> m_designColumns;

@@ -60,8 +60,7 @@ const RichText& RichTextBox::Content() const {
 void RichTextBox::SetContent(RichText content) {
     const bool changed = content.Text != m_content.Text;
     m_content = std::move(content);
-    m_selStart = std::min<long>(m_selStart, static_cast<long>(m_content.Text.size()));
-    m_selLength = 0;
+    m_sel.TextSet(m_content.Text.size());
     m_caretFormat.reset();
     if (changed)
         Changed();
@@ -74,30 +73,25 @@ void RichTextBox::Changed() {
 
 long RichTextBox::SelStart() const {
     Touch();
-    return m_selStart;
+    return m_sel.start;
 }
 void RichTextBox::SetSelStart(long value) {
     Touch();
-    if (value < 0)
-        BadValue(Name());
-    m_selStart = std::min<long>(value, static_cast<long>(m_content.Text.size()));
-    m_selLength = 0;
+    m_sel.SetStart(value, m_content.Text.size(), Name());
     m_caretFormat.reset();
 }
 long RichTextBox::SelLength() const {
     Touch();
-    return m_selLength;
+    return m_sel.length;
 }
 void RichTextBox::SetSelLength(long value) {
     Touch();
-    if (value < 0)
-        BadValue(Name());
-    m_selLength = std::min<long>(value, static_cast<long>(m_content.Text.size()) - m_selStart);
+    m_sel.SetLength(value, m_content.Text.size(), Name());
     m_caretFormat.reset();
 }
 std::string RichTextBox::SelText() const {
     Touch();
-    return m_content.Text.substr(static_cast<std::size_t>(m_selStart), static_cast<std::size_t>(m_selLength));
+    return m_sel.Of(m_content.Text);
 }
 void RichTextBox::SetSelText(const std::string& text) {
     Touch();
@@ -107,22 +101,21 @@ void RichTextBox::SetSelText(const std::string& text) {
 CharFormat RichTextBox::CaretFormat() const {
     if (m_caretFormat)
         return *m_caretFormat;
-    if (m_selStart > 0)
-        return m_content.Formats[static_cast<std::size_t>(m_selStart - 1)];
+    if (m_sel.start > 0)
+        return m_content.Formats[static_cast<std::size_t>(m_sel.start - 1)];
     return m_content.Formats.empty() ? CharFormat{} : m_content.Formats.front();
 }
 
 void RichTextBox::Replace(const std::string& text) {
-    const auto start = static_cast<std::size_t>(m_selStart);
-    const auto length = static_cast<std::size_t>(m_selLength);
-    const CharFormat format = m_selLength > 0 ? m_content.Formats[start] : CaretFormat();
+    const auto start = static_cast<std::size_t>(m_sel.start);
+    const auto length = static_cast<std::size_t>(m_sel.length);
+    const CharFormat format = length > 0 ? m_content.Formats[start] : CaretFormat();
     const bool changed = length > 0 || !text.empty();
     m_content.Text.replace(start, length, text);
     m_content.Formats.erase(m_content.Formats.begin() + static_cast<long>(start),
                             m_content.Formats.begin() + static_cast<long>(start + length));
     m_content.Formats.insert(m_content.Formats.begin() + static_cast<long>(start), text.size(), format);
-    m_selStart = static_cast<long>(start + text.size());
-    m_selLength = 0;
+    m_sel.Replaced(text.size());
     m_caretFormat.reset();
     if (changed)
         Changed();
@@ -130,10 +123,10 @@ void RichTextBox::Replace(const std::string& text) {
 
 std::optional<long> RichTextBox::SelColor() const {
     Touch();
-    if (m_selLength == 0)
+    if (m_sel.length == 0)
         return CaretFormat().Color;
-    const auto first = m_content.Formats.begin() + m_selStart;
-    const auto last = first + m_selLength;
+    const auto first = m_content.Formats.begin() + m_sel.start;
+    const auto last = first + m_sel.length;
     const long color = first->Color;
     if (std::all_of(first, last, [&](const CharFormat& f) { return f.Color == color; }))
         return color;
@@ -142,22 +135,22 @@ std::optional<long> RichTextBox::SelColor() const {
 
 void RichTextBox::SetSelColor(long color) {
     Touch();
-    if (m_selLength == 0) {
+    if (m_sel.length == 0) {
         CharFormat format = CaretFormat();
         format.Color = color;
         m_caretFormat = format;
         return;
     }
-    for (long i = m_selStart; i < m_selStart + m_selLength; ++i)
+    for (long i = m_sel.start; i < m_sel.start + m_sel.length; ++i)
         m_content.Formats[static_cast<std::size_t>(i)].Color = color;
 }
 
 std::optional<bool> RichTextBox::SelBold() const {
     Touch();
-    if (m_selLength == 0)
+    if (m_sel.length == 0)
         return CaretFormat().Bold;
-    const auto first = m_content.Formats.begin() + m_selStart;
-    const auto last = first + m_selLength;
+    const auto first = m_content.Formats.begin() + m_sel.start;
+    const auto last = first + m_sel.length;
     const bool bold = first->Bold;
     if (std::all_of(first, last, [&](const CharFormat& f) { return f.Bold == bold; }))
         return bold;
@@ -166,20 +159,20 @@ std::optional<bool> RichTextBox::SelBold() const {
 
 void RichTextBox::SetSelBold(bool bold) {
     Touch();
-    if (m_selLength == 0) {
+    if (m_sel.length == 0) {
         CharFormat format = CaretFormat();
         format.Bold = bold;
         m_caretFormat = format;
         return;
     }
-    for (long i = m_selStart; i < m_selStart + m_selLength; ++i)
+    for (long i = m_sel.start; i < m_sel.start + m_sel.length; ++i)
         m_content.Formats[static_cast<std::size_t>(i)].Bold = bold;
 }
 
 long RichTextBox::Find(const std::string& text, std::optional<long> start, long end, int options) {
     Touch();
     const auto size = static_cast<long>(m_content.Text.size());
-    const long from = start.value_or(m_selStart);
+    const long from = start.value_or(m_sel.start);
     if (from < 0 || from > size)
         BadValue(Name());
     const long to = end < 0 || end > size ? size : end;
@@ -197,8 +190,8 @@ long RichTextBox::Find(const std::string& text, std::optional<long> start, long 
         if (!whole)
             continue;
         if (!(options & rtfNoHighlight)) {
-            m_selStart = static_cast<long>(found);
-            m_selLength = static_cast<long>(text.size());
+            m_sel.start = static_cast<long>(found);
+            m_sel.length = static_cast<long>(text.size());
             m_caretFormat.reset();
         }
         return static_cast<long>(found);
@@ -281,10 +274,7 @@ void RichTextBox::UserType(const std::string& text) {
         if (m_locked)
             return;
         if (keyAscii == vbKeyBack) {
-            if (m_selLength == 0 && m_selStart > 0) {
-                --m_selStart;
-                m_selLength = 1;
-            }
+            m_sel.TakeCharacterBefore();
             Replace({});
             return;
         }
@@ -298,8 +288,7 @@ void RichTextBox::KeyReached(int keyCode, int) {
     if (keyCode == vbKeyReturn && m_multiLine)
         Replace("\r\n");
     if (keyCode == vbKeyDelete) {
-        if (m_selLength == 0 && m_selStart < static_cast<long>(m_content.Text.size()))
-            m_selLength = 1;
+        m_sel.TakeCharacterAfter(m_content.Text.size());
         Replace({});
     }
 }
@@ -311,7 +300,7 @@ void RichTextBox::CaptureDesign() {
 
 void RichTextBox::RestoreDesign() {
     m_content = m_design;
-    m_selStart = m_selLength = 0;
+    m_sel = {};
     m_caretFormat.reset();
     m_fileName.clear();
     Control::RestoreDesign();

@@ -5,7 +5,8 @@
 // Rules kept from the rich text box:
 //   - Change is raised on every change of the text, from code (Text, SelText, TextRTF, LoadFile) and from
 //     the user's typing; formatting alone (SelColor, SelBold) is no change of the text.
-//   - SelStart beyond the end goes to the end; SelLength is cut at the end; negative values are error 380.
+//   - The caret and selection follow TextSelection.h: SelStart beyond the end goes to the end; SelLength is
+//     cut at the end; negative values are error 380.
 //   - SelColor and SelBold answer the selection's format when all of it has one, and nothing (VB's Null)
 //     when it is mixed; with nothing selected they answer the format that typing at the caret gets (the
 //     format of the character before the caret, or what SelColor and SelBold set there since). Setting
@@ -26,6 +27,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Rtf.h"
+#include "platform/ui/TextSelection.h"
 
 namespace ui {
 
@@ -100,8 +102,7 @@ private:
     CharFormat CaretFormat() const;
 
     RichText m_content;
-    long m_selStart{0};
-    long m_selLength{0};
+    TextSelection m_sel;
     std::optional<CharFormat> m_caretFormat; // set by SelColor / SelBold with nothing selected
     std::string m_fileName;
     bool m_locked{Defaults::Locked};

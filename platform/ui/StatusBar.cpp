@@ -9,15 +9,6 @@
 namespace ui {
 
 namespace {
-[[noreturn]] void OutOfBounds() {
-    vb::Raise(35600, "StatusBar", "Index out of bounds");
-}
-[[noreturn]] void NotFound() {
-    vb::Raise(35601, "StatusBar", "Element not found");
-}
-[[noreturn]] void NotUnique() {
-    vb::Raise(35602, "StatusBar", "Key is not unique in collection");
-}
 [[noreturn]] void BadValue() {
     vb::Raise(vb::err::InvalidPropertyValue, "StatusBar");
 }
@@ -74,47 +65,9 @@ void Panel::SetMinWidth(double value) {
 // ---- Panels ----
 
 Panel& Panels::Add(std::optional<int> index, std::string key, std::string text, int style) {
-    if (!key.empty() &&
-        std::any_of(m_panels.begin(), m_panels.end(), [&](const auto& panel) { return panel->m_key == key; }))
-        NotUnique();
-    std::size_t at = m_panels.size();
-    if (index) {
-        if (*index < 1 || *index > Count() + 1)
-            OutOfBounds();
-        at = static_cast<std::size_t>(*index - 1);
-    }
-    auto& panel = *m_panels.insert(m_panels.begin() + static_cast<long>(at),
-                                   std::make_unique<Panel>(std::move(key), std::move(text), style));
-    Renumber();
-    return *panel;
-}
-
-Panel& Panels::Item(int index) {
-    if (index < 1 || index > Count())
-        OutOfBounds();
-    return *m_panels[static_cast<std::size_t>(index - 1)];
-}
-
-Panel& Panels::Item(const std::string& key) {
-    for (auto& panel : m_panels)
-        if (!key.empty() && panel->m_key == key)
-            return *panel;
-    NotFound();
-}
-
-void Panels::Remove(int index) {
-    Item(index);
-    m_panels.erase(m_panels.begin() + (index - 1));
-    Renumber();
-}
-
-void Panels::Remove(const std::string& key) {
-    Remove(Item(key).Index());
-}
-
-void Panels::Renumber() {
-    for (std::size_t i = 0; i < m_panels.size(); ++i)
-        m_panels[i]->m_index = static_cast<int>(i + 1);
+    RequireUnusedKey(key);
+    const std::size_t at = PlaceOf(index);
+    return Insert(at, std::make_unique<Panel>(std::move(key), std::move(text), style));
 }
 
 // ---- StatusBar ----
@@ -153,7 +106,7 @@ void StatusBar::UserClickPanel(Panel& panel) {
 
 void StatusBar::CaptureDesign() {
     m_design.clear();
-    for (const auto& panel : m_panels.m_panels)
+    for (const auto& panel : m_panels.Elements())
         m_design.push_back(*panel);
     Control::CaptureDesign();
 }
@@ -161,7 +114,7 @@ void StatusBar::CaptureDesign() {
 void StatusBar::RestoreDesign() {
     m_panels.Clear();
     for (const auto& panel : m_design)
-        m_panels.m_panels.push_back(std::make_unique<Panel>(panel));
+        m_panels.Elements().push_back(std::make_unique<Panel>(panel));
     m_panels.Renumber();
     Control::RestoreDesign();
 }

@@ -2,10 +2,8 @@
 // ui::StatusBar: the common controls' status bar, with keyed panels or one line of simple text.
 //
 // Rules kept from the common controls:
-//   - Panels count from 1; Item(index) outside is error 35600 ("Index out of bounds"), Item(key) of a
-//     missing key error 35601 ("Element not found"), Add with a key already used error 35602 ("Key is
-//     not unique in collection"). Keys compare exactly; an empty key is no key. A status bar made here
-//     has no panels: its design adds them (VB's designer starts with one).
+//   - Panels is a keyed collection (KeyedCollection.h: counting from 1, keys, errors 35600 .. 35602). A
+//     status bar made here has no panels: its design adds them (VB's designer starts with one).
 //   - Style sbrNormal shows the panels; sbrSimple shows SimpleText instead, the panels keeping their
 //     texts. A panel of style sbrDate or sbrTime shows the date or time itself (DisplayText, in VB's
 //     "Short Date" and "Short Time" formats), sbrCaps, sbrNum, sbrIns and sbrScrl the key's name.
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/KeyedCollection.h"
 
 namespace ui {
 
@@ -38,7 +37,7 @@ inline constexpr int sbrContents = 2;
 inline constexpr int sbrNormal = 0;
 inline constexpr int sbrSimple = 1;
 
-class Panel {
+class Panel : public Numbered {
 public:
     Panel(std::string key, std::string text, int style) : m_key(std::move(key)), m_text(std::move(text)) {
         SetStyle(style);
@@ -66,10 +65,8 @@ public:
     void SetTag(std::string tag) { m_tag = std::move(tag); }
     const std::string& ToolTipText() const noexcept { return m_toolTipText; }
     void SetToolTipText(std::string text) { m_toolTipText = std::move(text); }
-    int Index() const noexcept { return m_index; }
 
 private:
-    friend class Panels;
     std::string m_key, m_text, m_tag, m_toolTipText;
     int m_style{sbrText};
     int m_autoSize{sbrNoAutoSize};
@@ -77,26 +74,16 @@ private:
     int m_alignment{0};
     int m_bevel{1};
     bool m_visible{true};
-    int m_index{0};
 };
 
-class Panels {
+class Panels : public KeyedCollection<Panel> {
 public:
+    Panels() : KeyedCollection("StatusBar") {}
     Panel& Add(std::optional<int> index = {}, std::string key = {}, std::string text = {},
                int style = sbrText);
-    Panel& Item(int index);
-    Panel& Item(const std::string& key);
-    Panel& operator()(int index) { return Item(index); }
-    Panel& operator()(const std::string& key) { return Item(key); }
-    int Count() const noexcept { return static_cast<int>(m_panels.size()); }
-    void Remove(int index);
-    void Remove(const std::string& key);
-    void Clear() noexcept { m_panels.clear(); }
 
 private:
     friend class StatusBar;
-    void Renumber();
-    std::vector<std::unique_ptr<Panel>> m_panels;
 };
 
 class StatusBar : public Control {

@@ -6,18 +6,6 @@
 
 namespace ui {
 
-namespace {
-[[noreturn]] void OutOfBounds() {
-    vb::Raise(35600, "TabStrip", "Index out of bounds");
-}
-[[noreturn]] void NotFound() {
-    vb::Raise(35601, "TabStrip", "Element not found");
-}
-[[noreturn]] void NotUnique() {
-    vb::Raise(35602, "TabStrip", "Key is not unique in collection");
-}
-} // namespace
-
 // ---- Tab ----
 
 bool Tab::Selected() const {
@@ -32,58 +20,27 @@ void Tab::SetSelected(bool value) {
 // ---- Tabs ----
 
 Tab& Tabs::Add(std::optional<int> index, std::string key, std::string caption, std::string image) {
-    if (!key.empty() &&
-        std::any_of(m_tabs.begin(), m_tabs.end(), [&](const auto& tab) { return tab->m_key == key; }))
-        NotUnique();
-    std::size_t at = m_tabs.size();
-    if (index) {
-        if (*index < 1 || *index > Count() + 1)
-            OutOfBounds();
-        at = static_cast<std::size_t>(*index - 1);
-    }
-    auto& tab = *m_tabs.insert(m_tabs.begin() + static_cast<long>(at),
-                               std::make_unique<Tab>(m_owner, std::move(key), std::move(caption)));
-    tab->m_image = std::move(image);
-    Renumber();
+    RequireUnusedKey(key);
+    const std::size_t at = PlaceOf(index);
+    Tab& tab = Insert(at, std::make_unique<Tab>(m_owner, std::move(key), std::move(caption)));
+    tab.m_image = std::move(image);
     if (!m_owner->m_selected)
-        m_owner->m_selected = tab.get();
-    return *tab;
+        m_owner->m_selected = &tab;
+    return tab;
 }
 
-Tab& Tabs::Item(int index) {
-    if (index < 1 || index > Count())
-        OutOfBounds();
-    return *m_tabs[static_cast<std::size_t>(index - 1)];
+// Removing the selected tab selects the first one left.
+void Tabs::BeforeRemove(Tab& tab) {
+    if (!tab.Selected())
+        return;
+    const auto& tabs = Elements();
+    const auto first =
+        std::find_if(tabs.begin(), tabs.end(), [&](const auto& each) { return each.get() != &tab; });
+    m_owner->m_selected = first == tabs.end() ? nullptr : first->get();
 }
 
-Tab& Tabs::Item(const std::string& key) {
-    for (auto& tab : m_tabs)
-        if (!key.empty() && tab->m_key == key)
-            return *tab;
-    NotFound();
-}
-
-void Tabs::Remove(int index) {
-    Tab& tab = Item(index);
-    const bool selected = tab.Selected();
-    m_tabs.erase(m_tabs.begin() + (index - 1));
-    Renumber();
-    if (selected)
-        m_owner->m_selected = m_tabs.empty() ? nullptr : m_tabs.front().get();
-}
-
-void Tabs::Remove(const std::string& key) {
-    Remove(Item(key).Index());
-}
-
-void Tabs::Clear() {
-    m_tabs.clear();
+void Tabs::BeforeClear() {
     m_owner->m_selected = nullptr;
-}
-
-void Tabs::Renumber() {
-    for (std::size_t i = 0; i < m_tabs.size(); ++i)
-        m_tabs[i]->m_index = static_cast<int>(i + 1);
 }
 
 // ---- TabStrip ----
@@ -150,7 +107,7 @@ void TabStrip::UserClickTab(Tab& tab) {
 
 void TabStrip::CaptureDesign() {
     m_design.clear();
-    for (const auto& tab : m_tabs.m_tabs)
+    for (const auto& tab : m_tabs.Elements())
         m_design.emplace_back(tab->Key(), tab->Caption());
     Control::CaptureDesign();
 }

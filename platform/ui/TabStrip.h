@@ -3,10 +3,8 @@
 // controls, which its Click handler shows and hides.
 //
 // Rules kept from the common controls:
-//   - Tabs count from 1; Item(index) outside is error 35600 ("Index out of bounds"), Item(key) of a
-//     missing key error 35601 ("Element not found"), Add with a key already used error 35602 ("Key is
-//     not unique in collection"). Keys compare exactly; an empty key is no key. A tab strip made here has
-//     no tabs: its design adds them (VB's designer starts with one).
+//   - Tabs is a keyed collection (KeyedCollection.h: counting from 1, keys, errors 35600 .. 35602). A tab
+//     strip made here has no tabs: its design adds them (VB's designer starts with one).
 //   - While there are tabs one is selected: the first tab added is selected, and removing the selected
 //     tab selects the first one left; these raise nothing.
 //   - Selecting another tab, by the user or from code (SelectedItem, Tab.Selected), raises BeforeClick,
@@ -18,12 +16,13 @@
 #include <vector>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/KeyedCollection.h"
 
 namespace ui {
 
 class TabStrip;
 
-class Tab {
+class Tab : public Numbered {
 public:
     Tab(TabStrip* owner, std::string key, std::string caption)
         : m_owner(owner), m_key(std::move(key)), m_caption(std::move(caption)) {}
@@ -36,7 +35,6 @@ public:
     void SetToolTipText(std::string text) { m_toolTipText = std::move(text); }
     const std::string& Image() const noexcept { return m_image; }
     void SetImage(std::string key) { m_image = std::move(key); }
-    int Index() const noexcept { return m_index; }
     bool Selected() const;
     void SetSelected(bool value);
 
@@ -45,28 +43,19 @@ private:
     friend class TabStrip;
     TabStrip* m_owner;
     std::string m_key, m_caption, m_tag, m_toolTipText, m_image;
-    int m_index{0};
 };
 
-class Tabs {
+class Tabs : public KeyedCollection<Tab> {
 public:
-    explicit Tabs(TabStrip* owner) : m_owner(owner) {}
+    explicit Tabs(TabStrip* owner) : KeyedCollection("TabStrip"), m_owner(owner) {}
     Tab& Add(std::optional<int> index = {}, std::string key = {}, std::string caption = {},
              std::string image = {});
-    Tab& Item(int index);
-    Tab& Item(const std::string& key);
-    Tab& operator()(int index) { return Item(index); }
-    Tab& operator()(const std::string& key) { return Item(key); }
-    int Count() const noexcept { return static_cast<int>(m_tabs.size()); }
-    void Remove(int index);
-    void Remove(const std::string& key);
-    void Clear();
 
 private:
     friend class TabStrip;
-    void Renumber();
+    void BeforeRemove(Tab& tab) override;
+    void BeforeClear() override;
     TabStrip* m_owner;
-    std::vector<std::unique_ptr<Tab>> m_tabs;
 };
 
 class TabStrip : public Control {

@@ -10,16 +10,6 @@
 namespace ui {
 
 namespace {
-[[noreturn]] void OutOfBounds() {
-    vb::Raise(35600, "TreeView", "Index out of bounds");
-}
-[[noreturn]] void NotFound() {
-    vb::Raise(35601, "TreeView", "Element not found");
-}
-[[noreturn]] void NotUnique() {
-    vb::Raise(35602, "TreeView", "Key is not unique in collection");
-}
-
 bool TextLess(const Node* a, const Node* b) {
     return vb::StrComp(a->Text(), b->Text(), vb::vbTextCompare) < 0;
 }
@@ -33,8 +23,7 @@ Node::Node(TreeView* owner, std::string key, std::string text)
 void Node::SetKey(std::string key) {
     if (key == m_key)
         return;
-    if (!key.empty() && m_owner->m_nodes.FindKey(key))
-        NotUnique();
+    m_owner->m_nodes.RequireUnusedKey(key);
     m_key = std::move(key);
 }
 
@@ -71,11 +60,7 @@ void Node::SetSorted(bool value) {
 }
 
 int Node::Index() const {
-    const auto& all = m_owner->m_nodes.m_nodes;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i].get() == this)
-            return static_cast<int>(i + 1);
-    return 0;
+    return m_owner->m_nodes.IndexOf(this);
 }
 
 Node* Node::Next() const {
@@ -134,39 +119,21 @@ bool Node::EnsureVisible() {
 
 // ---- Nodes ----
 
-Node* Nodes::FindKey(const std::string& key) const {
-    if (key.empty())
-        return nullptr;
-    for (const auto& node : m_nodes)
-        if (node->m_key == key)
-            return node.get();
-    return nullptr;
-}
-
-bool Nodes::Exists(const std::string& key) const {
-    return FindKey(key) != nullptr;
-}
-
 std::vector<Node*>& Nodes::SiblingsOf(Node* parent) {
     return parent ? parent->m_children : m_top;
 }
 
 Node& Nodes::Item(const NodeRef& ref) {
     if (ref.m_node) {
-        const bool ours = std::any_of(m_nodes.begin(), m_nodes.end(),
-                                      [&](const auto& node) { return node.get() == ref.m_node; });
-        if (!ours)
-            NotFound();
+        if (IndexOf(ref.m_node) == 0)
+            RaiseElementNotFound("TreeView");
         return *ref.m_node;
     }
-    if (ref.m_index) {
-        if (*ref.m_index < 1 || *ref.m_index > Count())
-            OutOfBounds();
-        return *m_nodes[static_cast<std::size_t>(*ref.m_index - 1)];
-    }
-    if (Node* node = ref.m_key ? FindKey(*ref.m_key) : nullptr)
-        return *node;
-    NotFound();
+    if (ref.m_index)
+        return KeyedCollection::Item(*ref.m_index);
+    if (!ref.m_key)
+        RaiseElementNotFound("TreeView");
+    return KeyedCollection::Item(*ref.m_key);
 }
 
 void Nodes::Place(Node& node, Node* parent, std::size_t at) {
@@ -186,8 +153,7 @@ Node& Nodes::Add(const NodeRef& relative, std::optional<int> relationship, std::
     if (how < tvwFirst || how > tvwChild)
         vb::Raise(vb::err::InvalidProcedureCall, "TreeView");
     Node* anchor = relative.Empty() ? nullptr : &Item(relative);
-    if (FindKey(key))
-        NotUnique();
+    RequireUnusedKey(key);
     ImageList::CheckImage(m_owner->m_imageList, image);
     ImageList::CheckImage(m_owner->m_imageList, selectedImage);
 
@@ -195,7 +161,7 @@ Node& Nodes::Add(const NodeRef& relative, std::optional<int> relationship, std::
     Node& node = *owned;
     node.m_image = std::move(image);
     node.m_selectedImage = std::move(selectedImage);
-    m_nodes.push_back(std::move(owned));
+    Insert(Elements().size(), std::move(owned));
     if (!anchor) {
         Place(node, nullptr, m_top.size());
     } else if (how == tvwChild) {
@@ -223,24 +189,16 @@ void Nodes::Remove(const NodeRef& ref) {
         doomed.insert(doomed.end(), doomed[i]->m_children.begin(), doomed[i]->m_children.end());
     for (Node* gone : doomed)
         m_owner->Forget(*gone);
-    std::erase_if(m_nodes, [&](const auto& owned) {
+    std::erase_if(Elements(), [&](const auto& owned) {
         return std::find(doomed.begin(), doomed.end(), owned.get()) != doomed.end();
     });
 }
 
-void Nodes::Clear() {
-    for (const auto& node : m_nodes)
+void Nodes::BeforeClear() {
+    for (const auto& node : Elements())
         m_owner->Forget(*node);
     m_top.clear();
-    m_nodes.clear();
     m_owner->m_topRow = 0;
-}
-
-std::vector<Node*> Nodes::Items() const {
-    std::vector<Node*> all;
-    for (const auto& node : m_nodes)
-        all.push_back(node.get());
-    return all;
 }
 
 // ---- TreeView ----
@@ -351,8 +309,7 @@ void TreeView::SortSiblings(Node* parent) {
 void TreeView::Forget(const Node& node) {
     if (m_selected == &node)
         m_selected = nullptr;
-    if (m_editing == &node)
-        m_editing = nullptr;
+    m_labelEditing.Forget(&node);
 }
 
 std::vector<Node*> TreeView::ShownNodes() const {
@@ -407,13 +364,7 @@ void TreeView::RequireShown(const Node& node) const {
 
 void TreeView::StartLabelEdit() {
     Touch();
-    if (!m_selected)
-        return;
-    int cancel = 0;
-    if (Live())
-        BeforeLabelEdit.Raise(cancel);
-    if (cancel == 0)
-        m_editing = m_selected;
+    m_labelEditing.Start(m_selected, Live());
 }
 
 void TreeView::UserClickNode(Node& node, int button, int shift) {
@@ -463,27 +414,18 @@ void TreeView::UserEditLabel(Node& node, const std::string& text) {
     TakeFocus();
     m_selected = &node;
     StartLabelEdit();
-    if (m_editing)
+    if (m_labelEditing.Editing())
         UserTypeLabel(text);
 }
 
 void TreeView::UserTypeLabel(const std::string& text) {
     Touch();
-    if (!m_editing)
-        vb::Raise(vb::err::InvalidProcedureCall, Name(), "No label is being edited in " + Name());
-    Node* node = m_editing;
-    int cancel = 0;
-    if (Live())
-        AfterLabelEdit.Raise(cancel, text);
-    const bool stillThere = m_editing == node; // a handler may remove the node
-    m_editing = nullptr;
-    if (cancel == 0 && stillThere)
-        node->SetText(text);
+    m_labelEditing.Type(text, Live(), Name());
 }
 
 void TreeView::UserCancelLabelEdit() {
     Touch();
-    m_editing = nullptr;
+    m_labelEditing.Cancel();
 }
 
 void TreeView::CaptureDesign() {

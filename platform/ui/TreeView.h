@@ -3,12 +3,10 @@
 // label editing and sorting.
 //
 // Rules kept from the common controls:
-//   - Nodes count from 1 in the order they were added (removing one moves the later ones down); that
-//     is the order of walking by index, whatever the tree's shape. Item(index) outside is error 35600
-//     ("Index out of bounds"), Item(key) of a missing key and a relative node that does not exist error
-//     35601 ("Element not found"), a key already used (by Add or by setting Key) error 35602 ("Key is
-//     not unique in collection"). Keys compare exactly; an empty key is no key. A relationship other
-//     than tvwFirst .. tvwChild is error 5.
+//   - Nodes is a keyed collection (KeyedCollection.h: counting from 1, keys, errors 35600 .. 35602),
+//     counting in the order the nodes were added; that is the order of walking by index, whatever the
+//     tree's shape. A relative node that does not exist is error 35601, and setting a Key another node
+//     has is error 35602 as Add's is. A relationship other than tvwFirst .. tvwChild is error 5.
 //   - Add without a relative puts the node last among the top-level nodes. With a relative: tvwChild
 //     makes it the relative's last child, tvwFirst and tvwLast the first or last of the relative's
 //     siblings, tvwNext and tvwPrevious the sibling right after or before it (tvwNext when omitted).
@@ -24,10 +22,9 @@
 //     left click only: MouseDown, the node becomes selected, NodeClick, MouseUp, Click. A right click
 //     raises MouseDown and MouseUp only and selects nothing. The user's check (Checkboxes on) toggles
 //     Checked and raises NodeCheck.
-//   - Label editing: StartLabelEdit (from code) or the user's edit of a node (LabelEdit tvwAutomatic)
-//     raises BeforeLabelEdit, whose Cancel <> 0 stops it; the edit ends when the user types the new text
-//     (UserTypeLabel), raising AfterLabelEdit(Cancel, NewString): Cancel 0 keeps the new text. Esc
-//     (UserCancelLabelEdit) ends it without AfterLabelEdit and keeps the old text.
+//   - Label editing of the node's text as LabelEditing.h describes: StartLabelEdit (from code) or the
+//     user's edit of a node (LabelEdit tvwAutomatic) raises BeforeLabelEdit(Cancel); the user's text
+//     (UserTypeLabel) raises AfterLabelEdit(Cancel, NewString); Esc is UserCancelLabelEdit.
 //
 // Geometry, for HitTest and the user's mouse (nothing is drawn): the nodes that show (the top-level ones
 // and the children of expanded nodes) stand in rows from the top, each RowHeight twips high (the
@@ -40,6 +37,8 @@
 #include <vector>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/KeyedCollection.h"
+#include "platform/ui/LabelEditing.h"
 
 namespace ui {
 
@@ -127,29 +126,25 @@ private:
     Node* m_node{nullptr};
 };
 
-class Nodes {
+// Items() gives the nodes in index order.
+class Nodes : public KeyedCollection<Node> {
 public:
-    explicit Nodes(TreeView* owner) : m_owner(owner) {}
+    explicit Nodes(TreeView* owner) : KeyedCollection("TreeView"), m_owner(owner) {}
     Node& Add(const NodeRef& relative = {}, std::optional<int> relationship = {}, std::string key = {},
               std::string text = {}, std::string image = {}, std::string selectedImage = {});
     Node& Item(const NodeRef& node);
     Node& operator()(const NodeRef& node) { return Item(node); }
-    bool Exists(const std::string& key) const;
-    int Count() const noexcept { return static_cast<int>(m_nodes.size()); }
+    // Takes the node's whole subtree with it.
     void Remove(const NodeRef& node);
-    void Clear();
-    // The nodes in index order.
-    std::vector<Node*> Items() const;
 
 private:
     friend class Node;
     friend class TreeView;
-    Node* FindKey(const std::string& key) const;
+    void BeforeClear() override;
     std::vector<Node*>& SiblingsOf(Node* parent);
     void Detach(Node& node);
     void Place(Node& node, Node* parent, std::size_t at);
     TreeView* m_owner;
-    std::vector<std::unique_ptr<Node>> m_nodes;
     std::vector<Node*> m_top;
 };
 
@@ -206,7 +201,7 @@ public:
     std::pair<double, double> NodePoint(const Node& node) const;
     void StartLabelEdit();
     // The node whose label is being edited, nullptr when none.
-    Node* EditingNode() const noexcept { return m_editing; }
+    Node* EditingNode() const noexcept { return m_labelEditing.Editing(); }
 
     // The user's actions. Clicking or editing a node scrolls it into view first; error 5 when the node
     // does not show (a collapsed ancestor).
@@ -245,7 +240,7 @@ private:
 
     Nodes m_nodes{this};
     Node* m_selected{nullptr};
-    Node* m_editing{nullptr};
+    LabelEditing<Node> m_labelEditing{BeforeLabelEdit, AfterLabelEdit};
     ImageList* m_imageList{nullptr};
     bool m_checkboxes{Defaults::Checkboxes};
     int m_labelEdit{Defaults::LabelEdit};

@@ -254,6 +254,24 @@ TEST_F(WindowServicesTest, OneWindowIsLockedAtATimeAndTheLockDoesNotCount) {
     EXPECT_EQ(ui::LockedWindow(), 0); // a locked window that goes away takes its lock with it
 }
 
+TEST_F(WindowServicesTest, AFormThatIsGoneTakesItsHandleWithIt) {
+    frmHost form;
+    form.Load();
+    long gone = 0;
+    {
+        auto other = ui::New<frmHost>();
+        other->Load();
+        gone = other->hWnd();
+        EXPECT_EQ(ui::detail::FormOfHandle(gone), other.get());
+        EXPECT_TRUE(ui::LockWindowUpdate(gone));
+    }
+    EXPECT_EQ(ui::LockedWindow(), 0); // the lock went with the form
+    EXPECT_EQ(ui::detail::FormOfHandle(gone), nullptr);
+    EXPECT_FALSE(ui::LockWindowUpdate(gone));
+    EXPECT_EQ(ui::SetParent(form.cmdOK.hWnd(), gone), 0);
+    EXPECT_EQ(ui::GetParent(form.cmdOK.hWnd()), form.hWnd());
+}
+
 // A user control that a control library serves under a ProgID.
 class ctlGauge : public ui::UserControl {
 public:
