@@ -10,6 +10,7 @@
 #include "platform/script/Value.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,6 +107,10 @@ struct NameExpr final : Expr {
     // In a procedure's code: the slot of the local variable of this name in a frame of scope.
     int slot{-1};
     const Procedure* scope{nullptr};
+    // The script procedure a call by this name reached, remembered by the interpreter for as long
+    // as its names stay as they were (resolvedIn is the interpreter's names version then).
+    mutable const Procedure* resolved{nullptr};
+    mutable std::uint64_t resolvedIn{0};
 };
 
 struct MemberExpr final : Expr {
@@ -377,6 +382,8 @@ struct Procedure {
     std::unordered_map<std::string, int> slots;
     std::vector<int> parameterSlots;
     int resultSlot{-1};
+    // Calls of it under way: a procedure replaced while it runs is kept until they end.
+    mutable int running{0};
 
     // A function and a Property Get answer a value in a variable named after them.
     bool HasResult() const noexcept {

@@ -8,11 +8,19 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 namespace script {
 
 namespace {
+
+// Names versions are unique across interpreters, so that a syntax tree never takes one
+// interpreter's resolution for another's.
+std::uint64_t NextNamesVersion() noexcept {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 using Kind = Value::Kind;
 
@@ -241,6 +249,7 @@ Interpreter::Interpreter(Settings settings)
     : m_settings(std::move(settings)), m_meter(std::make_shared<MemoryMeter>(m_settings.memoryLimit)),
       m_err(std::make_shared<ErrState>()), m_errObject(std::make_shared<ErrObjectImpl>(m_err)),
       m_alive(std::make_shared<bool>(true)) {
+    m_namesVersion = NextNamesVersion();
     if (!m_settings.clock)
         m_settings.clock = SteadyNow;
 }
@@ -340,7 +349,7 @@ void Interpreter::RegisterClass(const ClassPtr& definition) {
 
 void Interpreter::Load(const Program& program) {
     for (const auto& p : program.procedures)
-        m_procedures[p->name.lower] = p; // a later definition replaces an earlier one
+        DefineProcedure(p); // a later definition replaces an earlier one
     for (const auto& c : program.classes)
         RegisterClass(c);
     DeclareGlobals(program.declarations);
@@ -381,7 +390,7 @@ Value Interpreter::Call(const std::string& name, std::vector<Value> args) {
 void Interpreter::AddNamedObject(const std::string& name, ObjectPtr object, bool withMembers) {
     if (withMembers)
         m_memberObjects.push_back(object);
-    Variable& v = m_globals[name];
+    Variable& v = Global(name);
     v.value = Value(std::move(object));
     v.isConst = true;
 }
@@ -389,7 +398,7 @@ void Interpreter::AddNamedObject(const std::string& name, ObjectPtr object, bool
 void Interpreter::ExecuteText(const std::string& code, bool global) {
     Program program = Compile(code);
     for (const auto& p : program.procedures)
-        m_procedures[p->name.lower] = p;
+        DefineProcedure(p);
     for (const auto& c : program.classes)
         RegisterClass(c);
     Frame* caller = m_frame;
@@ -449,6 +458,25 @@ ProcedurePtr Interpreter::FindProcedure(const std::string& name) const {
 ProcedurePtr Interpreter::FindProcedure(const HashedName& name) const {
     const auto it = m_procedures.find(name);
     return it == m_procedures.end() ? nullptr : it->second;
+}
+
+void Interpreter::DefineProcedure(const ProcedurePtr& procedure) {
+    auto [it, added] = m_procedures.try_emplace(procedure->name.lower, procedure);
+    if (!added) {
+        // A call resolved before may still run the old one: it stays until its calls end.
+        std::erase_if(m_replaced, [](const ProcedurePtr& p) { return p->running == 0; });
+        if (it->second->running > 0)
+            m_replaced.push_back(it->second);
+        it->second = procedure;
+    }
+    m_namesVersion = NextNamesVersion();
+}
+
+Interpreter::Variable& Interpreter::Global(const std::string& name) {
+    const auto [it, added] = m_globals.try_emplace(name);
+    if (added)
+        m_namesVersion = NextNamesVersion();
+    return it->second;
 }
 
 Interpreter::Locals::~Locals() {
@@ -528,7 +556,7 @@ Interpreter::Variable& Interpreter::FindForWrite(const NameExpr& e, Frame& frame
     if (frame.explicitNames)
         Raise(err::VariableUndefined, e.name.shown);
     if (!frame.procedure)
-        return m_globals[e.name.lower];
+        return Global(e.name.lower);
     return e.slot >= 0 && e.scope == frame.procedure ? frame.locals.MakeAt(e.slot)
                                                      : frame.locals.Make(e.name.lower);
 }
@@ -554,13 +582,15 @@ void Interpreter::DeclareGlobals(const std::vector<const Stmt*>& declarations) {
     for (const Stmt* stmt : declarations) {
         if (stmt->kind == StmtKind::Const) {
             for (const ConstDecl& c : stmt->As<ConstStmt>().constants)
-                m_globals[c.name.lower] = MakeConstant(c);
+                Global(c.name.lower) = MakeConstant(c);
             continue;
         }
         for (const VariableDecl& d : stmt->As<DimStmt>().variables) {
             Variable fresh = MakeDeclared(d);
             // A global declared again by later code keeps its value; a constant takes the new one.
             const auto [it, added] = m_globals.try_emplace(d.name.lower);
+            if (added)
+                m_namesVersion = NextNamesVersion();
             if (added || it->second.isConst)
                 it->second = std::move(fresh);
         }
@@ -769,11 +799,17 @@ void Interpreter::ExecCall(const Expr& call, Frame& frame) {
         return;
     }
     const auto& e = call.As<NameExpr>();
+    if (!frame.me && e.resolvedIn == m_namesVersion) {
+        CallProcedure(*e.resolved, &e.args, nullptr, frame, nullptr);
+        return;
+    }
     if (frame.me && frame.me->Info().callables.count(e.name.lower) && !Find(e, frame)) {
         InvokeMember(*frame.me, e.name.lower, &e.args, nullptr, frame, true);
         return;
     }
     if (const ProcedurePtr procedure = FindProcedure(e.key)) {
+        if (!frame.me) // a call statement reaches the procedure whatever variables there are
+            Resolve(e, *procedure);
         CallProcedure(*procedure, &e.args, nullptr, frame, nullptr);
         return;
     }
@@ -800,7 +836,7 @@ void Interpreter::ExecReDim(const ReDimStmt& stmt, Frame& frame) {
     for (const ReDimItem& item : stmt.items) {
         Variable* v = Find(item.name.lower, frame);
         if (!v) // ReDim declares the name, Option Explicit or not
-            v = frame.procedure ? &frame.locals.Make(item.name.lower) : &m_globals[item.name.lower];
+            v = frame.procedure ? &frame.locals.Make(item.name.lower) : &Global(item.name.lower);
         if (v->isConst)
             Raise(err::IllegalAssignment, item.name.shown);
         Value& target = v->Get();
@@ -1064,6 +1100,8 @@ Value Interpreter::EvalOther(const Expr& e, Frame& frame) {
 }
 
 Value Interpreter::EvalName(const NameExpr& e, Frame& frame) {
+    if (e.resolvedIn == m_namesVersion && Unshadowed(e, frame))
+        return CallProcedure(*e.resolved, &e.args, nullptr, frame, nullptr);
     if (Variable* v = Find(e, frame)) {
         const Value& value = v->Get();
         if (!e.hasArgs)
@@ -1075,8 +1113,11 @@ Value Interpreter::EvalName(const NameExpr& e, Frame& frame) {
     }
     if (frame.me && frame.me->Info().callables.count(e.name.lower))
         return InvokeMember(*frame.me, e.name.lower, &e.args, nullptr, frame, true);
-    if (const ProcedurePtr procedure = FindProcedure(e.key))
+    if (const ProcedurePtr procedure = FindProcedure(e.key)) {
+        if (Unshadowed(e, frame))
+            Resolve(e, *procedure);
         return CallProcedure(*procedure, &e.args, nullptr, frame, nullptr);
+    }
     if (e.builtin)
         return CallBuiltin(e, frame);
     for (const ObjectPtr& object : m_memberObjects) {
@@ -1191,6 +1232,13 @@ Value Interpreter::CallProcedure(const Procedure& procedure, const ExprList* arg
         Raise(err::WrongArguments, procedure.name.shown);
     CheckStack();
     Tick();
+    struct Running {
+        const Procedure& procedure;
+        explicit Running(const Procedure& p) : procedure(p) { ++procedure.running; }
+        ~Running() { --procedure.running; }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(procedure);
     Frame callee;
     callee.procedure = &procedure;
     callee.me = me;
@@ -1206,7 +1254,8 @@ Value Interpreter::CallProcedure(const Procedure& procedure, const ExprList* arg
     }
     if (procedure.HasResult() && !callee.locals.At(procedure.resultSlot))
         callee.locals.MakeAt(procedure.resultSlot).isResult = true;
-    DeclareLocals(procedure.declarations, callee.locals);
+    if (!procedure.declarations.empty())
+        DeclareLocals(procedure.declarations, callee.locals);
     ExecBlock(procedure.body, callee);
     if (!procedure.HasResult())
         return Value();

@@ -239,6 +239,21 @@ private:
     Variable& FindForWrite(const NameExpr& name, Frame& frame);
     ProcedurePtr FindProcedure(const std::string& name) const;
     ProcedurePtr FindProcedure(const HashedName& name) const;
+    void DefineProcedure(const ProcedurePtr& procedure);
+    Variable& Global(const std::string& name); // the global of that name, made when missing
+    // Whether no variable of the name's frame can stand in the way of a call by that name, so
+    // that a procedure resolved for it before still holds (see NameExpr::resolved).
+    bool Unshadowed(const NameExpr& e, Frame& frame) noexcept {
+        if (frame.me)
+            return false;
+        if (!frame.procedure)
+            return true;
+        return e.slot >= 0 && e.scope == frame.procedure && !frame.locals.At(e.slot);
+    }
+    void Resolve(const NameExpr& e, const Procedure& procedure) const noexcept {
+        e.resolved = &procedure;
+        e.resolvedIn = m_namesVersion;
+    }
     void SetErr(const vb::Error& error);
 
     // A step of the run: the clock is read every kStepsPerClockRead steps.
@@ -260,6 +275,10 @@ private:
     MeterRef m_meter;
     Variables m_globals;
     NameMap<ProcedurePtr> m_procedures;
+    // Changes whenever a global or a procedure is added or a procedure replaced: a call's resolved
+    // procedure is good while this stays. Unique across interpreters.
+    std::uint64_t m_namesVersion{0}; // never 0 once made: 0 is a name's "not resolved"
+    std::vector<ProcedurePtr> m_replaced; // replaced procedures whose calls have not ended
     std::vector<Locals::Slots> m_spareSlots;     // emptied slot storage of calls that ended
     std::vector<std::vector<Value>> m_spareArgs; // emptied argument lists of built-in calls
     // The objects the script made (New, CreateObject), for breaking their cycles at the end.
