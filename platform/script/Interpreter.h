@@ -277,8 +277,8 @@ private:
     NameMap<ProcedurePtr> m_procedures;
     // Changes whenever a global or a procedure is added or a procedure replaced: a call's resolved
     // procedure is good while this stays. Unique across interpreters.
-    std::uint64_t m_namesVersion{0}; // never 0 once made: 0 is a name's "not resolved"
-    std::vector<ProcedurePtr> m_replaced; // replaced procedures whose calls have not ended
+    std::uint64_t m_namesVersion{0};             // never 0 once made: 0 is a name's "not resolved"
+    std::vector<ProcedurePtr> m_replaced;        // replaced procedures whose calls have not ended
     std::vector<Locals::Slots> m_spareSlots;     // emptied slot storage of calls that ended
     std::vector<std::vector<Value>> m_spareArgs; // emptied argument lists of built-in calls
     // The objects the script made (New, CreateObject), for breaking their cycles at the end.
