@@ -616,6 +616,10 @@ void Interpreter::Store(Variable& v, Value value, const Name& name) {
     if (v.isConst)
         Raise(err::IllegalAssignment, name.shown);
     Value& target = v.Get();
+    if (target.Type() < Value::Kind::String) { // nothing of the old value to release
+        target = TakeForStore(std::move(value));
+        return;
+    }
     if (target.IsArray() && target.Arr()->Fixed())
         Raise(10);
     Value old = std::move(target); // released after the store: a Class_Terminate sees it done

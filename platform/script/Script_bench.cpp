@@ -1,7 +1,9 @@
 // The interpreter's speed on four small programs, to compare with another interpreter running the
 // same programs (Script_bench.py does them in Python): building a text with "&", a numeric loop,
 // Split/Join/InStr over a 300,000-line text, and calls of a small function. The text building runs
-// at two sizes: its time should grow in proportion to the rounds.
+// at two sizes: its time should grow in proportion to the rounds. To compare whole processes, run
+// one workload once: --benchmark_filter=FunctionCalls --benchmark_min_time=0 against
+// "python3 Script_bench.py FunctionCalls".
 #include <benchmark/benchmark.h>
 
 #include "platform/script/ScriptControl.h"
@@ -53,9 +55,9 @@ void FunctionCalls(benchmark::State& state) {
         Control("Function Add(a, b)\r\n  Add = a + b\r\nEnd Function\r\nFunction Calls(n)\r\n  t = 0\r\n"
                 "  For i = 1 To n\r\n    t = Add(t, i)\r\n  Next\r\n  Calls = t\r\nEnd Function\r\n");
     for (auto _ : state)
-        benchmark::DoNotOptimize(sc.Run("Calls", {vb::Variant(300000L)}));
+        benchmark::DoNotOptimize(sc.Run("Calls", {vb::Variant(static_cast<long>(state.range(0)))}));
 }
-BENCHMARK(FunctionCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(FunctionCalls)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

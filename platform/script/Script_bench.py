@@ -1,5 +1,8 @@
 # The baseline for tamsik_script_bench: the same four programs in Python, timed the same way
 # (the best of five runs, in milliseconds of CPU time, as the benchmark's CPU column). Run: python3 platform/script/Script_bench.py
+# With a workload's name (python3 Script_bench.py FunctionCalls) it runs that one once and prints
+# nothing, to be timed as a whole process against the benchmark run the same way.
+import sys
 import time
 
 
@@ -46,9 +49,19 @@ def best(f, *args):
     return min(times) * 1000
 
 
+if len(sys.argv) > 1:
+    once = {
+        "TextBuilding": lambda: build(200000),
+        "NumericLoop": lambda: numeric(1000000),
+        "SplitJoinInStr": lambda: work("".join("line %d of the text\n" % i for i in range(300000))),
+        "FunctionCalls": lambda: calls(1000000),
+    }
+    once[sys.argv[1]]()
+    sys.exit(0)
+
 text = "".join("line %d of the text\n" % i for i in range(300000))
 print("TextBuilding/100000  %.1f ms" % best(build, 100000))
 print("TextBuilding/200000  %.1f ms" % best(build, 200000))
 print("NumericLoop          %.1f ms" % best(numeric, 1000000))
 print("SplitJoinInStr       %.1f ms" % best(work, text))
-print("FunctionCalls        %.1f ms" % best(calls, 300000))
+print("FunctionCalls/1000000 %.1f ms" % best(calls, 1000000))

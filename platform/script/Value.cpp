@@ -23,6 +23,20 @@ StringBox::~StringBox() {
         meter->Release(text.size());
 }
 
+Value& Value::ReplacePointer(Value&& other) noexcept {
+    if (this != &other) {
+        Value old(std::move(*this));
+        ReleasePointer();
+        m_kind = other.m_kind;
+        MoveFrom(other);
+    }
+    return *this;
+}
+
+void Value::DestroyPointer() noexcept {
+    ReleasePointer();
+}
+
 Value Value::Text(std::string s, const MeterRef& meter) {
     if (!meter)
         return Text(std::move(s));

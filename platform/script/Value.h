@@ -125,7 +125,10 @@ public:
         }
         return *this;
     }
-    ~Value() { Destroy(); }
+    ~Value() {
+        if (HoldsPointer())
+            DestroyPointer();
+    }
 
     // An uncounted string (source literals, host values).
     static Value Text(std::string s) { return Value(std::make_shared<StringBox>(std::move(s), nullptr)); }
@@ -231,18 +234,10 @@ private:
         }
     }
     bool HoldsPointer() const noexcept { return m_kind >= Kind::String; }
-    Value& ReplacePointer(Value&& other) noexcept {
-        if (this != &other) {
-            Value old(std::move(*this));
-            Destroy();
-            m_kind = other.m_kind;
-            MoveFrom(other);
-        }
-        return *this;
-    }
-    void Destroy() noexcept {
-        if (!HoldsPointer())
-            return;
+    // Out of line: the scalar paths, the frequent ones, stay small enough to inline.
+    Value& ReplacePointer(Value&& other) noexcept;
+    void DestroyPointer() noexcept;
+    void ReleasePointer() noexcept {
         switch (m_kind) {
         case Kind::String:
             m_string.~StringPtr();
