@@ -1,9 +1,8 @@
 // The interpreter's speed on four small programs, to compare with another interpreter running the
 // same programs (Script_bench.py does them in Python): building a text with "&", a numeric loop,
 // Split/Join/InStr over a 300,000-line text, and calls of a small function. The text building runs
-// at two sizes: its time should grow in proportion to the rounds. To compare whole processes, run
-// one workload once: --benchmark_filter=FunctionCalls --benchmark_min_time=0 against
-// "python3 Script_bench.py FunctionCalls".
+// at two sizes: its time should grow in proportion to the rounds. One workload against Python in
+// turn: --benchmark_filter=FunctionCalls and "python3 Script_bench.py FunctionCalls".
 #include <benchmark/benchmark.h>
 
 #include "platform/script/ScriptControl.h"

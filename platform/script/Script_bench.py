@@ -1,7 +1,7 @@
 # The baseline for tamsik_script_bench: the same four programs in Python, timed the same way
 # (the best of five runs, in milliseconds of CPU time, as the benchmark's CPU column). Run: python3 platform/script/Script_bench.py
-# With a workload's name (python3 Script_bench.py FunctionCalls) it runs that one once and prints
-# nothing, to be timed as a whole process against the benchmark run the same way.
+# With a workload's name (python3 Script_bench.py FunctionCalls) it does that one only, printing its
+# best of five: to pair with tamsik_script_bench --benchmark_filter=FunctionCalls run in turn.
 import sys
 import time
 
@@ -50,13 +50,13 @@ def best(f, *args):
 
 
 if len(sys.argv) > 1:
-    once = {
-        "TextBuilding": lambda: build(200000),
-        "NumericLoop": lambda: numeric(1000000),
-        "SplitJoinInStr": lambda: work("".join("line %d of the text\n" % i for i in range(300000))),
-        "FunctionCalls": lambda: calls(1000000),
+    one = {
+        "TextBuilding": (build, 200000),
+        "NumericLoop": (numeric, 1000000),
+        "SplitJoinInStr": (work, "".join("line %d of the text\n" % i for i in range(300000))),
+        "FunctionCalls": (calls, 1000000),
     }
-    once[sys.argv[1]]()
+    print("%s %.1f ms" % (sys.argv[1], best(*one[sys.argv[1]])))
     sys.exit(0)
 
 text = "".join("line %d of the text\n" % i for i in range(300000))
