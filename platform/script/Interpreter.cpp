@@ -745,10 +745,23 @@ bool Interpreter::AppendInPlace(const AssignStmt& stmt, Frame& frame) {
     return true;
 }
 
+// The most frequent form, "name = value" to a variable there is, is done here; AssignTo does the others.
 void Interpreter::ExecAssign(const AssignStmt& stmt, Frame& frame) {
     if (stmt.appends && AppendInPlace(stmt, frame))
         return;
     Value value = Eval(*stmt.value, frame);
+    if (!stmt.isSet && !value.IsObject() && stmt.target->kind == ExprKind::Name) {
+        const auto& target = stmt.target->As<NameExpr>();
+        if (!target.hasArgs)
+            if (Variable* v = Find(target, frame)) {
+                Store(*v, std::move(value), target.name);
+                return;
+            }
+    }
+    AssignTo(stmt, std::move(value), frame);
+}
+
+void Interpreter::AssignTo(const AssignStmt& stmt, Value value, Frame& frame) {
     if (stmt.isSet && !value.IsObject())
         Raise(err::ObjectRequired);
     if (!stmt.isSet && value.IsObject())
@@ -1039,11 +1052,14 @@ Interpreter::Flow Interpreter::ExecWhile(const WhileStmt& stmt, Frame& frame) {
 }
 
 Interpreter::Flow Interpreter::ExecWith(const WithStmt& stmt, Frame& frame) {
-    frame.with.push_back(Eval(*stmt.object, frame));
+    Value object = Eval(*stmt.object, frame);
+    if (!frame.with)
+        frame.with = std::make_unique<std::vector<Value>>();
+    frame.with->push_back(std::move(object));
     struct Pop {
         std::vector<Value>& with;
         ~Pop() { with.pop_back(); }
-    } pop{frame.with};
+    } pop{*frame.with};
     return ExecBlock(stmt.body, frame);
 }
 
@@ -1057,9 +1073,12 @@ Value Interpreter::Eval(const Expr& e, Frame& frame) {
         return e.As<LiteralExpr>().value;
     case ExprKind::Name: {
         const auto& name = e.As<NameExpr>();
-        if (!name.hasArgs)
+        if (!name.hasArgs) {
             if (Variable* v = Find(name, frame))
                 return v->Get();
+        } else if (name.resolvedIn == m_namesVersion && Unshadowed(name, frame)) {
+            return CallProcedure(*name.resolved, &name.args, nullptr, frame, nullptr);
+        }
         return EvalName(name, frame);
     }
     case ExprKind::Binary:
@@ -1140,9 +1159,9 @@ Value Interpreter::EvalName(const NameExpr& e, Frame& frame) {
 Value Interpreter::MemberObject(const MemberExpr& e, Frame& frame) {
     if (e.object)
         return Eval(*e.object, frame);
-    if (frame.with.empty()) // ".name" outside a With
+    if (!frame.with || frame.with->empty()) // ".name" outside a With
         Raise(err::UnqualifiedReference);
-    return frame.with.back();
+    return frame.with->back();
 }
 
 Value Interpreter::EvalMember(const MemberExpr& e, Frame& frame) {
@@ -1251,6 +1270,8 @@ Value Interpreter::CallProcedure(const Procedure& procedure, const ExprList* arg
     for (std::size_t i = 0; i < count; ++i) {
         const Parameter& p = procedure.parameters[i];
         Variable& slot = callee.locals.MakeAt(procedure.parameterSlots[i]);
+        if (argExprs && BindToLocal(slot, p, *(*argExprs)[i], caller))
+            continue;
         if (argExprs)
             BindArgument(slot, p, *(*argExprs)[i], caller);
         else

@@ -171,7 +171,8 @@ private:
         Locals locals;
         bool resumeNext{false};
         bool explicitNames{false};
-        std::vector<Value> with; // the objects of the open With blocks
+        // The objects of the open With blocks, made at the first With (most frames have none).
+        std::unique_ptr<std::vector<Value>> with;
     };
     enum class Flow { Normal, ExitDo, ExitFor, ExitProcedure };
 
@@ -180,6 +181,7 @@ private:
     Flow Exec(const Stmt& stmt, Frame& frame);
     Flow ExecStatement(const Stmt& stmt, Frame& frame);
     void ExecAssign(const AssignStmt& stmt, Frame& frame);
+    void AssignTo(const AssignStmt& stmt, Value value, Frame& frame);
     bool AppendInPlace(const AssignStmt& stmt, Frame& frame);
     void ExecCall(const Expr& call, Frame& frame);
     void ExecReDim(const ReDimStmt& stmt, Frame& frame);
@@ -212,6 +214,19 @@ private:
     Value CallProcedure(const Procedure& procedure, const ExprList* argExprs, std::vector<Value>* argValues,
                         Frame& caller, ClassInstance* me);
     void BindArgument(Variable& slot, const Parameter& p, const Expr& arg, Frame& caller);
+    // BindArgument's most frequent case, inline: a local variable of the caller passed ByRef.
+    static bool BindToLocal(Variable& slot, const Parameter& p, const Expr& arg, Frame& caller) noexcept {
+        if (p.byVal || arg.kind != ExprKind::Name)
+            return false;
+        const auto& name = arg.As<NameExpr>();
+        if (name.hasArgs || !name.args.empty() || name.slot < 0 || name.scope != caller.procedure)
+            return false;
+        Variable* v = caller.locals.At(name.slot);
+        if (!v || v->isConst)
+            return false;
+        slot.alias = &v->Get();
+        return true;
+    }
     Value CallBuiltin(const NameExpr& e, Frame& frame);
     Value NewObject(const NewExpr& e);
     void Remember(const ObjectPtr& object); // an object the script made
