@@ -754,7 +754,10 @@ void Interpreter::ExecAssign(const AssignStmt& stmt, Frame& frame) {
         const auto& target = stmt.target->As<NameExpr>();
         if (!target.hasArgs)
             if (Variable* v = Find(target, frame)) {
-                Store(*v, std::move(value), target.name);
+                if (Value& old = v->Get(); !v->isConst && old.Type() < Value::Kind::String)
+                    old = TakeForStore(std::move(value)); // Store's case of a scalar, inline
+                else
+                    Store(*v, std::move(value), target.name);
                 return;
             }
     }
