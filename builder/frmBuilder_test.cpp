@@ -9,7 +9,6 @@
 #include "builder/frmLogs.h"
 #include "platform/ui/TestUser.h"
 #include "platform/vb/DateTime.h"
-#include "platform/vb/Format.h"
 #include "shared/RegistryTools.h"
 
 namespace {
@@ -226,11 +225,11 @@ TEST_F(BuilderWindowTest, ClosingAsksToSaveAChangedProject) {
 }
 
 TEST_F(BuilderWindowTest, CloseWithoutChangesAsksNothingAndLogs) {
+    vb::ScopedClock clock(vb::DateSerial(2001, 2, 3) + vb::TimeSerial(23, 59, 59));
     Start();
     EXPECT_TRUE(host->Close());
     EXPECT_EQ(out.str(), "") << "nothing asked";
-    const std::string log =
-        ReadFile("C:\\Tools\\Logs\\" + vb::Format(vb::Variant(vb::Now()), "ddmmyyyy") + ".log");
+    const std::string log = ReadFile("C:\\Tools\\Logs\\03022001.log");
     EXPECT_NE(log.find("] Application Started\r\n"), std::string::npos);
     EXPECT_NE(log.find("] Quitting Application\r\n"), std::string::npos);
 }

@@ -12,7 +12,15 @@ say() { printf '\n== %s\n' "$*"; }
 bash scripts/setup.sh
 say "Building vb6ide, the add-in and the registry tool (the first run takes a few minutes)"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target vb6ide pilvex pilvex_server tamsik-reg tamsik-ss plindor regsvr32 TamsikSplitter | grep -E "error|FAILED" || true
+# Quiet while the build is clean; on a failure, the compiler's and linker's messages and nothing else.
+build_log="$(mktemp)"
+if ! cmake --build --preset "$preset" --target vb6ide pilvex pilvex_server tamsik-reg tamsik-ss plindor regsvr32 TamsikSplitter >"$build_log" 2>&1; then
+  grep -E '^FAILED: |: (fatal )?error: |undefined reference|^ninja: build stopped' "$build_log" || tail -n 40 "$build_log"
+  rm -f "$build_log"
+  echo "demo: the build failed" >&2
+  exit 1
+fi
+rm -f "$build_log"
 bin="build/$preset"
 ide="$bin/platform/tools/vb6ide/vb6ide"
 reg="$bin/platform/win/tamsik-reg"

@@ -39,7 +39,7 @@ mkdir -p "$target/work"
 examples=$repo/examples/vb6
 if [[ -d $examples ]]; then
     cp -R "$examples/." "$target/work/"
-    rm -f "$target/work/.gitattributes"
+    rm -rf "$target/work/.gitattributes" "$target/work/bin"
 else
     echo "make-demo-db.sh: no example projects in $examples; the database stays empty" >&2
 fi

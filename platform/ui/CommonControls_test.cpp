@@ -13,18 +13,10 @@
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/TestUser.h"
 #include "platform/ui/TreeView.h"
+#include "platform/vb/TestError.h"
 #include "platform/win/Paths.h"
 
 namespace {
-
-long ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 class frmTree : public ui::Form {
 public:
@@ -180,7 +172,7 @@ TEST_F(CommonControlsTest, TreeKeysAndIndexesGiveTheControlsErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ErrorOf(c.action), c.error);
+        EXPECT_VB_ERROR(c.error, c.action());
     }
     EXPECT_EQ(nodes.Count(), 2); // nothing half-added
     nodes("x)C:\\a.vbp").SetKey("x)C:\\renamed.vbp");
@@ -249,8 +241,8 @@ TEST_F(CommonControlsTest, HitTestFollowsRowsExpansionAndScrolling) {
         ui::Node* hit = tree.HitTest(100, c.y);
         EXPECT_EQ(hit ? hit->Key() : std::string("none"), c.key ? c.key : "none");
     }
-    EXPECT_EQ(tree.HitTest(4000, 0), nullptr);                         // right of the control
-    EXPECT_EQ(ErrorOf([&] { tree.UserClickNode(nodes("n1.1")); }), 5); // under a collapsed node
+    EXPECT_EQ(tree.HitTest(4000, 0), nullptr);             // right of the control
+    EXPECT_VB_ERROR(5, tree.UserClickNode(nodes("n1.1"))); // under a collapsed node
     EXPECT_TRUE(nodes("n1.1").EnsureVisible());
     EXPECT_TRUE(nodes("n1").Expanded());
     EXPECT_EQ(tree.HitTest(100, 2 * row)->Key(), "n1.1");
@@ -310,7 +302,7 @@ TEST_F(CommonControlsTest, LabelEditStartedByCodeEndsWithTheUsersTyping) {
     user.ExpectDialog("frmTree")
         .On<ui::TreeView>("tvwProjects", [](ui::TreeView& tree) { tree.UserTypeLabel("Renamed"); })
         .On<ui::TreeView>("tvwProjects",
-                          [](ui::TreeView& tree) { EXPECT_EQ(ErrorOf([&] { tree.UserTypeLabel("x"); }), 5); })
+                          [](ui::TreeView& tree) { EXPECT_VB_ERROR(5, tree.UserTypeLabel("x")); })
         .Do([](ui::Form& f) { f.Hide(); });
     frmTree form;
     form.Load();
@@ -496,7 +488,7 @@ TEST_F(CommonControlsTest, ListItemsCarryKeysIconsAndSubItemColours) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ErrorOf(c.action), c.error);
+        EXPECT_VB_ERROR(c.error, c.action());
     }
     item.SetSmallIcon("vbgroup");
     EXPECT_EQ(item.SmallIcon(), "vbgroup");
@@ -546,7 +538,7 @@ TEST_F(CommonControlsTest, ImagesComeFromPictureFiles) {
             std::ofstream(path, std::ios::binary) << c.bytes;
         const std::string windowsPath = win::ToWindows(path);
         if (!c.format) {
-            EXPECT_EQ(ErrorOf([&] { ui::LoadPicture(windowsPath); }), c.error);
+            EXPECT_VB_ERROR(c.error, ui::LoadPicture(windowsPath));
             continue;
         }
         const ui::Picture picture = ui::LoadPicture(windowsPath);
@@ -557,8 +549,8 @@ TEST_F(CommonControlsTest, ImagesComeFromPictureFiles) {
     EXPECT_EQ(list.GetListImages().Count(), 3);
     EXPECT_EQ(list.GetListImages()("a.gif").Index(), 2);
     EXPECT_EQ(list.GetListImages().Find("3"), &list.GetListImages()(3)); // an index written as text
-    EXPECT_EQ(ErrorOf([&] { list.GetListImages().Add({}, "a.gif", {}); }), 35602);
-    EXPECT_EQ(ErrorOf([&] { list.GetListImages()(4); }), 35600);
+    EXPECT_VB_ERROR(35602, list.GetListImages().Add({}, "a.gif", {}));
+    EXPECT_VB_ERROR(35600, list.GetListImages()(4));
     std::filesystem::remove_all(folder);
 }
 
@@ -570,10 +562,10 @@ TEST_F(CommonControlsTest, StatusBarPanelsAndSimpleText) {
     panels(1).SetText("Scanning dependancies, please wait.");
     EXPECT_EQ(panels("status").DisplayText(), "Scanning dependancies, please wait.");
     EXPECT_EQ(panels("date").DisplayText().size(), 10u); // dd/mm/yyyy
-    EXPECT_EQ(ErrorOf([&] { panels.Add({}, "status"); }), 35602);
-    EXPECT_EQ(ErrorOf([&] { panels(4); }), 35600);
-    EXPECT_EQ(ErrorOf([&] { panels("time"); }), 35601);
-    EXPECT_EQ(ErrorOf([&] { panels(1).SetStyle(8); }), 380);
+    EXPECT_VB_ERROR(35602, panels.Add({}, "status"));
+    EXPECT_VB_ERROR(35600, panels(4));
+    EXPECT_VB_ERROR(35601, panels("time"));
+    EXPECT_VB_ERROR(380, panels(1).SetStyle(8));
     form.stbStatus.SetStyle(ui::sbrSimple);
     form.stbStatus.SetSimpleText("Building");
     form.stbStatus.UserClickPanel(panels(2)); // no panels show in simple style
@@ -605,7 +597,7 @@ TEST_F(CommonControlsTest, TabsSelectThroughBeforeClickAndClick) {
                                                   "BeforeClick", "tab script", "tab script"}));
     tabs.GetTabs().Remove("script");
     EXPECT_EQ(tabs.SelectedItem()->Key(), "general");
-    EXPECT_EQ(ErrorOf([&] { tabs.GetTabs().Add({}, "general"); }), 35602);
+    EXPECT_VB_ERROR(35602, tabs.GetTabs().Add({}, "general"));
 }
 
 } // namespace

@@ -11,19 +11,11 @@
 #include "platform/ui/TestUser.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/UserCommand.h"
+#include "platform/vb/TestError.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 
 namespace {
-
-long ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 class frmEditor : public ui::Form {
 public:
@@ -150,7 +142,7 @@ TEST(RichText, SelectionFormatsFindAndChange) {
             EXPECT_EQ(box.SelLength(), static_cast<long>(std::string(c.text).size()));
         }
     }
-    EXPECT_EQ(ErrorOf([&] { box.Find("x", 99L); }), 380);
+    EXPECT_VB_ERROR(380, box.Find("x", 99L));
     box.SetSelStart(0);
     box.SetSelLength(3);
     box.SetSelColor(255);
@@ -176,8 +168,8 @@ TEST(RichText, FilesAndTheirErrors) {
     frmEditor form;
     form.Load();
     win::WriteFileAtomic(win::ToNative(folder.File("plain.txt")), "plain {text}");
-    EXPECT_EQ(ErrorOf([&] { form.rtfScript.LoadFile(folder.File("plain.txt")); }), 321);
-    EXPECT_EQ(ErrorOf([&] { form.rtfScript.LoadFile(folder.File("missing.rtf")); }), 53);
+    EXPECT_VB_ERROR(321, form.rtfScript.LoadFile(folder.File("plain.txt")));
+    EXPECT_VB_ERROR(53, form.rtfScript.LoadFile(folder.File("missing.rtf")));
     form.rtfScript.SetFileName(folder.File("plain.txt")); // not RTF: taken as text
     EXPECT_EQ(form.rtfScript.Text(), "plain {text}");
     form.rtfScript.SetTextRTF("not rtf");

@@ -13,17 +13,9 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestUser.h"
 #include "platform/ui/UserControl.h"
+#include "platform/vb/TestError.h"
 
 namespace {
-
-long ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 // A bar that the user drags, built as a splitter builds its own: a grab area and a ghost bar that, while
 // the mouse is held, moves into the form so that it can follow the pointer outside the control.
@@ -170,7 +162,7 @@ TEST_F(WindowServicesTest, ReParentedControlsCountFromTheirNewParent) {
         EXPECT_EQ(ui::SetParent(r.child, r.parent), 0);
     }
     EXPECT_EQ(ui::GetParent(form.txtName.hWnd()), form.picFrame.hWnd());
-    EXPECT_EQ(ErrorOf([&] { (void)form.ctlBar.imgGrab.hWnd(); }), 438); // windowless
+    EXPECT_VB_ERROR(438, (void)form.ctlBar.imgGrab.hWnd()); // windowless
 }
 
 TEST_F(WindowServicesTest, ADragFollowsTheCaptureAcrossReParenting) {
@@ -293,7 +285,7 @@ TEST_F(WindowServicesTest, ControlsAddedAtRunTimeLiveUntilRemovedOrUnloaded) {
     frmTestControl form;
     form.EndDesign();
     EXPECT_EQ(ui::Licenses().Add("Tools.ctlGauge"), "");
-    EXPECT_EQ(ErrorOf([] { ui::Licenses().Add("TOOLS.CTLGAUGE"); }), 457);
+    EXPECT_VB_ERROR(457, ui::Licenses().Add("TOOLS.CTLGAUGE"));
 
     auto& first = form.AddControl("Tools.ctlGauge", "ChildControl" + std::to_string(form.Controls().size()));
     EXPECT_TRUE(form.IsLoaded());
@@ -317,13 +309,13 @@ TEST_F(WindowServicesTest, ControlsAddedAtRunTimeLiveUntilRemovedOrUnloaded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.progId);
-        EXPECT_EQ(ErrorOf([&] { form.AddControl(c.progId, c.name); }), c.error);
+        EXPECT_VB_ERROR(c.error, form.AddControl(c.progId, c.name));
     }
     EXPECT_EQ(form.Controls().size(), 2u);
 
     form.RemoveControl("ChildControl1");
     EXPECT_EQ(form.FindControl("ChildControl1"), nullptr);
-    EXPECT_EQ(ErrorOf([&] { form.RemoveControl("ChildControl1"); }), 730);
+    EXPECT_VB_ERROR(730, form.RemoveControl("ChildControl1"));
     form.Unload();
     EXPECT_TRUE(form.Controls().empty()); // the form takes its run-time controls with it
 }
@@ -368,7 +360,7 @@ TEST_F(WindowServicesTest, ControlsAreReachedByNameAtRunTime) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ErrorOf([&] { ui::CallByName(form.cmdOK, c.what, c.type, c.args); }), c.error);
+        EXPECT_VB_ERROR(c.error, ui::CallByName(form.cmdOK, c.what, c.type, c.args));
     }
 }
 
