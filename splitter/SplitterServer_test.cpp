@@ -6,6 +6,7 @@
 #include "platform/com/Server.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/LateBound.h"
+#include "platform/vb/TestError.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
 #include "platform/win/TestMachine.h"
@@ -97,6 +98,19 @@ TEST_F(SplitterServer, AFormAddsTheControlByProgIdAndUsesItLateBound) {
 
     ui::CallByName(splitter, "Size", com::vbMethod, {vb::Variant(8000.0), vb::Variant(7000.0)});
     EXPECT_EQ(RectOf(form->txtLower), (Rect{0, 6170, 8000, 830}));
+    // The arguments are converted left to right: the first bad one decides the error.
+    const struct {
+        const char* width;
+        const char* height;
+        long error;
+    } badSizes[] = {{"abc", "1e999", vb::err::TypeMismatch},
+                    {"1e999", "abc", vb::err::Overflow},
+                    {"1", "abc", vb::err::TypeMismatch}};
+    for (const auto& c : badSizes)
+        EXPECT_VB_ERROR(c.error, ui::CallByName(splitter, "Size", com::vbMethod,
+                                                {vb::Variant(c.width), vb::Variant(c.height)}))
+            << c.width << ", " << c.height;
+    EXPECT_EQ(RectOf(form->txtLower), (Rect{0, 6170, 8000, 830})) << "a failed call changes nothing";
     try {
         ui::CallByName(splitter, "SplitterOrientation", com::vbLet, {vb::Variant(40000L)});
         ADD_FAILURE() << "an orientation beyond the Integer range";

@@ -110,7 +110,10 @@ vb::Variant tqvSplitter2::CallMethod(const std::string& name, std::vector<vb::Va
     }
     if (vb::EqualsNoCase(name, "Size")) {
         com::CheckArgCount(args, 2);
-        Size(vb::CDbl(com::Arg(args, 0)), vb::CDbl(com::Arg(args, 1)));
+        // Converted left to right, as VB does: the first bad argument names the error.
+        const double width = vb::CDbl(com::Arg(args, 0));
+        const double height = vb::CDbl(com::Arg(args, 1));
+        Size(width, height);
         return {};
     }
     return UserControl::CallMethod(name, args);

@@ -6,6 +6,8 @@
 #include "platform/sourcesafe/TestDatabase.h"
 #include "platform/vb/Conversion.h"
 
+#include <functional>
+
 namespace sourcesafe::test {
 namespace {
 
@@ -74,6 +76,58 @@ TEST_F(LateBound, TheBuildManagersCalls) {
 
     EXPECT_VB_ERROR(err::ItemNotFound, Prop(db, "VSSItem", {"$/Nothing", false}));
     EXPECT_VB_ERROR(449, Prop(db, "VSSItem")); // argument not optional
+}
+
+TEST_F(LateBound, ArgumentsAreConvertedLeftToRight) {
+    RegisterAutomation();
+    const vb::ObjectRef db = com::CreateObject("SourceSafe");
+    Call(db, "Open", {Win(ini), "Ben", "ben-pw"});
+    const vb::ObjectRef form = Prop(db, "VSSItem", {"$/App/Form1.frm"}).Object();
+    const vb::Variant null{vb::Null{}};
+    // Null where a text is wanted is error 94; "abc" where a number or a flag is wanted, 13.
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        long error;
+    } cases[] = {
+        {"Open",
+         [&] {
+             Call(db, "Open", {null, vb::Variant(db)});
+         },
+         vb::err::InvalidUseOfNull},
+        {"VSSItem",
+         [&] {
+             Prop(db, "VSSItem", {null, "abc"});
+         },
+         vb::err::InvalidUseOfNull},
+        {"Get",
+         [&] {
+             Call(form, "Get", {null, "abc"});
+         },
+         vb::err::InvalidUseOfNull},
+        {"Checkout",
+         [&] {
+             Call(form, "Checkout", {"", null, "abc"});
+         },
+         vb::err::InvalidUseOfNull},
+        {"Checkin",
+         [&] {
+             Call(form, "Checkin", {null, "", "abc"});
+         },
+         vb::err::InvalidUseOfNull},
+        {"UndoCheckout",
+         [&] {
+             Call(form, "UndoCheckout", {null, "abc"});
+         },
+         vb::err::InvalidUseOfNull},
+        {"Label",
+         [&] {
+             Call(form, "Label", {null, vb::Variant(db)});
+         },
+         vb::err::InvalidUseOfNull},
+    };
+    for (const auto& c : cases)
+        EXPECT_VB_ERROR(c.error, c.call()) << c.what;
 }
 
 } // namespace

@@ -41,8 +41,11 @@ std::unique_ptr<Store> OpenStore(const SrcSafeIni& ini) {
 VSSDatabase::VSSDatabase() {
     DeclareMethod("Open", [this](com::Args& args) {
         com::CheckArgCount(args, 3);
-        Open(vb::CStr(com::OptionalArg(args, 0, "")), vb::CStr(com::OptionalArg(args, 1, "")),
-             vb::CStr(com::OptionalArg(args, 2, "")));
+        // Converted left to right, as VB does: the first bad argument decides the error.
+        const auto srcSafeIni = vb::CStr(com::OptionalArg(args, 0, ""));
+        const auto userName = vb::CStr(com::OptionalArg(args, 1, ""));
+        const auto password = vb::CStr(com::OptionalArg(args, 2, ""));
+        Open(srcSafeIni, userName, password);
     });
     DeclareMethod("Close", [this] { Close(); });
     DeclareProperty("UserName", [this] { return UserName(); });
@@ -52,8 +55,9 @@ VSSDatabase::VSSDatabase() {
         [this](const vb::Variant& value) { SetCurrentProject(vb::CStr(value)); });
     DeclareProperty("VSSItem", [this](const com::Args& args) {
         com::CheckArgCount(args, 2);
-        return vb::ObjectRef(
-            VSSItem(vb::CStr(com::Arg(args, 0)), vb::CBool(com::OptionalArg(args, 1, false))));
+        const auto spec = vb::CStr(com::Arg(args, 0));
+        const bool deleted = vb::CBool(com::OptionalArg(args, 1, false));
+        return vb::ObjectRef(VSSItem(spec, deleted));
     });
 }
 

@@ -18,6 +18,8 @@ bool HasFlag(long flags, long flag) {
 
 VSSItem::VSSItem(std::shared_ptr<sourcesafe::Session> session, Id id)
     : m_session(std::move(session)), m_id(id) {
+    // Each method converts its arguments into named locals, left to right as VB does, so the first
+    // bad argument decides the error whichever order the compiler evaluates a call's operands in.
     auto text = [](const com::Args& args, std::size_t i) { return vb::CStr(com::OptionalArg(args, i, "")); };
     auto number = [](const com::Args& args, std::size_t i) {
         return long{vb::CLng(com::OptionalArg(args, i, 0))};
@@ -38,24 +40,36 @@ VSSItem::VSSItem(std::shared_ptr<sourcesafe::Session> session, Id id)
     });
     DeclareMethod("Get", [this, text, number](com::Args& args) {
         com::CheckArgCount(args, 2);
-        Get(text(args, 0), number(args, 1));
+        const auto local = text(args, 0);
+        const auto flags = number(args, 1);
+        Get(local, flags);
     });
     // Names are found without regard to case, so this serves CheckOut as well.
     DeclareMethod("Checkout", [this, text, number](com::Args& args) {
         com::CheckArgCount(args, 3);
-        Checkout(text(args, 0), text(args, 1), number(args, 2));
+        const auto comment = text(args, 0);
+        const auto local = text(args, 1);
+        const auto flags = number(args, 2);
+        Checkout(comment, local, flags);
     });
     DeclareMethod("Checkin", [this, text, number](com::Args& args) {
         com::CheckArgCount(args, 3);
-        Checkin(text(args, 0), text(args, 1), number(args, 2));
+        const auto comment = text(args, 0);
+        const auto local = text(args, 1);
+        const auto flags = number(args, 2);
+        Checkin(comment, local, flags);
     });
     DeclareMethod("UndoCheckout", [this, text, number](com::Args& args) {
         com::CheckArgCount(args, 2);
-        UndoCheckout(text(args, 0), number(args, 1));
+        const auto local = text(args, 0);
+        const auto flags = number(args, 1);
+        UndoCheckout(local, flags);
     });
     DeclareMethod("Label", [this, text](com::Args& args) {
         com::CheckArgCount(args, 2);
-        Label(vb::CStr(com::Arg(args, 0)), text(args, 1));
+        const auto label = vb::CStr(com::Arg(args, 0));
+        const auto comment = text(args, 1);
+        Label(label, comment);
     });
 }
 
