@@ -2,11 +2,13 @@
 #include "platform/sourcesafe/Errors.h"
 #include "platform/sourcesafe/StepHook.h"
 #include "platform/sourcesafe/TestDatabase.h"
+#include "platform/win/Files.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -129,6 +131,30 @@ TEST_F(Concurrency, OfTwoCreatesAtOnceExactlyOneSucceeds) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"srcsafe.db"});
+}
+
+TEST_F(Crashes, ACreateKilledMidwayLeavesNamedLeftoversTheNextCreateRemoves) {
+    const auto folder = root / "killed";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(KilledAt("create: tables written", [&] {
+        Store::Create(folder / "srcsafe.db", {.adminPassword = "pw", .kdfIterations = 1000});
+    }));
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> left = names();
+    ASSERT_EQ(left.size(), 2u) << "the database being built and its journal";
+    EXPECT_TRUE(left[0].starts_with(".srcsafe.db.being-created-by-pid")) << left[0];
+    EXPECT_EQ(left[1], left[0] + "-journal");
+    EXPECT_GT(win::TemporaryOwner(left[1]), 0);
+
+    Store::Create(folder / "srcsafe.db", {.adminPassword = "again", .kdfIterations = 1000});
+    EXPECT_EQ(names(), std::vector<std::string>{"srcsafe.db"});
+    EXPECT_TRUE(Store(folder / "srcsafe.db").Authenticate("Admin", "again"));
 }
 
 TEST_F(Concurrency, TheDatabaseIsTheOwnersOnlyAndWorkingCopiesFollowTheUmask) {

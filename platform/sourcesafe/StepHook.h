@@ -4,7 +4,7 @@
 // outside tests) reaching a step does nothing.
 //
 // Steps: "checkout: copy written", "checkout: committed", "checkin: copy read-only",
-// "undo: copy written".
+// "undo: copy written", "create: tables written" (a new database, not yet committed nor in place).
 #include <functional>
 #include <string_view>
 

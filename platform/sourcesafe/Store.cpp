@@ -2,7 +2,9 @@
 
 #include "platform/sourcesafe/Errors.h"
 #include "platform/sourcesafe/PasswordHash.h"
+#include "platform/sourcesafe/StepHook.h"
 #include "platform/vb/Error.h"
+#include "platform/win/Files.h"
 #include "platform/win/Messages.h"
 
 #include <fcntl.h>
@@ -10,7 +12,6 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -129,11 +130,11 @@ sql::FailureHandler StoreFailure(const fs::path& file, sql::Error* last) {
     };
 }
 
-// A name for building a new database beside its final place, unique to this process and call.
+// A name for building a new database beside its final place, unique to this process and call
+// (".srcsafe.db.being-created-by-pid<pid>-<n>.tmp"), which the next create in the folder removes
+// when its process is gone.
 fs::path BuildingName(const fs::path& dataFile) {
-    static std::atomic<unsigned> counter{0};
-    return dataFile.parent_path() / ("." + dataFile.filename().string() + ".new-" +
-                                     std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    return win::TemporaryBeside(dataFile, "being-created");
 }
 
 // Gives the finished file its final name only when no file has that name: of two creates at once,
@@ -170,7 +171,8 @@ void Store::Create(const fs::path& dataFile, const CreateOptions& options) {
         Fail(err::Database, "Cannot create the database " + dataFile.string() + ": the file exists");
 
     // Built under a name of its own, so that a failure leaves nothing behind and no other process
-    // ever sees a half-made database.
+    // ever sees a half-made database. What a killed create left (its process gone) goes first.
+    win::RemoveStaleTemporaries(dataFile.parent_path().empty() ? fs::path(".") : dataFile.parent_path());
     const fs::path built = BuildingName(dataFile);
     try {
         {
@@ -194,6 +196,7 @@ void Store::Create(const fs::path& dataFile, const CreateOptions& options) {
             const std::string salt = NewSalt();
             InsertUser(db, kAdminUser, salt, HashPassword(options.adminPassword, salt, options.kdfIterations),
                        options.kdfIterations);
+            ReachedStep("create: tables written");
             tx.Commit();
         }
         PlaceExclusively(built, dataFile);

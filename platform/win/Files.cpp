@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -89,17 +91,13 @@ bool Match(std::string_view name, std::string_view pattern) {
 }
 
 // The folder part (Windows text, possibly empty) and the name part of a path or pattern.
+// A bare drive ("C:x") is read at the drive's root.
 std::pair<std::string, std::string> SplitFolder(std::string_view path) {
-    auto cut = path.find_last_of("\\/");
-    if (cut == std::string_view::npos) {
-        if (path.size() >= 2 && path[1] == ':') {
-            std::string drive(path.substr(0, 2));
-            drive += '\\';
-            return {drive, std::string(path.substr(2))};
-        }
-        return {"", std::string(path)};
-    }
-    return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
+    const auto [folder, name] = SplitPath(path);
+    std::string at(folder);
+    if (at.size() == 2 && at[1] == ':')
+        at += '\\';
+    return {at, std::string(name)};
 }
 
 fs::path NativeFolder(const std::string& folder) {
@@ -405,8 +403,7 @@ fs::path WriteTemporary(const fs::path& file, std::string_view bytes, WriteMode 
     if (existed && mode == WriteMode::KeepPermissions && !(existing.st_mode & S_IWUSR))
         FailWriting(file, "the file is read-only");
 
-    static std::atomic<unsigned> counter{0};
-    auto temp = folder / fmt::format(".{}.tmp-{}-{}", file.filename().string(), ::getpid(), counter++);
+    auto temp = TemporaryBeside(file, "being-written");
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         FailWriting(file, std::strerror(errno));
@@ -478,6 +475,72 @@ std::optional<std::pair<std::size_t, int>> SyncFiles(const std::vector<fs::path>
 
 } // namespace
 
+// ---- Temporaries ----------------------------------------------------------------------------------
+
+fs::path TemporaryBeside(const fs::path& file, std::string_view purpose) {
+    static std::atomic<unsigned> counter{0};
+    const auto folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    return folder /
+           fmt::format(".{}.{}-by-pid{}-{}.tmp", file.filename().string(), purpose, ::getpid(), counter++);
+}
+
+namespace {
+
+// The decimal number at the start of the text, with what follows it; nullopt when none.
+std::optional<std::pair<long, std::string_view>> LeadingNumber(std::string_view text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && digits < 9 && text[digits] >= '0' && text[digits] <= '9')
+        ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    return std::pair{std::stol(std::string(text.substr(0, digits))), text.substr(digits)};
+}
+
+// "<pid>-<counter>" followed by exactly the tail: the owner's pid, else 0.
+long OwnerOf(std::string_view text, std::string_view tail) {
+    const auto pid = LeadingNumber(text);
+    if (!pid || !pid->second.starts_with('-'))
+        return 0;
+    const auto count = LeadingNumber(pid->second.substr(1));
+    return count && count->second == tail ? pid->first : 0;
+}
+
+} // namespace
+
+long TemporaryOwner(std::string_view name) {
+    if (!name.starts_with('.'))
+        return 0;
+    for (std::string_view sqlite : {"-journal", "-wal", "-shm"})
+        if (name.ends_with(sqlite)) {
+            name.remove_suffix(sqlite.size());
+            break;
+        }
+    // Today's names: ".<file>.<purpose>-by-pid<pid>-<n>.tmp".
+    if (const auto by = name.rfind("-by-pid"); by != std::string_view::npos && name.ends_with(".tmp"))
+        return OwnerOf(name.substr(by + 7), ".tmp");
+    // Earlier ones: ".<file>.tmp-<pid>-<n>" and ".<file>.new-<pid>-<n>".
+    for (std::string_view marker : {".tmp-", ".new-"})
+        if (const auto at = name.rfind(marker); at != std::string_view::npos && at > 1)
+            return OwnerOf(name.substr(at + marker.size()), "");
+    return 0;
+}
+
+std::size_t RemoveStaleTemporaries(const fs::path& folder) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
+        const std::string name = entry->path().filename().string();
+        const long owner = TemporaryOwner(name);
+        // Signal 0 only asks whether the process exists; ESRCH: it is gone.
+        if (owner <= 0 || owner == ::getpid() || ::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code kind;
+        if (entry->is_regular_file(kind) && ::unlink(entry->path().c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 void WriteFileAtomic(const fs::path& file, std::string_view bytes, WriteMode mode) {
     AtomicWriteBatch batch;
     batch.Add(file, bytes, mode);
@@ -530,13 +593,15 @@ void AtomicWriteBatch::Commit() {
             folders.push_back(std::move(folder));
     }
     m_entries.clear();
-    // Make the renames themselves durable; a failure here loses nothing already written.
+    // Make the renames themselves durable; a failure here loses nothing already written. Then clear
+    // the folder of what crashed writers left.
     for (const auto& folder : folders) {
         int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);
         }
+        RemoveStaleTemporaries(folder);
     }
 }
 
