@@ -1,17 +1,53 @@
 #!/usr/bin/env bash
-# clang-tidy with the repository's .clang-tidy over the project's .cpp files, in parallel, using the
-# compile commands of a configured build (default build/asan).
-#   scripts/tidy.sh            the .cpp files changed by the last commit (what CI checks)
-#   scripts/tidy.sh --all      every .cpp file of the project
+# clang-tidy with the repository's .clang-tidy over the project's .cpp and .h files, in parallel,
+# using the compile commands of a configured build (default build/asan; a header is checked with the
+# flags of the source file nearest to it).
+#   scripts/tidy.sh            every file changed since the base (what CI checks)
+#   scripts/tidy.sh --all      every file of the project
+# The base: $TIDY_BASE when set; else, on a branch other than main, where it left main (its
+# merge-base: the files the branch would bring to main); else, on main itself, the last commit more
+# than 12 hours older than HEAD, which covers the commits of the session that pushed it (sessions
+# last at most 3 hours; a fresh clone has no other record of the previous main).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${TIDY_BUILD:-build/asan}"
+
+base_commit() {
+  if [ -n "${TIDY_BASE:-}" ]; then
+    git rev-parse "$TIDY_BASE"
+    return
+  fi
+  if [ "$(git rev-parse HEAD)" != "$(git rev-parse --verify -q main || true)" ] &&
+    git rev-parse --verify -q main >/dev/null; then
+    git merge-base HEAD main
+    return
+  fi
+  local head_time
+  head_time="$(git log -1 --format=%ct HEAD)"
+  git rev-list -1 --first-parent --before="$((head_time - 12 * 3600))" HEAD 2>/dev/null || true
+}
+
 if [ "${1:-}" = "--all" ]; then
-  mapfile -t files < <(git ls-files -- '*.cpp')
+  mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
 else
-  mapfile -t files < <(git diff --name-only --diff-filter=AM HEAD~1 HEAD -- '*.cpp' 2>/dev/null || true)
+  base="$(base_commit)"
+  # No older commit (a short history): every file.
+  if [ -z "$base" ]; then
+    mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
+  else
+    mapfile -t files < <(git diff --name-only --diff-filter=AMR "$base" HEAD -- '*.cpp' '*.h')
+    echo "tidy: ${#files[@]} files changed since $(git log -1 --format='%h %cd' --date=iso "$base")"
+  fi
 fi
-# Only files the build compiles have compile commands.
-mapfile -t files < <(for f in "${files[@]}"; do grep -q "\"file\": \"$PWD/$f\"" "$build/compile_commands.json" && echo "$f"; done)
+# Only files of the build: a .cpp with a compile command, a header beside sources that have one.
+mapfile -t files < <(for f in "${files[@]}"; do
+  [ -e "$f" ] || continue
+  case "$f" in
+    *.h) grep -q "\"file\": \"$PWD/$(dirname "$f")/" "$build/compile_commands.json" && echo "$f" ;;
+    *) grep -q "\"file\": \"$PWD/$f\"" "$build/compile_commands.json" && echo "$f" ;;
+  esac
+done)
 ((${#files[@]})) || exit 0
-printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet
+# A header checked on its own is the main file: its "#pragma once" is not a finding.
+printf '%s\0' "${files[@]}" |
+  xargs -0 -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet --extra-arg=-Wno-pragma-once-outside-header
