@@ -6,7 +6,7 @@
 #include "addin/engine/CPilvex.h"
 #include "addin/engine/TamsikCommon.h"
 #include "addin/engine/clsScripter.h"
-#include "addin/ide/AddIn.h"
+#include "addin/module/AddInModule.h"
 #include "addin/options/frmAdvancedTemplate.h"
 #include "addin/options/frmCopyOptions.h"
 #include "platform/ui/Keys.h"

@@ -8,7 +8,7 @@
 #include "addin/engine/Templates.h"
 #include "addin/engine/clsScripter.h"
 #include "addin/engine/modResize.h"
-#include "addin/ide/AddIn.h"
+#include "addin/module/AddInModule.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"

@@ -3,7 +3,7 @@
 
 #include "addin/engine/AddInGlobals.h"
 #include "addin/engine/CPilvex.h"
-#include "addin/ide/AddIn.h"
+#include "addin/module/AddInModule.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"

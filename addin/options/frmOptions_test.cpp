@@ -8,7 +8,7 @@
 #include "addin/engine/Templates.h"
 #include "addin/engine/TestEngine.h"
 #include "addin/engine/clsScripter.h"
-#include "addin/ide/AddIn.h"
+#include "addin/module/AddInModule.h"
 #include "platform/script/ScriptControlClass.h"
 #include "platform/ui/TestUser.h"
 #include "platform/ui/WindowServices.h"

@@ -4,7 +4,7 @@
 #include "addin/engine/CPilvex.h"
 #include "addin/engine/Templates.h"
 #include "addin/engine/clsMessages.h"
-#include "addin/ide/AddIn.h"
+#include "addin/module/AddInModule.h"
 #include "addin/tools/ToolEnvironment.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WinHelp.h"

@@ -1,6 +1,6 @@
 // The read-only check run before a command edits a component, and the source-control project of a
 // Visual Basic project read from the binding file beside it.
-#include "addin/ide/AddIn.h"
+#include "addin/module/AddInModule.h"
 
 #include "addin/engine/AddInGlobals.h"
 #include "addin/engine/CPilvex.h"

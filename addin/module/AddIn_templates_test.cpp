@@ -4,7 +4,7 @@
 #include "addin/engine/TestEngine.h"
 #include "addin/engine/clsMessages.h"
 #include "addin/engine/frmMessage.h"
-#include "addin/ide/AddIn.h"
+#include "addin/module/AddInModule.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/TreeView.h"

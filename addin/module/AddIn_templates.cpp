@@ -1,6 +1,6 @@
 // The dialogs' helpers for code templates: the template tree, the list of event names, and putting
 // the default template into every component of every open project again.
-#include "addin/ide/AddIn.h"
+#include "addin/module/AddInModule.h"
 
 #include "addin/engine/AddInGlobals.h"
 #include "addin/engine/CPilvex.h"

@@ -1,7 +1,7 @@
 // The read-only check and the binding file, against a real source-control database created by its
 // class name, as the add-in does: components refused by kind, read-only files left alone or checked
 // out and reloaded, check-outs that fail and what they tell the progress window.
-#include "addin/ide/AddIn.h"
+#include "addin/module/AddInModule.h"
 
 #include "addin/engine/AddInGlobals.h"
 #include "addin/engine/CPilvex.h"
