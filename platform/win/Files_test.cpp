@@ -5,6 +5,10 @@
 
 #include <fstream>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/vb/Error.h"
 #include "platform/win/Paths.h"
 #include "platform/win/TestMachine.h"
@@ -147,6 +151,95 @@ TEST_F(FilesTest, WriteFileAtomicKeepsOldContentOnRefusal) {
     EXPECT_VB_ERROR(76, WriteFileAtomic(C("Src\\NoFolder\\x"), "x"));
     // No temporary file stays behind.
     EXPECT_EQ(ListDir("C:\\Src\\*", vbHidden).size(), 5u);
+}
+
+TEST(Temporaries, NamesSayWhatTheyAreAndWhoseTheyAre) {
+    const auto temp = TemporaryBeside("/x/modMain.bas", "being-written").filename().string();
+    EXPECT_TRUE(temp.starts_with(".modMain.bas.being-written-by-pid" + std::to_string(::getpid()) + "-"))
+        << temp;
+    EXPECT_TRUE(temp.ends_with(".tmp")) << temp;
+    EXPECT_EQ(TemporaryOwner(temp), ::getpid());
+    const struct {
+        const char* name;
+        long owner;
+    } cases[] = {
+        {".modMain.bas.being-written-by-pid1234-0.tmp", 1234},
+        {".srcsafe.db.being-created-by-pid77-3.tmp-journal", 77},
+        {".srcsafe.db.being-created-by-pid77-3.tmp-wal", 77},
+        {".Name.bas.tmp-4321-17", 4321}, // earlier versions' names
+        {".srcsafe.db.new-4321-0", 4321},
+        {".srcsafe.db.new-4321-0-journal", 4321},
+        {"modMain.bas.being-written-by-pid1234-0.tmp", 0}, // not hidden
+        {".modMain.bas.being-written-by-pid1234-0.tmp.bak", 0},
+        {".modMain.bas.being-written-by-pidx-0.tmp", 0},
+        {".notes.tmp-", 0},
+        {".notes.tmp-12", 0},
+        {".hidden.bas", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TemporaryOwner(c.name), c.owner) << c.name;
+}
+
+// The pid of a process that has ended.
+long DeadPid() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(FilesTest, WritingIntoAFolderRemovesTheStaleTemporariesOfEndedProcesses) {
+    const long dead = DeadPid();
+    const std::string stale[] = {".Form1.frm.being-written-by-pid" + std::to_string(dead) + "-0.tmp",
+                                 ".Form1.frm.tmp-" + std::to_string(dead) + "-3",
+                                 ".srcsafe.db.new-" + std::to_string(dead) + "-0-journal"};
+    const std::string live[] = {".Form1.frm.being-written-by-pid" + std::to_string(::getppid()) + "-0.tmp",
+                                ".Form1.frm.being-written-by-pid" + std::to_string(::getpid()) + "-9.tmp"};
+    for (const auto& name : stale)
+        Write(C("Src\\" + name), "partial");
+    for (const auto& name : live)
+        Write(C("Src\\" + name), "in the making");
+    Write(C("Src\\Sub\\.b.bas.tmp-" + std::to_string(dead) + "-0"), "another folder");
+
+    WriteFileAtomic(C("Src\\b.bas"), "new b");
+    for (const auto& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(C("Src\\" + name))) << name;
+    for (const auto& name : live)
+        EXPECT_TRUE(std::filesystem::exists(C("Src\\" + name))) << name;
+    EXPECT_TRUE(std::filesystem::exists(C("Src\\.hidden.bas")));
+    EXPECT_TRUE(std::filesystem::exists(C("Src\\Sub\\.b.bas.tmp-" + std::to_string(dead) + "-0")))
+        << "only the folder written is cleared";
+}
+
+TEST_F(FilesTest, AWriterKilledBeforeItsRenameLeavesATemporaryTheNextWriteRemoves) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const auto file = C("Src\\b.bas");
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        AtomicWriteBatch batch;
+        batch.Add(file, "never committed");
+        (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    std::filesystem::path temp;
+    for (const auto& entry : std::filesystem::directory_iterator(C("Src")))
+        if (TemporaryOwner(entry.path().filename().string()) == writer)
+            temp = entry.path();
+    ASSERT_FALSE(temp.empty()) << "the kill left the temporary";
+    EXPECT_TRUE(temp.filename().string().starts_with(".b.bas.being-written-by-pid")) << temp;
+    EXPECT_EQ(Read(file), "b") << "and the file whole";
+
+    WriteFileAtomic(C("Src\\readme"), "next write");
+    EXPECT_FALSE(std::filesystem::exists(temp));
 }
 
 TEST_F(FilesTest, WriteFileAtomicNamesTheFileItCannotWriteAndSetsModes) {
