@@ -8,6 +8,7 @@
 #include "platform/ui/WindowServices.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Integer.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Text.h"
 #include "splitter/SplitterCursors.h"
 
@@ -28,14 +29,6 @@ constexpr const char* kCannotBeHorizontal =
 constexpr const char* kCannotBeVertical =
     "Cannot Set Orientation to Vertical while the Style property is set to "
     "tqSinglePaneTop or tqvSinglePaneBottom";
-
-// VB's "On Error Resume Next" for one statement: a run-time error skips it.
-template <typename F> void ResumeNext(F&& statement) {
-    try {
-        statement();
-    } catch (const vb::Error&) {
-    }
-}
 
 // VB's CInt of a Single or Double: halves to the even neighbour, error 6 outside the Integer range.
 std::int16_t Rounded(double value) {
@@ -295,16 +288,16 @@ void tqvSplitter2::RaiseResize() {
 // ---- Layout ----
 
 void tqvSplitter2::ArrangePanes() {
-    ResumeNext([&] { PinBar(); });
+    vb::ResumeNext([&] { PinBar(); });
     ui::Control* pane0 = nullptr;
     ui::Control* pane1 = nullptr;
-    ResumeNext([&] { ChoosePanes(pane0, pane1); });
+    vb::ResumeNext([&] { ChoosePanes(pane0, pane1); });
     if (pane0)
         PlacePane0(*pane0);
     if (pane1 && m_style == tqvDoublePane)
         PlacePane1(*pane1);
     PlaceBar();
-    ResumeNext([&] { picSplitter.ZOrder(0); });
+    vb::ResumeNext([&] { picSplitter.ZOrder(0); });
     RaiseResize();
 }
 
@@ -359,17 +352,17 @@ void tqvSplitter2::ChoosePanes(ui::Control*& pane0, ui::Control*& pane1) const {
 void tqvSplitter2::PlacePane0(ui::Control& pane) {
     const double width = ScaleWidth();
     const double height = ScaleHeight();
-    ResumeNext([&] { pane.SetTop(m_style == tqvSinglePaneTop ? m_splitterHeight : 0); });
-    ResumeNext([&] { pane.SetLeft(m_style == tqvSinglePaneLeft ? m_splitterWidth : 0); });
+    vb::ResumeNext([&] { pane.SetTop(m_style == tqvSinglePaneTop ? m_splitterHeight : 0); });
+    vb::ResumeNext([&] { pane.SetLeft(m_style == tqvSinglePaneLeft ? m_splitterWidth : 0); });
     if (Vertical()) {
-        ResumeNext([&] {
+        vb::ResumeNext([&] {
             pane.SetWidth(m_style == tqvSinglePaneLeft ? width - m_splitterWidth
                                                        : m_splitterLeft - m_splitterWidth / 2.0);
         });
-        ResumeNext([&] { pane.SetHeight(height); });
+        vb::ResumeNext([&] { pane.SetHeight(height); });
     } else {
-        ResumeNext([&] { pane.SetWidth(width); });
-        ResumeNext([&] {
+        vb::ResumeNext([&] { pane.SetWidth(width); });
+        vb::ResumeNext([&] {
             pane.SetHeight(m_style == tqvSinglePaneTop ? height - m_splitterHeight
                                                        : m_splitterTop - m_splitterHeight / 2.0);
         });
@@ -380,15 +373,15 @@ void tqvSplitter2::PlacePane1(ui::Control& pane) {
     const double width = ScaleWidth();
     const double height = ScaleHeight();
     if (Vertical()) {
-        ResumeNext([&] { pane.SetTop(0); });
-        ResumeNext([&] { pane.SetLeft(vb::IntAdd(m_splitterLeft, m_splitterWidth)); });
-        ResumeNext([&] { pane.SetWidth(width - m_splitterLeft - m_splitterWidth); });
-        ResumeNext([&] { pane.SetHeight(height); });
+        vb::ResumeNext([&] { pane.SetTop(0); });
+        vb::ResumeNext([&] { pane.SetLeft(vb::IntAdd(m_splitterLeft, m_splitterWidth)); });
+        vb::ResumeNext([&] { pane.SetWidth(width - m_splitterLeft - m_splitterWidth); });
+        vb::ResumeNext([&] { pane.SetHeight(height); });
     } else {
-        ResumeNext([&] { pane.SetTop(vb::IntAdd(m_splitterTop, m_splitterHeight)); });
-        ResumeNext([&] { pane.SetLeft(0); });
-        ResumeNext([&] { pane.SetWidth(width); });
-        ResumeNext([&] { pane.SetHeight(height - m_splitterTop - m_splitterHeight); });
+        vb::ResumeNext([&] { pane.SetTop(vb::IntAdd(m_splitterTop, m_splitterHeight)); });
+        vb::ResumeNext([&] { pane.SetLeft(0); });
+        vb::ResumeNext([&] { pane.SetWidth(width); });
+        vb::ResumeNext([&] { pane.SetHeight(height - m_splitterTop - m_splitterHeight); });
     }
 }
 
@@ -396,7 +389,7 @@ void tqvSplitter2::PlaceBar() {
     for (ui::Control* part :
          {static_cast<ui::Control*>(&imgSplitter), static_cast<ui::Control*>(&picSplitter),
           static_cast<ui::Control*>(&shpSplitter)}) {
-        ResumeNext([&] {
+        vb::ResumeNext([&] {
             if (Vertical())
                 part->Move(vb::IntSub(m_splitterLeft, 20), 0, vb::IntAdd(m_splitterWidth, 40), ScaleHeight());
             else
@@ -408,27 +401,27 @@ void tqvSplitter2::PlaceBar() {
 // ---- The drag ----
 
 void tqvSplitter2::imgSplitter_MouseDown(int, int, double X, double Y) {
-    ResumeNext([&] { picSplitter.SetVisible(true); });
-    ResumeNext([&] { mnDragStartX = Rounded(X); });
-    ResumeNext([&] { mnDragStartY = Rounded(Y); });
+    vb::ResumeNext([&] { picSplitter.SetVisible(true); });
+    vb::ResumeNext([&] { mnDragStartX = Rounded(X); });
+    vb::ResumeNext([&] { mnDragStartY = Rounded(Y); });
     mbDragging = true;
     if (!SinglePane())
         return;
     // The ghost follows the pointer outside the control: it moves into the host window, over the bar.
-    ResumeNext([&] { ReparentGhost(true); });
+    vb::ResumeNext([&] { ReparentGhost(true); });
     if (Vertical()) {
-        ResumeNext([&] { picSplitter.SetTop(Extender().Top()); });
-        ResumeNext([&] { picSplitter.SetLeft(Extender().Left() + imgSplitter.Left()); });
+        vb::ResumeNext([&] { picSplitter.SetTop(Extender().Top()); });
+        vb::ResumeNext([&] { picSplitter.SetLeft(Extender().Left() + imgSplitter.Left()); });
     } else {
-        ResumeNext([&] { picSplitter.SetLeft(Extender().Left()); });
-        ResumeNext([&] { picSplitter.SetTop(Extender().Top() + imgSplitter.Top()); });
+        vb::ResumeNext([&] { picSplitter.SetLeft(Extender().Left()); });
+        vb::ResumeNext([&] { picSplitter.SetTop(Extender().Top() + imgSplitter.Top()); });
     }
 }
 
 void tqvSplitter2::imgSplitter_MouseMove(int, int, double X, double Y) {
     if (!mbDragging)
         return;
-    ResumeNext([&] {
+    vb::ResumeNext([&] {
         const GhostTrack track = TrackGhost();
         const double G = Rounded(track.Vertical ? track.Origin + imgSplitter.Left() + X - mnDragStartX
                                                 : track.Origin + imgSplitter.Top() + Y - mnDragStartY);
@@ -465,10 +458,10 @@ void tqvSplitter2::imgSplitter_MouseUp(int, int, double, double) {
     // coordinates in the single-pane styles and resize the control.
     if (!mbDragging)
         return;
-    ResumeNext([&] { picSplitter.SetVisible(false); });
+    vb::ResumeNext([&] { picSplitter.SetVisible(false); });
     mbDragging = false;
     CommitDrag();
-    ResumeNext([&] { ReparentGhost(false); });
+    vb::ResumeNext([&] { ReparentGhost(false); });
     ArrangePanes();
 }
 
@@ -494,22 +487,22 @@ void tqvSplitter2::CommitDrag() {
     switch (m_style) {
     case tqvDoublePane:
         if (Vertical()) {
-            ResumeNext([&] { m_splitterLeft = vb::IntAdd(Rounded(picSplitter.Left()), 20); });
-            ResumeNext([&] {
+            vb::ResumeNext([&] { m_splitterLeft = vb::IntAdd(Rounded(picSplitter.Left()), 20); });
+            vb::ResumeNext([&] {
                 if (m_splitterLeft < m_minHorizontalSize)
                     m_splitterLeft = m_minHorizontalSize;
             });
-            ResumeNext([&] {
+            vb::ResumeNext([&] {
                 if (ScaleWidth() - m_splitterLeft < m_minHorizontalSize)
                     m_splitterLeft = Rounded(ScaleWidth() - m_minHorizontalSize);
             });
         } else {
-            ResumeNext([&] { m_splitterTop = vb::IntAdd(Rounded(picSplitter.Top()), 20); });
-            ResumeNext([&] {
+            vb::ResumeNext([&] { m_splitterTop = vb::IntAdd(Rounded(picSplitter.Top()), 20); });
+            vb::ResumeNext([&] {
                 if (m_splitterTop < m_minVerticalSize)
                     m_splitterTop = m_minVerticalSize;
             });
-            ResumeNext([&] {
+            vb::ResumeNext([&] {
                 if (ScaleHeight() - m_splitterTop < m_minVerticalSize)
                     m_splitterTop = Rounded(ScaleHeight() - m_minVerticalSize);
             });
@@ -517,12 +510,12 @@ void tqvSplitter2::CommitDrag() {
         break;
     case tqvSinglePaneLeft:
     case tqvSinglePaneRight:
-        ResumeNext([&] { m_splitterLeft = vb::IntAdd(Rounded(picSplitter.Left() - outerLeft), 20); });
+        vb::ResumeNext([&] { m_splitterLeft = vb::IntAdd(Rounded(picSplitter.Left() - outerLeft), 20); });
         if (m_style == tqvSinglePaneRight) {
-            ResumeNext([&] { SetWidth(vb::IntAdd(m_splitterLeft, m_splitterWidth)); });
+            vb::ResumeNext([&] { SetWidth(vb::IntAdd(m_splitterLeft, m_splitterWidth)); });
         } else {
             // The left edge follows the bar; the right edge stays.
-            ResumeNext([&] {
+            vb::ResumeNext([&] {
                 const double newLeft = picSplitter.Left() + 20;
                 const double right = outerLeft + Width();
                 Extender().SetLeft(newLeft);
@@ -532,11 +525,11 @@ void tqvSplitter2::CommitDrag() {
         break;
     case tqvSinglePaneTop:
     case tqvSinglePaneBottom:
-        ResumeNext([&] { m_splitterTop = vb::IntAdd(Rounded(picSplitter.Top() - outerTop), 20); });
+        vb::ResumeNext([&] { m_splitterTop = vb::IntAdd(Rounded(picSplitter.Top() - outerTop), 20); });
         if (m_style == tqvSinglePaneBottom) {
-            ResumeNext([&] { SetHeight(vb::IntAdd(m_splitterTop, m_splitterHeight)); });
+            vb::ResumeNext([&] { SetHeight(vb::IntAdd(m_splitterTop, m_splitterHeight)); });
         } else {
-            ResumeNext([&] {
+            vb::ResumeNext([&] {
                 const double newTop = picSplitter.Top() + 20;
                 const double bottom = outerTop + Height();
                 Extender().SetTop(newTop);

@@ -5,6 +5,7 @@
 #include "addin/engine/TamsikCommon.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "shared/RegistryTools.h"
 
 #include <algorithm>
@@ -64,15 +65,6 @@ std::string KeyPath(OptionKey key) {
     return key == OptionKey::Copier ? options + "\\Property Copier" : options;
 }
 
-// One value's step: a value that cannot be read, converted or written leaves the option as it was.
-void Ignoring(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const vb::Error&) {
-    } catch (const std::bad_alloc&) {
-    }
-}
-
 // A number is the text's leading number rounded to the type; error 6 outside its range.
 template <typename T> T ReadValue(const std::string& key, const char* name) {
     if constexpr (std::is_same_v<T, bool>) {
@@ -104,7 +96,8 @@ const std::string& StoredText(const std::string& value) {
 template <typename T>
 void LoadOption(CPilvex& engine, CPilvex::SavedOptions& fields, const SavedOption& option,
                 const OptionAccess<T>& access) {
-    Ignoring([&] {
+    // A value that cannot be read or converted leaves the option as it was.
+    vb::ResumeNext([&] {
         T value = ReadValue<T>(KeyPath(option.key), option.valueName);
         if (option.load == LoadRule::Set)
             (engine.*access.set)(std::move(value));
@@ -129,7 +122,7 @@ void CPilvex::SaveSettings() {
     for (const SavedOption& option : kSavedOptions)
         std::visit(
             [&](const auto& access) {
-                Ignoring([&] {
+                vb::ResumeNext([&] {
                     RegistryTools::subSetRegistryValue(KeyPath(option.key), option.valueName,
                                                        StoredText(mOptions.*access.field));
                 });

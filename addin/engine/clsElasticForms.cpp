@@ -4,6 +4,7 @@
 #include "platform/ui/Form.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "shared/ErrorReport.h"
 
 #include <cmath>
@@ -13,15 +14,6 @@ namespace {
 
 bool IsLine(const ui::Control& control) {
     return control.TypeName() == "Line";
-}
-
-// Errors are ignored property by property: a control that lacks one keeps 0 in its record, or is
-// left alone when placed.
-void Ignoring(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const vb::Error&) {
-    }
 }
 
 long Rounded(double value) {
@@ -39,16 +31,17 @@ void clsElasticForms::Form(ui::Form& form) {
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const ui::Control& control = *controls[i];
         auto& record = maControls[i];
+        // Errors are ignored property by property: a control that lacks one keeps 0 in its record.
         if (IsLine(control)) {
-            Ignoring([&] { record[0] = Rounded(control.X1()); });
-            Ignoring([&] { record[1] = Rounded(control.Y1()); });
-            Ignoring([&] { record[2] = Rounded(control.X2()); });
-            Ignoring([&] { record[3] = Rounded(control.Y2()); });
+            vb::ResumeNext([&] { record[0] = Rounded(control.X1()); });
+            vb::ResumeNext([&] { record[1] = Rounded(control.Y1()); });
+            vb::ResumeNext([&] { record[2] = Rounded(control.X2()); });
+            vb::ResumeNext([&] { record[3] = Rounded(control.Y2()); });
         } else {
-            Ignoring([&] { record[0] = Rounded(control.Left()); });
-            Ignoring([&] { record[1] = Rounded(control.Top()); });
-            Ignoring([&] { record[2] = Rounded(control.Width()); });
-            Ignoring([&] { record[3] = Rounded(control.Height()); });
+            vb::ResumeNext([&] { record[0] = Rounded(control.Left()); });
+            vb::ResumeNext([&] { record[1] = Rounded(control.Top()); });
+            vb::ResumeNext([&] { record[2] = Rounded(control.Width()); });
+            vb::ResumeNext([&] { record[3] = Rounded(control.Height()); });
         }
     }
 }
@@ -85,16 +78,17 @@ void clsElasticForms::FormResize() {
     for (std::size_t i = 0; i < controls.size() && i < maControls.size(); ++i) {
         ui::Control& control = *controls[i];
         const auto& record = maControls[i];
+        // Errors are ignored property by property: a control that refuses one keeps it.
         if (IsLine(control)) {
-            Ignoring([&] { control.SetX1(std::floor(record[0] / rx)); });
-            Ignoring([&] { control.SetY1(std::floor(record[1] / ry)); });
-            Ignoring([&] { control.SetX2(std::floor(record[2] / rx)); });
-            Ignoring([&] { control.SetY2(std::floor(record[3] / ry)); });
+            vb::ResumeNext([&] { control.SetX1(std::floor(record[0] / rx)); });
+            vb::ResumeNext([&] { control.SetY1(std::floor(record[1] / ry)); });
+            vb::ResumeNext([&] { control.SetX2(std::floor(record[2] / rx)); });
+            vb::ResumeNext([&] { control.SetY2(std::floor(record[3] / ry)); });
         } else {
-            Ignoring([&] { control.SetLeft(std::floor(record[0] / rx)); });
-            Ignoring([&] { control.SetTop(std::floor(record[1] / ry)); });
-            Ignoring([&] { control.SetWidth(std::floor(record[2] / rx)); });
-            Ignoring([&] { control.SetHeight(std::floor(record[3] / ry)); });
+            vb::ResumeNext([&] { control.SetLeft(std::floor(record[0] / rx)); });
+            vb::ResumeNext([&] { control.SetTop(std::floor(record[1] / ry)); });
+            vb::ResumeNext([&] { control.SetWidth(std::floor(record[2] / rx)); });
+            vb::ResumeNext([&] { control.SetHeight(std::floor(record[3] / ry)); });
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/ResumeNext.h"
 #include "shared/ErrorReport.h"
 
 namespace modResize {
@@ -36,14 +37,6 @@ long Whole(double value) {
     return vb::CLng(vb::Variant(value));
 }
 
-// VB's On Error Resume Next for one statement.
-template <typename F> void Try(F statement) {
-    try {
-        statement();
-    } catch (const vb::Error&) {
-    }
-}
-
 bool IsLine(const ui::Control& control) {
     return control.TypeName() == "Line";
 }
@@ -71,12 +64,12 @@ void FitToControls(ui::Form& Form) {
     double right = 0;
     double bottom = 0;
     for (ui::Control* control : Form.Controls()) {
-        Try([&] { right = std::max(right, control->Left() + control->Width() + 200); });
-        Try([&] { bottom = std::max(bottom, control->Top() + control->Height() + 500); });
+        vb::ResumeNext([&] { right = std::max(right, control->Left() + control->Width() + 200); });
+        vb::ResumeNext([&] { bottom = std::max(bottom, control->Top() + control->Height() + 500); });
         if (!IsLine(*control))
             continue;
-        Try([&] { right = std::max({right, control->X1() + 200, control->X2() + 200}); });
-        Try([&] { bottom = std::max({bottom, control->Y1() + 500, control->Y2() + 500}); });
+        vb::ResumeNext([&] { right = std::max({right, control->X1() + 200, control->X2() + 200}); });
+        vb::ResumeNext([&] { bottom = std::max({bottom, control->Y1() + 500, control->Y2() + 500}); });
     }
     Form.SetHeight(bottom);
     Form.SetWidth(right);
@@ -144,19 +137,19 @@ int AddControl(ui::Control& Control, const std::string& FormName) {
     ControlRecord record;
     record.Name = Control.Name();
     record.FormName = FormName;
-    Try([&] { record.Index = Control.Index(); });
+    vb::ResumeNext([&] { record.Index = Control.Index(); });
     if (IsLine(Control)) {
-        Try([&] { record.Top = Whole(Control.Y1()); });
-        Try([&] { record.Left = ActualPos(Whole(Control.X1())); });
-        Try([&] { record.Height = Whole(Control.Y2()); });
-        Try([&] { record.Width = ActualPos(Whole(Control.X2())); });
+        vb::ResumeNext([&] { record.Top = Whole(Control.Y1()); });
+        vb::ResumeNext([&] { record.Left = ActualPos(Whole(Control.X1())); });
+        vb::ResumeNext([&] { record.Height = Whole(Control.Y2()); });
+        vb::ResumeNext([&] { record.Width = ActualPos(Whole(Control.X2())); });
     } else {
-        Try([&] { record.Top = Whole(Control.Top()); });
-        Try([&] { record.Left = ActualPos(Whole(Control.Left())); });
-        Try([&] { record.Height = Whole(Control.Height()); });
-        Try([&] { record.Width = Whole(Control.Width()); });
+        vb::ResumeNext([&] { record.Top = Whole(Control.Top()); });
+        vb::ResumeNext([&] { record.Left = ActualPos(Whole(Control.Left())); });
+        vb::ResumeNext([&] { record.Height = Whole(Control.Height()); });
+        vb::ResumeNext([&] { record.Width = Whole(Control.Width()); });
     }
-    Try([&] { Control.SetIntegralHeight(false); });
+    vb::ResumeNext([&] { Control.SetIntegralHeight(false); });
     g_controls.push_back(std::move(record));
     return static_cast<int>(g_controls.size()) - 1;
 }
@@ -177,7 +170,7 @@ double PerHeight(ui::Form& Form) {
 }
 
 void ResizeControl(ui::Control& Control, ui::Form& Form, bool& MoveOnly, const std::string& Tag) {
-    Try([&] {
+    vb::ResumeNext([&] {
         if (!Tag.empty() && Control.Tag() == Tag)
             MoveOnly = true;
     });
@@ -189,15 +182,17 @@ void ResizeControl(ui::Control& Control, ui::Form& Form, bool& MoveOnly, const s
     const ControlRecord record = g_controls[static_cast<std::size_t>(found)];
 
     if (IsLine(Control)) {
-        Try([&] { Control.SetX1(Scaled(record.Left, w) - (IsParked(Control.X1()) ? ParkOffset : 0)); });
-        Try([&] { Control.SetY1(Scaled(record.Top, h)); });
-        Try([&] { Control.SetX2(Scaled(record.Width, w) - (IsParked(Control.X2()) ? ParkOffset : 0)); });
-        Try([&] { Control.SetY2(Scaled(record.Height, h)); });
+        vb::ResumeNext(
+            [&] { Control.SetX1(Scaled(record.Left, w) - (IsParked(Control.X1()) ? ParkOffset : 0)); });
+        vb::ResumeNext([&] { Control.SetY1(Scaled(record.Top, h)); });
+        vb::ResumeNext(
+            [&] { Control.SetX2(Scaled(record.Width, w) - (IsParked(Control.X2()) ? ParkOffset : 0)); });
+        vb::ResumeNext([&] { Control.SetY2(Scaled(record.Height, h)); });
         return;
     }
 
     long L = Scaled(record.Left, w);
-    Try([&] {
+    vb::ResumeNext([&] {
         if (IsParked(Control.Left()))
             L -= ParkOffset;
     });
@@ -205,10 +200,10 @@ void ResizeControl(ui::Control& Control, ui::Form& Form, bool& MoveOnly, const s
     const long W = Scaled(record.Width, w);
     const long H = Scaled(record.Height, h);
     if (!MoveOnly) {
-        Try([&] { Control.Move(L, T, W, H); });
-        Try([&] { Control.Move(L, T, W); });
+        vb::ResumeNext([&] { Control.Move(L, T, W, H); });
+        vb::ResumeNext([&] { Control.Move(L, T, W); });
     }
-    Try([&] { Control.Move(L, T); });
+    vb::ResumeNext([&] { Control.Move(L, T); });
 }
 
 void ResizeForm(ui::Form& Form, bool MoveOnly, const std::string& Tag) {
@@ -229,13 +224,13 @@ void ResizeForm(ui::Form& Form, bool MoveOnly, const std::string& Tag) {
     if (fitting && isNew) {
         height = Form.Height();
         width = Form.Width();
-        Try([&] { FitToControls(Form); });
+        vb::ResumeNext([&] { FitToControls(Form); });
     }
     const FormRecord record = RecordOf(Form);
     if (record.ScaleWidth == 0 || record.ScaleHeight == 0) {
         // Registered with no inner size: nothing to scale from; a fitted window gets its size back.
         if (fitting && isNew)
-            Try([&] {
+            vb::ResumeNext([&] {
                 Form.SetHeight(height);
                 Form.SetWidth(width);
             });
@@ -243,7 +238,7 @@ void ResizeForm(ui::Form& Form, bool MoveOnly, const std::string& Tag) {
     }
     LayOutControls(Form, MoveOnly, Tag);
     if (fitting && isNew) {
-        Try([&] {
+        vb::ResumeNext([&] {
             Form.SetHeight(height);
             Form.SetWidth(width);
         });

@@ -10,6 +10,7 @@
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Text.h"
 #include "platform/vbide/VBComponent.h"
 #include "platform/vbide/VBForm.h"
@@ -20,17 +21,6 @@
 namespace {
 
 constexpr const char* kSelectForm = "Please select a form from the project window first";
-
-// Runs one statement of a loop that goes on past a property the control lacks or refuses; answers
-// whether it ran without a run-time error.
-template <typename F> bool IgnoringErrors(F statement) {
-    try {
-        statement();
-        return true;
-    } catch (const vb::Error&) {
-        return false;
-    }
-}
 
 // The designer of the component when it is a form whose designer is open, else nullptr.
 std::shared_ptr<vbide::VBForm> OpenFormDesigner(const std::shared_ptr<vbide::VBComponent>& component) {
@@ -52,14 +42,14 @@ bool SkippedByOptions(const std::string& name, bool position, bool dimensions, s
 // so that its own name is free. Answers whether both renames went through.
 bool TransferName(vbide::VBControl& source, vbide::VBControl& target) {
     std::string sourceName, targetName;
-    if (!IgnoringErrors([&] { sourceName = vb::CStr(source.Properties()->Item("Name")->Value()); }))
+    if (vb::ResumeNextReporting([&] { sourceName = vb::CStr(source.Properties()->Item("Name")->Value()); }))
         return false;
-    if (!IgnoringErrors([&] { targetName = vb::CStr(target.Properties()->Item("Name")->Value()); }))
+    if (vb::ResumeNextReporting([&] { targetName = vb::CStr(target.Properties()->Item("Name")->Value()); }))
         return false;
     const bool sourceRenamed =
-        IgnoringErrors([&] { source.Properties()->Item("Name")->SetValue(targetName + "old"); });
+        !vb::ResumeNextReporting([&] { source.Properties()->Item("Name")->SetValue(targetName + "old"); });
     const bool targetRenamed =
-        IgnoringErrors([&] { target.Properties()->Item("Name")->SetValue(sourceName); });
+        !vb::ResumeNextReporting([&] { target.Properties()->Item("Name")->SetValue(sourceName); });
     return sourceRenamed && targetRenamed;
 }
 
@@ -121,7 +111,8 @@ void Connect::hWndControlCopy_Click(const ControlRef&, bool&, bool&) {
                      const long count = source->Properties()->Count();
                      for (long index = 1; index <= count; ++index) {
                          std::string name;
-                         if (!IgnoringErrors([&] { name = source->Properties()->Item(index)->Name(); }))
+                         if (vb::ResumeNextReporting(
+                                 [&] { name = source->Properties()->Item(index)->Name(); }))
                              continue;
                          if (SkippedByOptions(name, position, dimensions, discard))
                              continue;
@@ -129,7 +120,7 @@ void Connect::hWndControlCopy_Click(const ControlRef&, bool&, bool&) {
                              namesMoved = TransferName(*source, *control) && namesMoved;
                              continue;
                          }
-                         IgnoringErrors([&] {
+                         vb::ResumeNext([&] {
                              control->Properties()->Item(name)->SetValue(
                                  source->Properties()->Item(index)->Value());
                          });
@@ -138,7 +129,7 @@ void Connect::hWndControlCopy_Click(const ControlRef&, bool&, bool&) {
                  // The source goes only when its name went to the targets: removing it otherwise would
                  // lose the control the user meant to replace.
                  if (discard == 0 && namesMoved)
-                     IgnoringErrors([&] { source->Parent()->VBControls()->Remove(source); });
+                     vb::ResumeNext([&] { source->Parent()->VBControls()->Remove(source); });
              }},
         });
 }
@@ -176,7 +167,7 @@ void Connect::hWndCTemplateView_Click(const ControlRef&, bool&, bool&) {
              }},
         });
     // Finished on every way out, so that the toolbar's buttons do not stay disabled.
-    IgnoringErrors([] { EnsureMessages().SetButtonState(1); });
+    vb::ResumeNext([] { EnsureMessages().SetButtonState(1); });
 }
 
 void Connect::ApplyTemplate(const vbide::SelectedVBControls& selection,
@@ -184,10 +175,10 @@ void Connect::ApplyTemplate(const vbide::SelectedVBControls& selection,
     for (long item = 0; item < selection.Count(); ++item) {
         const auto control = selection.Item(item);
         long count = 0;
-        if (!IgnoringErrors([&] { count = control->Properties()->Count(); }))
+        if (vb::ResumeNextReporting([&] { count = control->Properties()->Count(); }))
             continue;
         for (long index = 1; index <= count; ++index) {
-            IgnoringErrors([&] {
+            vb::ResumeNext([&] {
                 const auto property = control->Properties()->Item(index);
                 for (const auto& line : lines) {
                     const auto entry = frmControlTemplate::SplitEntry(line);

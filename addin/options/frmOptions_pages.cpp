@@ -11,6 +11,7 @@
 #include "addin/options/frmCopyOptions.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/Text.h"
 #include "platform/win/Files.h"
@@ -26,15 +27,6 @@ constexpr const char* kNewScript = "Function Process(ProcCode)\r\n  Process =\r\
 void EnableAll(std::initializer_list<ui::Control*> controls, bool enabled) {
     for (ui::Control* control : controls)
         control->SetEnabled(enabled);
-}
-
-// Runs a step whose run-time errors are ignored.
-template <typename F> void IgnoringErrors(F step) {
-    try {
-        step();
-    } catch (const vb::Error&) {
-        // ignored: the next step runs
-    }
 }
 
 } // namespace
@@ -154,24 +146,24 @@ void frmOptions::cmdPrefixItem_Click(int Index) {
     const std::string name = txtControlName.Text();
     if (Index == 0) {
         if (name.empty()) {
-            IgnoringErrors([&] { txtControlName.SetFocus(); });
+            vb::ResumeNext([&] { txtControlName.SetFocus(); });
             return;
         }
         if (txtPrefix.Text().empty()) {
-            IgnoringErrors([&] { txtPrefix.SetFocus(); });
+            vb::ResumeNext([&] { txtPrefix.SetFocus(); });
             return;
         }
     }
     // The listed class of that name goes, also when it is written in another case: the engine's
     // table tells classes apart without regard to case.
-    IgnoringErrors([&] {
+    vb::ResumeNext([&] {
         auto& items = lvwPrefix.GetListItems();
         for (ui::ListItem* item : items.Items())
             if (vb::EqualsNoCase(item->Key(), name))
                 items.Remove(item->Key());
     });
     if (Index == 0)
-        IgnoringErrors(
+        vb::ResumeNext(
             [&] { lvwPrefix.GetListItems().Add({}, name, name).SetSubItems(1, txtPrefix.Text()); });
     EnableApply();
     txtControlName.SetText("");

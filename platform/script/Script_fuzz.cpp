@@ -4,6 +4,7 @@
 // never crash, hang or leak. The file system object is refused: fuzzed scripts touch no files.
 #include "platform/com/CreateObject.h"
 #include "platform/script/ScriptControl.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 
 #include <chrono>
@@ -23,13 +24,6 @@ constexpr const char* kPrelude = "Class C\r\n"
                                  "Set o = New C\r\n"
                                  "Set d = CreateObject(\"Scripting.Dictionary\")\r\n"
                                  "Set re = New RegExp\r\n";
-
-void Try(auto&& f) {
-    try {
-        f();
-    } catch (const vb::Error&) {
-    }
-}
 
 } // namespace
 
@@ -53,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                std::chrono::milliseconds(++*ticks);
     });
     sc.SetTimeout(500);
-    Try([&] { sc.AddCode(kPrelude); });
-    Try([&] { sc.AddCode(text); });
-    Try([&] { sc.AddCode("With o\r\n" + text + "\r\nEnd With\r\n"); });
-    Try([&] { sc.Eval(text); });
+    vb::ResumeNext([&] { sc.AddCode(kPrelude); });
+    vb::ResumeNext([&] { sc.AddCode(text); });
+    vb::ResumeNext([&] { sc.AddCode("With o\r\n" + text + "\r\nEnd With\r\n"); });
+    vb::ResumeNext([&] { sc.Eval(text); });
     for (const char* name : {"Process", "Main", "F"})
-        Try([&] { sc.Run(name, {vb::Variant(text)}); });
+        vb::ResumeNext([&] { sc.Run(name, {vb::Variant(text)}); });
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/sourcesafe/StepHook.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 
 namespace sourcesafe {
 namespace {
@@ -263,10 +264,8 @@ void VSSItem::Checkin(const std::string& comment, const std::string& local, long
         ReachedStep("checkin: copy read-only");
         tx.Commit();
     } catch (...) {
-        try {
-            SetLocalReadOnly(target, false); // still checked out: the user's copy stays editable
-        } catch (const vb::Error&) {
-        }
+        // Still checked out: the user's copy stays editable.
+        vb::ResumeNext([&] { SetLocalReadOnly(target, false); });
         throw;
     }
 }

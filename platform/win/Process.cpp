@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Timers.h"
@@ -54,12 +55,10 @@ std::optional<std::filesystem::path> TryIn(const std::string& windowsFolder, std
     for (const auto& candidate : {std::string(name), std::string(name) + ".exe"}) {
         if (candidate != name && HasExtension(name))
             continue;
-        try {
-            auto p = ToNative(windowsFolder + "\\" + candidate);
-            if (IsRunnableFile(p))
-                return p;
-        } catch (const vb::Error&) {
-        }
+        std::optional<std::filesystem::path> p;
+        vb::ResumeNext([&] { p = ToNative(windowsFolder + "\\" + candidate); }); // a bad drive: not here
+        if (p && IsRunnableFile(*p))
+            return p;
     }
     return std::nullopt;
 }
