@@ -96,6 +96,7 @@ void frmOptions::Display(bool& Flag) {
                             }}});
 }
 
+// NOLINTNEXTLINE(readability-function-size): a designed table of numbered steps (ErrorReport::RunSteps)
 void frmOptions::LoadSettings() {
     bool numbering = false;
     ErrorReport::RunSteps(

@@ -77,6 +77,7 @@ TransferRow BoolRow(const char* control, bool (CPilvex::*get)() const, void (CPi
         "False"};
 }
 
+// NOLINTNEXTLINE(readability-function-size): a designed table, one row per setting
 std::vector<TransferRow> TransferTable() {
     using E = CPilvex;
     std::vector<TransferRow> rows = {

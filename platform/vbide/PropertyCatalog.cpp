@@ -63,6 +63,7 @@ std::vector<PropertyInfo> Scaled() {
             P("Picture", T::Picture)};
 }
 
+// NOLINTNEXTLINE(readability-function-size): a designed table, one row per property
 const std::map<std::string, std::vector<PropertyInfo>>& Catalog() {
     static const std::map<std::string, std::vector<PropertyInfo>> catalog = [] {
         std::map<std::string, std::vector<PropertyInfo>> c;

@@ -326,6 +326,7 @@ void ActionRunner::Run(const std::vector<Action>& actions) {
     }
 }
 
+// NOLINTNEXTLINE(readability-function-size): the verbs, one branch each, until they become a table
 void ActionRunner::RunOne(const Action& action) {
     auto& vbe = *m_ide.Vbe();
     auto& out = m_ide.Out();
