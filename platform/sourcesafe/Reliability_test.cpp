@@ -2,7 +2,7 @@
 #include "platform/sourcesafe/Errors.h"
 #include "platform/sourcesafe/StepHook.h"
 #include "platform/sourcesafe/TestDatabase.h"
-#include "platform/win/Files.h"
+#include "platform/win/Temporaries.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

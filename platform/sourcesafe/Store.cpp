@@ -4,8 +4,8 @@
 #include "platform/sourcesafe/PasswordHash.h"
 #include "platform/sourcesafe/StepHook.h"
 #include "platform/vb/Error.h"
-#include "platform/win/Files.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Temporaries.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>

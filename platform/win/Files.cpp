@@ -21,6 +21,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Temporaries.h"
 
 namespace win {
 namespace fs = std::filesystem;
@@ -91,13 +92,17 @@ bool Match(std::string_view name, std::string_view pattern) {
 }
 
 // The folder part (Windows text, possibly empty) and the name part of a path or pattern.
-// A bare drive ("C:x") is read at the drive's root.
 std::pair<std::string, std::string> SplitFolder(std::string_view path) {
-    const auto [folder, name] = SplitPath(path);
-    std::string at(folder);
-    if (at.size() == 2 && at[1] == ':')
-        at += '\\';
-    return {at, std::string(name)};
+    auto cut = path.find_last_of("\\/");
+    if (cut == std::string_view::npos) {
+        if (path.size() >= 2 && path[1] == ':') {
+            std::string drive(path.substr(0, 2));
+            drive += '\\';
+            return {drive, std::string(path.substr(2))};
+        }
+        return {"", std::string(path)};
+    }
+    return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
 }
 
 fs::path NativeFolder(const std::string& folder) {

@@ -76,22 +76,6 @@ std::string ReadFileBytes(const std::filesystem::path& file);
 // former permissions (a new file: the umask's) without any write bit / with the owner's.
 enum class WriteMode { KeepPermissions, ReadOnly, Writable };
 
-// Temporary files that stand in for a file until it is whole are hidden, beside it, and say what
-// they are and which process makes them: ".modMain.bas.being-written-by-pid1234-0.tmp" (purpose
-// "being-written"; a database being created: "being-created"). SQLite's own files of such a
-// temporary ("-journal", "-wal", "-shm" appended) count as part of it.
-std::filesystem::path TemporaryBeside(const std::filesystem::path& file, std::string_view purpose);
-
-// The process that made the temporary of that file name (see TemporaryBeside), or 0 when the name
-// is not one of our temporaries. The names of earlier versions (".modMain.bas.tmp-1234-0",
-// ".srcsafe.db.new-1234-0") count too, so that their leftovers are cleared as well.
-long TemporaryOwner(std::string_view name);
-
-// Removes from the folder every temporary of ours whose process is gone: the leftovers of a process
-// killed before it renamed or removed them. Temporaries of running processes stay; a folder that
-// cannot be read is left alone. Answers how many files were removed.
-std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder);
-
 // Replaces the file's content atomically: writes a temporary file in the same folder, flushes it
 // to disk, renames it over the file. Throws vb::Error 75 when the file is refused (see WriteMode)
 // or cannot be written, 76 when the folder is missing. On failure the old content is untouched and
@@ -102,9 +86,9 @@ void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
 // Several files written as WriteFileAtomic writes one, with their waits for the disk overlapped
 // instead of one after the other: Add writes each file's bytes to a temporary file beside it; Commit
 // flushes all the temporaries to disk at once, renames each over its file in the order added, then
-// flushes each folder once and clears it of stale temporaries (RemoveStaleTemporaries). Each file has either
-// its old or its new content at every moment, and a failure before the renames leaves every file as it was.
-// Temporaries not committed are removed when the batch goes.
+// flushes each folder once. Each file has either its old or its new content at every moment, and a
+// failure before the renames leaves every file as it was. Temporaries not committed are removed when
+// the batch goes.
 class AtomicWriteBatch {
 public:
     AtomicWriteBatch() = default;

@@ -1,5 +1,6 @@
 #include "platform/vb/TestError.h"
 #include "platform/win/Files.h"
+#include "platform/win/Temporaries.h"
 
 #include <gtest/gtest.h>
 
