@@ -380,6 +380,7 @@ TEST_F(ExampleGroup, TheLibraryCompilesToo) {
 }
 
 TEST_F(ExampleGroup, MakeCompiledFileWithoutItsFolderRaisesPathNotFound) {
+    std::filesystem::remove_all(examples.Native("bin")); // the examples ship their output folder
     EXPECT_VB_ERROR(vb::err::PathNotFound, app->MakeCompiledFile());
 }
 
