@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # clang-tidy with the repository's .clang-tidy over the project's .cpp and .h files, in parallel,
-# using the compile commands of a configured build (default build/asan; a header is checked with the
-# flags of the source file nearest to it).
+# using the compile commands of a configured build (default build/asan).
 #   scripts/tidy.sh            every file changed since the base (what CI checks)
 #   scripts/tidy.sh --all      every file of the project
 # The base: $TIDY_BASE when set; else, on a branch other than main, where it left main (its
@@ -39,15 +38,21 @@ else
     echo "tidy: ${#files[@]} files changed since $(git log -1 --format='%h %cd' --date=iso "$base")"
   fi
 fi
-# Only files of the build: a .cpp with a compile command, a header beside sources that have one.
+# A changed header is checked through the sources that include it (the .cpp of the same name, else
+# those of its folder that include it): .clang-tidy's HeaderFilterRegex reports what is in it.
 mapfile -t files < <(for f in "${files[@]}"; do
   [ -e "$f" ] || continue
   case "$f" in
-    *.h) grep -q "\"file\": \"$PWD/$(dirname "$f")/" "$build/compile_commands.json" && echo "$f" ;;
-    *) grep -q "\"file\": \"$PWD/$f\"" "$build/compile_commands.json" && echo "$f" ;;
+    *.h)
+      if [ -e "${f%.h}.cpp" ]; then
+        echo "${f%.h}.cpp"
+      else
+        grep -l "#include \"$f\"" "$(dirname "$f")"/*.cpp 2>/dev/null || true
+      fi ;;
+    *) echo "$f" ;;
   esac
-done)
+done | sort -u)
+# Only files the build compiles have compile commands.
+mapfile -t files < <(for f in "${files[@]}"; do grep -q "\"file\": \"$PWD/$f\"" "$build/compile_commands.json" && echo "$f"; done)
 ((${#files[@]})) || exit 0
-# A header checked on its own is the main file: its "#pragma once" is not a finding.
-printf '%s\0' "${files[@]}" |
-  xargs -0 -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet --extra-arg=-Wno-pragma-once-outside-header
+printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet
