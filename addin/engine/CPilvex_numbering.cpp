@@ -196,7 +196,7 @@ public:
         const bool declares =
             !name.empty() && line > m_declarationEnd && editing::DeclaresProcedure(m_module.Line(line));
         if (procedureChanged || declares)
-            EnterProcedure(name, kind, declares ? line : 0);
+            EnterProcedure(name, kind, declares ? line : 0, line);
         m_started = true;
         m_inProcedure = !name.empty();
     }
@@ -238,20 +238,33 @@ private:
         }
     }
 
-    // declaration: the line that declares it, 0 to ask the module.
-    void EnterProcedure(const std::string& name, long kind, long declaration) {
+    // declaration: the line that declares it, 0 to ask the module; line: the walk's current line.
+    void EnterProcedure(const std::string& name, long kind, long declaration, long line) {
         m_declarationEnd = 0;
         m_afterEnd = false;
         if (!name.empty()) {
             if (declaration == 0)
                 declaration = m_module.ProcBodyLine(name, kind);
             m_declarationEnd = editing::AfterDeclaration(m_module, declaration, m_module.CountOfLines()) - 1;
-            // A procedure on one line has no body.
-            m_afterEnd = editing::EndsOnItsDeclaration(m_module, declaration);
+            // A procedure on one line has no body; a walk that enters below the body (a selection
+            // that begins on the comments after an End line, which belong to that procedure) has
+            // passed it.
+            m_afterEnd =
+                editing::EndsOnItsDeclaration(m_module, declaration) || EndAbove(m_declarationEnd + 1, line);
         }
         if (m_started)
             m_firstCase = editing::FirstCaseTracker();
         m_kind = kind;
+    }
+
+    // Whether one of the lines from `first` to the one above `line` ends the procedure, as the walk
+    // would have found had it begun at the body's first line.
+    bool EndAbove(long first, long line) const {
+        for (long above = first; above < line; ++above)
+            if (editing::EndsProcedure(
+                    vb::TrimLeftBlanks(WithoutLineNumber(m_module.Line(above), m_delimiter))))
+                return true;
+        return false;
     }
 
     // A line of a procedure the restrictions do not leave out: comment lines are passed over, every

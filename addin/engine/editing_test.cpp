@@ -944,6 +944,46 @@ TEST_F(NumberingTest, SelectionStartingOnAContinuationOrBeforeTheFirstCase) {
     EXPECT_EQ(module.Line(4), "1     y = 3"); // outside the selection
 }
 
+// The comment lines right below an End line belong to that procedure but lie outside its body: a
+// selection that begins on them numbers nothing there, whatever the comment and blank options.
+TEST_F(NumberingTest, SelectionBelowAnEndLineNumbersOnlyBodies) {
+    struct Case {
+        const char* name;
+        long first;
+        long last;
+        Lines expected; // the lines from `first` on
+    };
+    const Lines source = {"Option Explicit", "",     "Sub A()",  "    x = 1", "End Sub",   "'note on A",
+                          "  ' and more",    "",     "'about B", "Sub B()",   "    y = 2", "    ' inside",
+                          "End Sub",         "'tail"};
+    const Case cases[] = {
+        {"from A's comments into B",
+         6,
+         13,
+         {"'note on A", "  ' and more", "", "'about B", "Sub B()", "10     y = 2", "    ' inside",
+          "End Sub"}},
+        {"from A's second comment", 7, 11, {"  ' and more", "", "'about B", "Sub B()", "10     y = 2"}},
+        {"A's End and its comments", 5, 7, {"End Sub", "'note on A", "  ' and more"}},
+        {"A's body through its comments", 4, 6, {"10     x = 1", "End Sub", "'note on A"}},
+        {"below the last End", 14, 14, {"'tail"}},
+    };
+    for (const bool numberComments : {false, true}) {
+        engine().SetNumberCommentLines(numberComments);
+        engine().SetNumberBlankLines(numberComments);
+        engine().SetStartLine(10);
+        engine().SetLineIncrement(10);
+        for (const auto& c : cases) {
+            auto& module = Load(source);
+            module.CodePane().SetSelection(c.first, 1, c.last, 1);
+            engine().NumberModule(&module, true);
+            const Lines visible = Visible(module);
+            const Lines selected(visible.begin() + (c.first - 1), visible.begin() + c.last);
+            EXPECT_EQ(selected, c.expected) << c.name << (numberComments ? ", numbering comments" : "");
+            EXPECT_EQ(Faults(module), "") << c.name;
+        }
+    }
+}
+
 // VB compiles one #If branch: a Case that is the first one in its branch is a first Case.
 TEST_F(NumberingTest, FirstCaseOfEachIfBranchGetsNoNumber) {
     engine().SetStartLine(10);
@@ -1041,6 +1081,8 @@ void NumberModule(CPilvex& engine, vbide::CodeModule& module, bool selectionOnly
                 const long declaration = declares ? line : module.ProcBodyLine(name, kind);
                 declarationEnd = editing::AfterDeclaration(module, declaration, module.CountOfLines()) - 1;
                 afterEnd = editing::EndsOnItsDeclaration(module, declaration);
+                for (long above = declarationEnd + 1; above < line; ++above) // entered below its End
+                    afterEnd = afterEnd || CPilvex::IsEndProc(engine.RemoveLineNumber(module.Line(above)));
             }
             if (started)
                 firstCase = editing::FirstCaseTracker();
