@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers of the build manager's windows on file paths and file times.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,3 +19,12 @@ std::string GetFileDateString(vb::Date stamp);
 
 // Paths of this subsystem compare without regard to case.
 bool SamePath(std::string_view a, std::string_view b);
+
+// The largest project or build project file read; real ones are a few kilobytes.
+inline constexpr std::size_t kMaxProjectFileSize = 4 * 1024 * 1024;
+
+// The bytes of a project or build project file at a Windows path. Only a regular file up to
+// kMaxProjectFileSize is read (never a device, a pipe or a folder, which could hang or have no end):
+// any other raises error 321 "'<path>' is not <what>" (what: "a project or project group file", "a
+// build project file"). A missing file raises 53, a missing folder 76, an unreadable file 75.
+std::string ReadProjectFile(const std::string& path, std::string_view what);

@@ -153,7 +153,8 @@ TEST_F(ReferenceUpdateTest, NothingIsRewrittenWhenNothingChangedOrNothingIsKnown
         EXPECT_EQ(!skipped.empty(), c.skips) << c.name;
     }
     // The top row has nothing above it.
-    WriteFile("C:\\w\\lib.vbp", std::string("Reference=*\\G") + kOld + "#1.0#0#..\\bin\\Lib.dll#Lib\r\n");
+    WriteFile("C:\\w\\lib.vbp",
+              std::string("Type=OleDll\r\nReference=*\\G") + kOld + "#1.0#0#..\\bin\\Lib.dll#Lib\r\n");
     EXPECT_TRUE(Update("C:\\w\\lib.vbp").empty());
 }
 

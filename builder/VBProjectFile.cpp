@@ -8,10 +8,13 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/Text.h"
+#include "platform/vbide/ProjectType.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 
 namespace {
+
+constexpr long kInvalidFileFormat = 321;
 
 std::string WithoutQuotes(std::string_view text) {
     std::string result(text);
@@ -148,7 +151,12 @@ std::string ReadVSSProject(const std::string& projectPath) {
 }
 
 VBProjectContents ReadVBProject(const std::string& path) {
-    const std::string text = win::ReadFileBytes(win::ToNative(path));
+    constexpr std::string_view kWhat = "a project or project group file";
+    const std::string text = ReadProjectFile(path, kWhat);
+    const auto lines = ProjectLines(text);
+    if (std::none_of(lines.begin(), lines.end(),
+                     [](const Line& line) { return vb::LCase(line.key) == "type"; }))
+        vb::Raise(kInvalidFileFormat, {}, "'" + path + "' is not " + std::string(kWhat));
     auto member = std::make_shared<clsMember>();
     member->Setpath(path);
     member->SetVSSProject(ReadVSSProject(path));
@@ -156,7 +164,8 @@ VBProjectContents ReadVBProject(const std::string& path) {
     const std::string folder = StripPath(path) + "\\";
     std::vector<std::string> refs, objects, members, userControls, properties;
     std::string major, minor, revision;
-    for (const auto& line : ProjectLines(text)) {
+    std::optional<std::string> buildFolder;
+    for (const auto& line : lines) {
         const std::string value = WithoutQuotes(line.value);
         const std::string key = vb::LCase(line.key);
         if (key == "type") {
@@ -176,6 +185,7 @@ VBProjectContents ReadVBProject(const std::string& path) {
         } else if (key == "exename32") {
             member->SetEXEName(value);
         } else if (key == "path32") {
+            buildFolder = value;
             member->SetBuildName(value + "\\" + member->EXEName());
         } else if (key == "majorver") {
             major = value;
@@ -188,6 +198,13 @@ VBProjectContents ReadVBProject(const std::string& path) {
                 member->SetBinaryCompat(value == "2");
             properties.push_back(line.key + "=" + value);
         }
+    }
+    if (member->EXEName().empty()) {
+        // No file named: the one the compiler writes.
+        member->SetEXEName(
+            vbide::DefaultBuildFileName(member->Name(), vbide::ProjectTypeNamed(member->MemberType())));
+        if (buildFolder)
+            member->SetBuildName(*buildFolder + "\\" + member->EXEName());
     }
     member->SetVersion(major + "." + minor + "." + revision);
     member->SetRefs(std::move(refs));

@@ -3,7 +3,12 @@
 #include "builder/VBProjectFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "builder/FileNames.h"
 #include "builder/TestBuilder.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
@@ -73,12 +78,13 @@ TEST_F(VBProjectFileTest, LineEndsAndMissingKeys) {
         bool binary;
     };
     const std::vector<Case> cases = {
-        {"LF only", "MajorVer=1\nMinorVer=2\nRevisionVer=3\nExeName32=\"a.dll\"\n", "1.2.3", "a.dll", false},
-        {"CR only", "MajorVer=1\rMinorVer=2\rExeName32=\"a.dll\"\r", "1.2.", "a.dll", false},
-        {"no final line end", "MajorVer=4\r\nMinorVer=5\r\nRevisionVer=6", "4.5.6", "", false},
-        {"nothing at all", "", "..", "", false},
-        {"compatibility other than 2", "CompatibleMode=\"1\"\r\n", "..", "", false},
-        {"unquoted 2", "CompatibleMode=2\r\n", "..", "", true},
+        {"LF only", "Type=Exe\nMajorVer=1\nMinorVer=2\nRevisionVer=3\nExeName32=\"a.dll\"\n", "1.2.3",
+         "a.dll", false},
+        {"CR only", "Type=Exe\rMajorVer=1\rMinorVer=2\rExeName32=\"a.dll\"\r", "1.2.", "a.dll", false},
+        {"no final line end", "Type=Exe\r\nMajorVer=4\r\nMinorVer=5\r\nRevisionVer=6", "4.5.6",
+         "Project1.exe", false},
+        {"compatibility other than 2", "Type=Exe\r\nCompatibleMode=\"1\"\r\n", "..", "Project1.exe", false},
+        {"unquoted 2", "Type=Exe\r\nCompatibleMode=2\r\n", "..", "Project1.exe", true},
     };
     for (const auto& c : cases) {
         WriteFile("C:\\P\\p.vbp", c.text);
@@ -87,6 +93,65 @@ TEST_F(VBProjectFileTest, LineEndsAndMissingKeys) {
         EXPECT_EQ(m->EXEName(), c.exeName) << c.name;
         EXPECT_EQ(m->BinaryCompat(), c.binary) << c.name;
         EXPECT_TRUE(m->UserControls().empty()) << c.name;
+    }
+}
+
+TEST_F(VBProjectFileTest, WithoutExeName32TheFileVBBuilds) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string exeName;
+        std::string buildName;
+    };
+    const std::vector<Case> cases = {
+        {"standard EXE", "Type=Exe\r\nName=\"App\"\r\n", "App.exe", ""},
+        {"ActiveX EXE", "Type=OleExe\r\nName=\"Srv\"\r\n", "Srv.exe", ""},
+        {"ActiveX DLL", "Type=OleDll\r\nName=\"Lib\"\r\nPath32=\"..\\bin\"\r\n", "Lib.dll",
+         "..\\bin\\Lib.dll"},
+        {"control, any case", "type=control\r\nName=\"Ctl\"\r\n", "Ctl.ocx", ""},
+        {"no name", "Type=OleDll\r\n", "Project1.dll", ""},
+        {"named file kept", "Type=OleDll\r\nName=\"Lib\"\r\nExeName32=\"Other.dll\"\r\n", "Other.dll", ""},
+    };
+    for (const auto& c : cases) {
+        WriteFile("C:\\P\\p.vbp", c.text);
+        const auto m = ReadVBProject("C:\\P\\p.vbp").Member;
+        EXPECT_EQ(m->EXEName(), c.exeName) << c.name;
+        EXPECT_EQ(m->BuildName(), c.buildName) << c.name;
+    }
+}
+
+TEST_F(VBProjectFileTest, WhatIsNoProjectIsRefusedByName) {
+    const std::string path = "C:\\P\\p.vbp";
+    const auto native = win::ToNative(path);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"a system's password file", [&] { WriteFile(path, "root:x:0:0:root:/root:/bin/bash\n"); }},
+        {"an empty file", [&] { WriteFile(path, ""); }},
+        {"random bytes", [&] { WriteFile(path, std::string("\x7f\0\x13=\xff\xfe=\x01\r\n", 11)); }},
+        {"a build project", [&] { WriteFile(path, "project=c:\\p\\p.vbp\r\nbreakonerror=True\r\n"); }},
+        {"the type after a section", [&] { WriteFile(path, "Name=\"P\"\r\n[Other]\r\nType=Exe\r\n"); }},
+        {"a folder", [&] { std::filesystem::create_directories(native); }},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(native.c_str(), 0600), 0); }},
+        {"a file without end",
+         [&] {
+             WriteFile(path, "Type=Exe\r\n");
+             std::filesystem::resize_file(native, kMaxProjectFileSize + 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(native.parent_path());
+        std::filesystem::create_directories(native.parent_path());
+        c.make();
+        try {
+            ReadVBProject(path);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), 321) << c.name;
+            EXPECT_EQ(e.Description(), "'C:\\P\\p.vbp' is not a project or project group file") << c.name;
+        }
     }
 }
 

@@ -195,7 +195,7 @@ std::shared_ptr<VBProject> VBProject::CreateNew(const std::shared_ptr<vbide::VBE
 
 std::string VBProject::Name() const {
     auto value = m_file.Value("Name");
-    return value ? Unquote(*value) : std::string("Project1");
+    return value ? Unquote(*value) : std::string(kDefaultProjectName);
 }
 
 void VBProject::SetName(const std::string& name) {
@@ -216,14 +216,7 @@ void VBProject::SetName(const std::string& name) {
 }
 
 vbext_ProjectType VBProject::Type() const {
-    auto value = Unquote(m_file.Value("Type").value_or("Exe"));
-    if (vb::EqualsNoCase(value, "OleExe"))
-        return vbext_pt_ActiveXExe;
-    if (vb::EqualsNoCase(value, "OleDll"))
-        return vbext_pt_ActiveXDll;
-    if (vb::EqualsNoCase(value, "Control"))
-        return vbext_pt_ActiveXControl;
-    return vbext_pt_StandardExe;
+    return ProjectTypeNamed(Unquote(m_file.Value("Type").value_or("Exe")));
 }
 
 bool VBProject::IsDirty() const {
@@ -362,10 +355,8 @@ std::string VBProject::BuildFileName() const {
         return {};
     auto folder = files::Combine(Folder(), Unquote(m_file.Value("Path32").value_or("")));
     auto exe = Unquote(m_file.Value("ExeName32").value_or(""));
-    if (exe.empty()) {
-        static constexpr std::array extensions{".exe", ".exe", ".dll", ".ocx"};
-        exe = Name() + extensions.at(static_cast<std::size_t>(Type()));
-    }
+    if (exe.empty())
+        exe = DefaultBuildFileName(Name(), Type());
     return files::Combine(folder, exe);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/vb/Variant.h"
 #include "platform/vbide/Events.h"
 #include "platform/vbide/ProjectFile.h"
+#include "platform/vbide/ProjectType.h"
 #include "platform/vbide/VBComponent.h"
 
 #include <memory>
@@ -32,13 +33,6 @@ namespace vbide {
 
 class VBE;
 class VBComponents;
-
-enum vbext_ProjectType : int {
-    vbext_pt_StandardExe = 0,
-    vbext_pt_ActiveXExe = 1,
-    vbext_pt_ActiveXDll = 2,
-    vbext_pt_ActiveXControl = 3,
-};
 
 inline constexpr long kErrFileAlreadyInProject = 60059;
 inline constexpr long kErrNameConflict = 60095;
