@@ -36,8 +36,13 @@ void CommonDialog::Run(bool save) {
     }
     const auto slash = chosen->find_last_of("\\/");
     const std::string title = slash == std::string::npos ? *chosen : chosen->substr(slash + 1);
-    if (!m_defaultExt.empty() && !title.empty() && title.find('.') == std::string::npos)
-        *chosen += "." + m_defaultExt;
+    // The extension of DefaultExt, given as "svb", ".svb" or as a filter's "*.svb".
+    std::string_view extension = m_defaultExt;
+    if (const auto dot = extension.rfind('.'); dot != std::string_view::npos)
+        extension.remove_prefix(dot + 1);
+    if (!extension.empty() && extension.find_first_of("*?") == std::string_view::npos && !title.empty() &&
+        title.find('.') == std::string::npos)
+        *chosen += "." + std::string(extension);
     m_fileName = *chosen;
 }
 

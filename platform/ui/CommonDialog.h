@@ -3,7 +3,8 @@
 //
 // ShowOpen and ShowSave hand a FileRequest (title, filter, index, folder, proposed name, default
 // extension, flags) to the current user. When the user chooses a file, FileName becomes the path and
-// FileTitle its last part; a name without an extension gets DefaultExt. When the user cancels, FileName
+// FileTitle its last part; a name without an extension gets DefaultExt's extension (DefaultExt may be
+// given as "svb", ".svb" or "*.svb"; one with a wildcard adds nothing). When the user cancels, FileName
 // is left as it was and, with CancelError set, error 32755 ("Cancel was selected.") is raised.
 // Settings persist from one use to the next, as on a form's single control.
 #include <string>

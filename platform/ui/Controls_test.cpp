@@ -436,6 +436,30 @@ TEST(CommonDialog, FileDialogsThroughTheUser) {
     EXPECT_VB_ERROR(32755, cdlBrowse.ShowOpen());
 }
 
+TEST(CommonDialog, ANameWithoutExtensionGetsTheDefaultOnesExtension) {
+    struct Case {
+        const char* defaultExt;
+        const char* typed;
+        const char* chosen;
+    };
+    const std::vector<Case> cases = {
+        {"svb", "C:\\Work\\regscript", "C:\\Work\\regscript.svb"},
+        {".svb", "C:\\Work\\regscript", "C:\\Work\\regscript.svb"},
+        {"*.svb", "C:\\Work\\regscript", "C:\\Work\\regscript.svb"},
+        {"*.svb", "C:\\Work\\regscript.txt", "C:\\Work\\regscript.txt"},
+        {"*.*", "C:\\Work\\regscript", "C:\\Work\\regscript"},
+        {"", "C:\\Work.d\\regscript", "C:\\Work.d\\regscript"},
+    };
+    ui::TestUser user;
+    ui::CommonDialog cdlBrowse(nullptr, "cdlBrowse");
+    for (const auto& c : cases) {
+        user.ExpectFile().Answer(c.typed);
+        cdlBrowse.SetDefaultExt(c.defaultExt);
+        cdlBrowse.ShowSave();
+        EXPECT_EQ(cdlBrowse.FileName(), c.chosen) << c.defaultExt << " " << c.typed;
+    }
+}
+
 // ---- Property bags and properties by name ----
 
 TEST(PropertyBag, LeavesOutDefaultsAndAnswersThemForMissingNames) {
