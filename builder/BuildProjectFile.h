@@ -19,6 +19,12 @@
 // setting as it was. "version=default" (any case) keeps the version; any other value, an empty one
 // too, replaces it. Repeated settings: the last wins. A project queued twice is queued once. The
 // output folder gets a closing "\" when it lacks one.
+//
+// Lines the reader passes over are listed as problems, each with the number of its first line: an
+// unknown key (a line without "=" makes the next line's key unknown, so both are named), a text at
+// the end without "=", a Boolean that is not one, and a queue line that is not a project's row ("*"
+// or not, a path ending in ".vbp", and after a "," nothing or such a path). A file none of whose
+// lines has a known key is no build project (Recognised is false): an empty file, or any other kind.
 #include <array>
 #include <string>
 #include <string_view>
@@ -42,12 +48,25 @@ struct QueueEntry {
     friend bool operator==(const QueueEntry&, const QueueEntry&) = default;
 };
 
+// A line the reader passed over: its number (from 1), its text and why.
+struct LineProblem {
+    std::size_t Line{0};
+    std::string Text;
+    std::string Reason;
+    friend bool operator==(const LineProblem&, const LineProblem&) = default;
+};
+
 struct BuildProject {
     std::vector<std::string> Projects;
+    // The line of each project (same order), when read from a file.
+    std::vector<std::size_t> ProjectLines;
     std::vector<QueueEntry> Queue;
     BuildSettings Settings;
     // Whether the file named an output folder (the window then shows it).
     bool HasBuildDir{false};
+    // Whether any line had a known key; the lines passed over.
+    bool Recognised{false};
+    std::vector<LineProblem> Problems;
 };
 
 // Reads a file's text over the settings in force (which the file's lines change).

@@ -72,6 +72,58 @@ TEST(BuildProjectFile, ReaderRules) {
     }
 }
 
+TEST(BuildProjectFile, LinesPassedOverAreListedByNumber) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<LineProblem> problems;
+        std::vector<std::string> projects;
+    };
+    const std::string queueRow = "not a queue row (\"*\" for a checked row, a project file, \",\" and the "
+                                 "project file it depends on)";
+    const std::vector<Case> cases = {
+        {"a good file", kCanonical, {}, {"c:\\src\\core\\core.vbp", "c:\\src\\app\\app.vbp"}},
+        {"a malformed queue line, the rest loads",
+         "queue=garbage\r\nqueue=*c:\\a.vbp,junk\r\nqueue=,\r\nproject=c:\\a.vbp\r\n",
+         {{1, "queue=garbage", queueRow}, {2, "queue=*c:\\a.vbp,junk", queueRow}, {3, "queue=,", queueRow}},
+         {"c:\\a.vbp"}},
+        {"an unknown key",
+         "colour=red\r\nproject=c:\\a.vbp\r\n",
+         {{1, "colour=red", "unknown key \"colour\""}},
+         {"c:\\a.vbp"}},
+        {"a line without = takes the next one with it",
+         "project=c:\\a.vbp\r\nroot:x:0\nproject=c:\\b.vbp\rproject=c:\\c.vbp",
+         {{2, "root:x:0\nproject=c:\\b.vbp", "not a \"key=value\" line: lines 2 to 3 are passed over"}},
+         {"c:\\a.vbp", "c:\\c.vbp"}},
+        {"text at the end",
+         "project=c:\\a.vbp\r\n\r\ntrailing words\r\n",
+         {{3, "trailing words", "not a \"key=value\" line"}},
+         {"c:\\a.vbp"}},
+        {"blank lines at the end are no problem", "project=c:\\a.vbp\r\n\r\n\r\n", {}, {"c:\\a.vbp"}},
+        {"a Boolean that is none",
+         "breakonerror=maybe\r\n",
+         {{1, "breakonerror=maybe", "\"maybe\" is neither True nor False"}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        const auto read = ReadBuildProject(c.text, {});
+        EXPECT_EQ(read.Problems, c.problems) << c.name;
+        EXPECT_EQ(read.Projects, c.projects) << c.name;
+    }
+    EXPECT_EQ(ReadBuildProject("project=c:\\a.vbp\r\n\r\nproject=c:\\b.vbp\r\nproject=c:\\c.vbp\n", {})
+                  .ProjectLines,
+              (std::vector<std::size_t>{1, 4}));
+}
+
+TEST(BuildProjectFile, AFileWithoutAKnownLineIsNoBuildProject) {
+    for (const std::string& text :
+         {std::string(), std::string("root:x:0:0:root:/root:/bin/bash\n"),
+          std::string("\x89PNG\r\n\x1a\n\0\0=\x7f", 12), std::string("a=b\r\nc=d\r\n")})
+        EXPECT_FALSE(ReadBuildProject(text, {}).Recognised) << text;
+    EXPECT_TRUE(ReadBuildProject("version=\r\n", {}).Recognised);
+    EXPECT_TRUE(ReadBuildProject(kCanonical, {}).Recognised);
+}
+
 TEST(BuildProjectFile, SettingsLinesChangeOnlyWhatTheyName) {
     const BuildSettings before{true, true, "c:\\old\\", true, true, "1.2.3"};
     struct Case {

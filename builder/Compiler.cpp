@@ -1,12 +1,17 @@
 #include "builder/Compiler.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <tuple>
 
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "platform/win/Timers.h"
 
@@ -58,6 +63,30 @@ std::string BuildLogPath(const std::string& programFolder) {
     if (path.empty() || path.back() != '\\')
         path += '\\';
     return path + "VBResult.log";
+}
+
+BuildLog::BuildLog(const std::string& programFolder) : m_path(BuildLogPath(programFolder)) {
+    const int folder = ::open(win::ToNative(programFolder.empty() ? "." : programFolder).c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) == 0) {
+        m_lock = folder;
+        return;
+    }
+    if (folder >= 0)
+        ::close(folder);
+    static std::atomic<int> claims{0};
+    const std::string known = m_path;
+    m_path = known.substr(0, known.size() - 4) + "-" + std::to_string(::getpid()) + "-" +
+             std::to_string(++claims) + ".log";
+}
+
+BuildLog::~BuildLog() {
+    if (m_lock >= 0) {
+        ::close(m_lock); // lets the lock go
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(win::ToNative(m_path), ignored);
 }
 
 std::vector<std::string> CompileArguments(const std::string& vbPath, const std::string& project,

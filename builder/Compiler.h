@@ -17,8 +17,29 @@
 // code 0; false when it could not be started or not be watched.
 bool ShellAndWait(const std::vector<std::string>& args);
 
-// The one build log of every compile: "VBResult.log" in the program's folder.
+// The build log users know: "VBResult.log" in the program's folder.
 std::string BuildLogPath(const std::string& programFolder);
+
+// The build log of one build manager's compiles, so that two build managers started from one program
+// folder never read each other's verdict. The first to claim the folder (a lock on the folder, held
+// while this object lives) writes the known "VBResult.log"; while it holds it, another one writes
+// "VBResult-<process id>-<n>.log" in the same folder, and deletes that file when it lets go.
+class BuildLog {
+public:
+    explicit BuildLog(const std::string& programFolder);
+    ~BuildLog();
+    BuildLog(const BuildLog&) = delete;
+    BuildLog& operator=(const BuildLog&) = delete;
+
+    // The log's path (a Windows path).
+    const std::string& Path() const noexcept { return m_path; }
+    // True when this is the known "VBResult.log".
+    bool Known() const noexcept { return m_lock >= 0; }
+
+private:
+    std::string m_path;
+    int m_lock{-1}; // the folder, locked; -1 when another build manager holds it
+};
 
 // The compiler's arguments; outputFolder "" gives no "/outdir".
 std::vector<std::string> CompileArguments(const std::string& vbPath, const std::string& project,

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "builder/RegistrationScript.h"
 #include "platform/vb/Error.h"
+#include "platform/win/Files.h"
+#include "platform/win/Paths.h"
 #include "platform/win/TestMachine.h"
 #include "platform/win/Timers.h"
 
@@ -30,6 +34,26 @@ TEST(CompilerTest, CommandLineKeepsEveryPathWhole) {
               (std::vector<std::string>{"vb6", "p.vbp", "/make", "/out", "l.log", "/outdir", "..\\bin\\"}));
     EXPECT_EQ(BuildLogPath("C:\\Tools"), "C:\\Tools\\VBResult.log");
     EXPECT_EQ(BuildLogPath("C:\\"), "C:\\VBResult.log");
+}
+
+TEST_F(ShellAndWaitTest, EachBuildManagerOfAFolderHasALogOfItsOwn) {
+    std::filesystem::create_directories(machine.DriveC() / "Tools");
+    auto first = std::make_unique<BuildLog>("C:\\Tools");
+    EXPECT_TRUE(first->Known());
+    EXPECT_EQ(first->Path(), "C:\\Tools\\VBResult.log");
+    std::string second;
+    {
+        const BuildLog other("C:\\Tools");
+        EXPECT_FALSE(other.Known()) << "the folder's log is taken";
+        second = other.Path();
+        EXPECT_EQ(second.rfind("C:\\Tools\\VBResult-", 0), 0u) << second;
+        EXPECT_NE(second, first->Path());
+        EXPECT_NE(BuildLog("C:\\Tools").Path(), second) << "a third one has another name again";
+        win::WriteFileAtomic(win::ToNative(second), "Build of 'a.dll' failed.");
+    }
+    EXPECT_FALSE(win::FileExists(second)) << "its own log goes with it";
+    first.reset();
+    EXPECT_TRUE(BuildLog("C:\\Tools").Known()) << "free again";
 }
 
 TEST(CompilerTest, TheLogDecides) {

@@ -8,6 +8,7 @@
 
 #include "builder/FileNames.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/UserCommand.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/Text.h"
@@ -196,8 +197,9 @@ void PlindorHost::RunOne(const Action& action) {
         window.tvwProjects_OLEDragDrop(files);
     } else if (verb == "queue-add") {
         NeedWords(action, 1, 1, "queue-add <project>");
-        window.tvwProjects.SetSelectedItem(&ProjectNode(w[1]));
-        window.lvwQueue_DragDrop(window.tvwProjects, 0, 0);
+        // A person's drag, through the toolkit's drag and drop.
+        ui::RunUserCommand(window, "drag tvwProjects node \"" +
+                                       vb::Replace(ProjectNode(w[1]).Key(), "\"", "\"\"") + "\" to lvwQueue");
     } else if (verb == "queue") {
         NeedWords(action, 2, 2, "queue <entry> <row>");
         auto& row = QueueRowNamed(w[2]);

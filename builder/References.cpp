@@ -1,13 +1,23 @@
 #include "builder/References.h"
 
+#include <filesystem>
+
 #include "builder/FileNames.h"
+#include "builder/VBProjectFile.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Files.h"
+#include "platform/win/Paths.h"
 #include "shared/RegistryTools.h"
 
 namespace {
 const std::string kTypeLib = "HKEY_CLASSES_ROOT\\TypeLib\\";
+
+// A Windows path as the file it names: absolute and without "." and ".." parts.
+std::string FileOf(std::string_view windowsPath) {
+    return std::filesystem::absolute(win::ToNative(windowsPath)).lexically_normal().string();
 }
+} // namespace
 
 std::string GetGUID(std::string_view text) {
     const auto open = text.find('{');
@@ -65,6 +75,30 @@ std::string GetDependantProject(const MemberCollection* members, std::string_vie
             continue;
         if (SamePath(member->EXEName(), file))
             return member->path();
+    }
+    return {};
+}
+
+std::string ReferencedProject(const MemberCollection* members, std::string_view reference,
+                              std::string_view projectPath) {
+    constexpr std::string_view kProject = "*\\A";
+    if (!members || !vb::StartsWithNoCase(reference, kProject))
+        return {};
+    try {
+        std::string_view named = reference.substr(kProject.size());
+        named = named.substr(0, named.find('#'));
+        if (named.empty())
+            return {};
+        const std::string folder = StripPath(projectPath);
+        const std::string file = FileOf(win::IsPathSeparator(named.front()) ||
+                                                named.find(':') != std::string_view::npos || folder.empty()
+                                            ? std::string(named)
+                                            : folder + "\\" + std::string(named));
+        for (const auto& member : *members)
+            if (member && !SamePath(member->path(), projectPath) &&
+                vb::EqualsAsciiNoCase(FileOf(member->path()), file))
+                return member->path();
+    } catch (const std::exception&) {
     }
     return {};
 }

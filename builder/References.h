@@ -43,3 +43,11 @@ std::string ReferencedFile(std::string_view reference);
 // path, or "" when there is none. Never raises.
 std::string GetDependantProject(const MemberCollection* members, std::string_view refPath,
                                 std::string_view projectPath);
+
+// The member that a project reference ("*\A" and the project file, relative to the folder of the
+// project at projectPath, which holds the reference) names: the first member, other than that
+// project, whose file is the same file (paths compared after taking them from the current folder,
+// without regard to case). Its path, or "" for another kind of reference or no such member. Never
+// raises.
+std::string ReferencedProject(const MemberCollection* members, std::string_view reference,
+                              std::string_view projectPath);

@@ -111,6 +111,30 @@ TEST(References, DependantProjectByWholeFileName) {
     EXPECT_EQ(GetDependantProject(nullptr, "a.dll", "x"), "");
 }
 
+TEST_F(ReferencesTest, ProjectOfTheGroupByItsProjectFile) {
+    MemberCollection members;
+    for (const auto& m :
+         {Member("C:\\G\\Core\\Core.vbp", "Core.dll"), Member("C:\\G\\Lib\\Lib.vbp", "Lib.dll")})
+        members.Add(m, m->path());
+    struct Case {
+        const char* reference;
+        const char* project;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"*\\A..\\Core\\Core.vbp", "C:\\G\\Lib\\Lib.vbp", "C:\\G\\Core\\Core.vbp"},
+        {"*\\a..\\core\\.\\CORE.VBP", "c:\\g\\lib\\lib.vbp", "C:\\G\\Core\\Core.vbp"},
+        {"*\\AC:\\G\\Core\\Core.vbp", "C:\\X\\X.vbp", "C:\\G\\Core\\Core.vbp"},
+        {"*\\A..\\Lib\\Lib.vbp", "C:\\G\\Lib\\Lib.vbp", ""},
+        {"*\\A..\\Gone\\Gone.vbp", "C:\\G\\Lib\\Lib.vbp", ""},
+        {"*\\A", "C:\\G\\Lib\\Lib.vbp", ""},
+        {"*\\G{A}#1.0#0#C:\\G\\Core\\Core.vbp#A", "C:\\X\\X.vbp", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReferencedProject(&members, c.reference, c.project), c.expected) << c.reference;
+    EXPECT_EQ(ReferencedProject(nullptr, "*\\A..\\Core\\Core.vbp", "C:\\G\\Lib\\Lib.vbp"), "");
+}
+
 TEST_F(ReferencesTest, ProjectNodeKeysTextsAndColours) {
     VBProjectContents contents{std::make_shared<clsMember>(), {"Startup=(None)", "CompatibleMode=1"}};
     contents.Member->SetRefs({"*\\G{A}#1.0#0#a.dll#A", "*\\G{B}#1.0#0#b.dll#B"});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "builder/BuildProjectFile.h"
+#include "builder/Compiler.h"
 #include "builder/EventLog.h"
 #include "builder/FileNames.h"
 #include "builder/Icons.h"
@@ -18,6 +19,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Files.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Timers.h"
 #include "shared/ErrorReport.h"
@@ -26,6 +28,9 @@
 namespace {
 
 const std::string kSettings = clsOptions::SettingsKey;
+constexpr long kInvalidFileFormat = 321;
+// The lines a message about a build project's lines names; the event log has them all.
+constexpr std::size_t kProblemsShown = 10;
 void SetMenu(ui::Menu& menu, const char* caption, const char* shortcut = "") {
     menu.SetCaption(caption);
     if (*shortcut)
@@ -230,6 +235,7 @@ void frmBuilder::WireEvents() {
     lvwQueue.ItemCheck.Handle(this, &frmBuilder::lvwQueue_ItemCheck);
     lvwQueue.KeyDown.Handle(this, &frmBuilder::lvwQueue_KeyDown);
     lvwQueue.MouseDown.Handle(this, &frmBuilder::lvwQueue_MouseDown);
+    lvwQueue.DragDrop.Handle(this, &frmBuilder::lvwQueue_DragDrop);
     mnuQueueMoveUp.Click.Handle(this, &frmBuilder::mnuQueueMoveUp_Click);
     mnuQueueMoveDown.Click.Handle(this, &frmBuilder::mnuQueueMoveDown_Click);
     mnuQueueRemove.Click.Handle(this, &frmBuilder::mnuQueueRemove_Click);
@@ -255,7 +261,10 @@ void frmBuilder::CreateSplitters() {
         splSplitterInfoHz.SetProperty("SplitterOrientation", 0);
         splSplitterInfoHz.SetProperty("SplitterHeight", 40);
         splSplitterInfoHz.SetProperty("SplitterTop", 3710);
-        // The panes are the contained controls in order: the upper or left one first.
+        // The panes are the contained controls in the window's order, the upper or left one first.
+        // The splitter made here comes after the queue, which the window has had from the start, so
+        // a pane tag puts it above the queue.
+        spltMainVert.SetTag("Pane0");
         lvwQueue.SetContainer(&splSplitter);
         tvwProjects.SetContainer(&spltMainVert);
         lvwData.SetContainer(&splSplitterInfoHz);
@@ -309,9 +318,10 @@ void frmBuilder::Form_Load() {
     if (!Command.empty() && Command != "show") {
         if (!win::FileExists(Command) || win::FolderExists(Command)) {
             ui::MsgBox("Could not open " + Command + " project", ui::vbOKOnly);
-        } else {
-            OpenNamed(Command);
+        } else if (std::string why; OpenNamed(Command, &why)) {
             mnuFileBuild_Click();
+        } else {
+            ui::MsgBox("Could not open " + Command + " project" + vb::vbCrLf + why, ui::vbOKOnly);
         }
     }
     if (moOptions->Interval() > 60)
@@ -566,11 +576,14 @@ void frmBuilder::mnuToolsVersion_Click() {
 
 void frmBuilder::LoadProject(const std::string& path) {
     std::optional<ui::MousePointerScope> hourglass(std::in_place, *this, ui::vbHourglass);
-    const std::string text = win::ReadFileBytes(win::ToNative(path));
     BuildSettings current{moOptions->StopProcessing(), moOptions->ChangeRefs(),
                           moOptions->BuildPath(),      moOptions->Compatible(),
                           moOptions->GetLatest(),      moOptions->VersionComponents()};
+    constexpr std::string_view kWhat = "a build project file";
+    const std::string text = ReadProjectFile(path, kWhat);
     const BuildProject project = ReadBuildProject(text, current);
+    if (!project.Recognised || text.find('\0') != std::string::npos)
+        vb::Raise(kInvalidFileFormat, {}, "'" + path + "' is not " + std::string(kWhat));
     Ignoring([&] { ClearTree(); });
     Ignoring([&] {
         lvwData.GetListItems().Clear();
@@ -578,8 +591,12 @@ void frmBuilder::LoadProject(const std::string& path) {
         lvwQueue.GetListItems().Clear();
     });
     colMembers = std::make_unique<MemberCollection>();
-    for (const auto& member : project.Projects)
-        AddProject(member);
+    std::vector<LineProblem> problems = project.Problems;
+    for (std::size_t i = 0; i < project.Projects.size(); ++i) {
+        std::string why;
+        if (!AddProject(project.Projects[i], &why))
+            problems.push_back({project.ProjectLines[i], "project=" + project.Projects[i], why});
+    }
     for (const auto& entry : project.Queue) {
         Ignoring([&] {
             auto& row = lvwQueue.GetListItems().Add({}, entry.Project, "", "", "vbproject");
@@ -605,6 +622,28 @@ void frmBuilder::LoadProject(const std::string& path) {
     for (auto* row : lvwQueue.GetListItems().Items())
         Ignoring([&] { FillQueueRowDetails(*row); });
     WriteLog("Opened Project " + path);
+    TellProblems(path, problems);
+}
+
+void frmBuilder::TellProblems(const std::string& path, std::vector<LineProblem> problems) {
+    if (problems.empty())
+        return;
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const LineProblem& a, const LineProblem& b) { return a.Line < b.Line; });
+    std::string told = path + " has lines that were not read:";
+    std::size_t shown = 0;
+    for (const auto& problem : problems) {
+        const std::string_view text = problem.Text;
+        const std::string line = "Line " + std::to_string(problem.Line) + ": " +
+                                 win::CutForMessage(text.substr(0, text.find_first_of("\r\n"))) + ": " +
+                                 problem.Reason;
+        WriteLog(path + " " + line);
+        if (++shown <= kProblemsShown)
+            told += vb::vbCrLf + line;
+    }
+    if (shown > kProblemsShown)
+        told += vb::vbCrLf + "... and " + std::to_string(shown - kProblemsShown) + " more (see the log)";
+    ui::MsgBox(told, ui::vbOKOnly + ui::vbExclamation);
 }
 
 void frmBuilder::FillQueueRowDetails(ui::ListItem& row) {
@@ -649,16 +688,19 @@ bool frmBuilder::SaveProject(const std::string& path) {
         });
 }
 
-void frmBuilder::OpenNamed(const std::string& path) {
+bool frmBuilder::OpenNamed(const std::string& path, std::string* why) {
     try {
         LoadProject(path);
     } catch (const vb::Error& error) {
         SetStatus("Could not read " + path + ": " + error.Description());
-        return;
+        if (why)
+            *why = error.Description();
+        return false;
     }
     mnuFileSave.SetTag(path);
     SetCaption("Plindor [" + path + "]");
     mbDirty = false;
+    return true;
 }
 
 void frmBuilder::mnuFileNew_Click() {

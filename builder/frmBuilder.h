@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/BuildProjectFile.h"
 #include "builder/clsMember.h"
 #include "builder/clsOptions.h"
 #include "platform/ui/CommonDialog.h"
@@ -58,6 +59,8 @@
 #include "platform/ui/TreeView.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Variant.h"
+
+class BuildLog;
 
 class frmBuilder : public ui::Form {
 public:
@@ -182,13 +185,16 @@ public:
     void SaveWindowPos();
     void WriteLog(const std::string& text, bool stamp = true);
 
-    // Build project files.
+    // Build project files. LoadProject refuses (error 321, before anything changes) a file that is no
+    // build project; the lines it passes over, and projects that cannot be read, are told in one
+    // message naming the file and each line, and written to the event log.
     void LoadProject(const std::string& path);
     bool SaveProject(const std::string& path);
     const std::string& CurrentProjectFile() const { return mnuFileSave.Tag(); }
 
     // Project files, references and the tree.
-    bool AddProject(const std::string& path);
+    // False when the project file could not be read; why then says why.
+    bool AddProject(const std::string& path, std::string* why = nullptr);
     std::string GetDependantProject(const std::string& refPath, const std::string& projectPath) const;
     void ShowProjectReferences(const std::string& path);
     void ShowReference(const std::string& reference);
@@ -308,7 +314,10 @@ private:
     ui::Node* FindNode(const std::string& key);
     // Asks to save a changed build project; false when the user cancels or the save fails.
     bool SaveChangesFirst();
-    void OpenNamed(const std::string& path);
+    // Opens a build project file; false (and the window as it was, why saying why) when it could not
+    // be read.
+    bool OpenNamed(const std::string& path, std::string* why = nullptr);
+    void TellProblems(const std::string& path, std::vector<LineProblem> problems);
     void RunRegSvr32(bool unregister);
     void MarkAll(bool checked);
     void MoveQueueRow(int step);
@@ -322,6 +331,7 @@ private:
     void SetSourceControlMenus(bool loggedIn);
 
     std::string m_referencesPath;
+    std::unique_ptr<BuildLog> m_buildLog; // claimed at the first compile
     bool m_saveFailed{false};
     int m_busy{0};
     friend class BusyScope;

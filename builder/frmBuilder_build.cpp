@@ -1,6 +1,7 @@
 // Compiling: one project with the VB program's command line (MakeProject), the build run over the
 // queue, the single builds of the queue and the tree, the registration script, and bringing a
 // project's references up to date before it is compiled.
+#include <algorithm>
 #include <optional>
 
 #include "builder/Compiler.h"
@@ -16,7 +17,9 @@
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Files.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Timers.h"
 #include "shared/ErrorReport.h"
@@ -67,6 +70,24 @@ void RestoreDebugSettings(const KeptDebugSettings& kept) {
     SetVBPValue(kept.Path, "CodeViewDebugInfo", std::to_string(kept.DebugInfo));
 }
 
+// A failed compile's log lines as the question about going on shows them, after a blank line; each
+// line cut to a message's length, and no more than kReasonLines of them.
+constexpr std::size_t kReasonLines = 20;
+std::string ReasonLines(const std::string& block) {
+    std::string shown;
+    std::size_t count = 0;
+    for (const auto& line : vb::SplitLines(block)) {
+        if (line.empty())
+            continue;
+        if (++count > kReasonLines) {
+            shown += vb::vbCrLf + "...";
+            break;
+        }
+        shown += vb::vbCrLf + win::CutForMessage(line);
+    }
+    return shown.empty() ? shown : vb::vbCrLf + shown;
+}
+
 std::int32_t ProjectValue(const std::string& path, const char* key) {
     return ProjectNumber(GetVBPValue(path, key).Value);
 }
@@ -107,6 +128,7 @@ BuildRun::Row BuildRun::BuildRow(int position) {
     const std::string path = row.SubItems(1);
     bool built = false;
     bool cancelled = false;
+    std::string reason; // what the compile added to the log box
     const bool finished = ErrorReport::RunSteps(
         kRunSource,
         {
@@ -173,7 +195,12 @@ BuildRun::Row BuildRun::BuildRow(int position) {
                  SetVBPValue(path, "MinorVer", std::to_string(requested.Minor));
                  SetVBPValue(path, "RevisionVer", std::to_string(requested.Revision));
              }},
-            {1090, [&] { built = w.MakeProject(path, ""); }},
+            {1090,
+             [&] {
+                 const std::size_t logged = w.txtLogFile.Text().size();
+                 built = w.MakeProject(path, "");
+                 reason = w.txtLogFile.Text().substr(std::min(logged, w.txtLogFile.Text().size()));
+             }},
             {1100, [&] { w.WriteLog(std::string("Build was ") + (built ? "Succesfull" : "Unsuccesfull")); }},
             {1110, [&] { win::DoEvents(); }},
             {1120,
@@ -200,8 +227,8 @@ BuildRun::Row BuildRun::BuildRow(int position) {
             {1140,
              [&] {
                  if (w.moOptions->StopProcessing() && !built &&
-                     ui::MsgBox("Error Building " + path + " Continue?", ui::vbOKCancel + ui::vbCritical) ==
-                         ui::vbCancel)
+                     ui::MsgBox("Error Building " + path + " Continue?" + ReasonLines(reason),
+                                ui::vbOKCancel + ui::vbCritical) == ui::vbCancel)
                      cancelled = true;
              }},
         });
@@ -328,7 +355,9 @@ bool frmBuilder::MakeProject(const std::string& path, const std::string& folder)
             SearchVBPath();
         }
         const std::string outputFolder = folder.empty() ? msBuildPath : folder;
-        const std::string log = BuildLogPath(vb::App().Path());
+        if (!m_buildLog)
+            m_buildLog = std::make_unique<BuildLog>(vb::App().Path());
+        const std::string log = m_buildLog->Path();
         msLogFile = log;
         bool stale = false;
         if (win::FileExists(log)) {
@@ -463,18 +492,28 @@ void frmBuilder::BuildNow(const std::string& folder) {
 // ---- The registration script ----
 
 void frmBuilder::mnuFileGenScript_Click() {
+    const auto cancelled = [&] { Ignoring([&] { stbStatus.GetPanels().Item(1).SetText("Cancelled"); }); };
     try {
         cdlBrowse.SetDefaultExt("*.svb");
         cdlBrowse.SetDialogTitle("Save VBScript File");
         cdlBrowse.SetFilter("VBScript Files (*.svb)|*.svb");
         cdlBrowse.SetCancelError(true);
+        // The dialog's last file can be the open build project: the script gets a name of its own.
+        cdlBrowse.SetFileName("");
         cdlBrowse.ShowSave();
     } catch (const vb::Error&) {
-        Ignoring([&] { stbStatus.GetPanels().Item(1).SetText("Cancelled"); });
+        cancelled();
+        return;
+    }
+    const std::string path = cdlBrowse.FileName();
+    if (win::FileExists(path) &&
+        ui::MsgBox(path + " already exists." + vb::vbCrLf + "Do you want to replace it?",
+                   ui::vbYesNo + ui::vbExclamation) != ui::vbYes) {
+        cancelled();
         return;
     }
     try {
-        win::WriteFileAtomic(win::ToNative(cdlBrowse.FileName()), msScript + vb::vbCrLf);
+        win::WriteFileAtomic(win::ToNative(path), msScript + vb::vbCrLf);
     } catch (const std::exception& error) {
         Ignoring(
             [&] { stbStatus.GetPanels().Item(1).SetText("Script not saved: " + std::string(error.what())); });

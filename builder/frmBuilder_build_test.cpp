@@ -157,9 +157,73 @@ TEST_F(BuildRunTest, CancelAtTheStopPromptEndsTheLoopAndClosesTheScript) {
         .Answer(ui::vbCancel);
     window.mnuFileBuild_Click(); // no summary message with StopProcessing on
     user.Verify();
+    // The question says why: the compile's log lines as the log box shows them.
+    const std::string question = user.Messages().back().Prompt;
+    EXPECT_EQ(
+        question.rfind("Error Building " + std::string(kApp) + " Continue?\r\n\r\n" + kApp + "\r\n===", 0),
+        0u)
+        << question;
+    EXPECT_NE(question.find("Block If without End If"), std::string::npos) << question;
+    EXPECT_NE(question.find("failed."), std::string::npos) << question;
     EXPECT_EQ(Icons(window), (std::vector<std::string>{"buildok", "builderror", "vbproject"}));
     EXPECT_EQ(window.msScript, Script({"DemoReport.dll"}));
     EXPECT_TRUE(window.txtLogFile.Visible());
+}
+
+TEST_F(BuildRunTest, TwoBuildManagersOfOneFolderJudgeByTheirOwnLogs) {
+    BreakDemoApp();
+    ui::TestUser user;
+    auto& first = Open();
+    frmBuilder second;
+    second.EndDesign();
+    second.Load();
+    second.LoadProject("Demo.bpf");
+    EXPECT_TRUE(first.MakeProject(kLib, ""));
+    EXPECT_FALSE(second.MakeProject(kApp, ""));
+    EXPECT_EQ(first.msLogFile, "\"C:\\Tools\\VBResult.log\"") << "the name users know";
+    EXPECT_NE(second.msLogFile, first.msLogFile);
+    EXPECT_TRUE(first.CheckLogFile(first.msLogFile, kLib)) << "the other's failure is not read as its own";
+    EXPECT_TRUE(second.MakeProject(kLib, ""));
+    EXPECT_FALSE(first.MakeProject(kApp, ""));
+    EXPECT_TRUE(second.CheckLogFile(second.msLogFile, kLib));
+    second.Unload();
+}
+
+TEST_F(BuildRunTest, TheScriptIsSavedUnderANameOfItsOwnAndReplacesAFileOnlyWhenAllowed) {
+    struct ProposingUser : ui::TestUser {
+        std::optional<std::string> FileDialog(const ui::FileRequest& request) override {
+            proposed.push_back(request.FileName);
+            return TestUser::FileDialog(request);
+        }
+        std::vector<std::string> proposed;
+    } user;
+    auto& window = Open();
+    const std::string buildProject = "C:\\Work\\builder\\Demo.bpf";
+    const std::string kept = ReadFile(buildProject);
+    window.cdlBrowse.SetFileName(buildProject); // as opening it left the dialog
+    window.msScript = "' script";
+    window.mnuFileGenScript.SetEnabled(true);
+    user.ExpectFile().Answer(buildProject);
+    user.ExpectMessage(buildProject + " already exists.")
+        .WithStyle(ui::vbYesNo + ui::vbExclamation)
+        .Answer(ui::vbNo);
+    window.mnuFileGenScript_Click();
+    user.Verify();
+    EXPECT_EQ(user.proposed, std::vector<std::string>{""}) << "the build project is never proposed";
+    EXPECT_EQ(ReadFile(buildProject), kept);
+    EXPECT_EQ(window.stbStatus.GetPanels().Item(1).Text(), "Cancelled");
+    EXPECT_TRUE(window.mnuFileGenScript.Enabled());
+
+    user.ExpectFile().Answer("C:\\Work\\regscript");
+    window.mnuFileGenScript_Click();
+    EXPECT_EQ(ReadFile("C:\\Work\\regscript.svb"), "' script\r\n") << "the extension added";
+    window.msScript = "' again";
+    user.ExpectFile().Answer("C:\\Work\\regscript.svb");
+    user.ExpectMessage("C:\\Work\\regscript.svb already exists.").Answer(ui::vbYes);
+    window.mnuFileGenScript_Click();
+    user.Verify();
+    EXPECT_EQ(ReadFile("C:\\Work\\regscript.svb"), "' again\r\n");
+    EXPECT_EQ(window.stbStatus.GetPanels().Item(1).Text(), "Script Saved");
 }
 
 TEST_F(BuildRunTest, DecliningTheWarningTouchesNothing) {

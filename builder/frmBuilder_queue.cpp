@@ -47,6 +47,8 @@ void frmBuilder::RefreshQueue() {
 
 std::string frmBuilder::QueueDependancy(const clsMember& member, const std::string& project) const {
     for (const auto& reference : member.Refs()) {
+        if (auto found = ReferencedProject(colMembers.get(), reference, project); !found.empty())
+            return found;
         const auto fields = vb::Split(reference, "#");
         std::string file;
         if (fields.size() > 2 && fields[2].find(';') != std::string::npos)
@@ -226,17 +228,21 @@ void frmBuilder::mnuQueueArrange_Click() {
                  std::vector<QueueRow> rows;
                  for (auto* item : lvwQueue.GetListItems().Items())
                      rows.push_back(RowOf(*item));
-                 // Every reference and object of a queued project that names another loaded project's file.
+                 // Every reference and object of a queued project that names another loaded project's
+                 // file, or another loaded project itself.
                  const auto referencesOf = [this](const QueueRow& row) {
                      std::vector<std::string> projects;
                      if (!colMembers || !colMembers->Exists(row.Project))
                          return projects;
                      const auto& member = *colMembers->Item(row.Project);
                      for (const auto* list : {&member.Refs(), &member.Objects()})
-                         for (const auto& reference : *list)
-                             if (auto found = GetDependantProject(ReferencedFile(reference), row.Project);
-                                 !found.empty())
+                         for (const auto& reference : *list) {
+                             std::string found = ReferencedProject(colMembers.get(), reference, row.Project);
+                             if (found.empty())
+                                 found = GetDependantProject(ReferencedFile(reference), row.Project);
+                             if (!found.empty())
                                  projects.push_back(found);
+                         }
                      return projects;
                  };
                  const auto arranged = ArrangeQueue(rows, referencesOf);

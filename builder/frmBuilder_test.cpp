@@ -3,11 +3,14 @@
 #include "builder/frmBuilder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "builder/FileNames.h"
 #include "builder/PlindorHost.h"
 #include "builder/TestWindow.h"
 #include "builder/frmLogs.h"
 #include "platform/ui/TestUser.h"
+#include "platform/ui/UserCommand.h"
 #include "platform/vb/DateTime.h"
 #include "shared/RegistryTools.h"
 
@@ -81,6 +84,41 @@ TEST_F(BuilderWindowTest, StartUpReadsRecentFilesWindowAndVBPath) {
     }
 }
 
+TEST_F(BuilderWindowTest, TreeReferencesAndInformationStandAboveTheQueue) {
+    ui::TestUser user;
+    frmBuilder window;
+    window.EndDesign();
+    window.Load();
+    ASSERT_EQ(window.Splitters.size(), 3u);
+    struct Box {
+        double left, top, right, bottom;
+    };
+    const auto box = [](const ui::Control& control) {
+        const auto [x, y] = control.OriginOnForm();
+        return Box{x, y, x + control.Width(), y + control.Height()};
+    };
+    const Box queue = box(window.lvwQueue);
+    const Box tree = box(window.tvwProjects);
+    const Box data = box(window.lvwData);
+    const Box info = box(window.picProjInfo);
+    const Box upper = box(*window.Splitters[1]);
+    EXPECT_GE(queue.top, 120 + 6110) << "below the main bar";
+    EXPECT_EQ(upper.top, 120);
+    EXPECT_LE(upper.bottom, queue.top);
+    for (const auto& [name, view] : {std::pair{"tree", tree}, {"references", data}, {"information", info}}) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(view.top, upper.top);
+        EXPECT_LE(view.bottom, upper.bottom) << "inside the upper pane";
+        EXPECT_GE(view.left, upper.left);
+        EXPECT_LE(view.right, upper.right);
+    }
+    EXPECT_LT(tree.right, data.left) << "the tree on the left";
+    EXPECT_EQ(data.left, info.left);
+    EXPECT_LT(data.bottom, info.top) << "the references above the information panel";
+    EXPECT_GT(info.bottom - info.top, 0);
+    window.Unload();
+}
+
 TEST_F(BuilderWindowTest, CommandLineShowTellsTheVBPathAndOpensNothing) {
     Start("show", {"OK"});
     EXPECT_EQ(host->Window().Caption(), "Plindor");
@@ -125,11 +163,13 @@ TEST_F(BuilderWindowTest, OpeningTheExampleShowsTreeReferencesAndQueue) {
 TEST_F(BuilderWindowTest, ArrangeAndMovesMarkTheProjectChanged) {
     Start("Demo.bpf", {"No"});
     Run({{"queue", "Arrange Queued Items", "1"}});
+    // DemoApp references DemoLib's project ("*\\A"), DemoReport its built file.
     EXPECT_EQ(Run({{"list", "queue"}}),
-              "1. [x] ..\\vb6\\demoapp\\demoapp.vbp |  | NOT Compatible! | Not Found\n"
-              "2. [x] ..\\vb6\\demolib\\demolib.vbp |  | NOT Compatible! | Not Found\n"
+              "1. [x] ..\\vb6\\demolib\\demolib.vbp |  | NOT Compatible! | Not Found\n"
+              "2. [x] ..\\vb6\\demoapp\\demoapp.vbp |  | NOT Compatible! | Not Found\n"
               "3. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible | \n");
     EXPECT_TRUE(host->Window().mbDirty);
+    Run({{"queue", "Move Down", "1"}}); // the order the moves below start from: app, lib, report
     host->Window().mbDirty = false;
     Run({{"queue", "Move Up", "2"}});
     EXPECT_EQ(host->Window().lvwQueue.SelectedItem()->Index(), 2) << "the row that changed places";
@@ -157,6 +197,111 @@ TEST_F(BuilderWindowTest, ArrangeAndMovesMarkTheProjectChanged) {
     EXPECT_EQ(Run({{"list", "queue"}}),
               "1. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible "
               "| Not Found\n");
+}
+
+TEST_F(BuilderWindowTest, ArrangeOrdersByProjectsOfTheGroup) {
+    // A group whose projects reference each other by project file, queued the wrong way round.
+    WriteFile("C:\\Work\\Group\\Core\\Core.vbp", "Type=OleDll\r\nName=\"Core\"\r\n");
+    WriteFile("C:\\Work\\Group\\Lib\\Lib.vbp",
+              "Type=OleDll\r\nReference=*\\A..\\Core\\Core.vbp\r\nName=\"Lib\"\r\n");
+    WriteFile("C:\\Work\\Group\\App\\App.vbp", "Type=Exe\r\nReference=*\\A..\\Lib\\Lib.vbp\r\n"
+                                               "Reference=*\\A..\\CORE\\core.vbp\r\nName=\"App\"\r\n");
+    WriteFile("C:\\Work\\builder\\Group.bpf",
+              "project=..\\group\\app\\app.vbp\r\nproject=..\\group\\lib\\lib.vbp\r\n"
+              "project=..\\group\\core\\core.vbp\r\nqueue=*..\\group\\app\\app.vbp,\r\n"
+              "queue=*..\\group\\lib\\lib.vbp,\r\nqueue=*..\\group\\core\\core.vbp,\r\n"
+              "breakonerror=False\r\nchangerefs=False\r\nbuilddir=..\\bin\\\r\n");
+    Start();
+    Run({{"click", "File", "Open Build Project"},
+         {"answer", "Group.bpf"},
+         {"queue", "Arrange Queued Items", "1"}});
+    const std::string queue = Run({{"list", "queue"}});
+    EXPECT_EQ(queue.substr(0, queue.find(" |")), "1. [x] ..\\group\\core\\core.vbp") << queue;
+    EXPECT_NE(queue.find("2. [x] ..\\group\\lib\\lib.vbp"), std::string::npos) << queue;
+    EXPECT_NE(queue.find("3. [x] ..\\group\\app\\app.vbp"), std::string::npos) << queue;
+    // A project dragged to the queue shows the project it references.
+    Run({{"queue", "Empty Queue", "1"}, {"queue-add", "lib.vbp"}});
+    EXPECT_NE(Run({{"list", "queue"}}).find("lib.vbp | ..\\group\\core\\core.vbp |"), std::string::npos);
+}
+
+TEST_F(BuilderWindowTest, BadLinesAreToldByNumberAndTheRestLoads) {
+    WriteFile("C:\\etc\\passwd", "root:x:0:0:root:/root:/bin/bash\n");
+    WriteFile("C:\\Work\\builder\\Bad.bpf",
+              "project=..\\vb6\\demolib\\demolib.vbp\r\nproject=c:\\work\\builder\\bad.bpf\r\n"
+              "project=c:\\etc\\passwd\r\nqueue=garbage\r\nqueue=*..\\vb6\\demolib\\demolib.vbp,\r\n"
+              "breakonerror=False\r\n");
+    Start();
+    const std::string told = Run({{"click", "File", "Open Build Project"}, {"answer", "Bad.bpf"}});
+    EXPECT_NE(
+        told.find(
+            "Bad.bpf has lines that were not read:\r\n"
+            "Line 2: project=c:\\work\\builder\\bad.bpf: 'c:\\work\\builder\\bad.bpf' is not a project or "
+            "project group file\r\n"
+            "Line 3: project=c:\\etc\\passwd: 'c:\\etc\\passwd' is not a project or project group file\r\n"
+            "Line 4: queue=garbage: not a queue row"),
+        std::string::npos)
+        << told;
+    EXPECT_EQ(Run({{"list", "queue"}}),
+              "1. [x] ..\\vb6\\demolib\\demolib.vbp |  | NOT Compatible! | Not Found\n");
+    const std::string tree = Run({{"list", "tree"}});
+    EXPECT_NE(tree.find("demolib.vbp"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("passwd"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("bad.bpf"), std::string::npos) << tree;
+    EXPECT_EQ(host->Window().CurrentProjectFile(), "Bad.bpf");
+}
+
+TEST_F(BuilderWindowTest, AFileThatIsNoBuildProjectIsRefusedAndChangesNothing) {
+    WriteFile("C:\\Work\\builder\\Empty.bpf", "");
+    WriteFile("C:\\Work\\builder\\Noise.bpf", std::string("\x89PNG\r\n\x1a\n\0\0=\x7f", 12));
+    WriteFile("C:\\Work\\builder\\Passwd.bpf", "root:x:0:0:root:/root:/bin/bash\n");
+    WriteFile("C:\\Work\\builder\\Huge.bpf", "version=\r\n");
+    std::filesystem::resize_file(win::ToNative("C:\\Work\\builder\\Huge.bpf"), kMaxProjectFileSize + 1);
+    ASSERT_EQ(::mkfifo(win::ToNative("C:\\Work\\builder\\Pipe.bpf").c_str(), 0600), 0);
+    Start("Demo.bpf", {"No"});
+    for (const char* file : {"Empty.bpf", "Noise.bpf", "Passwd.bpf", "Huge.bpf", "Pipe.bpf"}) {
+        SCOPED_TRACE(file);
+        Run({{"click", "File", "Open Build Project"}, {"answer", file}});
+        EXPECT_EQ(Run({{"list", "status"}}).substr(0, Run({{"list", "status"}}).find('\n')),
+                  "Status: Could not read " + std::string(file) + ": '" + file +
+                      "' is not a build project file");
+        EXPECT_EQ(host->Window().Caption(), "Plindor [Demo.bpf]");
+        EXPECT_EQ(host->Window().lvwQueue.GetListItems().Count(), 3);
+    }
+}
+
+TEST_F(BuilderWindowTest, AFileThatIsNoBuildProjectOnTheCommandLineIsSaidAndNothingIsBuilt) {
+    WriteFile("C:\\Work\\builder\\Noise.bpf", std::string("\x89PNG\r\n\x1a\n\0\0=\x7f", 12));
+    Start("Noise.bpf");
+    EXPECT_NE(out.str().find("Could not open Noise.bpf project\r\n'Noise.bpf' is not a build project file"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("No projects checked for build"), std::string::npos) << out.str();
+    EXPECT_EQ(host->Window().CurrentProjectFile(), "");
+}
+
+TEST_F(BuilderWindowTest, APersonDragsAProjectFromTheTreeToTheQueue) {
+    Start("Demo.bpf", {"No"});
+    auto& window = host->Window();
+    Run({{"queue", "Empty Queue", "1"}});
+    window.mbDirty = false;
+    const auto drag = [&](const std::string& from) {
+        ui::RunUserCommand(window, "drag tvwProjects node " + from + " to lvwQueue");
+    };
+    drag("\"root\"");
+    EXPECT_EQ(window.lvwQueue.GetListItems().Count(), 0) << "only a project node is dragged";
+    EXPECT_FALSE(window.mbDirty);
+    drag("\"x)..\\vb6\\demoapp\\demoapp.vbp\"");
+    EXPECT_EQ(Run({{"list", "queue"}}), "1. [x] ..\\vb6\\demoapp\\demoapp.vbp | "
+                                        "..\\vb6\\demolib\\demolib.vbp | NOT Compatible! | Not Found\n");
+    EXPECT_TRUE(window.mbDirty);
+    EXPECT_EQ(ui::Control::DragSource(), nullptr) << "the drop ended the drag";
+    // A drag that ends back on the tree drops nothing.
+    ui::RunUserCommand(window,
+                       "drag tvwProjects node \"x)demoreport\\demoreport.vbp\" to tvwProjects node \"root\"");
+    EXPECT_EQ(window.lvwQueue.GetListItems().Count(), 1);
+    // The program's action is the same drag.
+    Run({{"queue-add", "demoreport.vbp"}});
+    EXPECT_EQ(window.lvwQueue.GetListItems().Count(), 2);
 }
 
 TEST_F(BuilderWindowTest, DroppedProjectFilesJoinTheTree) {

@@ -40,7 +40,7 @@ std::string frmBuilder::GetDependantProject(const std::string& refPath,
     return ::GetDependantProject(colMembers.get(), refPath, projectPath);
 }
 
-bool frmBuilder::AddProject(const std::string& path) {
+bool frmBuilder::AddProject(const std::string& path, std::string* why) {
     if (InCollection(path, colMembers.get()))
         return true;
     VBProjectContents contents;
@@ -54,7 +54,9 @@ bool frmBuilder::AddProject(const std::string& path) {
             if (StartsWith(spec.Key, "r-") || StartsWith(spec.Key, "o-"))
                 tvwProjects_NodeClick(node);
         }
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& error) {
+        if (why)
+            *why = error.Description();
         return false;
     }
     if (!colMembers)
@@ -122,9 +124,14 @@ void frmBuilder::tvwProjects_MouseDown(int button, int shift, double x, double y
                                        tvwProjects.SetSelectedItem(node);
                                        ShowMemberInfo(*node);
                                    }
-                                   if (button != 2)
-                                       return;
                                    const bool project = node && StartsWith(node->Key(), "x)");
+                                   // A project is dragged to the queue; the right button shows the
+                                   // pop-up menu instead, which takes the release.
+                                   if (button != 2) {
+                                       if (project)
+                                           tvwProjects.Drag(ui::vbBeginDrag);
+                                       return;
+                                   }
                                    mnuTreePopupRemoveProject.SetEnabled(project && !Busy());
                                    mnuTreePopupDependancies.SetEnabled(project);
                                    mnuTreePopupGetLatest.SetEnabled(project);

@@ -99,7 +99,7 @@ TEST_F(PlindorTest, ChangedQueueAndTheSavePromptAnsweredEachWay) {
     EXPECT_EQ(Demo(),
               "project=..\\vb6\\demolib\\demolib.vbp\r\nproject=..\\vb6\\demoapp\\demoapp.vbp\r\n"
               "project=demoreport\\demoreport.vbp\r\n"
-              "queue=*..\\vb6\\demoapp\\demoapp.vbp,\r\nqueue=*..\\vb6\\demolib\\demolib.vbp,\r\n"
+              "queue=*..\\vb6\\demolib\\demolib.vbp,\r\nqueue=*..\\vb6\\demoapp\\demoapp.vbp,\r\n"
               "queue=*demoreport\\demoreport.vbp,..\\vb6\\demolib\\demolib.vbp\r\n"
               "breakonerror=True\r\nchangerefs=False\r\nbuilddir=..\\vb6\\bin\\\r\nbreakcompat=False\r\n"
               "getonbuild=False\r\nversion=\r\n");
