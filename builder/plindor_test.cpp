@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "builder/TestBuilder.h"
 #include "builder/frmBuilder.h"
@@ -192,6 +193,32 @@ TEST_F(PlindorTest, AMailRequestGetsTheLatestSourcesBuildsAndRepliesWithTheBuilt
     EXPECT_EQ(sent[0].attachments[0].bytes, ReadFile("C:\\Work\\vb6\\bin\\Mail\\DemoLib.dll"));
     for (const auto& message : store.Messages(folder))
         EXPECT_FALSE(message.unread) << message.file;
+}
+
+TEST_F(PlindorTest, TwoRunsFromOneProgramFolderEachJudgeTheirOwnBuild) {
+    std::filesystem::create_directories(machine.DriveC() / "VB");
+    std::filesystem::create_symlink(VB6IDE_PROGRAM, machine.DriveC() / "VB" / "vb6ide.exe");
+    const std::string module = "C:\\Work\\vb6\\DemoApp\\modUtil.bas";
+    WriteFile(module, ReadFile(module) + "Sub Broken()\r\nIf True Then\r\nEnd Sub\r\n");
+    const std::string settings = "breakonerror=False\r\nchangerefs=True\r\nbuilddir=..\\vb6\\bin\\\r\n";
+    WriteFile("C:\\Work\\builder\\Good.bpf",
+              "project=..\\vb6\\demolib\\demolib.vbp\r\nqueue=*..\\vb6\\demolib\\demolib.vbp,\r\n" +
+                  settings);
+    WriteFile("C:\\Work\\builder\\Bad.bpf",
+              "project=..\\vb6\\demoapp\\demoapp.vbp\r\nqueue=*..\\vb6\\demoapp\\demoapp.vbp,\r\n" +
+                  settings);
+    for (int round = 0; round < 3; ++round) {
+        vb6ide::test::Run good, bad;
+        std::thread other([&] { bad = Plindor(Args({"Bad.bpf"})); });
+        good = Plindor(Args({"Good.bpf"}));
+        other.join();
+        SCOPED_TRACE(round);
+        EXPECT_NE(good.output.find("Built 1 components."), std::string::npos) << good.output;
+        EXPECT_EQ(good.output.find("Error"), std::string::npos) << good.output;
+        EXPECT_NE(bad.output.find("Errors during the build process"), std::string::npos) << bad.output;
+        EXPECT_EQ(bad.output.find("Error 53"), std::string::npos) << bad.output;
+    }
+    EXPECT_TRUE(win::ListDir("C:\\Tools\\VBResult-*.log").empty()) << "each run's own log goes with it";
 }
 
 } // namespace
