@@ -7,35 +7,23 @@
 #include <thread>
 
 #include "builder/FileNames.h"
+#include "platform/ui/ControlNames.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/UserCommand.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/Text.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Timers.h"
 
 namespace {
 
-using vb6ide::Action;
-using vb6ide::ActionError;
+using actions::Action;
+using actions::ActionError;
 
 std::string Lower(std::string_view text) {
     return vb::LowerAscii(text);
-}
-
-void NeedWords(const Action& action, std::size_t least, std::size_t most, const char* usage) {
-    const std::size_t count = action.words.size() - 1;
-    if (count < least || count > most)
-        throw std::invalid_argument(std::string("usage: ") + usage);
-}
-
-std::string WithoutAmpersands(const std::string& caption) {
-    std::string shown;
-    for (const char c : caption)
-        if (c != '&')
-            shown += c;
-    return shown;
 }
 
 std::string Unquoted(std::string text) {
@@ -44,16 +32,100 @@ std::string Unquoted(std::string text) {
     return text;
 }
 
+constexpr const char* kListUsage = "list tree|references|queue|info|status|title|menu|options";
+constexpr const char* kWatchUsage = "watch inbox [<ticks>] | watch inbox for <seconds>";
+
 } // namespace
 
 PlindorHost::PlindorHost(std::ostream& out)
-    : m_out(out), m_scripted(ui::ConsoleUser::Mode::Interactive, m_answers, out),
-      m_outsideUser(ui::ConsoleUser::Mode::Interactive, m_outside, out), m_scope(m_outsideUser) {}
+    : m_out(out), m_verbs(Table(this)), m_runner(m_verbs, out),
+      m_outsideUser(ui::ConsoleUser::Mode::Answers, m_outside, out), m_scope(m_outsideUser) {}
 
 PlindorHost::~PlindorHost() = default;
 
 frmBuilder& PlindorHost::Window() const {
     return ui::Default<frmBuilder>();
+}
+
+frmBuilder& PlindorHost::LoadedWindow() const {
+    auto& window = Window();
+    if (!window.IsLoaded())
+        throw std::invalid_argument("the window is closed");
+    return window;
+}
+
+std::string PlindorHost::Help() {
+    return Table(nullptr).Help();
+}
+
+// NOLINTNEXTLINE(readability-function-size): a designed table, one row per verb
+actions::Verbs PlindorHost::Table(PlindorHost* self) {
+    using W = const Action&;
+    return actions::Verbs({
+        {"click", 2, 5, "click <menu> <entry> [<entry>...]",
+         "choose a menu entry by its captions (\"&\" may be left out), e.g.\nclick File \"Open Build "
+         "Project\"",
+         [self](W a) { self->Click(a.words); }},
+        {"select", 1, 2, "select <project> [<item>]",
+         "press a project's node in the tree, or one of its items by\ntext (\"References\", a reference "
+         "line...)",
+         [self](W a) { self->Select(a.words); }},
+        {"drop", 1, 20, "drop <file> [<file>...]",
+         "drop files on the tree (the \".vbp\" files among them are added)",
+         [self](W a) {
+             std::vector<std::string> files;
+             for (std::size_t i = 1; i < a.words.size(); ++i)
+                 files.push_back(win::FromCommandLine(a.words[i]));
+             self->LoadedWindow().tvwProjects_OLEDragDrop(files);
+         }},
+        {"queue-add", 1, 1, "queue-add <project>", "drag a project from the tree onto the build queue",
+         [self](W a) {
+             // A person's drag, through the toolkit's drag and drop.
+             auto& window = self->LoadedWindow();
+             ui::RunUserCommand(window, "drag tvwProjects node \"" +
+                                            vb::Replace(self->ProjectNode(a.words[1]).Key(), "\"", "\"\"") +
+                                            "\" to lvwQueue");
+         }},
+        {"queue", 2, 2, "queue <entry> <row>",
+         "right-click a queue row (its number or project) and choose an\nentry of its pop-up menu, e.g. "
+         "queue \"Arrange Queued Items\" 1",
+         [self](W a) {
+             auto& window = self->LoadedWindow();
+             window.lvwQueue.UserClickItem(self->QueueRowNamed(a.words[2]));
+             ui::Menu* entry = window.mnuQueue.FindEntry(a.words[1]);
+             if (!entry)
+                 throw std::invalid_argument("the queue's menu has no entry \"" +
+                                             win::CutForMessage(a.words[1]) + "\"");
+             entry->UserClick();
+         }},
+        {"check", 2, 2, "check <row> on|off", "tick or clear a queue row's check box",
+         [self](W a) {
+             auto& window = self->LoadedWindow();
+             window.lvwQueue.UserCheckItem(self->QueueRowNamed(a.words[1]), Lower(a.words[2]) == "on");
+         }},
+        {"key", 2, 2, "key <view> <key>",
+         "press a key in the tree, references or queue (\"F5\", \"Ctrl+Up\")",
+         [self](W a) { self->Key(a.words[1], a.words[2]); }},
+        {"watch", 1, 3, kWatchUsage,
+         "serve mail build requests from the inbox's \"Builder\" folder for\n"
+         "so many looks (1 when not given), one per interval on a virtual\n"
+         "clock, or for so many seconds of real time",
+         [self](W a) { self->Watch(a.words); }},
+        {"list", 1, 1, kListUsage,
+         "print what the window shows; \"queue\" gives each row's icon\n"
+         "(buildok, builderror...), \"options\" the build options",
+         [self](W a) { self->List(Lower(a.words[1])); }},
+        {"close", 0, 0, "close", "close the window (a changed build project asks to be saved)",
+         [self](W) {
+             auto& window = self->LoadedWindow();
+             window.UserClose();
+             if (window.IsLoaded())
+                 self->m_out << "The window stays open.\n";
+         }},
+        actions::AnswerVerb("answers the next dialog of the action above it\n"
+                            "(\"Yes\", \"No\", \"Cancel\", \"OK\", or a file for a file dialog);\n"
+                            "a dialog without an answer takes its default button"),
+    });
 }
 
 void PlindorHost::Start(const std::string& commandLine, const std::vector<std::string>& answers) {
@@ -62,6 +134,28 @@ void PlindorHost::Start(const std::string& commandLine, const std::vector<std::s
     auto& window = Window();
     window.Command = Unquoted(commandLine);
     window.Show(ui::vbModeless);
+}
+
+void PlindorHost::CheckOutsideAnswers() {
+    if (const std::string refused = m_outsideUser.TakeRefusal(); !refused.empty())
+        throw ActionError("--answer: " + refused);
+}
+
+bool PlindorHost::OpenedCommandLineProject() const {
+    const auto& window = Window();
+    if (window.Command.empty() || window.Command == "show")
+        return true;
+    return window.IsLoaded() && SamePath(window.mnuFileSave.Tag(), window.Command);
+}
+
+std::vector<std::string> PlindorHost::FailedBuilds() const {
+    std::vector<std::string> failed;
+    if (!Window().IsLoaded())
+        return failed;
+    for (auto* row : Window().lvwQueue.GetListItems().Items())
+        if (row->SmallIcon() == "builderror")
+            failed.push_back(row->SubItems(1));
+    return failed;
 }
 
 bool PlindorHost::Close() {
@@ -74,37 +168,8 @@ bool PlindorHost::Close() {
 }
 
 void PlindorHost::Run(const std::vector<Action>& actions) {
-    for (std::size_t i = 0; i < actions.size(); ++i) {
-        const Action& action = actions[i];
-        if (action.words.empty())
-            continue;
-        if (Lower(action.words[0]) == "answer")
-            throw ActionError(action.where + ": an answer must follow an action");
-        std::string answers;
-        std::size_t next = i + 1;
-        for (; next < actions.size() && !actions[next].words.empty() &&
-               Lower(actions[next].words[0]) == "answer";
-             ++next) {
-            if (actions[next].words.size() != 2)
-                throw ActionError(actions[next].where + ": usage: answer <reply>");
-            answers += actions[next].words[1] + "\n";
-        }
-        m_answers.clear();
-        m_answers.str(answers);
-        try {
-            ui::UserScope scope(m_scripted);
-            RunOne(action);
-        } catch (const vb::Error& e) {
-            throw ActionError(action.where + ": run-time error " + std::to_string(e.Number()) + ": " +
-                              e.Description());
-        } catch (const std::exception& e) {
-            throw ActionError(action.where + ": " + e.what());
-        }
-        if (m_answers.peek() != std::char_traits<char>::eof())
-            throw ActionError(action.where + ": no dialog asked for the answer \"" +
-                              std::string(std::istreambuf_iterator<char>(m_answers), {}) + "\"");
-        i = next - 1;
-    }
+    ui::UserScope scope(m_runner.User());
+    m_runner.Run(actions);
 }
 
 void PlindorHost::RunInteractive(std::istream& in) {
@@ -117,11 +182,11 @@ void PlindorHost::RunInteractive(std::istream& in) {
         if (!std::getline(in, line) || vb::Trim(line) == "exit")
             return;
         try {
-            const auto words = vb6ide::SplitWords(line);
+            const auto words = actions::SplitWords(line);
             if (words.empty())
                 continue;
             ui::UserScope scope(terminal);
-            RunOne({words, "terminal"});
+            m_verbs.Run({words, "terminal", line});
         } catch (const vb::Error& e) {
             m_out << "run-time error " << e.Number() << ": " << e.Description() << '\n';
         } catch (const std::exception& e) {
@@ -137,7 +202,7 @@ ui::Node& PlindorHost::ProjectNode(const std::string& project) {
         if (SamePath(node->Text(), project) || SamePath(GetFileFromPath(node->Text()), project))
             return *node;
     }
-    throw std::invalid_argument("no project \"" + project + "\" is in the tree");
+    throw std::invalid_argument("no project \"" + win::CutForMessage(project) + "\" is in the tree");
 }
 
 ui::ListItem& PlindorHost::QueueRowNamed(const std::string& row) {
@@ -146,113 +211,81 @@ ui::ListItem& PlindorHost::QueueRowNamed(const std::string& row) {
         if (item->Text() == row || SamePath(item->SubItems(1), row) ||
             SamePath(GetFileFromPath(item->SubItems(1)), row))
             return *item;
-    throw std::invalid_argument("no queue row \"" + row + "\"");
+    throw std::invalid_argument("no queue row \"" + win::CutForMessage(row) + "\"");
 }
 
-void PlindorHost::RunOne(const Action& action) {
-    auto& window = Window();
-    const std::string verb = Lower(action.words[0]);
-    const auto& w = action.words;
-    if (!window.IsLoaded() && verb != "list")
-        throw std::invalid_argument("the window is closed");
-
-    if (verb == "click") {
-        NeedWords(action, 2, 5, "click <menu> <entry> [<entry>...]");
-        ui::Menu* menu = nullptr;
-        for (auto* control : window.Controls()) {
-            auto* top = dynamic_cast<ui::Menu*>(control);
-            if (top && !top->ParentMenu() && WithoutAmpersands(top->Caption()) == WithoutAmpersands(w[1]))
-                menu = top;
-        }
-        for (std::size_t i = 2; menu && i < w.size(); ++i)
-            menu = menu->FindEntry(w[i]);
-        if (!menu)
-            throw std::invalid_argument("no menu entry \"" + vb::Join({w.begin() + 1, w.end()}, " > ") +
-                                        "\"");
-        if (!menu->Enabled())
-            throw std::invalid_argument("the menu entry \"" + WithoutAmpersands(menu->Caption()) +
-                                        "\" is disabled");
-        menu->UserClick();
-    } else if (verb == "select") {
-        NeedWords(action, 1, 2, "select <project> [<item>]");
-        ui::Node* node = &ProjectNode(w[1]);
-        if (w.size() > 2) {
-            ui::Node* item = nullptr;
-            const std::string suffix = node->Text();
-            for (auto* each : window.tvwProjects.GetNodes().Items())
-                if (each->Key().size() > suffix.size() &&
-                    SamePath(each->Key().substr(each->Key().size() - suffix.size()), suffix) &&
-                    (each->Text() == w[2] || vb::LCase(each->Text()) == vb::LCase(w[2])))
-                    item = each;
-            if (!item)
-                throw std::invalid_argument("project " + node->Text() + " has no item \"" + w[2] + "\"");
-            node = item;
-        }
-        window.tvwProjects.UserClickNode(*node);
-    } else if (verb == "drop") {
-        NeedWords(action, 1, 20, "drop <file> [<file>...]");
-        std::vector<std::string> files;
-        for (std::size_t i = 1; i < w.size(); ++i)
-            files.push_back(win::FromCommandLine(w[i]));
-        window.tvwProjects_OLEDragDrop(files);
-    } else if (verb == "queue-add") {
-        NeedWords(action, 1, 1, "queue-add <project>");
-        // A person's drag, through the toolkit's drag and drop.
-        ui::RunUserCommand(window, "drag tvwProjects node \"" +
-                                       vb::Replace(ProjectNode(w[1]).Key(), "\"", "\"\"") + "\" to lvwQueue");
-    } else if (verb == "queue") {
-        NeedWords(action, 2, 2, "queue <entry> <row>");
-        auto& row = QueueRowNamed(w[2]);
-        window.lvwQueue.UserClickItem(row);
-        ui::Menu* entry = window.mnuQueue.FindEntry(w[1]);
-        if (!entry)
-            throw std::invalid_argument("the queue's menu has no entry \"" + w[1] + "\"");
-        entry->UserClick();
-    } else if (verb == "check") {
-        NeedWords(action, 2, 2, "check <row> on|off");
-        window.lvwQueue.UserCheckItem(QueueRowNamed(w[1]), Lower(w[2]) == "on");
-    } else if (verb == "key") {
-        NeedWords(action, 2, 2, "key <view> <key>");
-        const std::string view = Lower(w[1]);
-        ui::Control* control = view == "tree"         ? static_cast<ui::Control*>(&window.tvwProjects)
-                               : view == "references" ? static_cast<ui::Control*>(&window.lvwData)
-                               : view == "queue"      ? static_cast<ui::Control*>(&window.lvwQueue)
-                                                      : nullptr;
-        if (!control)
-            throw std::invalid_argument("no view \"" + w[1] + "\" (tree, references, queue)");
-        const auto key = ui::ParseKey(w[2]);
-        if (!key)
-            throw std::invalid_argument("\"" + w[2] + "\" is no key");
-        control->SetFocus();
-        window.PressKey(key->KeyCode, key->Shift);
-    } else if (verb == "watch") {
-        NeedWords(action, 1, 3, "watch inbox [<ticks>] | watch inbox for <seconds>");
-        if (Lower(w[1]) != "inbox")
-            throw std::invalid_argument("usage: watch inbox [<ticks>] | watch inbox for <seconds>");
-        if (w.size() == 4 && Lower(w[2]) == "for")
-            WatchInboxFor(ParseCount(w[3], "seconds"));
-        else if (w.size() <= 3)
-            WatchInboxTicks(w.size() == 3 ? ParseCount(w[2], "ticks") : 1);
-        else
-            throw std::invalid_argument("usage: watch inbox [<ticks>] | watch inbox for <seconds>");
-    } else if (verb == "list") {
-        NeedWords(action, 1, 1, "list tree|references|queue|info|status|title|menu");
-        List(Lower(w[1]));
-    } else if (verb == "close") {
-        NeedWords(action, 0, 0, "close");
-        window.UserClose();
-        if (window.IsLoaded())
-            m_out << "The window stays open.\n";
-    } else {
-        throw std::invalid_argument("unknown action \"" + w[0] + "\"");
+void PlindorHost::Click(const std::vector<std::string>& w) {
+    auto& window = LoadedWindow();
+    ui::Menu* menu = nullptr;
+    for (auto* control : window.Controls()) {
+        auto* top = dynamic_cast<ui::Menu*>(control);
+        if (top && !top->ParentMenu() && ui::WithoutAccessKeys(top->Caption()) == ui::WithoutAccessKeys(w[1]))
+            menu = top;
     }
+    for (std::size_t i = 2; menu && i < w.size(); ++i)
+        menu = menu->FindEntry(w[i]);
+    if (!menu)
+        throw std::invalid_argument("no menu entry \"" +
+                                    win::CutForMessage(vb::Join({w.begin() + 1, w.end()}, " > ")) + "\"");
+    if (!menu->Enabled())
+        throw std::invalid_argument("the menu entry \"" + ui::WithoutAccessKeys(menu->Caption()) +
+                                    "\" is disabled");
+    menu->UserClick();
+}
+
+void PlindorHost::Select(const std::vector<std::string>& w) {
+    auto& window = LoadedWindow();
+    ui::Node* node = &ProjectNode(w[1]);
+    if (w.size() > 2) {
+        ui::Node* item = nullptr;
+        const std::string suffix = node->Text();
+        for (auto* each : window.tvwProjects.GetNodes().Items())
+            if (each->Key().size() > suffix.size() &&
+                SamePath(each->Key().substr(each->Key().size() - suffix.size()), suffix) &&
+                (each->Text() == w[2] || vb::LCase(each->Text()) == vb::LCase(w[2])))
+                item = each;
+        if (!item)
+            throw std::invalid_argument("project " + node->Text() + " has no item \"" +
+                                        win::CutForMessage(w[2]) + "\"");
+        node = item;
+    }
+    window.tvwProjects.UserClickNode(*node);
+}
+
+void PlindorHost::Key(const std::string& viewName, const std::string& keyName) {
+    auto& window = LoadedWindow();
+    const std::string view = Lower(viewName);
+    ui::Control* control = view == "tree"         ? static_cast<ui::Control*>(&window.tvwProjects)
+                           : view == "references" ? static_cast<ui::Control*>(&window.lvwData)
+                           : view == "queue"      ? static_cast<ui::Control*>(&window.lvwQueue)
+                                                  : nullptr;
+    if (!control)
+        throw std::invalid_argument("no view \"" + win::CutForMessage(viewName) +
+                                    "\" (tree, references, queue)");
+    const auto key = ui::ParseKey(keyName);
+    if (!key)
+        throw std::invalid_argument("\"" + win::CutForMessage(keyName) + "\" is no key");
+    control->SetFocus();
+    window.PressKey(key->KeyCode, key->Shift);
+}
+
+void PlindorHost::Watch(const std::vector<std::string>& w) {
+    LoadedWindow();
+    if (Lower(w[1]) != "inbox")
+        throw std::invalid_argument(std::string("usage: ") + kWatchUsage);
+    if (w.size() == 4 && Lower(w[2]) == "for")
+        WatchInboxFor(ParseCount(w[3], "seconds"));
+    else if (w.size() <= 3)
+        WatchInboxTicks(w.size() == 3 ? ParseCount(w[2], "ticks") : 1);
+    else
+        throw std::invalid_argument(std::string("usage: ") + kWatchUsage);
 }
 
 int PlindorHost::ParseCount(const std::string& text, const char* what) {
     int count = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
     if (error != std::errc() || end != text.data() + text.size() || count < 1)
-        throw std::invalid_argument(std::string("\"") + text + "\" is no number of " + what);
+        throw std::invalid_argument("\"" + win::CutForMessage(text) + "\" is no number of " + what);
     return count;
 }
 
@@ -328,7 +361,8 @@ void PlindorHost::List(const std::string& what) {
     } else if (what == "queue") {
         for (auto* row : window.lvwQueue.GetListItems().Items())
             m_out << row->Text() << ". [" << (row->Checked() ? "x" : " ") << "] " << row->SubItems(1) << " | "
-                  << row->SubItems(2) << " | " << row->SubItems(3) << " | " << row->SubItems(4) << '\n';
+                  << row->SubItems(2) << " | " << row->SubItems(3) << " | " << row->SubItems(4) << "  ["
+                  << row->SmallIcon() << "]\n";
     } else if (what == "info") {
         m_out << "Project Name : " << window.lblProjectName.Caption() << '\n'
               << "Filename : " << window.lblFilename.Caption() << '\n'
@@ -336,19 +370,48 @@ void PlindorHost::List(const std::string& what) {
               << "Compatable with : " << window.lblCompatability.Caption() << '\n'
               << "Binary File : " << window.lblBinary.Caption() << '\n';
     } else if (what == "menu") {
-        for (auto* control : window.Controls()) {
-            auto* top = dynamic_cast<ui::Menu*>(control);
-            if (!top || top->ParentMenu() || !top->Visible())
-                continue;
-            m_out << WithoutAmpersands(top->Caption()) << '\n';
-            for (auto* entry : top->Entries()) {
-                if (!entry->Visible())
-                    continue;
-                m_out << "  " << (entry->IsSeparator() ? "-" : WithoutAmpersands(entry->Caption()))
-                      << (entry->Enabled() ? "" : "  (disabled)") << '\n';
-            }
-        }
+        ListMenu();
+    } else if (what == "options") {
+        ListOptions();
     } else {
-        throw std::invalid_argument("list tree|references|queue|info|status|title|menu");
+        throw std::invalid_argument(std::string("usage: ") + kListUsage);
     }
+}
+
+void PlindorHost::ListMenu() {
+    for (auto* control : Window().Controls()) {
+        auto* top = dynamic_cast<ui::Menu*>(control);
+        if (!top || top->ParentMenu() || !top->Visible())
+            continue;
+        m_out << ui::WithoutAccessKeys(top->Caption()) << '\n';
+        for (auto* entry : top->Entries()) {
+            if (!entry->Visible())
+                continue;
+            m_out << "  " << (entry->IsSeparator() ? "-" : ui::WithoutAccessKeys(entry->Caption()))
+                  << (entry->Enabled() ? "" : "  (disabled)") << '\n';
+        }
+    }
+}
+
+void PlindorHost::ListOptions() {
+    const auto& window = LoadedWindow();
+    if (!window.moOptions)
+        throw std::invalid_argument("the build options are not loaded");
+    const clsOptions& o = *window.moOptions;
+    auto flag = [](bool value) { return value ? "True" : "False"; };
+    m_out << "Compatible : " << flag(o.Compatible()) << '\n'
+          << "ChangeRefs : " << flag(o.ChangeRefs()) << '\n'
+          << "StopProcessing : " << flag(o.StopProcessing()) << '\n'
+          << "AutoBuildDependant : " << flag(o.AutoBuildDependant()) << '\n'
+          << "AutoLaunchVBP : " << flag(o.AutoLaunchVBP()) << '\n'
+          << "AutoLaunchName : " << o.AutoLaunchName() << '\n'
+          << "BuildPath : " << o.BuildPath() << '\n'
+          << "DebugBuild : " << flag(o.DebugBuild()) << '\n'
+          << "AutoStart : " << flag(o.AutoStart()) << '\n'
+          << "Interval : " << o.Interval() << '\n'
+          << "WatchFolder : " << o.WatchFolder() << '\n'
+          << "ReplyTo : " << o.ReplyTo() << '\n'
+          << "ReplyUser : " << o.ReplyUser() << '\n'
+          << "AllowedSenders : " << o.AllowedSenders() << '\n'
+          << "GetLatest : " << flag(o.GetLatest()) << '\n';
 }

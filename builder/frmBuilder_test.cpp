@@ -16,8 +16,8 @@
 
 namespace {
 
+using actions::Action;
 using builder_test::WindowTest;
-using vb6ide::Action;
 
 const std::string kSettings = clsOptions::SettingsKey;
 
@@ -146,9 +146,9 @@ TEST_F(BuilderWindowTest, OpeningTheExampleShowsTreeReferencesAndQueue) {
     EXPECT_NE(tree.find("      CReport.cls  [vbclass]\n"), std::string::npos) << tree;
     EXPECT_EQ(Run({{"list", "queue"}}),
               "1. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible "
-              "| Not Found\n"
-              "2. [x] ..\\vb6\\demoapp\\demoapp.vbp |  | NOT Compatible! | Not Found\n"
-              "3. [x] ..\\vb6\\demolib\\demolib.vbp |  | NOT Compatible! | Not Found\n");
+              "| Not Found  [vbproject]\n"
+              "2. [x] ..\\vb6\\demoapp\\demoapp.vbp |  | NOT Compatible! | Not Found  [vbproject]\n"
+              "3. [x] ..\\vb6\\demolib\\demolib.vbp |  | NOT Compatible! | Not Found  [vbproject]\n");
     const std::string references = Run({{"select", "DemoReport.vbp"}, {"list", "references"}});
     EXPECT_NE(references.find("Dependant on other project in group  [dependancy]"), std::string::npos)
         << references;
@@ -165,9 +165,9 @@ TEST_F(BuilderWindowTest, ArrangeAndMovesMarkTheProjectChanged) {
     Run({{"queue", "Arrange Queued Items", "1"}});
     // DemoApp references DemoLib's project ("*\\A"), DemoReport its built file.
     EXPECT_EQ(Run({{"list", "queue"}}),
-              "1. [x] ..\\vb6\\demolib\\demolib.vbp |  | NOT Compatible! | Not Found\n"
-              "2. [x] ..\\vb6\\demoapp\\demoapp.vbp |  | NOT Compatible! | Not Found\n"
-              "3. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible | \n");
+              "1. [x] ..\\vb6\\demolib\\demolib.vbp |  | NOT Compatible! | Not Found  [vbproject]\n"
+              "2. [x] ..\\vb6\\demoapp\\demoapp.vbp |  | NOT Compatible! | Not Found  [vbproject]\n"
+              "3. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible |   [vbproject]\n");
     EXPECT_TRUE(host->Window().mbDirty);
     Run({{"queue", "Move Down", "1"}}); // the order the moves below start from: app, lib, report
     host->Window().mbDirty = false;
@@ -196,7 +196,7 @@ TEST_F(BuilderWindowTest, ArrangeAndMovesMarkTheProjectChanged) {
     Run({{"queue", "Empty Queue", "1"}, {"queue-add", "demoreport.vbp"}, {"queue-add", "DEMOREPORT.VBP"}});
     EXPECT_EQ(Run({{"list", "queue"}}),
               "1. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible "
-              "| Not Found\n");
+              "| Not Found  [vbproject]\n");
 }
 
 TEST_F(BuilderWindowTest, ArrangeOrdersByProjectsOfTheGroup) {
@@ -242,7 +242,7 @@ TEST_F(BuilderWindowTest, BadLinesAreToldByNumberAndTheRestLoads) {
         std::string::npos)
         << told;
     EXPECT_EQ(Run({{"list", "queue"}}),
-              "1. [x] ..\\vb6\\demolib\\demolib.vbp |  | NOT Compatible! | Not Found\n");
+              "1. [x] ..\\vb6\\demolib\\demolib.vbp |  | NOT Compatible! | Not Found  [vbproject]\n");
     const std::string tree = Run({{"list", "tree"}});
     EXPECT_NE(tree.find("demolib.vbp"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("passwd"), std::string::npos) << tree;
@@ -292,7 +292,7 @@ TEST_F(BuilderWindowTest, APersonDragsAProjectFromTheTreeToTheQueue) {
     EXPECT_FALSE(window.mbDirty);
     drag("\"x)..\\vb6\\demoapp\\demoapp.vbp\"");
     EXPECT_EQ(Run({{"list", "queue"}}), "1. [x] ..\\vb6\\demoapp\\demoapp.vbp | "
-                                        "..\\vb6\\demolib\\demolib.vbp | NOT Compatible! | Not Found\n");
+                                        "..\\vb6\\demolib\\demolib.vbp | NOT Compatible! | Not Found  [vbproject]\n");
     EXPECT_TRUE(window.mbDirty);
     EXPECT_EQ(ui::Control::DragSource(), nullptr) << "the drop ended the drag";
     // A drag that ends back on the tree drops nothing.

@@ -54,7 +54,8 @@ TEST_F(PlindorTest, HelpDocumentsTheCommandLineAndTheActions) {
     const auto run = Plindor({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* word : {"--script", "--do", "--answer", "show", "queue-add <project>",
-                             "list tree|references|queue", "answer <reply>", "TAMSIK_MACHINE"})
+                             "list tree|references|queue|info|status|title|menu|options", "answer <reply>",
+                             "takes its default button", "TAMSIK_MACHINE"})
         EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
@@ -62,7 +63,7 @@ TEST_F(PlindorTest, WithoutActionsTheWindowClosesAfterStartUp) {
     const auto run = Plindor(Args({}));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const auto missing = Plindor(Args({"Missing.bpf"}));
-    EXPECT_EQ(missing.exitCode, 0);
+    EXPECT_EQ(missing.exitCode, 1) << "the file could not be opened";
     EXPECT_NE(missing.output.find("Could not open C:\\Work\\builder\\Missing.bpf project"), std::string::npos)
         << missing.output;
 }
@@ -116,7 +117,7 @@ TEST_F(PlindorTest, WatchingTheInboxServesARequestDroppedIntoTheBuilderFolder) {
     std::ofstream(folder / "new" / "2.stranger.eml", std::ios::binary)
         << "From: eve@example.org\r\nSubject: Build Request\r\n\r\nBUILD,PROJECT C:\\a.vbp,\r\n";
 
-    const auto run = Plindor(Args({"Demo.bpf", "--answer", "OK", "--do", "watch inbox 2"}));
+    const auto run = Plindor(Args({"Demo.bpf", "--answer", "No", "--do", "watch inbox 2"}));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const auto sent = store.Messages(store.Root() / "Outbox");
     ASSERT_EQ(sent.size(), 1u) << run.output;
@@ -126,10 +127,49 @@ TEST_F(PlindorTest, WatchingTheInboxServesARequestDroppedIntoTheBuilderFolder) {
         EXPECT_FALSE(message.unread) << message.file;
 
     std::filesystem::remove_all(folder);
-    const auto missing = Plindor(Args({"Demo.bpf", "--answer", "OK", "--do", "watch inbox"}));
+    const auto missing = Plindor(Args({"Demo.bpf", "--answer", "No", "--do", "watch inbox"}));
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.output.find("watching stopped: the request folder cannot be read"), std::string::npos)
         << missing.output;
+}
+
+TEST_F(PlindorTest, ABadCommandLineGivesTheUsageAndExitCode2) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"--script", "Missing.txt"}, {"--do"}, {"--do", "click \"File"}}) {
+        const auto run = Plindor(args);
+        EXPECT_EQ(run.exitCode, 2) << args[0] << run.output;
+        if (args[0] != "--do" || args.size() == 1) {
+            EXPECT_NE(run.output.find("usage: plindor"), std::string::npos) << args[0] << run.output;
+        }
+    }
+}
+
+TEST_F(PlindorTest, ARepliesThatNoDialogTakesIsAnErrorNamingIt) {
+    const auto outside = Plindor({"--answer", "Maybe"});
+    EXPECT_EQ(outside.exitCode, 1) << outside.output;
+    EXPECT_NE(outside.output.find("plindor: --answer: \"Maybe\" is not one of the dialog's replies (OK)\n"),
+              std::string::npos)
+        << outside.output;
+    const auto action = Plindor(Args(
+        {"--do", "click File \"Open Build Project\"", "--do", "answer Demo.bpf", "--do", "answer Extra"}));
+    EXPECT_EQ(action.exitCode, 1) << action.output;
+    EXPECT_NE(action.output.find("plindor: --do: no dialog asked for the answer \"Extra\"\n"),
+              std::string::npos)
+        << action.output;
+}
+
+TEST_F(PlindorTest, TheQueueShowsEachRowsBuildResultAndTheOptionsCanBeListed) {
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "BuildPath", "C:\\Out");
+    const auto run =
+        Plindor(Args({"Demo.bpf", "--answer", "No", "--do", "list queue", "--do", "list options"}));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(
+        run.output.find("1. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible"),
+        std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("  [vbproject]\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("StopProcessing : "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Interval : "), std::string::npos) << run.output;
 }
 
 TEST_F(PlindorTest, AFailingActionSaysWhere) {

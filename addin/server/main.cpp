@@ -10,13 +10,17 @@
 
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
     if (argc > 1) {
-        std::cerr << "usage: pilvex\n  Registers the Pilvex add-in and enters it in the add-in list "
-                     "(vbaddin.ini) of the\n"
-                     "  machine folder named by TAMSIK_MACHINE.\n";
-        return 2;
+        // Help asked for is success and goes to standard output; anything else is a bad command line.
+        const bool help =
+            argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h");
+        (help ? std::cout : std::cerr) << "usage: pilvex\n  Registers the Pilvex add-in and enters it in the "
+                                          "add-in list (vbaddin.ini) of the\n"
+                                          "  machine folder named by TAMSIK_MACHINE.\n";
+        return help ? 0 : 2;
     }
     auto user = ui::ConsoleUser::ForTerminal();
     ui::UserScope scope(user);

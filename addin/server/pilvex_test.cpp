@@ -237,6 +237,67 @@ TEST_F(PilvexInIde, TheToolbarOpensTheHelpFileAndTheProjectsToDoList) {
         << "saved when its window closed";
 }
 
+TEST_F(PilvexInIde, TheCloseWindowsCommandsCloseCodeWindowsDesignersOrBoth) {
+    ASSERT_EQ(Pilvex().exitCode, 0);
+    struct Case {
+        const char* command;
+        bool codeStays;
+        bool designerStays;
+    };
+    for (const Case& c : {Case{"Close Code Windows", false, true},
+                          Case{"Close Designer Windows", true, false}, Case{"Close Both", false, false}}) {
+        const auto run = Ide({group, "--do", "load-addin Pilvex.Connect", "--do", "select modUtil", "--do",
+                              "cursor 1", "--do", "open-designer frmMain", "--do", "panes", "--do",
+                              std::string("click \"Code Window\" \"Close Windows\" \"") + c.command + "\"",
+                              "--do", "panes"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const auto after = run.output.substr(run.output.find("Clicked Code Window > Close Windows"));
+        EXPECT_NE(run.output.find("Code window DemoApp.modUtil\nDesigner DemoApp.frmMain\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(after.find("Code window DemoApp.modUtil") != std::string::npos, c.codeStays)
+            << c.command << after;
+        EXPECT_EQ(after.find("Designer DemoApp.frmMain") != std::string::npos, c.designerStays)
+            << c.command << after;
+        EXPECT_EQ(after.find("No code window or designer is open.") != std::string::npos,
+                  !c.codeStays && !c.designerStays)
+            << c.command << after;
+    }
+}
+
+TEST_F(PilvexInIde, TypingIntoAnOptionsBoxEnablesApplyAndAReplacementNeedsTheTextSelected) {
+    ASSERT_EQ(Pilvex().exitCode, 0);
+    // txtStartLine marks the options changed on KeyDown: typing must raise it as a person's key does.
+    const auto run =
+        Ide({group, "--do", "load-addin Pilvex.Connect", "--do", "click Pilvex \"Pilvex Options\"", "--do",
+             "use frmOptions click txtStartLine", "--do", "use frmOptions key Ctrl+A", "--do",
+             "use frmOptions type txtStartLine \"15\"", "--do", "press frmOptions cmdApply", "--do",
+             "press frmOptions cmdCancel", "--do", "answer Yes"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(RegistryTools::fnsGetRegistryValue(kOptionsKey, "Start Line"), "15") << run.output;
+}
+
+TEST_F(PilvexInIde, PressingADisabledControlOrGivingAReplyNoDialogTakesIsAnError) {
+    ASSERT_EQ(Pilvex().exitCode, 0);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"press frmOptions cmdApply"}, "--do: the control cmdApply of the window frmOptions is disabled"},
+        {{"press frmOptions opt(x)"}, "--do: \"opt(x)\": the index \"x\" is not a number from 0 to 32767"},
+        {{"press frmOptions cmdCancel", "answer Perhaps"},
+         "--do: \"Perhaps\" is not one of the dialog's replies (Yes/No/Cancel)"},
+    };
+    for (const auto& [actions, message] : cases) {
+        std::vector<std::string> args{group, "--do", "load-addin Pilvex.Connect", "--do",
+                                      "click Pilvex \"Pilvex Options\""};
+        for (const auto& action : actions) {
+            args.push_back("--do");
+            args.push_back(action);
+        }
+        const auto run = Ide(args);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find("vb6ide: " + message + "\n"), std::string::npos) << run.output;
+    }
+}
+
 // ---- The add-in's event sinks ----
 
 TEST_F(PilvexInIde, NewControlsGetThePrefixOfTheFirstMatchingTableEntry) {

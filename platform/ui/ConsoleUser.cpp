@@ -1,16 +1,21 @@
 #include "platform/ui/ConsoleUser.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <functional>
 #include <iostream>
 #include <unistd.h>
+#include <utility>
 
+#include "platform/ui/ControlNames.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UserCommand.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
+#include "platform/win/Messages.h"
 
 namespace ui {
 
@@ -22,12 +27,27 @@ ConsoleUser ConsoleUser::ForTerminal() {
 }
 
 std::optional<std::string> ConsoleUser::ReadLine() {
-    if (m_mode != Mode::Interactive)
+    if (m_mode == Mode::Defaults)
         return std::nullopt;
     std::string line;
     if (!std::getline(m_in, line))
         return std::nullopt;
     return std::string(vb::TrimSpace(line));
+}
+
+std::string ConsoleUser::TakeRefusal() {
+    return std::exchange(m_refusal, std::string());
+}
+
+void ConsoleUser::Refuse(const std::string& message) {
+    if (m_refusal.empty())
+        m_refusal = message;
+    m_out << "(refused)\n";
+}
+
+void ConsoleUser::Echo(const std::string& reply) {
+    if (m_mode == Mode::Answers)
+        m_out << reply << "\n";
 }
 
 int ConsoleUser::MessageBox(const MessageRequest& request) {
@@ -46,8 +66,16 @@ int ConsoleUser::MessageBox(const MessageRequest& request) {
         }
         const std::string& typed = *line;
         for (int button : buttons) {
-            if (vb::StartsWithNoCase(AnswerName(button), typed) || typed == std::to_string(button))
+            if (vb::StartsWithNoCase(AnswerName(button), typed) || typed == std::to_string(button)) {
+                Echo(AnswerName(button));
                 return button;
+            }
+        }
+        if (m_mode == Mode::Answers) {
+            Refuse("\"" + win::CutForMessage(typed) + "\" is not one of the dialog's replies (" + choices +
+                   ")");
+            const bool cancels = std::find(buttons.begin(), buttons.end(), vbCancel) != buttons.end();
+            return cancels ? vbCancel : fallback;
         }
     }
 }
@@ -55,14 +83,19 @@ int ConsoleUser::MessageBox(const MessageRequest& request) {
 std::optional<std::string> ConsoleUser::InputBox(const InputRequest& request) {
     m_out << "[" << request.Title << "] " << request.Prompt << "\n  [" << request.Default << "] "
           << std::flush;
-    if (m_mode != Mode::Interactive) {
+    if (m_mode == Mode::Defaults) {
         m_out << request.Default << "\n";
         return request.Default;
     }
     const auto line = ReadLine();
-    if (!line)
+    if (!line) {
+        if (m_mode == Mode::Answers)
+            m_out << "(cancelled)\n";
         return std::nullopt;
-    return line->empty() ? request.Default : *line;
+    }
+    const std::string typed = line->empty() ? request.Default : *line;
+    Echo(typed);
+    return typed;
 }
 
 std::optional<std::string> ConsoleUser::FileDialog(const FileRequest& request) {
@@ -75,6 +108,7 @@ std::optional<std::string> ConsoleUser::FileDialog(const FileRequest& request) {
         m_out << "(cancelled)\n";
         return std::nullopt;
     }
+    Echo(*line);
     return *line;
 }
 
@@ -84,7 +118,7 @@ void ConsoleUser::ShowModal(Form& form) {
         return command ? command->Caption() : std::string("none");
     };
     m_out << "[" << form.Caption() << "]\n";
-    if (m_mode != Mode::Interactive) {
+    if (m_mode == Mode::Defaults) {
         Control* button = form.DefaultButton();
         const bool usable = button && button->Enabled() && button->Visible();
         form.PressKey(usable ? vbKeyReturn : vbKeyEscape);
@@ -94,24 +128,51 @@ void ConsoleUser::ShowModal(Form& form) {
         m_out << "  Enter = " << caption(form.DefaultButton()) << ", esc = " << caption(form.CancelButton())
               << ", a control's name to click, or a command: " << std::flush;
         const auto line = ReadLine();
-        if (!line)
+        if (!line) {
+            if (m_mode == Mode::Answers) // the replies have run out: the form takes its default
+                m_out << "\n";
             return;
+        }
+        Echo(*line);
         if (line->empty())
             form.PressKey(vbKeyReturn);
         else if (vb::EqualsNoCase(*line, "esc"))
             form.PressKey(vbKeyEscape);
-        else if (Control* control = form.FindControl(*line))
-            control->UserClick();
-        else
+        else if (!Click(form, *line))
             Follow(form, *line);
+        if (!m_refusal.empty()) {
+            form.PressKey(vbKeyEscape);
+            return;
+        }
     }
+}
+
+bool ConsoleUser::Click(Form& form, const std::string& name) {
+    ControlName named;
+    try {
+        named = ParseControlName(name);
+    } catch (const std::invalid_argument&) {
+        return false; // not a control's name: a user command
+    }
+    Control* control = form.FindControl(named.name, named.index);
+    if (!control)
+        return false;
+    const char* state = !control->Visible() ? "hidden" : !control->Enabled() ? "disabled" : nullptr;
+    if (state && m_mode == Mode::Answers)
+        Refuse("the control " + win::CutForMessage(name) + " of " + form.Name() + " is " + state);
+    else
+        control->UserClick();
+    return true;
 }
 
 void ConsoleUser::Follow(Form& form, const std::string& command) {
     try {
         RunUserCommand(form, command);
     } catch (const vb::Error& e) {
-        m_out << "  " << e.Description() << "\n";
+        if (m_mode == Mode::Answers)
+            Refuse(e.Description());
+        else
+            m_out << "  " << e.Description() << "\n";
     }
 }
 
@@ -139,10 +200,21 @@ Menu* ConsoleUser::PopupMenu(Form&, Menu& menu) {
     list(menu, 0);
     m_out << "  choice (empty to dismiss): " << std::flush;
     const auto line = ReadLine();
-    if (!line || line->empty())
+    if (!line || line->empty()) {
+        if (m_mode == Mode::Answers)
+            m_out << "(dismissed)\n";
         return nullptr;
-    const auto chosen = static_cast<std::size_t>(std::atoi(line->c_str()));
-    return chosen >= 1 && chosen <= shown.size() ? shown[chosen - 1] : nullptr;
+    }
+    std::size_t chosen = 0;
+    const auto [end, error] = std::from_chars(line->data(), line->data() + line->size(), chosen);
+    if (error == std::errc() && end == line->data() + line->size() && chosen >= 1 && chosen <= shown.size()) {
+        Echo(*line);
+        return shown[chosen - 1];
+    }
+    if (m_mode == Mode::Answers)
+        Refuse("\"" + win::CutForMessage(*line) + "\" is not one of the menu's entries (1 to " +
+               std::to_string(shown.size()) + ")");
+    return nullptr;
 }
 
 void ConsoleUser::ShowHelp(const HelpRequest& request) {

@@ -10,6 +10,13 @@
 // number of an entry. In Defaults mode, and whenever the input has ended, it takes the defaults
 // without waiting: the default button, the default text, Cancel for file dialogs, and for a modal form
 // its default button when enabled, else its cancel button.
+//
+// In Answers mode the replies come from a script, one line each, and nothing waits once they have run
+// out (the defaults are taken, as in Defaults mode). Each reply is written after its prompt and the line
+// ended, as a person's typing would show. A reply the dialog does not take (not one of a message box's
+// buttons, a control of a modal form that is disabled, hidden or missing, a pop-up menu entry that is
+// not offered) is refused: the dialog takes its Cancel button when it has one (Esc for a form, nothing
+// for a menu), else its default, and Refusal() names the reply until it is taken.
 #include <iosfwd>
 #include <string>
 
@@ -19,7 +26,7 @@ namespace ui {
 
 class ConsoleUser : public User {
 public:
-    enum class Mode { Interactive, Defaults };
+    enum class Mode { Interactive, Defaults, Answers };
 
     ConsoleUser(Mode mode, std::istream& in, std::ostream& out);
     // Interactive when standard input is a terminal, Defaults otherwise; prints on standard output.
@@ -32,13 +39,22 @@ public:
     Menu* PopupMenu(Form& form, Menu& menu) override;
     void ShowHelp(const HelpRequest& request) override;
 
+    // The first refusal since the last call, "" when every reply was taken; clears it.
+    std::string TakeRefusal();
+
 private:
     std::optional<std::string> ReadLine();
+    void Refuse(const std::string& message);
+    // Writes a reply read in Answers mode after its prompt.
+    void Echo(const std::string& reply);
+    // Clicks the control a reply names; false when the reply names no control of the form.
+    bool Click(Form& form, const std::string& name);
     void Follow(Form& form, const std::string& command);
 
     Mode m_mode;
     std::istream& m_in;
     std::ostream& m_out;
+    std::string m_refusal;
 };
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "platform/ui/Control.h"
 
+#include "platform/ui/Keys.h"
+
 #include <algorithm>
 
 #include "platform/ui/ControlArray.h"
@@ -621,20 +623,50 @@ void Control::UserMouseUp(int button, int shift, double x, double y) {
 
 void Control::KeyReached(int, int) {}
 
+namespace {
+
+// The key that types a character: a letter's capital (with Shift for a capital), a digit, or the
+// character's own code for the rest (Space, Enter, Backspace, Tab; punctuation keys are not modelled
+// by their keyboard's codes).
+KeyStroke KeyOfCharacter(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 'a' && code <= 'z')
+        return {code - 'a' + 'A', 0};
+    if (code >= 'A' && code <= 'Z')
+        return {code, vbShiftMask};
+    return {code, 0};
+}
+
+} // namespace
+
 void Control::TypeKeys(const std::string& text, const std::function<void(int keyAscii)>& typed) {
     Touch();
     if (!VisibleRaw() || !EnabledRaw())
         return;
     Form* form = Parent() ? Parent()->ParentForm() : nullptr;
+    const bool preview = form && form->KeyPreview();
     TakeFocus();
     for (char c : text) {
+        // A person's key: KeyDown, KeyPress, the change it makes, KeyUp (each through the form first
+        // when KeyPreview is on).
+        const auto [code, shift] = KeyOfCharacter(c);
+        int keyCode = code;
+        if (preview)
+            form->Form_KeyDown(keyCode, shift);
+        if (keyCode != 0)
+            KeyDown.Raise(keyCode, shift);
         int keyAscii = static_cast<unsigned char>(c);
-        if (form && form->KeyPreview())
+        if (preview)
             form->Form_KeyPress(keyAscii);
         if (keyAscii != 0)
             KeyPress.Raise(keyAscii);
         if (keyAscii != 0)
             typed(keyAscii);
+        int released = code;
+        if (preview)
+            form->Form_KeyUp(released, shift);
+        if (released != 0)
+            KeyUp.Raise(released, shift);
     }
 }
 

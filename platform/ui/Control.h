@@ -299,8 +299,9 @@ protected:
     // Gives this control the focus as the user's action does (LostFocus of the previous one first).
     void TakeFocus();
     // The user types the text into this control, when it is visible and enabled: it takes the focus,
-    // and each character goes through the form's KeyPress (when KeyPreview is on) and the control's,
-    // either of which may change the key or swallow it (KeyAscii 0); `typed` gets each key left.
+    // and each character raises KeyDown, KeyPress, then (through `typed`) the change it makes, then
+    // KeyUp, each through the form first when KeyPreview is on. KeyPress may change the key or swallow
+    // it (KeyAscii 0); `typed` gets each key left.
     void TypeKeys(const std::string& text, const std::function<void(int keyAscii)>& typed);
     // Called when a key reaches the focused control (after KeyDown).
     virtual void KeyReached(int keyCode, int shift);

@@ -300,7 +300,23 @@ void TextBox::UserType(const std::string& text) {
     });
 }
 
-void TextBox::KeyReached(int keyCode, int) {
+void TextBox::KeyReached(int keyCode, int shift) {
+    const auto length = static_cast<long>(m_text.size());
+    const bool shifted = (shift & vbShiftMask) != 0;
+    if (keyCode == vbKeyA && shift == vbCtrlMask) { // select all
+        m_selStart = 0;
+        m_selLength = length;
+    } else if (keyCode == vbKeyHome) { // the caret to the start; Shift selects from there to the caret
+        m_selLength = shifted ? m_selStart : 0;
+        m_selStart = 0;
+    } else if (keyCode == vbKeyEnd) { // the caret to the end; Shift selects from the caret to there
+        if (shifted) {
+            m_selLength = length - m_selStart;
+        } else {
+            m_selStart = length;
+            m_selLength = 0;
+        }
+    }
     if (keyCode == vbKeyReturn && m_multiLine && !m_locked)
         Replace("\r\n", true);
     if (keyCode == vbKeyDelete && !m_locked) {

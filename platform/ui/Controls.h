@@ -11,9 +11,11 @@
 //   - Setting a CommandButton's Value to True runs its Click. Default and Cancel are unique per form:
 //     making one button the default takes it from the others.
 //   - A TextBox raises Change whenever its Text changes, from code or from typing. Typing (UserType) runs
-//     KeyPress per character (KeyAscii 0 swallows it), honours MaxLength and Locked, and replaces the
-//     selection. MaxLength does not limit text set from code. The caret and selection follow
-//     TextSelection.h (SelStart beyond the end goes to the end).
+//     KeyDown, KeyPress, Change and KeyUp per character (KeyAscii 0 swallows it), honours MaxLength and
+//     Locked, and replaces the selection. MaxLength does not limit text set from code. The caret and
+//     selection follow TextSelection.h (SelStart beyond the end goes to the end). Keys pressed in it:
+//     Ctrl+A selects all, Home and End move the caret, Shift+Home and Shift+End select from the caret
+//     to the start or the end.
 //   - A Label with AutoSize follows its text: its width and height become the text's size in its font.
 //     With UseMnemonic (the default) an "&" marks the access key and is not shown ("&&" shows one).
 //   - Containers (Frame, PictureBox) raise Resize when their size changes.

@@ -218,13 +218,14 @@ void ComboBox::SetHeight(double value) {
 
 void ComboBox::UserType(const std::string& text) {
     Touch();
-    if (m_style == 2 || !VisibleRaw() || !EnabledRaw())
+    if (m_style == 2)
         return;
-    TakeFocus();
-    m_text += text;
-    m_listIndex = -1;
-    if (!text.empty() && Live())
-        Change.Raise();
+    TypeKeys(text, [this](int keyAscii) {
+        m_text += static_cast<char>(keyAscii);
+        m_listIndex = -1;
+        if (Live())
+            Change.Raise();
+    });
 }
 
 void ComboBox::Selected() {

@@ -2,21 +2,9 @@
 
 #include <algorithm>
 
-namespace ui {
+#include "platform/ui/ControlNames.h"
 
-namespace {
-std::string WithoutAccessKeys(const std::string& caption) {
-    std::string plain;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] != '&')
-            continue;
-        if (caption[i] == '&')
-            ++i;
-        plain += caption[i];
-    }
-    return plain;
-}
-} // namespace
+namespace ui {
 
 Menu::Menu(Host* host, std::string name, int index, Menu* parent)
     : Control(host, std::move(name), "Menu", index), m_parent(parent) {

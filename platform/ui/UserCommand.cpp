@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ControlNames.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ListView.h"
@@ -141,13 +142,13 @@ private:
     }
 
     Control& ControlNamed(const std::string& spec) {
-        std::string name = spec;
-        std::optional<int> index;
-        if (const auto open = spec.find('('); open != std::string::npos && spec.back() == ')') {
-            name = spec.substr(0, open);
-            index = std::atoi(spec.substr(open + 1).c_str());
+        ControlName named;
+        try {
+            named = ParseControlName(spec);
+        } catch (const std::invalid_argument& e) {
+            Refuse(e.what());
         }
-        Control* control = FindUserControl(m_form, name, index);
+        Control* control = FindUserControl(m_form, named.name, named.index);
         if (!control)
             Refuse("the form " + m_form.Name() + " has no control " + spec);
         return *control;

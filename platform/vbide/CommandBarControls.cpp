@@ -1,5 +1,6 @@
 #include "platform/vbide/CommandBarControls.h"
 
+#include "platform/ui/ControlNames.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 
@@ -18,19 +19,7 @@ bool SameCaption(std::string_view caption, std::string_view key) {
 } // namespace
 
 std::string StripAccelerators(std::string_view caption) {
-    std::string out;
-    out.reserve(caption.size());
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] != '&') {
-            out += caption[i];
-            continue;
-        }
-        if (i + 1 < caption.size() && caption[i + 1] == '&') {
-            out += '&';
-            ++i;
-        }
-    }
-    return out;
+    return ui::WithoutAccessKeys(caption);
 }
 
 CommandBarControls::CommandBarControls(std::weak_ptr<vb::Object> parent) : m_parent(std::move(parent)) {

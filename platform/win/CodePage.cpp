@@ -1,5 +1,6 @@
 #include "platform/win/CodePage.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace win {
@@ -92,6 +93,25 @@ std::string Utf8ToNarrow(std::string_view utf8) {
         }
         out += FromUnicode(u);
         i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string TextForTerminal(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\\/", start), text.size());
+        const std::string_view part = text.substr(start, end - start);
+        // Utf8ToNarrow keeps text that is not UTF-8 as it is: then it is narrow already.
+        const bool utf8 = Utf8ToNarrow(part) != part || std::none_of(part.begin(), part.end(), [](char c) {
+                              return static_cast<unsigned char>(c) >= 0x80;
+                          });
+        out += utf8 ? std::string(part) : NarrowToUtf8(part);
+        if (end < text.size())
+            out += text[end];
+        start = end + 1;
     }
     return out;
 }

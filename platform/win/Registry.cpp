@@ -1,5 +1,7 @@
 #include "platform/win/Registry.h"
 
+#include "platform/win/Messages.h"
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -325,9 +327,10 @@ KeyId RootOf(HKEY root) {
     return Hive::RootId(root);
 }
 
+// The key's name as the messages show it: an over-long outside path is cut.
 std::string Describe(HKEY root, std::string_view path) {
     auto name = RootName(root);
-    return path.empty() ? name : name + "\\" + std::string(path);
+    return win::CutForMessage(path.empty() ? name : name + "\\" + std::string(path));
 }
 
 std::vector<std::string> PathNames(HKEY root, std::string_view path) {

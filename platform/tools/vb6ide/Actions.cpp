@@ -2,6 +2,7 @@
 
 #include "platform/com/CreateObject.h"
 #include "platform/ui/ConsoleUser.h"
+#include "platform/ui/ControlNames.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Lists.h"
@@ -11,6 +12,7 @@
 #include "platform/vb/Text.h"
 #include "platform/vbide/CodePane.h"
 #include "platform/vbide/VBForm.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Timers.h"
@@ -27,25 +29,11 @@ namespace vb6ide {
 
 namespace {
 
-long Number(const std::string& word) {
-    long value = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size())
-        throw std::invalid_argument("\"" + word + "\" is not a number");
-    return value;
-}
-
-void NeedWords(const Action& action, std::size_t least, std::size_t most, const char* usage) {
-    const std::size_t count = action.words.size() - 1;
-    if (count < least || count > most)
-        throw std::invalid_argument(std::string("usage: ") + usage);
-}
-
 std::shared_ptr<vbide::VBProject> FindProject(vbide::VBE& vbe, const std::string& name) {
     for (const auto& project : *vbe.VBProjects())
         if (vb::EqualsNoCase(project->Name(), name))
             return project;
-    throw std::invalid_argument("no project \"" + name + "\" is open");
+    throw std::invalid_argument("no project \"" + win::CutForMessage(name) + "\" is open");
 }
 
 std::shared_ptr<vbide::VBComponent> FindComponent(const vbide::VBProject& project, const std::string& name) {
@@ -61,7 +49,8 @@ std::shared_ptr<vbide::VBComponent> FindComponent(vbide::VBE& vbe, const std::st
     if (!project.empty()) {
         if (auto found = FindComponent(*FindProject(vbe, project), name))
             return found;
-        throw std::invalid_argument("project " + project + " has no component \"" + name + "\"");
+        throw std::invalid_argument("project " + win::CutForMessage(project) + " has no component \"" +
+                                    win::CutForMessage(name) + "\"");
     }
     if (const auto active = vbe.ActiveVBProject())
         if (auto found = FindComponent(*active, name))
@@ -69,7 +58,7 @@ std::shared_ptr<vbide::VBComponent> FindComponent(vbide::VBE& vbe, const std::st
     for (const auto& each : *vbe.VBProjects())
         if (auto found = FindComponent(*each, name))
             return found;
-    throw std::invalid_argument("no open project has a component \"" + name + "\"");
+    throw std::invalid_argument("no open project has a component \"" + win::CutForMessage(name) + "\"");
 }
 
 std::shared_ptr<vbide::VBComponent> Selected(vbide::VBE& vbe) {
@@ -86,7 +75,7 @@ std::shared_ptr<vbide::VBForm> OpenDesigner(vbide::VBE& vbe, const std::string& 
     const auto component = FindComponent(vbe, form, {});
     auto designer = component->Designer();
     if (!designer)
-        throw std::invalid_argument(form + " has no designer");
+        throw std::invalid_argument(win::CutForMessage(form) + " has no designer");
     if (always || !component->HasOpenDesigner()) {
         component->Activate();
         out << "Opened the designer of " << component->Name() << '\n';
@@ -96,15 +85,14 @@ std::shared_ptr<vbide::VBForm> OpenDesigner(vbide::VBE& vbe, const std::string& 
 
 // A control of a designer by name, or "name(index)" for an element of a control array.
 std::shared_ptr<vbide::VBControl> DesignerControl(vbide::VBForm& form, const std::string& word) {
-    const auto open = word.find('(');
-    if (open == std::string::npos || word.back() != ')')
+    const auto named = ui::ParseControlName(word);
+    if (!named.index)
         return form.VBControls()->Item(word);
-    const auto name = word.substr(0, open);
-    const long index = Number(word.substr(open + 1, word.size() - open - 2));
     for (const auto& control : form.VBControls()->All())
-        if (vb::EqualsNoCase(control->ControlObject()->Name(), name) && control->Index() == index)
+        if (vb::EqualsNoCase(control->ControlObject()->Name(), named.name) &&
+            control->Index() == *named.index)
             return control;
-    throw std::invalid_argument(form.Parent()->Name() + " has no control " + word);
+    throw std::invalid_argument(form.Parent()->Name() + " has no control " + win::CutForMessage(word));
 }
 
 std::vector<std::shared_ptr<vbide::VBProject>> ProjectsNamed(vbide::VBE& vbe, const Action& action) {
@@ -177,299 +165,248 @@ std::shared_ptr<vbide::CommandBarControl> FindEntry(const vbide::CommandBarContr
     return nullptr;
 }
 
+// Selects text in the selected component's code pane (a cursor when both ends are one place).
+std::shared_ptr<vbide::VBComponent> SelectText(vbide::VBE& vbe, long line1, long column1, long line2,
+                                               long column2) {
+    const auto component = Selected(vbe);
+    if (!component->CodeModule())
+        throw std::invalid_argument(component->Name() + " has no code");
+    vbe.SetActiveCodePane(component);
+    vbe.ActiveCodePane()->SetSelection(line1, column1, line2, column2);
+    return component;
+}
+
+// Clicks a command bar entry: words are "click", the bar, then the captions down through its popups.
+void Click(vbide::VBE& vbe, std::ostream& out, const std::vector<std::string>& words) {
+    auto controls = vbe.CommandBars()->Item(words[1])->Controls();
+    std::shared_ptr<vbide::CommandBarControl> control;
+    std::string path = words[1];
+    for (std::size_t k = 2; k < words.size(); ++k) {
+        control = FindEntry(*controls, words[k]);
+        if (!control)
+            throw std::invalid_argument("\"" + win::CutForMessage(path) + "\" has no entry \"" +
+                                        win::CutForMessage(words[k]) + "\"");
+        path += " > " + (control->Caption().empty() ? control->TooltipText()
+                                                    : vbide::StripAccelerators(control->Caption()));
+        if (k + 1 < words.size()) {
+            if (control->Type() != vbide::msoControlPopup)
+                throw std::invalid_argument("\"" + path + "\" is not a menu");
+            controls = control->Controls();
+        }
+    }
+    out << "Clicked " << path << '\n';
+    control->Execute();
+}
+
 // A visible form by name.
 ui::Form& VisibleForm(const std::string& formName) {
     for (ui::Form* form : ui::Forms())
         if (vb::EqualsNoCase(form->Name(), formName) && form->Visible())
             return *form;
-    throw std::invalid_argument("no window " + formName + " is open");
+    throw std::invalid_argument("no window " + win::CutForMessage(formName) + " is open");
 }
 
-// Clicks a control of a visible form: "cmdOK", or "optMode(2)" for an element of a control array.
+// Clicks a control of a visible form: "cmdOK", or "optMode(2)" for an element of a control array. A
+// person cannot click a hidden or disabled control: that is an error naming it.
 void PressControl(const std::string& formName, const std::string& controlName) {
-    for (ui::Form* form : ui::Forms()) {
-        if (!vb::EqualsNoCase(form->Name(), formName) || !form->Visible())
-            continue;
-        std::string name = controlName;
-        std::optional<int> index;
-        if (const auto open = name.find('('); open != std::string::npos && name.back() == ')') {
-            index = static_cast<int>(Number(name.substr(open + 1, name.size() - open - 2)));
-            name.resize(open);
-        }
-        ui::Control* control = form->FindControl(name, index);
-        if (!control)
-            throw std::invalid_argument("the window " + formName + " has no control \"" + controlName + "\"");
-        control->UserClick();
-        return;
-    }
-    throw std::invalid_argument("no window " + formName + " is open");
+    ui::Form& form = VisibleForm(formName);
+    const auto named = ui::ParseControlName(controlName);
+    ui::Control* control = form.FindControl(named.name, named.index);
+    if (!control)
+        throw std::invalid_argument("the window " + form.Name() + " has no control \"" +
+                                    win::CutForMessage(controlName) + "\"");
+    if (!control->Visible() || !control->Enabled())
+        throw std::invalid_argument("the control " + win::CutForMessage(controlName) + " of the window " +
+                                    form.Name() + " is " + (control->Visible() ? "disabled" : "hidden"));
+    control->UserClick();
 }
 
-// Runs a user command (UserCommand.h) on a visible form.
+const char* WindowTypeName(vbide::vbext_WindowType type) {
+    switch (type) {
+    case vbide::vbext_wt_CodeWindow:
+        return "Code window";
+    case vbide::vbext_wt_Designer:
+        return "Designer";
+    default:
+        return "Window";
+    }
+}
+
 } // namespace
 
-std::vector<std::string> SplitWords(std::string_view line) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
-            ++i;
-            continue;
-        }
-        std::string word;
-        if (line[i] != '"') {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
-                word += line[i++];
-            words.push_back(std::move(word));
-            continue;
-        }
-        for (++i;; ++i) {
-            if (i >= line.size())
-                throw std::invalid_argument("a quote is not closed");
-            if (line[i] != '"') {
-                word += line[i];
-                continue;
-            }
-            if (i + 1 < line.size() && line[i + 1] == '"') {
-                word += '"';
-                ++i;
-                continue;
-            }
-            ++i;
-            break;
-        }
-        words.push_back(std::move(word));
-    }
-    return words;
-}
-
-std::string_view RestAfterWords(std::string_view line, std::size_t count) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    std::size_t i = 0;
-    for (std::size_t word = 0; word <= count; ++word) {
-        while (i < line.size() && blank(line[i]))
-            ++i;
-        if (word == count)
-            break;
-        bool quoted = false;
-        for (; i < line.size() && (quoted || !blank(line[i])); ++i)
-            if (line[i] == '"')
-                quoted = !quoted;
-    }
-    return line.substr(i);
-}
-
-std::vector<Action> ParseActions(std::string_view text, const std::string& source) {
-    std::vector<Action> actions;
-    long number = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++number;
-        const auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string_view::npos || line[first] == '#')
-            continue;
-        const std::string where = source + ":" + std::to_string(number);
-        try {
-            actions.push_back({SplitWords(line), where, std::string(line)});
-        } catch (const std::invalid_argument& e) {
-            throw ActionError(where + ": " + e.what());
-        }
-    }
-    return actions;
-}
-
 ActionRunner::ActionRunner(Ide& ide, bool interactive, win::VirtualClock* clock)
-    : m_ide(ide), m_clock(clock), m_scripted(ui::ConsoleUser::Mode::Interactive, m_answers, ide.Out()),
+    : m_ide(ide), m_clock(clock), m_verbs(Table(this)),
+      m_runner(m_verbs, ide.Out(), [] { win::DoEvents(); }), // the environment idles between two actions
       m_terminal(ui::ConsoleUser::Mode::Interactive, std::cin, ide.Out()),
-      m_scope(interactive ? m_terminal : m_scripted) {}
+      m_scope(interactive ? m_terminal : m_runner.User()) {}
 
 void ActionRunner::Run(const std::vector<Action>& actions) {
-    for (std::size_t i = 0; i < actions.size(); ++i) {
-        const Action& action = actions[i];
-        if (action.words.empty())
-            continue;
-        if (vb::EqualsNoCase(action.words[0], "answer"))
-            throw ActionError(action.where + ": an answer must follow an action");
-
-        std::string answers;
-        std::size_t next = i + 1;
-        for (; next < actions.size() && !actions[next].words.empty() &&
-               vb::EqualsNoCase(actions[next].words[0], "answer");
-             ++next) {
-            if (actions[next].words.size() != 2)
-                throw ActionError(actions[next].where + ": usage: answer <reply>");
-            answers += actions[next].words[1] + "\n";
-        }
-        m_answers.clear();
-        m_answers.str(answers);
-
-        try {
-            RunOne(action);
-        } catch (const vb::Error& e) {
-            std::string message = "run-time error " + std::to_string(e.Number()) + ": " + e.Description();
-            if (e.Number() == vb::err::CannotCreateObject && !com::LastCreateError().empty())
-                message += " (" + com::LastCreateError() + ")";
-            // Names the action, as the error itself may not: "--do save: run-time error 75: ...".
-            throw ActionError(action.where + " " + win::CutForMessage(vb::LowerAscii(action.words[0])) +
-                              ": " + message);
-        } catch (const std::exception& e) {
-            throw ActionError(action.where + ": " + e.what());
-        }
-        win::DoEvents(); // the environment is idle between two actions of the user
-        if (m_answers.peek() != std::char_traits<char>::eof())
-            throw ActionError(action.where + ": no dialog asked for the answer \"" +
-                              std::string(std::istreambuf_iterator<char>(m_answers), {}) + "\"");
-        i = next - 1;
-    }
+    m_runner.Run(actions);
 }
 
-// NOLINTNEXTLINE(readability-function-size): the verbs, one branch each, until they become a table
-void ActionRunner::RunOne(const Action& action) {
-    auto& vbe = *m_ide.Vbe();
-    auto& out = m_ide.Out();
-    const std::string verb = vb::LCase(action.words[0]);
-    const auto& w = action.words;
+std::string ActionRunner::Help() {
+    return Table(nullptr).Help();
+}
 
-    if (verb == "open") {
-        NeedWords(action, 1, 1, "open <file>");
-        m_ide.Open(win::FromCommandLine(w[1]));
-    } else if (verb == "select") {
-        NeedWords(action, 1, 2, "select <component> [<project>]");
-        const auto component = FindComponent(vbe, w[1], w.size() > 2 ? w[2] : std::string());
-        vbe.SetActiveVBProject(component->Project());
-        vbe.SetSelectedVBComponent(component);
-        out << "Selected " << component->Project()->Name() << "." << component->Name() << '\n';
-    } else if (verb == "cursor" || verb == "selection") {
-        const bool cursor = verb == "cursor";
-        if (cursor)
-            NeedWords(action, 1, 2, "cursor <line> [<column>]");
-        else
-            NeedWords(action, 4, 4, "selection <line1> <column1> <line2> <column2>");
-        const auto component = Selected(vbe);
-        if (!component->CodeModule())
-            throw std::invalid_argument(component->Name() + " has no code");
-        vbe.SetActiveCodePane(component);
-        const long line1 = Number(w[1]);
-        const long column1 = cursor ? (w.size() > 2 ? Number(w[2]) : 1) : Number(w[2]);
-        const long line2 = cursor ? line1 : Number(w[3]);
-        const long column2 = cursor ? column1 : Number(w[4]);
-        vbe.ActiveCodePane()->SetSelection(line1, column1, line2, column2);
-        out << (cursor ? "Cursor at " : "Selected text in ") << component->Name() << " line " << line1
-            << ", column " << column1;
-        if (!cursor)
-            out << " to line " << line2 << ", column " << column2;
-        out << '\n';
-    } else if (verb == "click") {
-        NeedWords(action, 2, 16, "click <bar> <caption> [<caption>...]");
-        auto controls = vbe.CommandBars()->Item(w[1])->Controls();
-        std::shared_ptr<vbide::CommandBarControl> control;
-        std::string path = w[1];
-        for (std::size_t k = 2; k < w.size(); ++k) {
-            control = FindEntry(*controls, w[k]);
-            if (!control)
-                throw std::invalid_argument("\"" + path + "\" has no entry \"" + w[k] + "\"");
-            path += " > " + (control->Caption().empty() ? control->TooltipText()
-                                                        : vbide::StripAccelerators(control->Caption()));
-            if (k + 1 < w.size()) {
-                if (control->Type() != vbide::msoControlPopup)
-                    throw std::invalid_argument("\"" + path + "\" is not a menu");
-                controls = control->Controls();
-            }
-        }
-        out << "Clicked " << path << '\n';
-        control->Execute();
-    } else if (verb == "open-designer") {
-        NeedWords(action, 1, 1, "open-designer <form>");
-        OpenDesigner(vbe, w[1], out, true);
-    } else if (verb == "rename-control") {
-        NeedWords(action, 3, 3, "rename-control <form> <old name> <new name>");
-        OpenDesigner(vbe, w[1], out, false)->VBControls()->Item(w[2])->ControlObject()->SetName(w[3]);
-        out << "Renamed " << w[1] << "." << w[2] << " to " << w[3] << '\n';
-    } else if (verb == "add-control") {
-        NeedWords(action, 2, 3, "add-control <form> <class> [<name>]");
-        const auto control =
-            OpenDesigner(vbe, w[1], out, false)->VBControls()->Add(w[2], w.size() > 3 ? w[3] : std::string());
-        out << "Added " << control->ProgID() << " " << control->ControlObject()->Name() << " to " << w[1]
-            << '\n';
-    } else if (verb == "select-controls") {
-        NeedWords(action, 2, 64, "select-controls <form> <control> [<control>...]");
-        const auto form = OpenDesigner(vbe, w[1], out, false);
-        std::vector<std::shared_ptr<vbide::VBControl>> selection;
-        for (std::size_t k = 2; k < w.size(); ++k)
-            selection.push_back(DesignerControl(*form, w[k]));
-        form->SetSelection(std::move(selection));
-        out << "Selected " << w.size() - 2 << " control(s) on " << w[1] << '\n';
-    } else if (verb == "save") {
-        NeedWords(action, 0, 1, "save [<project>]");
-        for (const auto& project : ProjectsNamed(vbe, action)) {
-            project->Save();
-            out << "Saved " << project->Name() << " (" << project->FileName() << ")\n";
-        }
-    } else if (verb == "compile") {
-        NeedWords(action, 0, 1, "compile [<project>]");
-        auto project = w.size() > 1 ? FindProject(vbe, w[1]) : vbe.ActiveVBProject();
-        if (!project)
-            throw std::invalid_argument("no project is open");
-        project->MakeCompiledFile();
-        out << "Compiled " << project->Name() << " to " << project->BuildFileName() << '\n';
-    } else if (verb == "list") {
-        NeedWords(action, 0, 0, "list");
-        List();
-    } else if (verb == "bar") {
-        NeedWords(action, 1, 1, "bar <name>");
-        PrintBar(w[1]);
-    } else if (verb == "place-bar") {
-        NeedWords(action, 5, 5, "place-bar <bar> <position> <left> <top> shown|hidden");
-        const auto bar = vbe.CommandBars()->Item(w[1]);
-        bar->SetPosition(Number(w[2]));
-        bar->SetLeft(Number(w[3]));
-        bar->SetTop(Number(w[4]));
-        bar->SetVisible(vb::LowerAscii(w[5]) == "shown");
-        out << "Placed " << bar->Name() << '\n';
-    } else if (verb == "windows") {
-        NeedWords(action, 0, 0, "windows");
-        PrintWindows();
-    } else if (verb == "press") {
-        NeedWords(action, 2, 2, "press <window> <control>");
-        PressControl(w[1], w[2]);
-        out << "Pressed " << w[1] << "." << w[2] << '\n';
-    } else if (verb == "scc-status") {
-        NeedWords(action, 2, 2, "scc-status <component> <state>");
-        const auto component = FindComponent(vbe, w[1], std::string());
-        component->SetIconState(Number(w[2]));
-        out << "Source-control state of " << component->Name() << ": " << component->IconState() << '\n';
-    } else if (verb == "wait") {
-        NeedWords(action, 1, 1, "wait <milliseconds>");
-        const long milliseconds = Number(w[1]);
-        if (milliseconds < 0)
-            throw std::invalid_argument("usage: wait <milliseconds>");
-        Wait(milliseconds);
-        out << "Waited " << milliseconds << " ms\n";
-    } else if (verb == "use") {
-        NeedWords(action, 2, 64, "use <window> <user command>");
-        const std::string command(RestAfterWords(action.text, 2));
-        ui::RunUserCommand(VisibleForm(w[1]), command);
-        out << "Used " << w[1] << ": " << command << '\n';
-    } else if (verb == "bars") {
-        NeedWords(action, 0, 0, "bars");
-        PrintAddedEntries();
-    } else if (verb == "addins") {
-        NeedWords(action, 0, 0, "addins");
-        PrintAddIns();
-    } else if (verb == "load-addin") {
-        NeedWords(action, 1, 2, "load-addin <ProgID> [command-line]");
-        if (w.size() > 2 && vb::LowerAscii(w[2]) != "command-line")
-            throw std::invalid_argument("usage: load-addin <ProgID> [command-line]");
-        m_ide.Connect(w[1], w.size() > 2 ? vbide::vbext_cm_CommandLine : vbide::vbext_cm_AfterStartup);
-    } else if (verb == "unload-addin") {
-        NeedWords(action, 1, 1, "unload-addin <ProgID>");
-        m_ide.Disconnect(w[1], vbide::vbext_dm_UserClosed);
-    } else {
-        throw std::invalid_argument("unknown action \"" + win::CutForMessage(w[0]) + "\"");
-    }
+// NOLINTNEXTLINE(readability-function-size): a designed table, one row per verb
+actions::Verbs ActionRunner::Table(ActionRunner* self) {
+    // The environment, its output and the action's words, for the handlers below.
+    auto vbe = [self]() -> vbide::VBE& { return *self->m_ide.Vbe(); };
+    auto out = [self]() -> std::ostream& { return self->m_ide.Out(); };
+    using W = const Action&;
+    return actions::Verbs({
+        {"open", 1, 1, "open <file>", "open a project (.vbp) or a group (.vbg)",
+         [self](W a) { self->m_ide.Open(win::FromCommandLine(a.words[1])); }},
+        {"select", 1, 2, "select <component> [<project>]",
+         "select a component in the project window\n(the active project is searched first)",
+         [=](W a) {
+             const auto component = FindComponent(vbe(), a.words[1], a.words.size() > 2 ? a.words[2] : "");
+             vbe().SetActiveVBProject(component->Project());
+             vbe().SetSelectedVBComponent(component);
+             out() << "Selected " << component->Project()->Name() << "." << component->Name() << '\n';
+         }},
+        {"cursor", 1, 2, "cursor <line> [<column>]", "put the cursor in the selected component's code pane",
+         [=](W a) {
+             const long line = actions::Number(a.words[1]);
+             const long column = a.words.size() > 2 ? actions::Number(a.words[2]) : 1;
+             const auto component = SelectText(vbe(), line, column, line, column);
+             out() << "Cursor at " << component->Name() << " line " << line << ", column " << column << '\n';
+         }},
+        {"selection", 4, 4, "selection <line1> <column1> <line2> <column2>", "select text in that code pane",
+         [=](W a) {
+             const long line1 = actions::Number(a.words[1]);
+             const long column1 = actions::Number(a.words[2]);
+             const long line2 = actions::Number(a.words[3]);
+             const long column2 = actions::Number(a.words[4]);
+             const auto component = SelectText(vbe(), line1, column1, line2, column2);
+             out() << "Selected text in " << component->Name() << " line " << line1 << ", column " << column1
+                   << " to line " << line2 << ", column " << column2 << '\n';
+         }},
+        {"click", 2, 16, "click <bar> <caption> [<caption>...]",
+         "click a command bar entry, through its popups by caption, e.g.\n"
+         "click \"Project Window Module/Class Folder\" \"Insert Test Comment\"\n"
+         "(a toolbar button without caption by its tooltip:\nclick Pilvex \"To-Do List\")",
+         [=](W a) { Click(vbe(), out(), a.words); }},
+        actions::AnswerVerb("answers the next dialog of the action above it\n"
+                            "(\"Yes\", \"No\", \"OK\", \"Cancel\"... or an input box's text;\n"
+                            "for a form shown modally, the control to click: answer cmdGo);\n"
+                            "a dialog without an answer takes its default button"),
+        {"open-designer", 1, 1, "open-designer <form>",
+         "open a form's designer, as a double click in the project\nwindow does (the form is activated)",
+         [=](W a) { OpenDesigner(vbe(), a.words[1], out(), true); }},
+        {"rename-control", 3, 3, "rename-control <form> <old name> <new name>", "rename a control on a form",
+         [=](W a) {
+             const auto& w = a.words;
+             DesignerControl(*OpenDesigner(vbe(), w[1], out(), false), w[2])->ControlObject()->SetName(w[3]);
+             out() << "Renamed " << w[1] << "." << w[2] << " to " << w[3] << '\n';
+         }},
+        {"add-control", 2, 3, "add-control <form> <class> [<name>]",
+         "add a control (\"VB.CommandButton\" or \"CommandButton\")",
+         [=](W a) {
+             const auto& w = a.words;
+             const auto control =
+                 OpenDesigner(vbe(), w[1], out(), false)->VBControls()->Add(w[2], w.size() > 3 ? w[3] : "");
+             out() << "Added " << control->ProgID() << " " << control->ControlObject()->Name() << " to "
+                   << w[1] << '\n';
+         }},
+        {"select-controls", 2, 64, "select-controls <form> <control> [<control>...]",
+         "select controls on a form's designer, in that order\n"
+         "(these three open the form's designer first when it is closed)",
+         [=](W a) {
+             const auto form = OpenDesigner(vbe(), a.words[1], out(), false);
+             std::vector<std::shared_ptr<vbide::VBControl>> selection;
+             for (std::size_t k = 2; k < a.words.size(); ++k)
+                 selection.push_back(DesignerControl(*form, a.words[k]));
+             form->SetSelection(std::move(selection));
+             out() << "Selected " << a.words.size() - 2 << " control(s) on " << a.words[1] << '\n';
+         }},
+        {"save", 0, 1, "save [<project>]", "save the projects (or one) and their changed components",
+         [=](W a) {
+             for (const auto& project : ProjectsNamed(vbe(), a)) {
+                 project->Save();
+                 out() << "Saved " << project->Name() << " (" << win::TextForTerminal(project->FileName())
+                       << ")\n";
+             }
+         }},
+        {"compile", 0, 1, "compile [<project>]", "make the compiled file of the active (or named) project",
+         [=](W a) {
+             auto project = a.words.size() > 1 ? FindProject(vbe(), a.words[1]) : vbe().ActiveVBProject();
+             if (!project)
+                 throw std::invalid_argument("no project is open");
+             project->MakeCompiledFile();
+             out() << "Compiled " << project->Name() << " to "
+                   << win::TextForTerminal(project->BuildFileName()) << '\n';
+         }},
+        {"list", 0, 0, "list", "print the projects and their components", [self](W) { self->List(); }},
+        {"panes", 0, 0, "panes", "print the environment's open code windows and designers",
+         [self](W) { self->PrintPanes(); }},
+        {"bar", 1, 1, "bar <name>", "print a command bar's entries",
+         [self](W a) { self->PrintBar(a.words[1]); }},
+        {"bars", 0, 0, "bars",
+         "print the bars add-ins made and the entries they added\nto the environment's own bars",
+         [self](W) { self->PrintAddedEntries(); }},
+        {"addins", 0, 0, "addins", "print the add-in list and what is connected",
+         [self](W) { self->PrintAddIns(); }},
+        {"windows", 0, 0, "windows", "print the open windows of the add-ins (captions, labels, lists)",
+         [self](W) { self->PrintWindows(); }},
+        {"press", 2, 2, "press <window> <control>",
+         "click a control of an open window, e.g. press frmMessage cmdOK\n"
+         "(\"name(index)\" for an element of a control array)",
+         [=](W a) {
+             PressControl(a.words[1], a.words[2]);
+             out() << "Pressed " << a.words[1] << "." << a.words[2] << '\n';
+         }},
+        {"use", 2, 64, "use <window> <user command>",
+         "act on an open window as a person does, e.g.\n"
+         "use frmOptions click tabOptions tab 7\n"
+         "use frmOptions type txtAutoSave \"15\"\n"
+         "(typing goes in at the caret; to replace a box's text select\n"
+         "it all first: use frmOptions key txtAutoSave Ctrl+A)",
+         [=](W a) {
+             const std::string command(actions::RestAfterWords(a.text, 2));
+             ui::RunUserCommand(VisibleForm(a.words[1]), command);
+             out() << "Used " << a.words[1] << ": " << command << '\n';
+         }},
+        {"scc-status", 2, 2, "scc-status <component> <state>",
+         "the source-control state the component's icon shows",
+         [=](W a) {
+             const auto component = FindComponent(vbe(), a.words[1], "");
+             component->SetIconState(actions::Number(a.words[2]));
+             out() << "Source-control state of " << component->Name() << ": " << component->IconState()
+                   << '\n';
+         }},
+        {"load-addin", 1, 2, "load-addin <ProgID> [command-line]",
+         "connect an add-in (connect mode 0, or 3 with command-line,\nas when the environment runs from its "
+         "command line)",
+         [self](W a) {
+             if (a.words.size() > 2 && vb::LowerAscii(a.words[2]) != "command-line")
+                 throw std::invalid_argument("usage: load-addin <ProgID> [command-line]");
+             self->m_ide.Connect(a.words[1], a.words.size() > 2 ? vbide::vbext_cm_CommandLine
+                                                                : vbide::vbext_cm_AfterStartup);
+         }},
+        {"unload-addin", 1, 1, "unload-addin <ProgID>", "disconnect it",
+         [self](W a) { self->m_ide.Disconnect(a.words[1], vbide::vbext_dm_UserClosed); }},
+        {"place-bar", 5, 5, "place-bar <bar> <position> <left> <top> shown|hidden",
+         "move a toolbar (position 1 top, 3 bottom, 4 floating...),\nshow or hide it",
+         [=](W a) {
+             const auto bar = vbe().CommandBars()->Item(a.words[1]);
+             bar->SetPosition(actions::Number(a.words[2]));
+             bar->SetLeft(actions::Number(a.words[3]));
+             bar->SetTop(actions::Number(a.words[4]));
+             bar->SetVisible(vb::LowerAscii(a.words[5]) == "shown");
+             out() << "Placed " << bar->Name() << '\n';
+         }},
+        {"wait", 1, 1, "wait <milliseconds>",
+         "idle that long while timers fire (with --virtual-clock the\n"
+         "clock moves at once: wait 60000 is one minute of timers)",
+         [=](W a) {
+             const long milliseconds = actions::Number(a.words[1]);
+             if (milliseconds < 0)
+                 throw std::invalid_argument("usage: wait <milliseconds>");
+             self->Wait(milliseconds);
+             out() << "Waited " << milliseconds << " ms\n";
+         }},
+    });
 }
 
 void ActionRunner::Wait(long milliseconds) {
@@ -489,22 +426,40 @@ void ActionRunner::List() {
     auto& vbe = *m_ide.Vbe();
     auto& out = m_ide.Out();
     if (!vbe.GroupFileName().empty())
-        out << "Group " << vbe.GroupFileName() << '\n';
+        out << "Group " << win::TextForTerminal(vbe.GroupFileName()) << '\n';
     if (vbe.VBProjects()->Count() == 0)
         out << "No project is open.\n";
     const auto active = vbe.ActiveVBProject();
     for (const auto& project : *vbe.VBProjects()) {
         out << "Project " << project->Name() << (project == active ? " (active)" : "") << ": "
-            << project->FileName() << '\n';
+            << win::TextForTerminal(project->FileName()) << '\n';
         for (const auto& component : *project->VBComponents()) {
-            out << "  " << TypeName(component->Type()) << " " << component->Name();
+            out << "  " << TypeName(component->Type()) << " " << win::TextForTerminal(component->Name());
             if (component->FileCount() > 0)
-                out << ": " << component->FileNames(1);
+                out << ": " << win::TextForTerminal(component->FileNames(1));
             if (auto* module = component->CodeModule())
                 out << " (" << module->CountOfLines() << " lines)";
             out << '\n';
         }
     }
+}
+
+void ActionRunner::PrintPanes() {
+    auto& out = m_ide.Out();
+    bool any = false;
+    for (const auto& window : *m_ide.Vbe()->Windows()) {
+        const auto type = window->Type();
+        if (type != vbide::vbext_wt_CodeWindow && type != vbide::vbext_wt_Designer)
+            continue;
+        any = true;
+        const auto component = window->Component();
+        out << WindowTypeName(type) << " "
+            << (component ? win::TextForTerminal(component->Project()->Name() + "." + component->Name())
+                          : window->Caption())
+            << (window->Visible() ? "" : " (hidden)") << '\n';
+    }
+    if (!any)
+        out << "No code window or designer is open.\n";
 }
 
 void ActionRunner::PrintBar(const std::string& name) {

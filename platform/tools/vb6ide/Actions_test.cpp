@@ -10,47 +10,6 @@
 namespace vb6ide {
 namespace {
 
-TEST(Actions, WordsAreSplitAtBlanksWithVbQuotes) {
-    const std::vector<std::pair<const char*, std::vector<std::string>>> cases{
-        {"save", {"save"}},
-        {"  select   Module1\tApp  ", {"select", "Module1", "App"}},
-        {R"(click "Project Window Module/Class Folder" "Insert Test Comment")",
-         {"click", "Project Window Module/Class Folder", "Insert Test Comment"}},
-        {R"(answer "He said ""yes""")", {"answer", "He said \"yes\""}},
-        {R"(answer "")", {"answer", ""}},
-        {"cursor 3 5\r", {"cursor", "3", "5"}},
-        {"", {}},
-    };
-    for (const auto& [line, words] : cases)
-        EXPECT_EQ(SplitWords(line), words) << line;
-    EXPECT_THROW(SplitWords(R"(click "Code Window)"), std::invalid_argument);
-}
-
-TEST(Actions, TheUseActionHandsOnTheRestOfItsLineAsWritten) {
-    const std::vector<std::pair<const char*, const char*>> cases{
-        {R"(use frmOptions type txtAutoSave "15")", R"(type txtAutoSave "15")"},
-        {R"(  use  "frm Odd"   click tvwTemplates node "A ""b""")", R"(click tvwTemplates node "A ""b""")"},
-        {"use frmOptions", ""},
-    };
-    for (const auto& [line, rest] : cases)
-        EXPECT_EQ(RestAfterWords(line, 2), rest) << line;
-}
-
-TEST(Actions, ScriptsSkipCommentsAndBlankLinesAndKnowTheirLines) {
-    const auto actions =
-        ParseActions("# a script\r\n\r\nselect Module1\r\n  # indented comment\nsave\n", "run.txt");
-    ASSERT_EQ(actions.size(), 2u);
-    EXPECT_EQ(actions[0].words, (std::vector<std::string>{"select", "Module1"}));
-    EXPECT_EQ(actions[0].where, "run.txt:3");
-    EXPECT_EQ(actions[1].where, "run.txt:5");
-    try {
-        ParseActions("list\nclick \"Code Window\n", "bad.txt");
-        FAIL();
-    } catch (const ActionError& e) {
-        EXPECT_STREQ(e.what(), "bad.txt:2: a quote is not closed");
-    }
-}
-
 // The host in this process, on the example group, without add-ins loaded at start.
 class Runner : public test::ExampleGroup {
 protected:
@@ -80,7 +39,7 @@ TEST_F(Runner, FailingActionsSayWhereAndWhy) {
         {"click \"No Such Bar\" \"x\"\n",
          "script.txt:1 click: run-time error 5: Invalid procedure call or argument"},
         {"click \"Code Window\"\n", "script.txt:1: usage: click <bar> <caption> [<caption>...]"},
-        {"list\nanswer Yes\n", "script.txt:1: no dialog asked for the answer \"Yes\n\""},
+        {"list\nanswer Yes\n", "script.txt:1: no dialog asked for the answer \"Yes\""},
         {"list\nanswer Yes No\n", "script.txt:2: usage: answer <reply>"},
         {"answer Yes\n", "script.txt:1: an answer must follow an action"},
         {"select Nobody\n", "script.txt:1: no open project has a component \"Nobody\""},

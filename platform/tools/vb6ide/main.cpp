@@ -20,39 +20,7 @@
 
 namespace {
 
-constexpr const char* kFooter = R"(Actions (in a script, one per line; "#" starts a comment line):
-  open <file>                           open a project (.vbp) or a group (.vbg)
-  select <component> [<project>]        select a component in the project window
-  cursor <line> [<column>]              put the cursor in its code pane
-  selection <line1> <col1> <line2> <col2>
-  click <bar> <caption> [<caption>...]  click a command bar entry, e.g.
-                                        click "Project Window Module/Class Folder" "Insert Test Comment"
-                                        (a toolbar button without caption by its tooltip:
-                                        click Pilvex "To-Do List")
-  answer <reply>                        answers the next dialog of the action above it
-                                        ("Yes", "No", "OK", "Cancel"... or an input box's text;
-                                        for a form shown modally, the control to click: answer cmdGo)
-  open-designer <form>                  open a form's designer, as a double click in the project
-                                        window does (the form is activated)
-  rename-control <form> <old> <new>     rename a control on a form
-  add-control <form> <class> [<name>]   add a control to a form
-                                        (both open the form's designer first when it is closed)
-  save [<project>]                      save what changed
-  compile [<project>]                   make the compiled file
-  list | bar <name> | addins            print the projects, a command bar, the add-ins
-  bars                                  print what add-ins added to the command bars
-  windows                               print the open windows of the add-ins (captions, labels, lists)
-  press <window> <control>              click a control of an open window, e.g. press frmMessage cmdOK
-  use <window> <user command>           act on an open window as a person does, e.g.
-                                        use frmOptions click tabOptions tab 7
-                                        use frmOptions type txtAutoSave "15"
-  load-addin <ProgID> [command-line]    connect an add-in (connect mode 0, or 3 with command-line)
-  unload-addin <ProgID>                 disconnect it
-  place-bar <bar> <position> <left> <top> shown|hidden
-                                        move a toolbar (position 1 top, 3 bottom, 4 floating...)
-  wait <milliseconds>                   idle that long while timers fire (with --virtual-clock the
-                                        clock moves at once: wait 60000 is one minute of timers)
-
+constexpr const char* kFooterEnd = R"(
 VB6's build switches are understood too: "project.vbp" /make /out "log" [/outdir "folder"], and /run.
 
 Projects are opened first; then the add-ins marked "1" in section "Add-Ins32" of vbaddin.ini
@@ -71,7 +39,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     CLI::App app{"vb6ide: the Visual Basic 6 development environment, headless"};
-    app.footer(kFooter);
+    app.footer("Actions (in a script, one per line; \"#\" starts a comment line):\n" +
+               vb6ide::ActionRunner::Help() + kFooterEnd);
     std::vector<std::string> files;
     std::string script;
     std::vector<std::string> actions;
@@ -110,13 +79,8 @@ int main(int argc, char** argv) {
                 text << in.rdbuf();
                 planned = vb6ide::ParseActions(text.str(), script);
             }
-            for (const auto& action : actions) {
-                try {
-                    planned.push_back({vb6ide::SplitWords(action), "--do", action});
-                } catch (const std::invalid_argument& e) {
-                    throw vb6ide::ActionError(std::string("--do: ") + e.what());
-                }
-            }
+            for (const auto& action : actions)
+                planned.push_back(vb6ide::ParseCommandLineAction(action));
             if (planned.empty())
                 planned.push_back({{"list"}, "vb6ide", "list"});
 

@@ -1,7 +1,8 @@
 // tamsik-reg: looks into and changes the registry hive of a machine folder.
 //
 //   tamsik-reg import FILE...                   imports .reg files
-//   tamsik-reg export KEY [FILE] [--v5]         writes KEY and its subtree as .reg text (stdout: no FILE)
+//   tamsik-reg export KEY [FILE] [--v5]         writes KEY and its subtree as .reg text (FILE "-" or
+//                                               none: standard output)
 //   tamsik-reg query KEY [NAME]                 lists a key's values and subkeys, or one value
 //   tamsik-reg set KEY NAME DATA [--type T]     sets a value (NAME "" is the default value)
 //   tamsik-reg readonly KEY [--off]             marks a key and its subtree read-only for the user
@@ -17,6 +18,7 @@
 #include <iostream>
 
 #include "platform/vb/Error.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
 
@@ -33,7 +35,7 @@ std::pair<HKEY, std::string> SplitKey(const std::string& key) {
     auto slash = key.find('\\');
     HKEY root = Registry::RootFromName(key.substr(0, slash));
     if (!root)
-        throw RegistryError(ERROR_BAD_PATHNAME, "unknown root key in \"" + key + "\"");
+        throw RegistryError(ERROR_BAD_PATHNAME, "unknown root key in \"" + win::CutForMessage(key) + "\"");
     return {root, slash == std::string::npos ? std::string() : key.substr(slash + 1)};
 }
 
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
     bool v5 = false, off = false;
     auto* exportCmd = app.add_subcommand("export", "write a key and its subtree as .reg text");
     exportCmd->add_option("key", key, "full key path")->required();
-    exportCmd->add_option("file", file, "output file (default: standard output)");
+    exportCmd->add_option("file", file, "output file (default or \"-\": standard output)");
     exportCmd->add_flag("--v5", v5, "\"Windows Registry Editor Version 5.00\" (UTF-16) instead of REGEDIT4");
 
     auto* query = app.add_subcommand("query", "list a key's values and subkeys, or one value");
@@ -166,17 +168,17 @@ int main(int argc, char** argv) {
         auto [root, path] = SplitKey(key);
         if (*exportCmd) {
             auto format = v5 ? Registry::RegFormat::Version5 : Registry::RegFormat::Regedit4;
-            if (file.empty())
+            if (file.empty() || file == "-") // "-" is standard output, as the usual convention is
                 std::cout << Registry::ExportRegText(root, path, format);
             else
                 Registry::ExportRegFile(FileArgument(file), root, path, format);
         } else if (*query) {
             if (!Registry::KeyExists(root, path))
-                throw RegistryError(ERROR_FILE_NOT_FOUND, "no such key: " + key);
+                throw RegistryError(ERROR_FILE_NOT_FOUND, "no such key: " + win::CutForMessage(key));
             if (*queryName) {
                 auto value = Registry::GetValue(root, path, name);
                 if (!value)
-                    throw RegistryError(ERROR_FILE_NOT_FOUND, "no such value: " + name);
+                    throw RegistryError(ERROR_FILE_NOT_FOUND, "no such value: " + win::CutForMessage(name));
                 PrintValue(*value);
                 return 0;
             }

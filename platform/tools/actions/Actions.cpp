@@ -1,0 +1,211 @@
+#include "platform/tools/actions/Actions.h"
+
+#include "platform/com/CreateObject.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
+#include "platform/win/Messages.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <ostream>
+
+namespace actions {
+
+std::vector<std::string> SplitWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+            ++i;
+            continue;
+        }
+        std::string word;
+        if (line[i] != '"') {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                word += line[i++];
+            words.push_back(std::move(word));
+            continue;
+        }
+        for (++i;; ++i) {
+            if (i >= line.size())
+                throw std::invalid_argument("a quote is not closed");
+            if (line[i] != '"') {
+                word += line[i];
+                continue;
+            }
+            if (i + 1 < line.size() && line[i + 1] == '"') {
+                word += '"';
+                ++i;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+std::string_view RestAfterWords(std::string_view line, std::size_t count) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    std::size_t i = 0;
+    for (std::size_t word = 0; word <= count; ++word) {
+        while (i < line.size() && blank(line[i]))
+            ++i;
+        if (word == count)
+            break;
+        bool quoted = false;
+        for (; i < line.size() && (quoted || !blank(line[i])); ++i)
+            if (line[i] == '"')
+                quoted = !quoted;
+    }
+    return line.substr(i);
+}
+
+std::vector<Action> ParseActions(std::string_view text, const std::string& source) {
+    std::vector<Action> actions;
+    long number = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos || line[first] == '#')
+            continue;
+        const std::string where = source + ":" + std::to_string(number);
+        try {
+            actions.push_back({SplitWords(line), where, std::string(line)});
+        } catch (const std::invalid_argument& e) {
+            throw ActionError(where + ": " + e.what());
+        }
+    }
+    return actions;
+}
+
+Action ParseCommandLineAction(const std::string& line) {
+    try {
+        return {SplitWords(line), "--do", line};
+    } catch (const std::invalid_argument& e) {
+        throw ActionError(std::string("--do: ") + e.what());
+    }
+}
+
+long Number(const std::string& word) {
+    long value = 0;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (ec != std::errc() || end != word.data() + word.size())
+        throw std::invalid_argument("\"" + win::CutForMessage(word) + "\" is not a number");
+    return value;
+}
+
+Verbs::Verbs(std::vector<Verb> verbs) : m_verbs(std::move(verbs)) {}
+
+const Verb* Verbs::Find(std::string_view name) const {
+    for (const auto& verb : m_verbs)
+        if (vb::EqualsAsciiNoCase(verb.name, name))
+            return &verb;
+    return nullptr;
+}
+
+void Verbs::Run(const Action& action) const {
+    const Verb* verb = Find(action.words.at(0));
+    if (!verb)
+        throw std::invalid_argument("unknown action \"" + win::CutForMessage(action.words[0]) + "\"");
+    const std::size_t count = action.words.size() - 1;
+    if (count < verb->least || count > verb->most)
+        throw std::invalid_argument("usage: " + verb->usage);
+    verb->run(action);
+}
+
+std::string Verbs::UsageOf(std::string_view name) const {
+    const Verb* verb = Find(name);
+    return verb ? verb->usage : std::string();
+}
+
+std::string Verbs::Help() const {
+    constexpr std::size_t kColumn = 38; // where the help beside a usage starts
+    std::string text;
+    for (const auto& verb : m_verbs) {
+        std::string head = "  " + verb.usage;
+        if (verb.help.empty()) {
+            text += head + '\n';
+            continue;
+        }
+        if (head.size() + 1 > kColumn) {
+            text += head + '\n';
+            head.clear();
+        }
+        std::string_view help = verb.help;
+        while (!help.empty()) {
+            const auto end = std::min(help.find('\n'), help.size());
+            head.resize(kColumn, ' ');
+            text += head;
+            text += help.substr(0, end);
+            text += '\n';
+            head.clear();
+            help.remove_prefix(std::min(end + 1, help.size()));
+        }
+    }
+    return text;
+}
+
+Verb AnswerVerb(std::string help) {
+    return {"answer", 1, 1, "answer <reply>", std::move(help), [](const Action&) {
+                throw std::invalid_argument("an answer must follow an action");
+            }};
+}
+
+Runner::Runner(const Verbs& verbs, std::ostream& out, std::function<void()> idle)
+    : m_verbs(verbs), m_idle(std::move(idle)), m_user(ui::ConsoleUser::Mode::Answers, m_answers, out) {}
+
+void Runner::Run(const std::vector<Action>& actions) {
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const Action& action = actions[i];
+        if (action.words.empty())
+            continue;
+        if (vb::EqualsAsciiNoCase(action.words[0], "answer"))
+            throw ActionError(action.where + ": an answer must follow an action");
+        std::string answers;
+        std::size_t next = i + 1;
+        for (; next < actions.size() && !actions[next].words.empty() &&
+               vb::EqualsAsciiNoCase(actions[next].words[0], "answer");
+             ++next) {
+            if (actions[next].words.size() != 2)
+                throw ActionError(actions[next].where + ": usage: answer <reply>");
+            answers += actions[next].words[1] + "\n";
+        }
+        m_answers.clear();
+        m_answers.str(answers);
+        m_user.TakeRefusal();
+        RunOne(action);
+        i = next - 1;
+    }
+}
+
+void Runner::RunOne(const Action& action) {
+    try {
+        m_verbs.Run(action);
+    } catch (const vb::Error& e) {
+        std::string message = "run-time error " + std::to_string(e.Number()) + ": " + e.Description();
+        if (e.Number() == vb::err::CannotCreateObject && !com::LastCreateError().empty())
+            message += " (" + com::LastCreateError() + ")";
+        // Names the action, as the error itself may not: "--do save: run-time error 75: ...".
+        throw ActionError(action.where + " " + win::CutForMessage(vb::LowerAscii(action.words[0])) + ": " +
+                          message);
+    } catch (const std::exception& e) {
+        throw ActionError(action.where + ": " + e.what());
+    }
+    if (m_idle)
+        m_idle();
+    if (const std::string refused = m_user.TakeRefusal(); !refused.empty())
+        throw ActionError(action.where + ": " + refused);
+    std::string unused;
+    if (std::getline(m_answers, unused))
+        throw ActionError(action.where + ": no dialog asked for the answer \"" + win::CutForMessage(unused) +
+                          "\"");
+}
+
+} // namespace actions

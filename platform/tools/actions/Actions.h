@@ -1,0 +1,104 @@
+#pragma once
+// The actions of the hosts (vb6ide, plindor): what a user does in a program, given on the command line
+// or in a script file, one action per line, and the loop that runs them.
+//
+// A line is words separated by blanks; a word with blanks is written in double quotes, a quote inside
+// it doubled (VB's rule). Empty lines and lines starting with "#" are skipped.
+//
+// A host names its verbs in one table (name, least and most words after it, usage, help, handler); the
+// table checks the words, runs the handler and prints the host's --help. "answer <reply>" lines after
+// an action are the replies to its dialogs, in order; the runner's user (ui::ConsoleUser in Answers
+// mode) takes them. A dialog without an answer takes its default button (a file dialog is cancelled).
+// An action that fails stops the run with "<where>: <message>", where is "file:line" or "--do"; so do
+// a reply the dialog does not take and an answer that no dialog asked for.
+#include "platform/ui/ConsoleUser.h"
+
+#include <functional>
+#include <iosfwd>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace actions {
+
+struct Action {
+    std::vector<std::string> words;
+    std::string where;
+    std::string text{}; // the line as written (an action may hand its end on as it is)
+};
+
+// Thrown for an action that cannot be read or that failed; what() says where and why.
+class ActionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The words of one line; throws std::invalid_argument for an unclosed quote.
+std::vector<std::string> SplitWords(std::string_view line);
+// The text after the first count words of a line (blanks before it skipped).
+std::string_view RestAfterWords(std::string_view line, std::size_t count);
+// The actions of a script; source names it in the messages. Throws ActionError for a bad line.
+std::vector<Action> ParseActions(std::string_view text, const std::string& source);
+// One action of the command line (--do); throws ActionError for a bad line.
+Action ParseCommandLineAction(const std::string& line);
+
+// A whole number as an action's word; throws std::invalid_argument naming the word.
+long Number(const std::string& word);
+
+struct Verb {
+    std::string name;
+    std::size_t least = 0; // words after the verb
+    std::size_t most = 0;
+    std::string usage; // "open <file>"
+    std::string help;  // what it does, lines broken with "\n"
+    std::function<void(const Action&)> run;
+};
+
+class Verbs {
+public:
+    explicit Verbs(std::vector<Verb> verbs);
+
+    // Runs the action's verb (compared without regard to case). Throws std::invalid_argument for an
+    // unknown verb ("unknown action ...") and for a wrong number of words ("usage: ...").
+    void Run(const Action& action) const;
+    // The verbs' usage and help, one per line with the help beside it, for --help.
+    std::string Help() const;
+    // The usage of a verb, "" when there is none of that name.
+    std::string UsageOf(std::string_view name) const;
+
+private:
+    const Verb* Find(std::string_view name) const;
+
+    std::vector<Verb> m_verbs;
+};
+
+// The "answer" line of a help text: every host takes answers the same way.
+Verb AnswerVerb(std::string help);
+
+// Runs actions with their answers. While an action runs, its answers are the replies of the runner's
+// user; a host that has a user of its own for the actions (a terminal) installs that instead.
+class Runner {
+public:
+    // out: where the dialogs are printed. idle: run after each action, before its unused answers are
+    // counted (the environment idles between two actions of the user, and a timer may ask then).
+    Runner(const Verbs& verbs, std::ostream& out, std::function<void()> idle = {});
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // The user that answers the running action's dialogs from its "answer" lines.
+    ui::ConsoleUser& User() { return m_user; }
+    // Runs every action in order; throws ActionError at the first that fails.
+    void Run(const std::vector<Action>& actions);
+
+private:
+    void RunOne(const Action& action);
+
+    const Verbs& m_verbs;
+    std::function<void()> m_idle;
+    std::stringstream m_answers;
+    ui::ConsoleUser m_user;
+};
+
+} // namespace actions

@@ -1,0 +1,174 @@
+#include "platform/tools/actions/Actions.h"
+
+#include "platform/ui/ControlNames.h"
+#include "platform/ui/User.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace actions {
+namespace {
+
+TEST(Actions, WordsAreSplitAtBlanksWithVbQuotes) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases{
+        {"save", {"save"}},
+        {"  select   Module1\tApp  ", {"select", "Module1", "App"}},
+        {R"(click "Project Window Module/Class Folder" "Insert Test Comment")",
+         {"click", "Project Window Module/Class Folder", "Insert Test Comment"}},
+        {R"(answer "He said ""yes""")", {"answer", "He said \"yes\""}},
+        {R"(answer "")", {"answer", ""}},
+        {"cursor 3 5\r", {"cursor", "3", "5"}},
+        {"", {}},
+    };
+    for (const auto& [line, words] : cases)
+        EXPECT_EQ(SplitWords(line), words) << line;
+    EXPECT_THROW(SplitWords(R"(click "Code Window)"), std::invalid_argument);
+    try {
+        ParseCommandLineAction("click \"x");
+        FAIL();
+    } catch (const ActionError& e) {
+        EXPECT_STREQ(e.what(), "--do: a quote is not closed");
+    }
+}
+
+TEST(Actions, TheUseActionHandsOnTheRestOfItsLineAsWritten) {
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {R"(use frmOptions type txtAutoSave "15")", R"(type txtAutoSave "15")"},
+        {R"(  use  "frm Odd"   click tvwTemplates node "A ""b""")", R"(click tvwTemplates node "A ""b""")"},
+        {"use frmOptions", ""},
+    };
+    for (const auto& [line, rest] : cases)
+        EXPECT_EQ(RestAfterWords(line, 2), rest) << line;
+}
+
+TEST(Actions, ScriptsSkipCommentsAndBlankLinesAndKnowTheirLines) {
+    const auto actions =
+        ParseActions("# a script\r\n\r\nselect Module1\r\n  # indented comment\nsave\n", "run.txt");
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0].words, (std::vector<std::string>{"select", "Module1"}));
+    EXPECT_EQ(actions[0].where, "run.txt:3");
+    EXPECT_EQ(actions[1].where, "run.txt:5");
+    try {
+        ParseActions("list\nclick \"Code Window\n", "bad.txt");
+        FAIL();
+    } catch (const ActionError& e) {
+        EXPECT_STREQ(e.what(), "bad.txt:2: a quote is not closed");
+    }
+}
+
+TEST(Actions, ControlNamesTakeAWholeIndexOrSayWhatIsWrong) {
+    struct Case {
+        const char* word;
+        const char* name;
+        int index; // -1: none
+        const char* error;
+    };
+    const Case cases[]{
+        {"cmdOK", "cmdOK", -1, nullptr},
+        {"optMode(2)", "optMode", 2, nullptr},
+        {"optMode(0)", "optMode", 0, nullptr},
+        {"odd(", "odd(", -1, nullptr},
+        {"opt(x)", nullptr, 0, "\"opt(x)\": the index \"x\" is not a number from 0 to 32767"},
+        {"opt()", nullptr, 0, "\"opt()\": the index \"\" is not a number from 0 to 32767"},
+        {"opt(1x)", nullptr, 0, "\"opt(1x)\": the index \"1x\" is not a number from 0 to 32767"},
+        {"opt(-1)", nullptr, 0, "\"opt(-1)\": the index \"-1\" is not a number from 0 to 32767"},
+        {"opt(32768)", nullptr, 0, "\"opt(32768)\": the index \"32768\" is not a number from 0 to 32767"},
+    };
+    for (const auto& c : cases) {
+        if (c.error) {
+            try {
+                ui::ParseControlName(c.word);
+                ADD_FAILURE() << c.word;
+            } catch (const std::invalid_argument& e) {
+                EXPECT_STREQ(e.what(), c.error);
+            }
+            continue;
+        }
+        const auto named = ui::ParseControlName(c.word);
+        EXPECT_EQ(named.name, c.name) << c.word;
+        EXPECT_EQ(named.index.value_or(-1), c.index) << c.word;
+    }
+}
+
+TEST(Actions, CaptionsLoseTheirAccessKeyMarksAsTheToolkitShowsThem) {
+    const std::vector<std::pair<const char*, const char*>> cases{{"&File", "File"},
+                                                                 {"Save && Close", "Save & Close"},
+                                                                 {"&&&Both", "&Both"},
+                                                                 {"End&", "End"},
+                                                                 {"", ""}};
+    for (const auto& [caption, shown] : cases)
+        EXPECT_EQ(ui::WithoutAccessKeys(caption), shown) << caption;
+}
+
+// A host of two verbs: "ask" shows a Yes/No/Cancel message box and prints the reply, "say" prints.
+class Host : public ::testing::Test {
+protected:
+    Verbs verbs{{
+        {"ask", 0, 1, "ask [<title>]", "shows a question\nand prints the reply",
+         [this](const Action& a) {
+             const int reply = ui::CurrentUser().MessageBox(
+                 {"Go on?", ui::vbYesNoCancel, a.words.size() > 1 ? a.words[1] : "Host"});
+             out << "reply " << ui::AnswerName(reply) << '\n';
+         }},
+        {"a-very-long-verb <with> <many> <words>",
+         0,
+         0,
+         "a-very-long-verb <with> <many> <words>",
+         "help",
+         {}},
+        {"say", 1, 1, "say <text>", "", [this](const Action& a) { out << a.words[1] << '\n'; }},
+        AnswerVerb("answers the next dialog"),
+    }};
+    std::ostringstream out;
+
+    // The message of the ActionError the script ends with, "" when it ran through.
+    std::string Run(const std::string& script) {
+        Runner runner(verbs, out);
+        ui::UserScope scope(runner.User());
+        try {
+            runner.Run(ParseActions(script, "s"));
+        } catch (const ActionError& e) {
+            return e.what();
+        }
+        return {};
+    }
+};
+
+TEST_F(Host, TheTableChecksTheWordsAndRunsTheVerb) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"SAY hello\n", ""},
+        {"say\n", "s:1: usage: say <text>"},
+        {"say a b\n", "s:1: usage: say <text>"},
+        {"fly away\n", "s:1: unknown action \"fly\""},
+        {std::string(300, 'z') + "\n", "s:1: unknown action \"" + std::string(200, 'z') + "...\""},
+        {"answer Yes\n", "s:1: an answer must follow an action"},
+        {"say x\nanswer Yes No\n", "s:2: usage: answer <reply>"},
+        {"say x\nanswer Yes\n", "s:1: no dialog asked for the answer \"Yes\""},
+        {"ask\nanswer Yes\nanswer No\n", "s:1: no dialog asked for the answer \"No\""},
+        {"ask\nanswer Maybe\n", "s:1: \"Maybe\" is not one of the dialog's replies (Yes/No/Cancel)"},
+    };
+    for (const auto& [script, message] : cases)
+        EXPECT_EQ(Run(script), message) << script;
+}
+
+TEST_F(Host, RepliesEndTheirPromptsLineAndARefusedReplyCancels) {
+    EXPECT_EQ(Run("ask\nanswer no\nask\nask\nanswer Maybe\n"),
+              "s:4: \"Maybe\" is not one of the dialog's replies (Yes/No/Cancel)");
+    EXPECT_EQ(out.str(), "[Host] Go on?\n  (Yes/No/Cancel, Enter = Yes) No\nreply No\n"
+                         "[Host] Go on?\n  (Yes/No/Cancel, Enter = Yes) Yes\nreply Yes\n"
+                         "[Host] Go on?\n  (Yes/No/Cancel, Enter = Yes) (refused)\nreply Cancel\n");
+}
+
+TEST_F(Host, HelpIsPrintedFromTheTable) {
+    EXPECT_EQ(verbs.Help(), "  ask [<title>]                       shows a question\n"
+                            "                                      and prints the reply\n"
+                            "  a-very-long-verb <with> <many> <words>\n"
+                            "                                      help\n"
+                            "  say <text>\n"
+                            "  answer <reply>                      answers the next dialog\n");
+    EXPECT_EQ(verbs.UsageOf("SAY"), "say <text>");
+}
+
+} // namespace
+} // namespace actions
