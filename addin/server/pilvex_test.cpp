@@ -165,6 +165,13 @@ TEST_F(PilvexInIde, ThePilvexProgramListsTheAddInOnceAndLeavesAnExistingEntryAlo
     EXPECT_EQ(Count(Pilvex().output, kAddedMessage), 0) << "a second start tells nothing";
 }
 
+TEST_F(PilvexInIde, HelpIsSuccessAndAnythingElseOnTheCommandLineIsAMistake) {
+    const auto help = vb6ide::test::RunProgram((install / "pilvex").string(), {"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.output;
+    EXPECT_NE(help.output.find("usage: pilvex"), std::string::npos) << help.output;
+    EXPECT_EQ(vb6ide::test::RunProgram((install / "pilvex").string(), {"--bogus"}).exitCode, 2);
+}
+
 TEST_F(PilvexInIde, LoadedAtStartUpItShowsEveryEntryAndLeavesNoneBehind) {
     ASSERT_EQ(Pilvex().exitCode, 0);
     win::WritePrivateProfileString("Add-Ins32", "Pilvex.Connect", "1", "vbaddin.ini");
@@ -283,7 +290,7 @@ TEST_F(PilvexInIde, PressingADisabledControlOrGivingAReplyNoDialogTakesIsAnError
         {{"press frmOptions cmdApply"}, "--do: the control cmdApply of the window frmOptions is disabled"},
         {{"press frmOptions opt(x)"}, "--do: \"opt(x)\": the index \"x\" is not a number from 0 to 32767"},
         {{"press frmOptions cmdCancel", "answer Perhaps"},
-         "--do: \"Perhaps\" is not one of the dialog's replies (Yes/No/Cancel)"},
+         "--do: \"Perhaps\" is not one of the dialog's replies (Yes/No)"},
     };
     for (const auto& [actions, message] : cases) {
         std::vector<std::string> args{group, "--do", "load-addin Pilvex.Connect", "--do",

@@ -10,6 +10,7 @@
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menu.h"
@@ -261,6 +262,48 @@ TEST_F(ControlsTest, TypingFollowsKeyPressMaxLengthAndSelection) {
         box.UserType(c.typed);
         EXPECT_EQ(box.Text(), c.result);
         EXPECT_EQ(f.ActiveControl(), &box);
+    }
+}
+
+TEST_F(ControlsTest, EachTypedKeyRaisesKeyDownKeyPressChangeKeyUpInOrder) {
+    form.Show();
+    std::vector<std::string> events;
+    auto& box = form.txtAutoSave;
+    box.KeyDown.Handle([&](int& code, int shift) {
+        events.push_back("down " + std::to_string(code) + "/" + std::to_string(shift));
+    });
+    box.KeyPress.Handle([&](int& ascii) { events.push_back("press " + std::to_string(ascii)); });
+    box.Change.Handle([&] { events.push_back("change " + box.Text()); });
+    box.KeyUp.Handle([&](int& code, int) { events.push_back("up " + std::to_string(code)); });
+    box.UserType("aB");
+    EXPECT_EQ(events, (std::vector<std::string>{"down 65/0", "press 97", "change a", "up 65", "down 66/1",
+                                                "press 66", "change aB", "up 66"}));
+}
+
+TEST_F(ControlsTest, KeysSelectTheTextSoThatTypingReplacesIt) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> keys;
+        const char* result; // after typing "new"
+    };
+    const Case cases[]{
+        {"no keys: typed at the caret", {}, "newLog In"},      {"Ctrl+A", {"Ctrl+A"}, "new"},
+        {"Home then Shift+End", {"Home", "Shift+End"}, "new"}, {"End", {"End"}, "Log Innew"},
+        {"End then Shift+Home", {"End", "Shift+Home"}, "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmControls f;
+        f.Show();
+        f.txtAutoSave.SetText("Log In");
+        f.txtAutoSave.SetFocus();
+        for (const char* key : c.keys) {
+            const auto stroke = ui::ParseKey(key);
+            ASSERT_TRUE(stroke) << key;
+            f.PressKey(stroke->KeyCode, stroke->Shift);
+        }
+        f.txtAutoSave.UserType("new");
+        EXPECT_EQ(f.txtAutoSave.Text(), c.result);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "platform/win/CodePage.h"
 #include "platform/win/Paths.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,19 @@ protected:
         std::filesystem::create_directories(c / "Twin" / "AB");
     }
 };
+
+TEST(TerminalText, NarrowNamesAreShownAsUtf8AndUtf8NamesStayAsTheyAre) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"mod\xC9.bas", "mod\xC3\x89.bas"},     // narrow, from a project file
+        {"mod\xC3\x89.bas", "mod\xC3\x89.bas"}, // UTF-8, from the command line
+        {"/home/\xC3\xA9t\xC3\xA9/Proj\\mod\xC9.bas",
+         "/home/\xC3\xA9t\xC3\xA9/Proj\\mod\xC3\x89.bas"}, // both
+        {"C:\\plain\\Module1.bas", "C:\\plain\\Module1.bas"},
+        {"", ""},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(TextForTerminal(text), shown) << text;
+}
 
 TEST_F(PathsTest, NamesInTheNarrowCodePageFindTheirUtf8Files) {
     auto c = machine.DriveC();

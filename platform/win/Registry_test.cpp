@@ -472,6 +472,7 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
         {R"(query "HKEY_LOCAL_MACHINE\Software\Tool" a)", 0},
         {R"(query "HKEY_LOCAL_MACHINE\Software\Missing")", 1},
         {R"(export "HKEY_LOCAL_MACHINE\Software\Tool" )" + q(out), 0},
+        {R"(export "HKEY_LOCAL_MACHINE\Software\Tool" -)", 0}, // standard output, no file "-"
         {R"(readonly "HKEY_LOCAL_MACHINE\Software\Tool")", 0},
         {R"(set "HKEY_LOCAL_MACHINE\Software\Tool" a 2)", 1},
     };
@@ -480,6 +481,8 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
     for (const auto& c : cases)
         EXPECT_EQ(RunTool(c.arguments), c.exitCode) << c.arguments;
 
+    EXPECT_FALSE(std::filesystem::exists("-"));
+    EXPECT_FALSE(std::filesystem::exists(machine.Path() / "-"));
     EXPECT_EQ(Registry::GetString(HKEY_LOCAL_MACHINE, "Software\\Tool", ""), "default text");
     EXPECT_EQ(Registry::GetDword(HKEY_LOCAL_MACHINE, "Software\\Tool", "n"), 16u);
     EXPECT_EQ(Registry::GetString(HKEY_LOCAL_MACHINE, "Software\\Tool", "a"), "1");

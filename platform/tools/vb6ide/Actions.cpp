@@ -168,7 +168,7 @@ std::shared_ptr<vbide::CommandBarControl> FindEntry(const vbide::CommandBarContr
 // Selects text in the selected component's code pane (a cursor when both ends are one place).
 std::shared_ptr<vbide::VBComponent> SelectText(vbide::VBE& vbe, long line1, long column1, long line2,
                                                long column2) {
-    const auto component = Selected(vbe);
+    auto component = Selected(vbe);
     if (!component->CodeModule())
         throw std::invalid_argument(component->Name() + " has no code");
     vbe.SetActiveCodePane(component);
@@ -317,7 +317,7 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              std::vector<std::shared_ptr<vbide::VBControl>> selection;
              for (std::size_t k = 2; k < a.words.size(); ++k)
                  selection.push_back(DesignerControl(*form, a.words[k]));
-             form->SetSelection(std::move(selection));
+             form->SetSelection(selection);
              out() << "Selected " << a.words.size() - 2 << " control(s) on " << a.words[1] << '\n';
          }},
         {"save", 0, 1, "save [<project>]", "save the projects (or one) and their changed components",
@@ -360,8 +360,10 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
          "act on an open window as a person does, e.g.\n"
          "use frmOptions click tabOptions tab 7\n"
          "use frmOptions type txtAutoSave \"15\"\n"
-         "(typing goes in at the caret; to replace a box's text select\n"
-         "it all first: use frmOptions key txtAutoSave Ctrl+A)",
+         "typing goes in at the caret: to replace a box's text, select\n"
+         "it first (Ctrl+A, or Home then Shift+End):\n"
+         "use frmOptions click txtStartLine\n"
+         "use frmOptions key Ctrl+A",
          [=](W a) {
              const std::string command(actions::RestAfterWords(a.text, 2));
              ui::RunUserCommand(VisibleForm(a.words[1]), command);

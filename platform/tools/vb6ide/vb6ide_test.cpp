@@ -30,7 +30,8 @@ using vb6ide::test::WithFirstCodeLine;
 TEST_F(Vb6Ide, HelpDocumentsTheActions) {
     const auto run = RunIde({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* word : {"--script", "--do", "click <bar> <caption>", "answer <reply>", "vbaddin.ini"})
+    for (const char* word : {"--script", "--do", "click <bar> <caption>", "answer <reply>", "vbaddin.ini",
+                             "takes its default button", "Ctrl+A, or Home then Shift+End", "panes"})
         EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
