@@ -551,7 +551,7 @@ TEST_F(MailWindowTest, ThreeProgramsWatchingOneInboxAnswerEachRequestOnce) {
     for (int i = 0; i < 3; ++i)
         runs.push_back(std::async(std::launch::async, [&] {
             return vb6ide::test::RunProgram(
-                program.string(), {"--answer", "OK", "Demo.bpf", "--answer", "OK", "--do", "watch inbox 2"},
+                program.string(), {"--answer", "OK", "Demo.bpf", "--answer", "No", "--do", "watch inbox 2"},
                 machine.DriveC() / "Work" / "builder");
         }));
     for (auto& run : runs) {

@@ -164,10 +164,11 @@ TEST_F(BuilderWindowTest, ArrangeAndMovesMarkTheProjectChanged) {
     Start("Demo.bpf", {"No"});
     Run({{"queue", "Arrange Queued Items", "1"}});
     // DemoApp references DemoLib's project ("*\\A"), DemoReport its built file.
-    EXPECT_EQ(Run({{"list", "queue"}}),
-              "1. [x] ..\\vb6\\demolib\\demolib.vbp |  | NOT Compatible! | Not Found  [vbproject]\n"
-              "2. [x] ..\\vb6\\demoapp\\demoapp.vbp |  | NOT Compatible! | Not Found  [vbproject]\n"
-              "3. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible |   [vbproject]\n");
+    EXPECT_EQ(
+        Run({{"list", "queue"}}),
+        "1. [x] ..\\vb6\\demolib\\demolib.vbp |  | NOT Compatible! | Not Found  [vbproject]\n"
+        "2. [x] ..\\vb6\\demoapp\\demoapp.vbp |  | NOT Compatible! | Not Found  [vbproject]\n"
+        "3. [x] demoreport\\demoreport.vbp | ..\\vb6\\demolib\\demolib.vbp | Compatible |   [vbproject]\n");
     EXPECT_TRUE(host->Window().mbDirty);
     Run({{"queue", "Move Down", "1"}}); // the order the moves below start from: app, lib, report
     host->Window().mbDirty = false;
@@ -291,8 +292,9 @@ TEST_F(BuilderWindowTest, APersonDragsAProjectFromTheTreeToTheQueue) {
     EXPECT_EQ(window.lvwQueue.GetListItems().Count(), 0) << "only a project node is dragged";
     EXPECT_FALSE(window.mbDirty);
     drag("\"x)..\\vb6\\demoapp\\demoapp.vbp\"");
-    EXPECT_EQ(Run({{"list", "queue"}}), "1. [x] ..\\vb6\\demoapp\\demoapp.vbp | "
-                                        "..\\vb6\\demolib\\demolib.vbp | NOT Compatible! | Not Found  [vbproject]\n");
+    EXPECT_EQ(Run({{"list", "queue"}}),
+              "1. [x] ..\\vb6\\demoapp\\demoapp.vbp | "
+              "..\\vb6\\demolib\\demolib.vbp | NOT Compatible! | Not Found  [vbproject]\n");
     EXPECT_TRUE(window.mbDirty);
     EXPECT_EQ(ui::Control::DragSource(), nullptr) << "the drop ended the drag";
     // A drag that ends back on the tree drops nothing.

@@ -304,17 +304,17 @@ void TextBox::KeyReached(int keyCode, int shift) {
     const auto length = static_cast<long>(m_text.size());
     const bool shifted = (shift & vbShiftMask) != 0;
     if (keyCode == vbKeyA && shift == vbCtrlMask) { // select all
-        m_selStart = 0;
-        m_selLength = length;
+        m_sel.start = 0;
+        m_sel.length = length;
     } else if (keyCode == vbKeyHome) { // the caret to the start; Shift selects from there to the caret
-        m_selLength = shifted ? m_selStart : 0;
-        m_selStart = 0;
+        m_sel.length = shifted ? m_sel.start : 0;
+        m_sel.start = 0;
     } else if (keyCode == vbKeyEnd) { // the caret to the end; Shift selects from the caret to there
         if (shifted) {
-            m_selLength = length - m_selStart;
+            m_sel.length = length - m_sel.start;
         } else {
-            m_selStart = length;
-            m_selLength = 0;
+            m_sel.start = length;
+            m_sel.length = 0;
         }
     }
     if (keyCode == vbKeyReturn && m_multiLine && !m_locked)
