@@ -23,11 +23,6 @@ function(tamsik_library target)
   set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  # Those who link the library link its private libraries too, as with a static library: only the
-  # headers stay private.
-  foreach(dep IN LISTS ARG_PRIVATE_DEPS)
-    target_link_libraries(${target} INTERFACE $<LINK_ONLY:${dep}>)
-  endforeach()
   tamsik_warnings(${target})
   install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()
