@@ -12,25 +12,17 @@ endfunction()
 
 # tamsik_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 #   One library per folder; headers are included as "folder/Header.h" from the top. DEPS are the
-#   libraries its headers expose; PRIVATE_DEPS the ones only its sources use. Every library is a
-#   shared library: a program and the modules it loads (COM servers, control libraries, add-ins) then
-#   share one copy of each, and so one registry connection, one window table, one set of forms, by
-#   construction and whether or not the program exports its symbols. (No <target>_EXPORTS define:
-#   the sources compile as they would for a static library.)
+#   libraries its headers expose; PRIVATE_DEPS the ones only its sources use.
 function(tamsik_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${target} SHARED ${ARG_SOURCES})
-  set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+  add_library(${target} ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   tamsik_warnings(${target})
-  install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()
 
 # tamsik_module(<target> SOURCES ... [DEPS ...] [OUTPUT_NAME <name>] [SUFFIX <suffix>])
-#   A shared library that programs load at run time (a COM server), not linked against. It links
-#   the project's libraries it uses as shared libraries (see tamsik_library): the copy the host
-#   program has loaded is the one it uses.
+#   A shared library that programs load at run time (a COM server), not linked against.
 function(tamsik_module target)
   cmake_parse_arguments(ARG "" "OUTPUT_NAME;SUFFIX" "SOURCES;DEPS" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
