@@ -130,7 +130,7 @@ TEST_F(VBProjectFileTest, WhatIsNoProjectIsRefusedByName) {
     const std::vector<Case> cases = {
         {"a system's password file", [&] { WriteFile(path, "root:x:0:0:root:/root:/bin/bash\n"); }},
         {"an empty file", [&] { WriteFile(path, ""); }},
-        {"random bytes", [&] { WriteFile(path, std::string("\x7f\0\x13=\xff\xfe=\x01\r\n", 11)); }},
+        {"random bytes", [&] { WriteFile(path, std::string("\x7f\0\x13=\xff\xfe=\x01\r\n", 10)); }},
         {"a build project", [&] { WriteFile(path, "project=c:\\p\\p.vbp\r\nbreakonerror=True\r\n"); }},
         {"the type after a section", [&] { WriteFile(path, "Name=\"P\"\r\n[Other]\r\nType=Exe\r\n"); }},
         {"a folder", [&] { std::filesystem::create_directories(native); }},
