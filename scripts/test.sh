@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. Preset: asan (default) or dev.
+# Sets up, builds and runs every test. Preset: asan (default), clang or dev.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-asan}"
