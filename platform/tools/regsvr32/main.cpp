@@ -10,6 +10,7 @@
 // message box).
 #include "platform/com/BuiltFile.h"
 #include "platform/com/BuiltObject.h"
+#include "platform/com/Server.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "platform/win/Paths.h"
@@ -39,14 +40,15 @@ int RegisterLibrary(const std::string& file, const char* entryName, bool silent)
               "LoadLibrary(\"" + file + "\") failed - the module could not be found or is not a library.");
         return 3;
     }
-    using Entry = long (*)();
-    const auto entry = reinterpret_cast<Entry>(::dlsym(library, entryName));
+    // The entries return an HRESULT (32 bits): called through any other type, the result's upper
+    // bits would be whatever the register held.
+    const auto entry = reinterpret_cast<com::RegisterServerFunction>(::dlsym(library, entryName));
     if (!entry) {
         Print(silent, file + " was loaded, but the " + entryName + " entry point was not found.");
         ::dlclose(library);
         return 4;
     }
-    const long result = entry();
+    const com::HRESULT result = entry();
     ::dlclose(library);
     if (result != 0) {
         Print(silent, std::string(entryName) + " in " + file +
