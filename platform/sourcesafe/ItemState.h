@@ -6,7 +6,7 @@
 // The database is the one that auxPath names (the binding file's SCC_Aux_Path: the folder holding
 // srcsafe.ini, or the ini file; a Windows or native path); an empty auxPath, or one that names no
 // ini file, means the default database (SrcSafeIni.h), which the add-ins' check-outs use too. A
-// database that cannot be read, or that has no file at the spec, controls nothing.
+// database that cannot be read, or that has no file at the item's path, controls nothing.
 #include <string>
 
 namespace sourcesafe {

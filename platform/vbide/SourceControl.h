@@ -2,7 +2,7 @@
 // The source-control state that the environment shows on a component's icon (VBComponent::IconState).
 //
 // A project is bound to a project of a source-control database by the binding file "mssccprj.scc"
-// beside its .vbp: the section named after the .vbp's file name holds SCC_Project_Name (the spec
+// beside its .vbp: the section named after the .vbp's file name holds SCC_Project_Name (the path
 // of the database's project before the first comma, quotes dropped: "$/Demo/DemoApp") and
 // SCC_Aux_Path (where the database is: its folder or its srcsafe.ini; may be empty). A component's
 // file in the project's folder or below it is the item of that project under its path relative to
