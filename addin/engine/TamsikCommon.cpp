@@ -9,6 +9,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Files.h"
+#include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "platform/win/Profile.h"
 #include "shared/ErrorReport.h"
@@ -109,20 +110,13 @@ bool ListItemExists(ui::ListView& ListView, const std::string& Key) {
 }
 
 std::string GetPath(const std::string& Path) {
-    const auto last = Path.rfind('\\');
-    if (last == std::string::npos)
-        return {};
-    std::string folder = Path.substr(0, last);
-    if (folder.size() == 2)
-        folder += '\\';
-    return folder;
+    return win::ParentFolderOf(Path);
 }
 
 std::string GetFile(const std::string& Path) {
     if (vb::Trim(Path).empty())
         return {};
-    const auto last = Path.rfind('\\');
-    return last == std::string::npos ? Path : Path.substr(last + 1);
+    return std::string(win::FileNameOf(Path));
 }
 
 std::string AddEndPath(const std::string& Path) {

@@ -76,8 +76,7 @@ public:
                 vb::Raise(ErrFileNotFound, "Outlook",
                           "Cannot find this file. Verify the path and file name are correct.");
             }
-            const auto slash = path.find_last_of("\\/");
-            m_files.push_back({slash == std::string::npos ? path : path.substr(slash + 1), std::move(bytes)});
+            m_files.push_back({std::string(win::FileNameOf(path)), std::move(bytes)});
         });
     }
 

@@ -35,20 +35,13 @@ Value Text(std::string s) {
 std::string LastComponent(std::string path) {
     while (!path.empty() && win::IsPathSeparator(path.back()) && path.size() > 3)
         path.pop_back();
-    const std::size_t at = path.find_last_of("\\/:");
-    return at == std::string::npos ? path : path.substr(at + 1);
+    return std::string(win::FileNameOf(path));
 }
 
 std::string ParentOf(std::string path) {
     while (!path.empty() && win::IsPathSeparator(path.back()))
         path.pop_back();
-    const std::size_t at = path.find_last_of("\\/");
-    if (at == std::string::npos)
-        return {};
-    std::string parent = path.substr(0, at);
-    if (parent.size() == 2 && parent[1] == ':')
-        parent += '\\';
-    return parent;
+    return win::ParentFolderOf(path);
 }
 
 std::string FullPath(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/User.h"
 #include "platform/vb/Error.h"
+#include "platform/win/Paths.h"
 
 namespace ui {
 
@@ -34,8 +35,7 @@ void CommonDialog::Run(bool save) {
             vb::Raise(vb::err::UserCancel, Name(), "Cancel was selected.");
         return;
     }
-    const auto slash = chosen->find_last_of("\\/");
-    const std::string title = slash == std::string::npos ? *chosen : chosen->substr(slash + 1);
+    const std::string title(win::FileNameOf(*chosen));
     // The extension of DefaultExt, given as "svb", ".svb" or as a filter's "*.svb".
     std::string_view extension = m_defaultExt;
     if (const auto dot = extension.rfind('.'); dot != std::string_view::npos)
@@ -56,8 +56,7 @@ void CommonDialog::SetFileName(std::string value) {
 }
 std::string CommonDialog::FileTitle() const {
     Touch();
-    const auto slash = m_fileName.find_last_of("\\/");
-    return slash == std::string::npos ? m_fileName : m_fileName.substr(slash + 1);
+    return std::string(win::FileNameOf(m_fileName));
 }
 const std::string& CommonDialog::Filter() const {
     Touch();

@@ -99,17 +99,13 @@ void WriteBatch::Commit() {
 }
 
 std::string FolderOf(std::string_view windowsPath) {
-    auto cut = windowsPath.find_last_of("\\/");
-    if (cut == std::string_view::npos)
-        return DriveOf(windowsPath).empty() ? std::string() : std::string(DriveOf(windowsPath));
-    std::string folder(windowsPath.substr(0, cut + 1));
+    std::string folder(win::SplitPath(windowsPath).folder);
     std::replace(folder.begin(), folder.end(), '/', '\\');
     return folder;
 }
 
 std::string FileNameOf(std::string_view windowsPath) {
-    auto cut = windowsPath.find_last_of("\\/:");
-    return std::string(cut == std::string_view::npos ? windowsPath : windowsPath.substr(cut + 1));
+    return std::string(win::FileNameOf(windowsPath));
 }
 
 std::string BaseNameOf(std::string_view windowsPath) {

@@ -92,17 +92,13 @@ bool Match(std::string_view name, std::string_view pattern) {
 }
 
 // The folder part (Windows text, possibly empty) and the name part of a path or pattern.
+// A bare drive ("C:x") is read at the drive's root.
 std::pair<std::string, std::string> SplitFolder(std::string_view path) {
-    auto cut = path.find_last_of("\\/");
-    if (cut == std::string_view::npos) {
-        if (path.size() >= 2 && path[1] == ':') {
-            std::string drive(path.substr(0, 2));
-            drive += '\\';
-            return {drive, std::string(path.substr(2))};
-        }
-        return {"", std::string(path)};
-    }
-    return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
+    const auto [folder, name] = SplitPath(path);
+    std::string at(folder);
+    if (at.size() == 2 && at[1] == ':')
+        at += '\\';
+    return {at, std::string(name)};
 }
 
 fs::path NativeFolder(const std::string& folder) {

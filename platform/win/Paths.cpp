@@ -193,6 +193,33 @@ std::string ToWindows(const std::filesystem::path& nativePath) {
     return "Z:\\" + Backslashed(full.relative_path());
 }
 
+PathParts SplitPath(std::string_view path) {
+    std::size_t start = path.find_last_of("\\/");
+    if (start != std::string_view::npos)
+        ++start;
+    else
+        start = HasDrive(path) ? 2 : 0;
+    return {path.substr(0, start), path.substr(start)};
+}
+
+std::string_view FileNameOf(std::string_view path) {
+    return SplitPath(path).name;
+}
+
+std::string ParentFolderOf(std::string_view path) {
+    std::string_view folder = SplitPath(path).folder;
+    const bool root = folder.size() == 1 || (folder.size() == 3 && HasDrive(folder));
+    if (!folder.empty() && IsPathSeparator(folder.back()) && !root)
+        folder.remove_suffix(1);
+    return std::string(folder);
+}
+
+std::string_view ExtensionOf(std::string_view path) {
+    const std::string_view name = FileNameOf(path);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
 bool IsSwitch(std::string_view argument, std::string_view name) {
     return argument.size() == name.size() + 1 && (argument[0] == '/' || argument[0] == '-') &&
            vb::EqualsNoCase(argument.substr(1), name);

@@ -44,4 +44,33 @@ constexpr bool IsPathSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
+// ---- Splitting a Windows path: text only, nothing is looked up ----
+// One rule for every caller: the file name starts after the last "\" or "/", or, in a path with a
+// drive and no separator, after the drive's colon ("C:file.txt" is the file "file.txt" in drive C's
+// current folder, so its file name and file title are "file.txt").
+//
+//   path            folder    name        ParentFolderOf  ExtensionOf
+//   "C:\a\b.txt"     "C:\a\"   "b.txt"     "C:\a"          ".txt"
+//   "C:\b.txt"       "C:\"     "b.txt"     "C:\"           ".txt"
+//   "\b"             "\"       "b"         "\"             ""
+//   "C:b.txt"       "C:"      "b.txt"     "C:"            ".txt"
+//   "a/b.c/d"       "a/b.c/"  "d"         "a/b.c"         ""
+//   "b.txt"         ""        "b.txt"     ""              ".txt"
+//   "C:\a\"         "C:\a\"   ""          "C:\a"          ""
+struct PathParts {
+    std::string_view folder; // as written, with its closing separator (or the drive's colon)
+    std::string_view name;
+};
+PathParts SplitPath(std::string_view path);
+
+// The file name of the path: SplitPath(path).name.
+std::string_view FileNameOf(std::string_view path);
+
+// The folder holding the file, without a closing separator except at a root ("C:\", "\") or a bare
+// drive ("C:").
+std::string ParentFolderOf(std::string_view path);
+
+// The file name's extension with its dot, "" when the name has no dot.
+std::string_view ExtensionOf(std::string_view path);
+
 } // namespace win

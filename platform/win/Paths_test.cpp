@@ -117,5 +117,35 @@ TEST_F(PathsTest, RoundTripsAndConvertsCommandLines) {
     std::filesystem::current_path(old);
 }
 
+TEST(PathSplitting, OneRuleForFileNamesFoldersAndExtensions) {
+    const struct {
+        const char* path;
+        const char* folder;
+        const char* name;
+        const char* parent;
+        const char* extension;
+    } cases[] = {
+        {"C:\\a\\b.txt", "C:\\a\\", "b.txt", "C:\\a", ".txt"},
+        {"C:\\b.txt", "C:\\", "b.txt", "C:\\", ".txt"},
+        {"\\b", "\\", "b", "\\", ""},
+        {"C:b.txt", "C:", "b.txt", "C:", ".txt"},
+        {"C:", "C:", "", "C:", ""},
+        {"a/b.c/d", "a/b.c/", "d", "a/b.c", ""},
+        {"a\\b/c.d.e", "a\\b/", "c.d.e", "a\\b", ".e"},
+        {"b.txt", "", "b.txt", "", ".txt"},
+        {"C:\\a\\", "C:\\a\\", "", "C:\\a", ""},
+        {"1:b", "", "1:b", "", ""}, // not a drive
+        {"", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const PathParts parts = SplitPath(c.path);
+        EXPECT_EQ(parts.folder, c.folder) << c.path;
+        EXPECT_EQ(parts.name, c.name) << c.path;
+        EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
+        EXPECT_EQ(ParentFolderOf(c.path), c.parent) << c.path;
+        EXPECT_EQ(ExtensionOf(c.path), c.extension) << c.path;
+    }
+}
+
 } // namespace
 } // namespace win

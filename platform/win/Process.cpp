@@ -46,9 +46,7 @@ bool IsRunnableFile(const std::filesystem::path& p) {
 }
 
 bool HasExtension(std::string_view name) {
-    auto slash = name.find_last_of("\\/");
-    auto dot = name.find_last_of('.');
-    return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+    return !ExtensionOf(name).empty();
 }
 
 std::optional<std::filesystem::path> TryIn(const std::string& windowsFolder, std::string_view name) {

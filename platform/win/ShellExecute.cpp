@@ -24,11 +24,7 @@ std::optional<std::string> Scheme(std::string_view file) {
 }
 
 std::string Extension(std::string_view file) {
-    auto slash = file.find_last_of("\\/");
-    auto dot = file.find_last_of('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-        return {};
-    return vb::LowerAscii(file.substr(dot));
+    return vb::LowerAscii(ExtensionOf(file));
 }
 
 std::string Expand(std::string command, const std::string& file, std::string_view parameters) {
