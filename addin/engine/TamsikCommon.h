@@ -39,9 +39,11 @@ std::string GetField(const std::string& Text, const std::string& Delimiter, long
 std::string MakeValidFilename(const std::string& Name);
 // True when the list view has an item with that key; never raises.
 bool ListItemExists(ui::ListView& ListView, const std::string& Key);
-// The folder part: the text before the last "\" ("C:" becomes "C:\"); "" without a "\".
+// The folder part (win::ParentFolderOf): the text before the last "\" or "/", keeping a root's "\"
+// ("C:\File.txt" gives "C:\"); "C:" for "C:File.txt"; "" for a path without a folder.
 std::string GetPath(const std::string& Path);
-// The part after the last "\"; the whole path without one; "" for a blank path.
+// The file name (win::FileNameOf): the part after the last "\" or "/" or a drive's colon; the whole
+// path without any; "" for a blank path.
 std::string GetFile(const std::string& Path);
 // Path ending in "\" ("" gives "\").
 std::string AddEndPath(const std::string& Path);

@@ -61,7 +61,13 @@ TEST(TamsikCommonText, Paths) {
         {"", "", "", "\\"},
         {"   ", "", "", "   \\"},
         {"\\\\server\\share\\x", "\\\\server\\share", "x", "\\\\server\\share\\x\\"},
-        {"ab\\c", "ab\\", "c", "ab\\c\\"}, // two characters before the backslash count as a drive
+        // The platform's one rule for splitting a path: a drive is a letter and a colon, "/" separates
+        // too, and "C:File.txt" is the file File.txt on drive C.
+        {"ab\\c", "ab", "c", "ab\\c\\"},
+        {"C:File.txt", "C:", "File.txt", "C:File.txt\\"},
+        {"C:", "C:", "", "C:\\"},
+        {"\\x", "\\", "x", "\\x\\"},
+        {"C:\\Dir/File.txt", "C:\\Dir", "File.txt", "C:\\Dir/File.txt\\"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetPath(c.Path), c.Folder) << c.Path;

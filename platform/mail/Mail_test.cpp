@@ -8,6 +8,8 @@
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/win/Files.h"
+#include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
 #include "platform/win/TestMachine.h"
 
@@ -220,6 +222,27 @@ TEST_F(OutlookTest, ARequestIsReadRepliedToAndMarkedRead) {
     EXPECT_EQ(std::distance(fs::directory_iterator(machine.Path() / "Mail" / "Outbox" / "new"),
                             fs::directory_iterator()),
               1);
+}
+
+// An attachment is named by the file name of its path, "C:Build.log" being Build.log on drive C.
+TEST_F(OutlookTest, AnAttachmentIsNamedByItsPathsFileName) {
+    win::WriteFileAtomic(win::ToNative("C:\\Build.log"), "log");
+    auto outlook = std::dynamic_pointer_cast<com::Dispatch>(com::CreateObject("Outlook.Application"));
+    for (const char* path : {"C:\\Build.log", "C:/Build.log", "C:Build.log"}) {
+        SCOPED_TRACE(path);
+        auto reply = Obj(outlook->Call("CreateItem", {vb::Variant(0)}));
+        Obj(reply->Get("Recipients"))->Call("Add", {vb::Variant("ann@example.org")});
+        Obj(reply->Get("Attachments"))->Call("Add", {vb::Variant(path)});
+        reply->Call("Send");
+    }
+    int sent = 0;
+    for (const auto& entry : fs::directory_iterator(machine.Path() / "Mail" / "Outbox" / "new")) {
+        const std::string bytes = ReadAll(entry.path());
+        EXPECT_NE(bytes.find("filename=Build.log"), std::string::npos) << bytes;
+        EXPECT_EQ(bytes.find("C:"), std::string::npos) << bytes;
+        ++sent;
+    }
+    EXPECT_EQ(sent, 3);
 }
 
 TEST_F(OutlookTest, AMissingRequestFolderIsAnError) {

@@ -38,9 +38,12 @@ std::string LastComponent(std::string path) {
     return std::string(win::FileNameOf(path));
 }
 
+// "C:\a\b\" -> "C:\a"; a root ("C:\", "C:", "\") has no parent folder.
 std::string ParentOf(std::string path) {
     while (!path.empty() && win::IsPathSeparator(path.back()))
         path.pop_back();
+    if (win::FileNameOf(path).empty())
+        return {};
     return win::ParentFolderOf(path);
 }
 

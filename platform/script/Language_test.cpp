@@ -1131,6 +1131,39 @@ TEST(ScriptObjects, RuntimeObjectsCheckTheirArgumentCounts) {
     EXPECT_EQ(members.sc.Eval("GetFileName(GetAbsolutePathName(\"C:\\a\\b.txt\"))"), Variant("b.txt"));
 }
 
+// The file system object's name functions split a path by the platform's one rule: at the last "\" or
+// "/", or after the drive of "C:name"; a root has no parent folder.
+TEST(ScriptObjects, FileSystemNamePartsOfAPath) {
+    const struct {
+        const char* path;
+        const char* fileName;
+        const char* parent;
+        const char* baseName;
+        const char* extension;
+    } cases[] = {
+        {"C:\\a\\b.txt", "b.txt", "C:\\a", "b", "txt"},
+        {"C:\\b.txt", "b.txt", "C:\\", "b", "txt"},
+        {"C:\\a\\b\\", "b", "C:\\a", "b", ""},
+        {"a/b.c/d", "d", "a/b.c", "d", ""},
+        {"C:b.txt", "b.txt", "C:", "b", "txt"},
+        {"\\b", "b", "\\", "b", ""},
+        {"C:\\", "", "", "", ""},
+        {"C:", "", "", "", ""},
+        {"\\", "", "", "", ""},
+        {"", "", "", "", ""},
+    };
+    Engine e;
+    e.sc.AddCode("Set f = CreateObject(\"Scripting.FileSystemObject\")");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string quoted = "(\"" + std::string(c.path) + "\")";
+        EXPECT_EQ(e.sc.Eval("f.GetFileName" + quoted), Variant(c.fileName));
+        EXPECT_EQ(e.sc.Eval("f.GetParentFolderName" + quoted), Variant(c.parent));
+        EXPECT_EQ(e.sc.Eval("f.GetBaseName" + quoted), Variant(c.baseName));
+        EXPECT_EQ(e.sc.Eval("f.GetExtensionName" + quoted), Variant(c.extension));
+    }
+}
+
 // What the interpreter does not support ends with an error that names it (the README lists them).
 TEST(ScriptObjects, UnsupportedPartsNameThemselvesInTheirError) {
     const std::string fso = "Set f = CreateObject(\"Scripting.FileSystemObject\")\r\n";

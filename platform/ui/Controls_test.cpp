@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Form.h"
@@ -477,6 +478,22 @@ TEST(CommonDialog, FileDialogsThroughTheUser) {
     EXPECT_EQ(cdlBrowse.FileName(), "C:\\Builds\\Main.bpf");
     cdlBrowse.SetCancelError(true);
     EXPECT_VB_ERROR(32755, cdlBrowse.ShowOpen());
+}
+
+// The file title is the file name by the platform's one rule: "C:Main.bpf" is Main.bpf on drive C.
+TEST(CommonDialog, FileTitleIsTheFileNameOfTheChosenPath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\Builds\\Main.bpf", "Main.bpf"},
+        {"C:/Builds/Main.bpf", "Main.bpf"},
+        {"C:Main.bpf", "Main.bpf"},
+        {"Main.bpf", "Main.bpf"},
+        {"C:\\Builds\\", ""},
+    };
+    ui::CommonDialog cdlBrowse(nullptr, "cdlBrowse");
+    for (const auto& [fileName, title] : cases) {
+        cdlBrowse.SetFileName(fileName);
+        EXPECT_EQ(cdlBrowse.FileTitle(), title) << fileName;
+    }
 }
 
 TEST(CommonDialog, ANameWithoutExtensionGetsTheDefaultOnesExtension) {

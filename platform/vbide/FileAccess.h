@@ -31,7 +31,8 @@ private:
 };
 
 // Path arithmetic on Windows paths (both "\" and "/" separate; the result uses "\").
-std::string FolderOf(std::string_view windowsPath);    // "Z:\a\b.vbp" -> "Z:\a\" ; "" without a folder
+std::string
+FolderOf(std::string_view windowsPath); // "Z:\a\b.vbp" -> "Z:\a\" ; "Z:b.vbp" -> "Z:"; "" without a folder
 std::string FileNameOf(std::string_view windowsPath);  // "Z:\a\b.vbp" -> "b.vbp"
 std::string BaseNameOf(std::string_view windowsPath);  // "Z:\a\b.vbp" -> "b"
 std::string ExtensionOf(std::string_view windowsPath); // "Z:\a\b.vbp" -> "vbp" (lower case)

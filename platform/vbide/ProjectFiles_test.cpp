@@ -167,6 +167,11 @@ TEST(FilePathsTest, CombineAndRelativeWorkOnWindowsPaths) {
         EXPECT_EQ(files::RelativeTo(c.folder, c.path), c.combined) << c.path;
 
     EXPECT_EQ(files::FolderOf("C:\\Demo\\App.vbp"), "C:\\Demo\\");
+    EXPECT_EQ(files::FolderOf("C:/Demo/App.vbp"), "C:\\Demo\\");
+    EXPECT_EQ(files::FolderOf("C:App.vbp"), "C:");
+    EXPECT_EQ(files::FileNameOf("C:App.vbp"), "App.vbp");
+    // Only a drive's colon ends a folder: a stream's name stays with its file's.
+    EXPECT_EQ(files::FileNameOf("C:\\Demo\\App.vbp:Zone"), "App.vbp:Zone");
     EXPECT_EQ(files::BaseNameOf("C:\\Demo\\frmMain.frm"), "frmMain");
     EXPECT_EQ(files::ExtensionOf("C:\\Demo\\Connect.Dsr"), "dsr");
     EXPECT_TRUE(files::SamePath("C:\\Demo\\x.BAS", "c:/demo/X.bas"));
