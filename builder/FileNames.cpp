@@ -13,10 +13,8 @@
 #include "platform/win/Paths.h"
 
 std::string GetFileFromPath(std::string_view path) {
-    const auto slash = path.rfind('\\');
-    if (slash == std::string_view::npos || slash + 1 == path.size())
-        return std::string(path);
-    return std::string(path.substr(slash + 1));
+    const std::string_view name = win::FileNameOf(path);
+    return std::string(name.empty() ? path : name);
 }
 
 std::string GetFileAmmendedTime(const std::string& file) {

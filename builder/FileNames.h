@@ -6,7 +6,8 @@
 
 #include "platform/vb/Variant.h"
 
-// The text after the last "\" of the path; the whole path when it has none or ends with one.
+// The file name of the path (win::FileNameOf: after the last "\" or "/", or a drive's colon); the
+// whole path when it has none, or ends with a separator.
 std::string GetFileFromPath(std::string_view path);
 
 // The file's last-write time as GetFileDateString gives it; "Not Found" when no file of that name

@@ -16,6 +16,9 @@ TEST(FileNames, FileFromPath) {
     EXPECT_EQ(GetFileFromPath("C:\\a\\b.vbp"), "b.vbp");
     EXPECT_EQ(GetFileFromPath("C:\\a\\"), "C:\\a\\");
     EXPECT_EQ(GetFileFromPath("b.vbp"), "b.vbp");
+    EXPECT_EQ(GetFileFromPath("C:/a/b.vbp"), "b.vbp");
+    EXPECT_EQ(GetFileFromPath("C:b.vbp"), "b.vbp");
+    EXPECT_EQ(GetFileFromPath("C:"), "C:");
 }
 
 TEST(FileNames, DateString) {

@@ -72,10 +72,6 @@ std::string PartAfterBlank(const std::string& part) {
     return vb::Trim(blank == std::string::npos ? part : part.substr(blank + 1));
 }
 
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
 // A character that ends a path in running text: a quote, a ":" (a drive's own comes first), one that
 // no file name holds, or a control character.
 bool EndsPath(char c) {
@@ -87,8 +83,8 @@ bool EndsPath(char c) {
 std::size_t PathStartAt(std::string_view text, std::size_t i) {
     const auto at = [&](std::size_t k) { return k < text.size() ? text[k] : '\0'; };
     const char before = i == 0 ? ' ' : text[i - 1];
-    if (std::isalpha(static_cast<unsigned char>(at(i))) && at(i + 1) == ':' && IsSeparator(at(i + 2)) &&
-        !std::isalnum(static_cast<unsigned char>(before)))
+    if (std::isalpha(static_cast<unsigned char>(at(i))) && at(i + 1) == ':' &&
+        win::IsPathSeparator(at(i + 2)) && !std::isalnum(static_cast<unsigned char>(before)))
         return 3;
     if (at(i) == '\\' && at(i + 1) == '\\')
         return 2;
@@ -99,10 +95,9 @@ std::size_t PathStartAt(std::string_view text, std::size_t i) {
 
 // The last name of a path; a path that ends in separators gives its last folder's name.
 std::string_view LastName(std::string_view path) {
-    while (!path.empty() && IsSeparator(path.back()))
+    while (!path.empty() && win::IsPathSeparator(path.back()))
         path.remove_suffix(1);
-    const auto separator = path.find_last_of("\\/");
-    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+    return win::FileNameOf(path);
 }
 
 // The store's answer for a mail that another reader moved since the folder was listed.

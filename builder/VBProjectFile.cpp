@@ -114,13 +114,15 @@ std::optional<KeyPlace> FindKey(std::string_view text, std::string_view key) {
 } // namespace
 
 std::string StripPath(std::string_view path) {
-    const auto slash = path.rfind('\\');
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+    std::string_view folder = win::SplitPath(path).folder;
+    if (!folder.empty() && win::IsPathSeparator(folder.back()))
+        folder.remove_suffix(1);
+    return std::string(folder);
 }
 
 std::string ReadVSSProject(const std::string& projectPath) {
     try {
-        const std::string binding = projectPath.substr(0, projectPath.rfind('\\') + 1) + "mssccprj.scc";
+        const std::string binding = std::string(win::SplitPath(projectPath).folder) + "mssccprj.scc";
         if (!win::FileExists(binding))
             return {};
         const std::string text = win::ReadFileBytes(win::ToNative(binding));

@@ -40,7 +40,8 @@ VBProjectContents ReadVBProject(const std::string& path);
 // such key. Never raises.
 std::string ReadVSSProject(const std::string& projectPath);
 
-// The text before the last "\" of the path; "" when it has none.
+// The folder of the path without its closing separator, even at a root ("C:\" gives "C:"): the text
+// before the last "\" or "/"; "C:" for "C:App.vbp"; "" when it has no folder.
 std::string StripPath(std::string_view path);
 
 // The result of GetVBPValue: Error is 0 when the file was read, else the run-time error number;

@@ -179,6 +179,9 @@ TEST(StripPath, FolderOfAPath) {
     EXPECT_EQ(StripPath("C:\\Src\\App\\App.vbp"), "C:\\Src\\App");
     EXPECT_EQ(StripPath("App.vbp"), "");
     EXPECT_EQ(StripPath("C:\\"), "C:");
+    EXPECT_EQ(StripPath("C:/Src/App.vbp"), "C:/Src");
+    EXPECT_EQ(StripPath("C:App.vbp"), "C:");
+    EXPECT_EQ(StripPath("\\App.vbp"), "");
 }
 
 class VBPValueTest : public BuilderTest {

@@ -1,6 +1,7 @@
 #include "platform/vbide/SourceControl.h"
 
 #include "platform/vb/Text.h"
+#include "platform/win/Paths.h"
 #include "platform/win/Profile.h"
 
 #include <algorithm>
@@ -17,8 +18,7 @@ SccProvider& Provider() {
 }
 
 std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return std::string(win::SplitPath(path).folder);
 }
 
 std::string ProjectSpec(const std::string& value) {
