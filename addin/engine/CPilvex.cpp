@@ -4,6 +4,7 @@
 #include "addin/engine/AddInGlobals.h"
 #include "addin/engine/TamsikCommon.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/vbide/VBE.h"
 #include "platform/win/Files.h"
@@ -26,7 +27,8 @@ std::shared_ptr<PrefixTable> CPilvex::Prefixes() {
 }
 
 std::string CPilvex::BackupDir() {
-    try {
+    // errors are ignored: the field keeps what it has
+    vb::ResumeNext([&] {
         if (mOptions.BackupDir.empty()) {
             if (goVBE)
                 if (auto project = goVBE->ActiveVBProject())
@@ -36,19 +38,16 @@ std::string CPilvex::BackupDir() {
         }
         if (mOptions.BackupDir.back() != '\\')
             mOptions.BackupDir += '\\';
-    } catch (const vb::Error&) {
-        // errors are ignored: the field keeps what it has
-    }
+    });
     return mOptions.BackupDir;
 }
 
 void CPilvex::SetBackupDir(std::string value) {
-    try {
+    // a folder that cannot be created is not created; the value is stored all the same
+    vb::ResumeNext([&] {
         if (!win::FileExists(value))
             win::MkDir(value);
-    } catch (const vb::Error&) {
-        // a folder that cannot be created is not created; the value is stored all the same
-    }
+    });
     mOptions.BackupDir = std::move(value);
 }
 

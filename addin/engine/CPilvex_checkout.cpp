@@ -11,6 +11,7 @@
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -114,10 +115,8 @@ bool CPilvex::CheckOutFile(const std::string& File, const std::string& Project, 
     }
 
     // From here on the database's errors are passed over; what they leave undone shows in the item.
-    try {
-        com::CallByName(goSourceSafe, "CurrentProject", com::vbLet, {vb::Variant(Project)});
-    } catch (const vb::Error&) {
-    }
+    vb::ResumeNext(
+        [&] { com::CallByName(goSourceSafe, "CurrentProject", com::vbLet, {vb::Variant(Project)}); });
 
     vb::ObjectRef item = FindItem(Project + "/" + TamsikCommon::GetFile(File));
     if (!item)

@@ -2,6 +2,7 @@
 
 #include "platform/com/CreateObject.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "shared/ErrorReport.h"
 
@@ -81,21 +82,15 @@ ScriptErrors clsScripter::Validate(std::string& ScriptText, std::string& Message
         Message = "The script engine could not be created.";
         return errSYNTAX_ERR;
     }
-    try {
-        moScriptControl->Call("AddCode", {vb::Variant(code)});
-    } catch (const vb::Error&) {
-        // reported through the control's Error object below
-    }
+    // reported through the control's Error object below
+    vb::ResumeNext([&] { moScriptControl->Call("AddCode", {vb::Variant(code)}); });
     if (ScriptErrorNumber() != 0) {
         Message =
             "Error in Script at line " + ScriptErrorLine() + "." + vb::vbCrLf + ScriptErrorDescription();
         return errSYNTAX_ERR;
     }
     // The user's function runs once with an empty text; its answer is not used.
-    try {
-        moScriptControl->Call("Eval", {vb::Variant("Process(\"\")")});
-    } catch (const vb::Error&) {
-    }
+    vb::ResumeNext([&] { moScriptControl->Call("Eval", {vb::Variant("Process(\"\")")}); });
     if (ScriptErrorNumber() != 0) {
         Message = "Error in Script at line " + ScriptErrorLine() + vb::vbCrLf + ScriptErrorDescription();
         return errSYNTAX_ERR;

@@ -5,6 +5,7 @@
 #include "addin/engine/TamsikCommon.h"
 #include "addin/engine/Templates.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "shared/ErrorReport.h"
 
 colTemplates::colTemplates() {
@@ -81,9 +82,6 @@ void colTemplates::populate() {
         Template->SetFileName(name.substr(0, name.size() - 4));
         ReadTemplateFile(folder + Template->FileName(), ".hdr", *Template);
         ReadTemplateFile(folder + Template->FileName(), ".ftr", *Template);
-        try {
-            mCol.Add(Template, vb::Variant(Template->FileName()));
-        } catch (const vb::Error&) {
-        }
+        vb::ResumeNext([&] { mCol.Add(Template, vb::Variant(Template->FileName())); });
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/App.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/win/Files.h"
 #include "platform/win/Profile.h"
 #include "shared/ErrorReport.h"
@@ -142,14 +143,8 @@ void InitialiseAddIn() {
     } else if (!win::FolderExists(templatePath)) {
         // From here on errors are ignored: a folder that cannot be made (its parent is missing, say)
         // is no reason to refuse the connection.
-        try {
-            win::MkDir(templatePath);
-        } catch (const vb::Error&) {
-        }
-        try {
-            finish();
-        } catch (const vb::Error&) {
-        }
+        vb::ResumeNext([&] { win::MkDir(templatePath); });
+        vb::ResumeNext([&] { finish(); });
         return;
     }
     finish();

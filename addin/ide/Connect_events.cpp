@@ -14,6 +14,7 @@
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/Text.h"
 #include "platform/vbide/CodeModule.h"
@@ -308,7 +309,7 @@ void Connect::hWndControlEvents_ItemRenamed(const vbide::VBControlRef& VBControl
                                             int) {
     // No error report of its own: a rename that cannot be followed ends quietly, and no error reaches
     // the environment.
-    try {
+    vb::ResumeNext([&] {
         if (!goEngine || !goEngine->AutoRename() || !VBControl)
             return;
         // The control's own form: the component last reported need not be the form being designed.
@@ -338,8 +339,7 @@ void Connect::hWndControlEvents_ItemRenamed(const vbide::VBControlRef& VBControl
             if (from > module->CountOfLines())
                 return;
         }
-    } catch (const vb::Error&) {
-    }
+    });
 }
 
 // ---- Files ----
@@ -347,7 +347,7 @@ void Connect::hWndControlEvents_ItemRenamed(const vbide::VBControlRef& VBControl
 void Connect::hWndVBFileEvents_RequestWriteFile(const vbide::VBProjectRef& VBProject,
                                                 const std::string& FileName, bool& Cancel) {
     // No error report of its own: whatever goes wrong here, the environment's write goes on.
-    try {
+    vb::ResumeNext([&] {
         if (!goEngine)
             return;
         if (goEngine->BackupFiles())
@@ -355,12 +355,12 @@ void Connect::hWndVBFileEvents_RequestWriteFile(const vbide::VBProjectRef& VBPro
         if (VBProject && goEngine->ShowBuilderDialog() &&
             vb::LCase(VBProject->BuildFileName()) == vb::LCase(FileName))
             OfferBuildManager(Cancel);
-    } catch (const vb::Error&) {
-    }
+    });
 }
 
 void Connect::BackupBeforeWrite(const std::string& fileName) {
-    try {
+    // A backup that cannot be made does not stop the write.
+    vb::ResumeNext([&] {
         if (!win::FileExists(fileName))
             return; // written for the first time: nothing to keep
         std::string extension = goEngine->BackupExt();
@@ -375,9 +375,7 @@ void Connect::BackupBeforeWrite(const std::string& fileName) {
             return;
         }
         win::FileCopy(fileName, backup);
-    } catch (const vb::Error&) {
-        // A backup that cannot be made does not stop the write.
-    }
+    });
 }
 
 void Connect::OfferBuildManager(bool& cancel) {

@@ -17,6 +17,7 @@
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vbide/CommandBars.h"
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBProject.h"
@@ -59,11 +60,10 @@ com::Dispatch& ToDoObject(const vb::ObjectRef& object) {
 } // namespace
 
 void Connect::CreateToolbar() {
-    try {
+    vb::ResumeNext([&] {
         if (const auto old = goVBE->CommandBars()->Find(kBarName))
             old->Delete();
-    } catch (const vb::Error&) {
-    }
+    });
     try {
         const auto bar = goVBE->CommandBars()->Add(kBarName, vbide::msoBarFloating, false);
         if (!bar)

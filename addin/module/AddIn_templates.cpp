@@ -11,6 +11,7 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/TreeView.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vbide/VBComponent.h"
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBProject.h"
@@ -43,10 +44,7 @@ public:
             goEngine->SetBatchMode(m_batchMode);
             goEngine->SetIgnoreExisting(m_ignoreExisting);
         }
-        try {
-            EnsureMessages().SetButtonState(1);
-        } catch (const vb::Error&) {
-        }
+        vb::ResumeNext([&] { EnsureMessages().SetButtonState(1); });
     }
     BatchScope(const BatchScope&) = delete;
     BatchScope& operator=(const BatchScope&) = delete;

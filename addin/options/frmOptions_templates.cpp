@@ -8,6 +8,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WindowServices.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Files.h"
 #include "platform/win/Process.h"
@@ -134,11 +135,8 @@ void frmOptions::tvwTemplates_NodeClick(ui::Node& Node) {
                             [&] {
                                 if (Node.Key() == kRoot)
                                     return false;
-                                try {
-                                    rtfHeader.SetFocus();
-                                } catch (const vb::Error&) {
-                                    // a hidden dialog: the focus stays where it is
-                                }
+                                // a hidden dialog: the focus stays where it is
+                                vb::ResumeNext([&] { rtfHeader.SetFocus(); });
                                 return true;
                             }},
                            {20, [&] {
@@ -225,11 +223,8 @@ void frmOptions::tvwTemplates_AfterLabelEdit(int& Cancel, const std::string& New
             }
     } catch (const vb::Error& e) {
         for (const char* extension : renamed)
-            try {
-                win::Name(newBase + extension, oldBase + extension);
-            } catch (const vb::Error&) {
-                // left under the new name; the message below says the rename failed
-            }
+            // left under the new name; the message below says the rename failed
+            vb::ResumeNext([&] { win::Name(newBase + extension, oldBase + extension); });
         ui::MsgBox("Could not rename the template " + node->Text() + "." + std::string(vb::vbCrLf) +
                        e.Description(),
                    ui::vbOKOnly, ui::ApplicationTitle());
@@ -245,7 +240,8 @@ void frmOptions::tvwTemplates_AfterLabelEdit(int& Cancel, const std::string& New
 }
 
 void frmOptions::mnuTemplateAdd_Click() {
-    try {
+    // a new template that has no name yet is there already
+    vb::ResumeNext([&] {
         auto& node =
             tvwTemplates.GetNodes().Add(kRoot, ui::tvwChild, "NewTemplate", "New Template", "template");
         node.SetSelected(true);
@@ -254,9 +250,7 @@ void frmOptions::mnuTemplateAdd_Click() {
             editor->SetText("");
             editor->SetFileName("");
         }
-    } catch (const vb::Error&) {
-        // a new template that has no name yet is there already
-    }
+    });
 }
 
 void frmOptions::mnuTemplateRename_Click() {
@@ -313,7 +307,8 @@ void frmOptions::mnuTemplateDelete_Click() {
 void frmOptions::mnuTemplateDefault_Click() {
     if (mnuTemplateDefault.Checked())
         return;
-    try {
+    // ignored, as a failed marking changes nothing that matters
+    vb::ResumeNext([&] {
         auto& nodes = tvwTemplates.GetNodes();
         if (nodes.Exists(AddIn::gsDefaultTemplate))
             nodes.Item(AddIn::gsDefaultTemplate).SetImage("template");
@@ -324,9 +319,7 @@ void frmOptions::mnuTemplateDefault_Click() {
         EnsureEngine().SetDefaultTemplate(AddIn::gsDefaultTemplate);
         selected->SetImage("default");
         EnableApply();
-    } catch (const vb::Error&) {
-        // ignored, as a failed marking changes nothing that matters
-    }
+    });
 }
 
 // ---- The editors and their menu ----

@@ -3,6 +3,7 @@
 #include "addin/engine/TamsikCommon.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/Text.h"
 #include "platform/vbide/CodeModule.h"
@@ -77,16 +78,15 @@ public:
     ~PixelScale() {
         if (!m_switched)
             return;
-        try {
+        // The form stays as it is; a destructor has nobody to tell.
+        vb::ResumeNext([&] {
             m_form.Properties()->Item("ScaleMode")->SetValue(m_scaleMode);
             if (!m_scaleModeWritten) // the form had the default scale: leave no line for it
                 m_form.Root()->RemoveProperty("ScaleMode");
             for (const auto& [property, value] : m_positions)
                 if (vb::CDbl(property->Value()) != vb::CDbl(value))
                     property->SetValue(value);
-        } catch (const vb::Error&) {
-            // The form stays as it is; a destructor has nobody to tell.
-        }
+        });
     }
     PixelScale(const PixelScale&) = delete;
     PixelScale& operator=(const PixelScale&) = delete;
@@ -97,12 +97,11 @@ private:
                                                     "X1",         "X2",          "Y1",        "Y2",
                                                     "ScaleWidth", "ScaleHeight", "ScaleLeft", "ScaleTop"};
         for (const char* name : Positions) {
-            try {
+            // The control has no such property.
+            vb::ResumeNext([&] {
                 auto property = control->Properties()->Item(name);
                 m_positions.emplace_back(property, property->Value());
-            } catch (const vb::Error&) {
-                // The control has no such property.
-            }
+            });
         }
     }
 

@@ -5,6 +5,7 @@
 #include "addin/tools/clsASPGenerator.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vbide/VBComponent.h"
 #include "platform/vbide/VBForm.h"
 #include "shared/ErrorReport.h"
@@ -149,12 +150,11 @@ void frmASPConverter::cmdClose_Click() {
 
 void frmASPConverter::cmdBrowse_Click() {
     // Every error is ignored here, a cancelled dialog included.
-    try {
+    vb::ResumeNext([&] {
         cdlBrowse.SetDefaultExt("*.html");
         cdlBrowse.SetDialogTitle("Please select file to save to");
         cdlBrowse.ShowSave();
-    } catch (const vb::Error&) {
-    }
+    });
     cdlBrowse.SetCancelError(true);
     if (!cdlBrowse.FileName().empty())
         txtFilename.SetText(cdlBrowse.FileName());

@@ -7,6 +7,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WindowServices.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/Text.h"
 #include "platform/vbide/CodeModule.h"
@@ -114,10 +115,7 @@ void frmFNFinder::cmdBrowse_Click() {
     } catch (const vb::Error& e) {
         std::shared_ptr<vbide::VBComponent> existing;
         if (e.Number() == vbide::kErrFileAlreadyInProject || e.Number() == vbide::kErrNameConflict) {
-            try {
-                existing = ComponentOfFile(path);
-            } catch (const vb::Error&) {
-            }
+            vb::ResumeNext([&] { existing = ComponentOfFile(path); });
         }
         if (!existing) {
             ui::MsgBox(e.Description(), ui::vbOKOnly);
