@@ -10,6 +10,7 @@
 
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
@@ -33,10 +34,7 @@ bool ShellAndWait(const std::vector<std::string>& args) {
     const win::HANDLE process = win::OpenProcess(win::PROCESS_QUERY_INFORMATION, false, processId);
     if (process == 0) {
         // Not ours to watch: wait for it anyway so that no child is left behind, and count it failed.
-        try {
-            win::WaitForExit(processId);
-        } catch (const vb::Error&) {
-        }
+        vb::ResumeNext([&] { win::WaitForExit(processId); });
         return false;
     }
     std::uint32_t exitCode = win::STILL_ACTIVE;
@@ -46,10 +44,7 @@ bool ShellAndWait(const std::vector<std::string>& args) {
             watched = false;
             break;
         }
-        try {
-            win::DoEvents();
-        } catch (const vb::Error&) {
-        }
+        vb::ResumeNext([&] { win::DoEvents(); });
         if (exitCode != win::STILL_ACTIVE)
             break;
         ::usleep(kPollPause);

@@ -6,6 +6,7 @@
 
 #include "builder/FileNames.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/Text.h"
 #include "platform/vbide/ProjectType.h"
@@ -120,36 +121,45 @@ std::string StripPath(std::string_view path) {
     return std::string(folder);
 }
 
-std::string ReadVSSProject(const std::string& projectPath) {
-    try {
-        const std::string binding = std::string(win::SplitPath(projectPath).folder) + "mssccprj.scc";
-        if (!win::FileExists(binding))
-            return {};
-        const std::string text = win::ReadFileBytes(win::ToNative(binding));
-        const std::string section = "[" + GetFileFromPath(projectPath) + "]";
-        bool inSection = false;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            const auto [end, length] = NextLineEnd(text, at);
-            const std::string line =
-                vb::Trim(text.substr(at, (end == std::string::npos ? text.size() : end) - at));
-            if (!line.empty() && line.front() == '[') {
-                inSection = vb::EqualsNoCase(line, section);
-            } else if (inSection) {
-                const auto equals = line.find('=');
-                if (equals != std::string::npos &&
-                    vb::EqualsNoCase(vb::Trim(line.substr(0, equals)), "SCC_Project_Name")) {
-                    const std::string value = line.substr(equals + 1);
-                    return vb::Trim(WithoutQuotes(value.substr(0, value.find(','))));
-                }
+namespace {
+
+// The project that the binding file beside the project file names for it; raises when the binding file
+// cannot be read.
+std::string BoundProject(const std::string& projectPath) {
+    const std::string binding = std::string(win::SplitPath(projectPath).folder) + "mssccprj.scc";
+    if (!win::FileExists(binding))
+        return {};
+    const std::string text = win::ReadFileBytes(win::ToNative(binding));
+    const std::string section = "[" + GetFileFromPath(projectPath) + "]";
+    bool inSection = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto [end, length] = NextLineEnd(text, at);
+        const std::string line =
+            vb::Trim(text.substr(at, (end == std::string::npos ? text.size() : end) - at));
+        if (!line.empty() && line.front() == '[') {
+            inSection = vb::EqualsNoCase(line, section);
+        } else if (inSection) {
+            const auto equals = line.find('=');
+            if (equals != std::string::npos &&
+                vb::EqualsNoCase(vb::Trim(line.substr(0, equals)), "SCC_Project_Name")) {
+                const std::string value = line.substr(equals + 1);
+                return vb::Trim(WithoutQuotes(value.substr(0, value.find(','))));
             }
-            if (end == std::string::npos)
-                break;
-            at = end + length;
         }
-    } catch (const vb::Error&) {
+        if (end == std::string::npos)
+            break;
+        at = end + length;
     }
     return {};
+}
+
+} // namespace
+
+std::string ReadVSSProject(const std::string& projectPath) {
+    std::string project;
+    vb::ResumeNext([&] { project = BoundProject(projectPath); });
+    return project;
 }
 
 VBProjectContents ReadVBProject(const std::string& path) {

@@ -6,6 +6,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/win/Files.h"
 #include "platform/win/Process.h"
 #include "shared/ErrorReport.h"
@@ -77,15 +78,16 @@ std::string frmAbout::SysInfoPath() {
 }
 
 void frmAbout::StartSysInfo() {
-    try {
+    bool started = false;
+    vb::ResumeNext([&] {
         const std::string program = SysInfoPath();
         if (!program.empty()) {
             m_sysInfoProcess = win::Shell("\"" + program + "\"", win::vbNormalFocus);
-            return;
+            started = true;
         }
-    } catch (const vb::Error&) {
-    }
-    ui::MsgBox("System Information Is Unavailable At This Time", ui::vbOKOnly);
+    });
+    if (!started)
+        ui::MsgBox("System Information Is Unavailable At This Time", ui::vbOKOnly);
 }
 
 bool frmAbout::GetKeyValue(win::HKEY root, const std::string& keyPath, const std::string& valueName,

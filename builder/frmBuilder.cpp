@@ -17,6 +17,7 @@
 #include "platform/ui/StateScopes.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Files.h"
 #include "platform/win/Messages.h"
@@ -366,21 +367,21 @@ void frmBuilder::Form_QueryUnload(int& Cancel, int UnloadMode) {
 
 void frmBuilder::Form_Unload(int& Cancel) {
     (void)Cancel;
-    Ignoring([&] { RegistryTools::subSetRegistryValue(kSettings, "INIPath", msINIPath); });
-    Ignoring([&] { RegistryTools::subSetRegistryValue(kSettings, "User", msUser); });
-    Ignoring([&] {
+    vb::ResumeNext([&] { RegistryTools::subSetRegistryValue(kSettings, "INIPath", msINIPath); });
+    vb::ResumeNext([&] { RegistryTools::subSetRegistryValue(kSettings, "User", msUser); });
+    vb::ResumeNext([&] {
         if (moOptions)
             moOptions->SaveSettings();
     });
     moOptions.reset();
     moNameSpace.reset();
     moOutlook.reset();
-    Ignoring([] { win::DoEvents(); });
+    vb::ResumeNext([] { win::DoEvents(); });
     colMembers.reset();
     Splitters.clear(); // the form's run-time controls go with it
-    Ignoring([&] { SaveWindowPos(); });
+    vb::ResumeNext([&] { SaveWindowPos(); });
     moVSS.reset();
-    Ignoring([] { win::DoEvents(); });
+    vb::ResumeNext([] { win::DoEvents(); });
     WriteLog("Quitting Application");
 }
 
@@ -584,8 +585,8 @@ void frmBuilder::LoadProject(const std::string& path) {
     const BuildProject project = ReadBuildProject(text, current);
     if (!project.Recognised || text.find('\0') != std::string::npos)
         vb::Raise(kInvalidFileFormat, {}, "'" + path + "' is not " + std::string(kWhat));
-    Ignoring([&] { ClearTree(); });
-    Ignoring([&] {
+    vb::ResumeNext([&] { ClearTree(); });
+    vb::ResumeNext([&] {
         lvwData.GetListItems().Clear();
         m_referencesPath.clear();
         lvwQueue.GetListItems().Clear();
@@ -598,7 +599,7 @@ void frmBuilder::LoadProject(const std::string& path) {
             problems.push_back({project.ProjectLines[i], "project=" + project.Projects[i], why});
     }
     for (const auto& entry : project.Queue) {
-        Ignoring([&] {
+        vb::ResumeNext([&] {
             auto& row = lvwQueue.GetListItems().Add({}, entry.Project, "", "", "vbproject");
             row.SetChecked(entry.Checked);
             row.SetSubItems(1, entry.Project);
@@ -614,13 +615,13 @@ void frmBuilder::LoadProject(const std::string& path) {
     if (project.HasBuildDir) {
         msBuildPath = settings.BuildPath;
         moOptions->SetBuildPath(settings.BuildPath);
-        Ignoring([&] { stbStatus.GetPanels().Item(2).SetText("Building to " + settings.BuildPath); });
+        vb::ResumeNext([&] { stbStatus.GetPanels().Item(2).SetText("Building to " + settings.BuildPath); });
     }
     mnuToolsDependancies_Click();
     RefreshQueue();
     hourglass.reset();
     for (auto* row : lvwQueue.GetListItems().Items())
-        Ignoring([&] { FillQueueRowDetails(*row); });
+        vb::ResumeNext([&] { FillQueueRowDetails(*row); });
     WriteLog("Opened Project " + path);
     TellProblems(path, problems);
 }

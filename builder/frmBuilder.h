@@ -294,14 +294,6 @@ protected:
     void Form_Unload(int& Cancel) override;
 
 private:
-    // Runs a step whose failure is skipped (VB's On Error Resume Next over one statement).
-    template <typename Step> static void Ignoring(Step&& step) {
-        try {
-            step();
-        } catch (const vb::Error&) {
-        }
-    }
-
     // The row under the pointer. The list view here keeps no row geometry, so the row a person
     // points at is the one they selected with the press.
     static ui::ListItem* RowAt(ui::ListView& list, double x, double y);

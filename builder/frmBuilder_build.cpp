@@ -16,6 +16,7 @@
 #include "platform/ui/StateScopes.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/Text.h"
 #include "platform/win/Files.h"
@@ -361,8 +362,8 @@ bool frmBuilder::MakeProject(const std::string& path, const std::string& folder)
         msLogFile = log;
         bool stale = false;
         if (win::FileExists(log)) {
-            Ignoring([&] { win::SetAttr(log, win::vbNormal); });
-            Ignoring([&] { win::Kill(log); });
+            vb::ResumeNext([&] { win::SetAttr(log, win::vbNormal); });
+            vb::ResumeNext([&] { win::Kill(log); });
             stale = win::FileExists(log);
         }
         msLogFile = "\"" + log + "\"";
@@ -492,7 +493,9 @@ void frmBuilder::BuildNow(const std::string& folder) {
 // ---- The registration script ----
 
 void frmBuilder::mnuFileGenScript_Click() {
-    const auto cancelled = [&] { Ignoring([&] { stbStatus.GetPanels().Item(1).SetText("Cancelled"); }); };
+    const auto cancelled = [&] {
+        vb::ResumeNext([&] { stbStatus.GetPanels().Item(1).SetText("Cancelled"); });
+    };
     try {
         cdlBrowse.SetDefaultExt("*.svb");
         cdlBrowse.SetDialogTitle("Save VBScript File");
@@ -515,13 +518,13 @@ void frmBuilder::mnuFileGenScript_Click() {
     try {
         win::WriteFileAtomic(win::ToNative(path), msScript + vb::vbCrLf);
     } catch (const std::exception& error) {
-        Ignoring(
+        vb::ResumeNext(
             [&] { stbStatus.GetPanels().Item(1).SetText("Script not saved: " + std::string(error.what())); });
         return;
     }
     // Saved: the script is on disk and the entry waits for the next build's script.
     mnuFileGenScript.SetEnabled(false);
-    Ignoring([&] { stbStatus.GetPanels().Item(1).SetText("Script Saved"); });
+    vb::ResumeNext([&] { stbStatus.GetPanels().Item(1).SetText("Script Saved"); });
 }
 
 // ---- References brought up to date ----

@@ -8,6 +8,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/ui/StateScopes.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/win/Paths.h"
 #include "shared/ErrorReport.h"
 
@@ -25,11 +26,13 @@ public:
         const auto wanted = std::filesystem::weakly_canonical(win::ToNative(path), ec);
         for (long i = 1; i <= m_window.colMembers->Count(); ++i) {
             const auto& member = m_window.colMembers->Item(vb::Variant(i));
-            try {
-                if (std::filesystem::weakly_canonical(win::ToNative(member->path()), ec) == wanted)
-                    return member->path();
-            } catch (const vb::Error&) {
-            }
+            bool same = false;
+            // a member's path that is no path of this machine names no file of the request
+            vb::ResumeNext([&] {
+                same = std::filesystem::weakly_canonical(win::ToNative(member->path()), ec) == wanted;
+            });
+            if (same)
+                return member->path();
         }
         return {};
     }

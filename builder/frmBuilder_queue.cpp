@@ -6,6 +6,7 @@
 #include "builder/References.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/ShellExecute.h"
 #include "shared/ErrorReport.h"
@@ -76,15 +77,15 @@ void frmBuilder::lvwQueue_DragDrop(ui::Control& source, double x, double y) {
         if (SamePath(row->SubItems(1), path))
             return;
     ui::ListItem* row = nullptr;
-    Ignoring([&] {
+    vb::ResumeNext([&] {
         row = &lvwQueue.GetListItems().Add({}, path, std::to_string(lvwQueue.GetListItems().Count() + 1), "",
                                            "vbproject");
         row->SetSubItems(1, path);
         row->SetChecked(true);
     });
     if (row) {
-        Ignoring([&] { FillQueueRowDetails(*row); });
-        Ignoring([&] { row->SetSubItems(2, QueueDependancy(*colMembers->Item(path), path)); });
+        vb::ResumeNext([&] { FillQueueRowDetails(*row); });
+        vb::ResumeNext([&] { row->SetSubItems(2, QueueDependancy(*colMembers->Item(path), path)); });
     }
     RefreshQueue();
     mbDirty = true;
@@ -105,7 +106,7 @@ void frmBuilder::lvwQueue_ColumnClick(ui::ColumnHeader& column) {
 }
 
 void frmBuilder::lvwQueue_DblClick() {
-    Ignoring([&] {
+    vb::ResumeNext([&] {
         if (auto* row = lvwQueue.SelectedItem())
             win::ShellExecute(0, "open", row->SubItems(1), "", "", win::SW_SHOWNORMAL);
     });
@@ -131,7 +132,7 @@ void frmBuilder::lvwQueue_ItemCheck(ui::ListItem& item) {
 }
 
 void frmBuilder::lvwQueue_KeyDown(int& keyCode, int shift) {
-    Ignoring([&] {
+    vb::ResumeNext([&] {
         if (shift == 0 || !lvwQueue.SelectedItem() || Busy())
             return;
         if (keyCode == 38)

@@ -11,6 +11,7 @@
 #include "platform/ui/StateScopes.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
@@ -80,7 +81,7 @@ void frmBuilder::mnuDataPopupBrowse_Click() {
     const std::string oldPath = row->SubItems(2);
     // A project of the group or an object without a file name: there is no path to replace.
     if (oldPath.empty()) {
-        Ignoring([&] { SetStatus("No component file in this reference, reference not changed"); });
+        vb::ResumeNext([&] { SetStatus("No component file in this reference, reference not changed"); });
         return;
     }
     try {
@@ -105,7 +106,7 @@ void frmBuilder::mnuDataPopupBrowse_Click() {
     LoginSourceSafe();
 
     std::shared_ptr<clsMember> member;
-    Ignoring([&] { member = colMembers ? colMembers->Item(m_referencesPath) : nullptr; });
+    vb::ResumeNext([&] { member = colMembers ? colMembers->Item(m_referencesPath) : nullptr; });
     std::optional<vb::Error> failure;
     if (!mbLoggedIn && ui::MsgBox("Attempt to override read-only attribute?", ui::vbYesNo + ui::vbQuestion,
                                   vb::App().Title()) == ui::vbYes) {
@@ -116,7 +117,7 @@ void frmBuilder::mnuDataPopupBrowse_Click() {
         }
     }
     if (!member || member->VSSProject().empty()) {
-        Ignoring([&] { SetStatus("Could not check-out project, reference not changed"); });
+        vb::ResumeNext([&] { SetStatus("Could not check-out project, reference not changed"); });
         return;
     }
     const std::string project = member->path();
@@ -124,7 +125,7 @@ void frmBuilder::mnuDataPopupBrowse_Click() {
     // A bound project is rewritten only once it is checked out.
     vb::ObjectRef item;
     if (mbLoggedIn) {
-        Ignoring([&] { SetStatus("Checking out project " + project); });
+        vb::ResumeNext([&] { SetStatus("Checking out project " + project); });
         try {
             item = vss::Item(moVSS, member->VSSProject() + "/" + GetFileFromPath(project));
             vss::Checkout(item, "Builder Ref Changed");
@@ -135,7 +136,7 @@ void frmBuilder::mnuDataPopupBrowse_Click() {
         failure = vb::Error(vb::err::ObjectVariableNotSet, "Not logged in to source control");
     }
     if (failure) {
-        Ignoring([&] {
+        vb::ResumeNext([&] {
             SetStatus("Failed to check out" + project);
             ui::MsgBox("Failed to check-out & apply changes " + vb::vbCrLf + failure->Description(),
                        ui::vbOKOnly);
@@ -143,7 +144,7 @@ void frmBuilder::mnuDataPopupBrowse_Click() {
         return;
     }
 
-    Ignoring([&] { SetStatus("Checked Out" + project); });
+    vb::ResumeNext([&] { SetStatus("Checked Out" + project); });
     std::optional<std::string> changed;
     try {
         changed = RepointReference(win::ReadFileBytes(win::ToNative(project)), row->Key(), oldPath, newPath);
@@ -151,7 +152,7 @@ void frmBuilder::mnuDataPopupBrowse_Click() {
             win::WriteFileAtomic(win::ToNative(project), *changed);
     } catch (const vb::Error& error) {
         // Still checked out: the user can put it right and check it in.
-        Ignoring(
+        vb::ResumeNext(
             [&] { SetStatus("WARNING : Failed to write project " + project + ": " + error.Description()); });
         return;
     }
@@ -159,14 +160,14 @@ void frmBuilder::mnuDataPopupBrowse_Click() {
         // Without a change the check-in only ends the check-out.
         vss::Checkin(item, "Builder ammended ref " + oldPath + " to " + newPath);
     } catch (const vb::Error&) {
-        Ignoring([&] { SetStatus("WARNING : Failed to check-in project"); });
+        vb::ResumeNext([&] { SetStatus("WARNING : Failed to check-in project"); });
         return;
     }
     if (!changed) {
-        Ignoring([&] { SetStatus("Reference not found in project, reference not changed"); });
+        vb::ResumeNext([&] { SetStatus("Reference not found in project, reference not changed"); });
         return;
     }
-    Ignoring([&] {
+    vb::ResumeNext([&] {
         SetStatus("Project ammended OK");
         row->SetSubItems(2, newPath);
         lvwData_ItemClick(*row);

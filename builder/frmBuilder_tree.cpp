@@ -8,6 +8,7 @@
 #include "builder/VBProjectFile.h"
 #include "platform/ui/StateScopes.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Files.h"
 #include "shared/ErrorReport.h"
@@ -61,21 +62,21 @@ bool frmBuilder::AddProject(const std::string& path, std::string* why) {
     }
     if (!colMembers)
         colMembers = std::make_unique<MemberCollection>();
-    Ignoring([&] {
+    vb::ResumeNext([&] {
         if (colMembers->Exists(path))
             colMembers->Remove(path);
     });
-    Ignoring([&] { colMembers->Add(contents.Member, path); });
-    Ignoring([&] { ShowProjectReferences(path); });
+    vb::ResumeNext([&] { colMembers->Add(contents.Member, path); });
+    vb::ResumeNext([&] { ShowProjectReferences(path); });
     if (auto* project = FindNode("x)" + path)) {
-        Ignoring([&] { ShowMemberInfo(*project); });
-        Ignoring([&] { tvwProjects.SetSelectedItem(project); });
+        vb::ResumeNext([&] { ShowMemberInfo(*project); });
+        vb::ResumeNext([&] { tvwProjects.SetSelectedItem(project); });
     }
     return true;
 }
 
 void frmBuilder::tvwProjects_NodeClick(ui::Node& node) {
-    Ignoring([&] {
+    vb::ResumeNext([&] {
         const ui::Node* folder = node.Parent();
         const ui::Node* project = folder ? folder->Parent() : nullptr;
         const auto check =
@@ -181,13 +182,13 @@ void frmBuilder::mnuTreePopupAddProject_Click() {
     } catch (const vb::Error&) {
         return;
     }
-    Ignoring([&] {
+    vb::ResumeNext([&] {
         if (win::FileExists(cdlBrowse.FileName()))
             AddProject(cdlBrowse.FileName());
     });
-    Ignoring([&] { SetStatus("Re-Checking references"); });
-    Ignoring([&] { mnuToolsDependancies_Click(); });
-    Ignoring([&] { SetStatus("Project Loaded"); });
+    vb::ResumeNext([&] { SetStatus("Re-Checking references"); });
+    vb::ResumeNext([&] { mnuToolsDependancies_Click(); });
+    vb::ResumeNext([&] { SetStatus("Project Loaded"); });
     mbDirty = true;
 }
 
@@ -197,12 +198,12 @@ void frmBuilder::mnuTreePopupRemoveProject_Click() {
         return;
     const std::string path = selected->Text();
     const std::string key = selected->Key();
-    Ignoring([&] {
+    vb::ResumeNext([&] {
         if (colMembers)
             colMembers->Remove(path);
     });
-    Ignoring([&] { tvwProjects.GetNodes().Remove(key); });
-    Ignoring([&] { mnuToolsDependancies_Click(); });
+    vb::ResumeNext([&] { tvwProjects.GetNodes().Remove(key); });
+    vb::ResumeNext([&] { mnuToolsDependancies_Click(); });
     mbDirty = true;
 }
 
@@ -222,12 +223,12 @@ void frmBuilder::ShowMemberInfo(ui::Node& node) {
     const auto show = [](ui::Label& label, const std::string& value, const char* empty) {
         label.SetCaption(value.empty() ? empty : value);
     };
-    Ignoring([&] { show(lblCompatability, member->Compatibility(), "<none set>"); });
-    Ignoring([&] { show(lblFilename, project->Text(), "<not saved>"); });
-    Ignoring([&] { show(lblProjectName, member->Name(), "<no name>"); });
-    Ignoring([&] { show(lblVersion, member->Version(), "<no version set>"); });
-    Ignoring([&] { show(lblBinary, member->BuildName(), "<not specified>"); });
-    Ignoring([&] { ShowProjectReferences(project->Text()); });
+    vb::ResumeNext([&] { show(lblCompatability, member->Compatibility(), "<none set>"); });
+    vb::ResumeNext([&] { show(lblFilename, project->Text(), "<not saved>"); });
+    vb::ResumeNext([&] { show(lblProjectName, member->Name(), "<no name>"); });
+    vb::ResumeNext([&] { show(lblVersion, member->Version(), "<no version set>"); });
+    vb::ResumeNext([&] { show(lblBinary, member->BuildName(), "<not specified>"); });
+    vb::ResumeNext([&] { ShowProjectReferences(project->Text()); });
 }
 
 // ---- The reference view ----
@@ -257,18 +258,18 @@ void frmBuilder::ShowReference(const std::string& reference) {
     const auto fields = vb::Split(reference, "#");
     const auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string(); };
     ui::ListItem* row = nullptr;
-    Ignoring([&] { row = &lvwData.GetListItems().Add({}, reference); });
+    vb::ResumeNext([&] { row = &lvwData.GetListItems().Add({}, reference); });
     if (!row)
         return;
     const bool project = StartsWith(reference, "*\\a");
-    Ignoring([&] { row->SetText(project ? field(0) : GetGUID(field(0))); });
-    Ignoring([&] { row->SetSubItems(1, field(1)); });
+    vb::ResumeNext([&] { row->SetText(project ? field(0) : GetGUID(field(0))); });
+    vb::ResumeNext([&] { row->SetSubItems(1, field(1)); });
     std::string file;
     if (StartsWith(reference, "*\\"))
         file = field(3);
     else if (const auto semicolon = field(2).find(';'); semicolon != std::string::npos)
         file = vb::Trim(field(2).substr(semicolon + 1));
-    Ignoring([&] { row->SetSubItems(2, file); });
+    vb::ResumeNext([&] { row->SetSubItems(2, file); });
     std::string image, comment, registryPath;
     if (!GetDependantProject(file, m_referencesPath).empty()) {
         image = refimage::Dependancy;
@@ -278,19 +279,19 @@ void frmBuilder::ShowReference(const std::string& reference) {
     } else {
         image = refimage::Dependancy;
     }
-    Ignoring([&] { row->SetSmallIcon(image); });
-    Ignoring([&] { row->SetSubItems(3, registryPath); });
-    Ignoring([&] { row->SetSubItems(4, field(4)); });
-    Ignoring([&] { row->SetSubItems(5, comment); });
+    vb::ResumeNext([&] { row->SetSmallIcon(image); });
+    vb::ResumeNext([&] { row->SetSubItems(3, registryPath); });
+    vb::ResumeNext([&] { row->SetSubItems(4, field(4)); });
+    vb::ResumeNext([&] { row->SetSubItems(5, comment); });
     if (image == refimage::Invalid) {
-        Ignoring([&] {
+        vb::ResumeNext([&] {
             if (auto* node = FindNode("x)" + m_referencesPath))
                 node->SetExpanded(true);
             if (auto* node = FindNode("r)" + m_referencesPath))
                 node->SetExpanded(true);
         });
     }
-    Ignoring([&] { ColorItem(*row, ReferenceColor(image)); });
+    vb::ResumeNext([&] { ColorItem(*row, ReferenceColor(image)); });
 }
 
 void frmBuilder::ColorItem(ui::ListItem& item, long color) {

@@ -7,6 +7,7 @@
 #include "builder/frmLogin.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/StateScopes.h"
+#include "platform/vb/ResumeNext.h"
 #include "shared/ErrorReport.h"
 
 namespace {
@@ -23,7 +24,7 @@ void frmBuilder::SetSourceControlMenus(bool loggedIn) {
 }
 
 void frmBuilder::LoginSourceSafe() {
-    Ignoring([&] {
+    vb::ResumeNext([&] {
         if (!moVSS)
             moVSS = vss::CreateDatabase();
     });
@@ -33,7 +34,7 @@ void frmBuilder::LoginSourceSafe() {
         mnuToolsLogin_Click();
         return;
     }
-    Ignoring([&] {
+    vb::ResumeNext([&] {
         auto& login = ui::Default<frmLogin>();
         login.LoginSucceeded = false;
         login.txtUserName.SetText(msUser);
@@ -92,13 +93,13 @@ bool frmBuilder::GetLatestVersion(const std::string& path) {
     try {
         item = vss::Item(moVSS, member->VSSProject());
     } catch (const vb::Error& error) {
-        Ignoring([&] { SetStatus("Failed GET : " + error.Description()); });
+        vb::ResumeNext([&] { SetStatus("Failed GET : " + error.Description()); });
         return false;
     }
     try {
         vss::Get(item, vss::LocalSpec(item), vss::GetFlags);
     } catch (const vb::Error& error) {
-        Ignoring([&] { SetStatus(error.Description()); });
+        vb::ResumeNext([&] { SetStatus(error.Description()); });
         return false;
     }
     return true;
@@ -108,12 +109,12 @@ std::string frmBuilder::GetVSSLocalPath(const std::string& spec) {
     LoginSourceSafe();
     if (!mbLoggedIn)
         return {};
-    try {
+    std::string local;
+    vb::ResumeNext([&] {
         if (const vb::ObjectRef item = vss::Item(moVSS, spec))
-            return vss::LocalSpec(item);
-    } catch (const vb::Error&) {
-    }
-    return {};
+            local = vss::LocalSpec(item);
+    });
+    return local;
 }
 
 void frmBuilder::mnuToolsGetLatestALL_Click() {
@@ -158,7 +159,7 @@ void frmBuilder::mnuToolsGetLatestChanged_Click() {
 void frmBuilder::mnuToolsHighlight_Click() {
     LoginSourceSafe();
     std::string user;
-    Ignoring([&] { user = moVSS ? vss::UserName(moVSS) : std::string(); });
+    vb::ResumeNext([&] { user = moVSS ? vss::UserName(moVSS) : std::string(); });
     if (user.empty() || !colMembers)
         return;
     SetStatus("Checking for Project Changes..");
@@ -167,7 +168,7 @@ void frmBuilder::mnuToolsHighlight_Click() {
         const auto member = colMembers->Item(position);
         if (member->VSSProject().empty())
             continue;
-        Ignoring([&] {
+        vb::ResumeNext([&] {
             const vb::ObjectRef project = vss::Item(moVSS, member->VSSProject());
             if (!project)
                 return;

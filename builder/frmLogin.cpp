@@ -3,6 +3,7 @@
 #include "builder/SourceControl.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "shared/ErrorReport.h"
 
@@ -53,12 +54,11 @@ void frmLogin::cmdOK_Click() {
         vss::Open(m_database, m_iniPath, txtUserName.Text(), txtPassword.Text());
     } catch (const vb::Error& error) {
         ui::MsgBox("Could not log in to source-safe" + vb::vbCrLf + error.Description(), ui::vbOKOnly);
-        try {
+        vb::ResumeNext([&] {
             txtPassword.SetFocus();
             txtPassword.SetSelStart(0);
             txtPassword.SetSelLength(static_cast<long>(txtPassword.Text().size()));
-        } catch (const vb::Error&) {
-        }
+        });
         return;
     }
     LoginSucceeded = true;

@@ -7,6 +7,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "shared/ErrorReport.h"
 
@@ -84,10 +85,7 @@ void frmSelectControl::Display(const std::string& projectName, const std::vector
 }
 
 bool frmSelectControl::TestUserControl(const std::string& progId) {
-    try {
-        ui::Licenses().Add(progId, "");
-    } catch (const vb::Error&) {
-    }
+    vb::ResumeNext([&] { ui::Licenses().Add(progId, ""); });
     try {
         auto& window = ui::Default<frmTestControl>();
         const std::string name = "ChildControl" + std::to_string(window.Controls().size());
