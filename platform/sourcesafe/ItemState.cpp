@@ -4,6 +4,7 @@
 #include "platform/sourcesafe/SrcSafeIni.h"
 #include "platform/sourcesafe/Store.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Text.h"
 
 #include <filesystem>
@@ -18,16 +19,15 @@ namespace {
 std::optional<fs::path> IniNamedBy(const std::string& auxPath) {
     if (auxPath.empty())
         return std::nullopt;
-    try {
-        fs::path path = auxPath.front() == '/' ? fs::path(auxPath) : NativePath(auxPath);
-        std::error_code ec;
-        if (fs::is_directory(path, ec))
-            path /= kIniFileName;
-        if (fs::is_regular_file(path, ec))
-            return path;
-    } catch (const vb::Error&) {
-        // not a path of this machine
-    }
+    fs::path path;
+    if (vb::ResumeNextReporting(
+            [&] { path = auxPath.front() == '/' ? fs::path(auxPath) : NativePath(auxPath); }))
+        return std::nullopt; // not a path of this machine
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        path /= kIniFileName;
+    if (fs::is_regular_file(path, ec))
+        return path;
     return std::nullopt;
 }
 

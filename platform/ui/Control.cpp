@@ -12,6 +12,7 @@
 #include "platform/ui/WindowServices.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Text.h"
 
 namespace ui {
@@ -802,12 +803,8 @@ void Control::RestoreDesign() {
             refused.push_back(&entry);
         }
     }
-    for (const auto* entry : refused) {
-        try {
-            list.Find(entry->first)->Set(*this, entry->second);
-        } catch (const vb::Error&) {
-        }
-    }
+    for (const auto* entry : refused) // refused again: the control keeps its own value
+        vb::ResumeNext([&] { list.Find(entry->first)->Set(*this, entry->second); });
     m_zorder = 0;
 }
 

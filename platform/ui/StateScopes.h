@@ -14,6 +14,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 
 namespace ui {
 
@@ -23,10 +24,7 @@ public:
         m_form.SetMousePointer(pointer);
     }
     ~MousePointerScope() {
-        try {
-            m_form.SetMousePointer(m_previous);
-        } catch (const vb::Error&) {
-        }
+        vb::ResumeNext([&] { m_form.SetMousePointer(m_previous); });
     }
     MousePointerScope(const MousePointerScope&) = delete;
     MousePointerScope& operator=(const MousePointerScope&) = delete;
@@ -44,10 +42,7 @@ public:
     ~EnabledScope() {
         if (!m_control)
             return;
-        try {
-            m_control->SetEnabled(m_previous);
-        } catch (const vb::Error&) {
-        }
+        vb::ResumeNext([&] { m_control->SetEnabled(m_previous); });
     }
     // Movable, so that a set of entries can be kept in a vector; the moved-from scope puts back nothing.
     EnabledScope(EnabledScope&& other) noexcept

@@ -2,6 +2,7 @@
 
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/Text.h"
 
@@ -277,13 +278,9 @@ std::optional<double> ParseNumber(std::string_view text) {
         return std::nullopt;
     if (s[0] == '&') {
         std::size_t used = 0;
-        try {
-            const double value = RadixLiteral(s, used);
-            if (used == s.size())
-                return value;
-        } catch (const Error&) {
-        }
-        return std::nullopt;
+        std::optional<double> value;
+        ResumeNext([&] { value = RadixLiteral(s, used); }); // a malformed literal is no number
+        return used == s.size() ? value : std::nullopt;
     }
     std::string number;
     if (ScanDecimal(s, number, true) != s.size())
