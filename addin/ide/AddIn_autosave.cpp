@@ -10,6 +10,7 @@
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Format.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/vbide/VBComponent.h"
 #include "platform/vbide/VBE.h"
@@ -136,45 +137,50 @@ void RestartTimer() {
         goEngine->SetAutoSave(true);
 }
 
+// One tick of the timer. Answers False where the tick has dealt with the timer itself (started it
+// again, or switched auto-saving off), True where the timer is still to be started again.
+bool AutoSaveTick() {
+    if (goEngine->TimerID() != 0)
+        win::KillTimer(0, static_cast<win::UINT_PTR>(goEngine->TimerID()));
+    if (!goVBE) {
+        goEngine->SetAutoSave(false); // not connected: no new timer
+        return false;
+    }
+    // A command is running and pumps messages: its window and list are not ours to take.
+    if (goMessages && goMessages->Busy()) {
+        RestartTimer();
+        return false;
+    }
+    if (!InDesignMode()) {
+        RestartTimer();
+        return false;
+    }
+    if (goEngine->ConfirmSave()) {
+        const int answer = ui::MsgBox("Pilvex is about to autosave your project, do you wish to continue?",
+                                      ui::vbYesNoCancel + ui::vbQuestion, vb::App().Title());
+        if (answer == ui::vbCancel) {
+            goEngine->SetAutoSave(false); // until the option is set again; the stored one stays
+            return false;
+        }
+        if (answer == ui::vbNo) {
+            RestartTimer();
+            return false;
+        }
+    }
+    SaveActiveProject();
+    return true;
+}
+
 } // namespace
 
 void DoAutoSave(win::HWND, win::UINT, win::UINT_PTR, std::uint32_t) {
     if (!goEngine)
         return;
-    try {
-        if (goEngine->TimerID() != 0)
-            win::KillTimer(0, static_cast<win::UINT_PTR>(goEngine->TimerID()));
-        if (!goVBE) {
-            goEngine->SetAutoSave(false); // not connected: no new timer
-            return;
-        }
-        // A command is running and pumps messages: its window and list are not ours to take.
-        if (goMessages && goMessages->Busy()) {
-            RestartTimer();
-            return;
-        }
-        if (!InDesignMode()) {
-            RestartTimer();
-            return;
-        }
-        if (goEngine->ConfirmSave()) {
-            const int answer =
-                ui::MsgBox("Pilvex is about to autosave your project, do you wish to continue?",
-                           ui::vbYesNoCancel + ui::vbQuestion, vb::App().Title());
-            if (answer == ui::vbCancel) {
-                goEngine->SetAutoSave(false); // until the option is set again; the stored one stays
-                return;
-            }
-            if (answer == ui::vbNo) {
-                RestartTimer();
-                return;
-            }
-        }
-        SaveActiveProject();
-    } catch (const vb::Error&) {
-        // Not reported: the next tick tries again.
-    }
-    RestartTimer();
+    bool restart = true;
+    // Not reported: the next tick tries again.
+    vb::ResumeNext([&] { restart = AutoSaveTick(); });
+    if (restart)
+        RestartTimer();
 }
 
 } // namespace AddIn
