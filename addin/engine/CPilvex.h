@@ -251,11 +251,11 @@ public:
     struct ProcedureAt;
 
     // Line classes (public for the add-in's own modules and tests).
-    static bool MatchFirstToken(const std::string& Line, const std::string& Keyword);
-    static bool IsDeclarationLine(const std::string& Line);
-    static bool IsStartProc(const std::string& Line);
-    static bool IsEndProc(const std::string& Line);
-    static std::string GetProcString(const std::string& Line, bool UpperCase);
+    static bool MatchFirstToken(std::string_view Line, const std::string& Keyword);
+    static bool IsDeclarationLine(std::string_view Line);
+    static bool IsStartProc(std::string_view Line);
+    static bool IsEndProc(std::string_view Line);
+    static std::string GetProcString(std::string_view Line, bool UpperCase);
     static long ProcType(vbide::CodeModule& CodeModule, long LineNumber);
     static std::string ProcTypeString(long TypeCode, const std::string& Line);
     std::string GetNextProc(vbide::CodeModule& CodeModule, long LineNumber, std::string& KindWord);
@@ -263,7 +263,7 @@ public:
     long SkipJunkLines(vbide::CodeModule& CodeModule, long LineNumber);
     bool SmallProcedure(long LastLine, long DeclarationLine) const;
     static void TruncateBlankLinesIn(vbide::CodeModule& CodeModule);
-    std::string RemoveLineNumber(const std::string& Line) const;
+    std::string RemoveLineNumber(std::string_view Line) const;
     bool ValidLineForNumbering(const std::string& PrevCodeLine, const std::string& Line) const;
     bool FailRestrictions(const std::string& KindWord, const std::string& ProcName,
                           const std::string& ProcCode);

@@ -132,7 +132,7 @@ long CPilvex::ProcessCodeBody(vbide::CodeModule& CodeModule, vbide::VBProject* P
     editing::FirstCaseTracker firstCase; // between Select Case and its first Case nothing may stand
     const std::string jump = "On Error Goto " + ProcName + "_ErrorHandler";
     for (long line = StartLine; line != EndLine && line <= CodeModule.CountOfLines(); ++line) {
-        std::string text = CodeModule.Line(line);
+        std::string text(CodeModule.Line(line));
         if (IsEndProc(text)) {
             EndLine = line;
             return inserted;

@@ -203,7 +203,7 @@ public:
 
     // Then: the line numbered when the rules allow it.
     void NumberLine(long line) {
-        const std::string& original = m_module.Line(line); // valid until the line is replaced
+        const std::string_view original = m_module.Line(line); // valid until the line is replaced
         const bool originalContinues = editing::Continues(original);
         const bool inBody = m_inProcedure && line > m_declarationEnd && !m_afterEnd;
         m_text.assign(WithoutLineNumber(original, m_delimiter));
@@ -330,7 +330,7 @@ private:
 
 bool NumberingWalk::SelectCaseOpenAbove(vbide::CodeModule& module, long line) {
     for (long above = line - 1; above >= 1; --above) {
-        const std::string& text = module.Line(above);
+        const std::string_view text = module.Line(above);
         if (IsCommentOrBlank(text))
             continue;
         return editing::OpensSelectCase(text);
@@ -340,7 +340,7 @@ bool NumberingWalk::SelectCaseOpenAbove(vbide::CodeModule& module, long line) {
 
 } // namespace
 
-std::string CPilvex::RemoveLineNumber(const std::string& Line) const {
+std::string CPilvex::RemoveLineNumber(std::string_view Line) const {
     const std::string delimiter = LineDelimiter().empty() ? std::string(" ") : LineDelimiter();
     return std::string(WithoutLineNumber(Line, delimiter));
 }
@@ -389,7 +389,7 @@ void CPilvex::UnNumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) 
                                    long first = 0, last = 0;
                                    NumberingRange(module, SelectionOnly, first, last);
                                    for (long line = first; line <= last; ++line) {
-                                       const std::string& text = module.Line(line);
+                                       const std::string_view text = module.Line(line);
                                        std::string plain = RemoveLineNumber(text);
                                        if (plain != text)
                                            module.ReplaceLine(line, plain);

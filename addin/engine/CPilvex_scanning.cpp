@@ -63,12 +63,12 @@ bool DeclaresProcedure(std::string_view line) {
 
 bool EndsOnItsDeclaration(const vbide::CodeModule& module, long declaration) {
     // The logical line, its statements split at ":" outside string literals, up to a comment.
-    std::string logical = module.Line(declaration);
+    std::string logical(module.Line(declaration));
     for (long line = declaration; line < module.CountOfLines() && Continues(module.Line(line)); ++line) {
         while (!logical.empty() && IsBlank(logical.back()))
             logical.pop_back();
         logical.pop_back(); // the "_"
-        logical += " " + module.Line(line + 1);
+        logical.append(" ").append(module.Line(line + 1));
     }
     bool inString = false;
     std::size_t statementStart = 0;
@@ -99,9 +99,9 @@ bool EndsOnItsDeclaration(const vbide::CodeModule& module, long declaration) {
 }
 
 std::string FullDeclaration(const vbide::CodeModule& module, long declarationLine, long lastLine) {
-    std::string text = module.Line(declarationLine);
+    std::string text(module.Line(declarationLine));
     for (long line = declarationLine; line < lastLine && Continues(module.Line(line)); ++line)
-        text += "\r\n" + module.Line(line + 1);
+        text.append("\r\n").append(module.Line(line + 1));
     return text;
 }
 
@@ -247,11 +247,11 @@ bool editing::BeginsWithAny(std::string_view line, std::initializer_list<std::st
 
 // The keyword must stand at the line's first non-blank character (then it is also its first
 // occurrence, since no keyword begins with a blank) and be followed by a blank or the line's end.
-bool CPilvex::MatchFirstToken(const std::string& Line, const std::string& Keyword) {
+bool CPilvex::MatchFirstToken(std::string_view Line, const std::string& Keyword) {
     return StartsWithToken(vb::TrimLeftBlanks(Line), Keyword);
 }
 
-bool CPilvex::IsDeclarationLine(const std::string& Line) {
+bool CPilvex::IsDeclarationLine(std::string_view Line) {
     if (TrimBlanks(Line).empty())
         return true;
     return BeginsWithAny(Line, {"Dim", "Sub", "Function", "Private", "Friend", "Static", "Public", "Global",
@@ -259,7 +259,7 @@ bool CPilvex::IsDeclarationLine(const std::string& Line) {
                                 "End Sub", "End Property"});
 }
 
-bool CPilvex::IsStartProc(const std::string& Line) {
+bool CPilvex::IsStartProc(std::string_view Line) {
     return BeginsWithAny(Line, {"Sub", "Function", "Property", "Public Sub", "Public Function",
                                 "Public Property", "Private Sub", "Private Function", "Private Property",
                                 "Friend Sub", "Friend Function", "Friend Property"});
@@ -272,11 +272,11 @@ bool editing::EndsProcedure(std::string_view line) {
     return BeginsWithAny(line, {"End Function", "End Sub", "End Property"});
 }
 
-bool CPilvex::IsEndProc(const std::string& Line) {
+bool CPilvex::IsEndProc(std::string_view Line) {
     return editing::EndsProcedure(Line);
 }
 
-std::string CPilvex::GetProcString(const std::string& Line, bool UpperCase) {
+std::string CPilvex::GetProcString(std::string_view Line, bool UpperCase) {
     std::string word;
     if (ContainsText(Line, " sub "))
         word = "Sub";
@@ -296,7 +296,7 @@ std::string CPilvex::GetProcString(const std::string& Line, bool UpperCase) {
 }
 
 long CPilvex::ProcType(vbide::CodeModule& CodeModule, long LineNumber) {
-    const std::string& line = CodeModule.Line(LineNumber);
+    const std::string_view line = CodeModule.Line(LineNumber);
     if (BeginsWithAny(
             line, {"Friend Property", "Private Property", "Public Property", "Property", "Static Property"}))
         return 1;
@@ -363,7 +363,7 @@ long CPilvex::GetProcKind(vbide::CodeModule& CodeModule, const std::string& Proc
     // The forward search keeps the window live (and Cancel reachable) on long comment blocks.
     for (; line <= last; ++line) {
         editing::Pump();
-        const std::string& text = CodeModule.Line(line);
+        const std::string_view text = CodeModule.Line(line);
         if (!TrimBlanks(text).empty() && IsDeclarationLine(text)) {
             hint = std::string(TrimBlanks(text));
             break;

@@ -52,7 +52,7 @@ Lines ReadFixture(const std::string& name) {
 Lines Visible(const vbide::CodeModule& module) {
     Lines lines;
     for (long i = 1; i <= module.CountOfLines(); ++i)
-        lines.push_back(module.Line(i));
+        lines.emplace_back(module.Line(i));
     return lines;
 }
 
@@ -1047,7 +1047,7 @@ void NumberModule(CPilvex& engine, vbide::CodeModule& module, bool selectionOnly
     long declarationEnd = 0;
     bool afterEnd = false;
     std::string previousPhysical =
-        first > 1 && first <= module.CountOfLines() + 1 ? module.Line(first - 1) : "";
+        first > 1 && first <= module.CountOfLines() + 1 ? std::string(module.Line(first - 1)) : "";
     editing::FirstCaseTracker firstCase(first > 1 && SelectCaseOpenAbove(module, first));
     for (long line = first; line <= last; ++line) {
         long kind = 0;
@@ -1060,10 +1060,10 @@ void NumberModule(CPilvex& engine, vbide::CodeModule& module, bool selectionOnly
                 std::string kindWord;
                 engine.GetNextProc(module, line, kindWord);
                 const long declaration = module.ProcBodyLine(name, kind);
-                std::string declarationText = module.Line(declaration);
+                std::string declarationText(module.Line(declaration));
                 for (long l = declaration; l < module.CountOfLines() && editing::Continues(module.Line(l));
                      ++l)
-                    declarationText += "\r\n" + module.Line(l + 1);
+                    declarationText.append("\r\n").append(module.Line(l + 1));
                 fails = engine.FailRestrictions(kindWord, name, declarationText);
             }
             previousName = name;
@@ -1089,7 +1089,7 @@ void NumberModule(CPilvex& engine, vbide::CodeModule& module, bool selectionOnly
             previousKind = kind;
         }
         started = true;
-        const std::string original = module.Line(line);
+        const std::string original(module.Line(line));
         const bool inBody = !name.empty() && line > declarationEnd && !afterEnd;
         const std::string text = engine.RemoveLineNumber(original);
         if (!name.empty() && !fails) {

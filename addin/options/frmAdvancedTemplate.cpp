@@ -179,7 +179,7 @@ void frmAdvancedTemplate::ListMembers(const std::string& ComponentName) {
         const char* kind = KindOf(member.Type);
         if (!kind || items.Exists(member.Name))
             continue;
-        const std::string line = module.Line(DeclarationEnd(module, member.CodeLocation));
+        const std::string line(module.Line(DeclarationEnd(module, member.CodeLocation)));
         auto& item = items.Add({}, member.Name, member.Name, "module", "module");
         item.SetSubItems(1, kind);
         std::string templateName;
@@ -204,7 +204,7 @@ void frmAdvancedTemplate::cmdApply_Click() {
                                 for (std::size_t row = 0; row < rows.size(); ++row) {
                                     const long line =
                                         DeclarationEnd(module, members.Item(rows[row]->Key()).CodeLocation);
-                                    const std::string text = module.Line(line);
+                                    const std::string text(module.Line(line));
                                     const bool ticked =
                                         TamsikCommon::CheckedItem(lvwMembers, static_cast<long>(row + 1));
                                     const std::string changed = MarkedLine(text, ticked, templateName);

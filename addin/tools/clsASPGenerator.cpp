@@ -495,7 +495,7 @@ std::string clsASPGenerator::RemoveInvalidVBScript(const std::string& ProcName, 
         ++b;
     long e = b + 2 + c;
     for (long line = b + 1; line <= std::min(b + 1 + c, last); ++line) {
-        if (IsEndProc(module.Line(line))) {
+        if (IsEndProc(std::string(module.Line(line)))) {
             e = line;
             break;
         }
@@ -507,7 +507,7 @@ std::string clsASPGenerator::RemoveInvalidVBScript(const std::string& ProcName, 
     for (long line = b + 1; line <= end; ++line) {
         if (line > b + 1)
             body += CrLf;
-        body += CommentNextCounter(module.Line(line));
+        body += CommentNextCounter(std::string(module.Line(line)));
     }
     if (body.empty())
         return {};

@@ -5,7 +5,7 @@
 #include "platform/vb/Text.h"
 #include "platform/vbide/CodeLexer.h"
 #include "platform/vbide/CodePane.h"
-#include "platform/vbide/GapBuffer.h"
+#include "platform/vbide/LineStore.h"
 #include "platform/vbide/TextSearch.h"
 
 #include <algorithm>
@@ -28,11 +28,6 @@ constexpr const char* kSource = "VBIDE.CodeModule";
 [[noreturn]] void RaiseNoProc() {
     vb::Raise(vb::err::SubOrFunctionNotDefined, kSource);
 }
-
-struct VisibleLine {
-    std::string text;
-    std::vector<std::string> hidden; // hidden lines that follow this one in the file
-};
 
 struct ProcEntry {
     long header{0}; // first physical line of the declaration
@@ -154,7 +149,7 @@ struct CodeModule::Impl {
     std::string name;
     VBComponent* parent{nullptr};
     std::vector<std::string> leadingHidden;
-    GapBuffer<VisibleLine> lines;
+    LineStore lines;
 
     // Procedure index, sorted by declaration line. Entries from m_shiftFrom on still owe
     // m_shiftDelta lines (a shift applied lazily, so that a top-to-bottom walk stays linear).
@@ -167,8 +162,8 @@ struct CodeModule::Impl {
     unsigned long revision{0};
     std::function<void()> onChange;
 
-    long Count() const { return static_cast<long>(lines.size()); }
-    const std::string& Text(long line) const { return lines[static_cast<std::size_t>(line - 1)].text; }
+    long Count() const { return static_cast<long>(lines.Count()); }
+    std::string_view Text(long line) const { return lines.Text(static_cast<std::size_t>(line - 1)); }
 
     long Offset(std::size_t i) const { return i >= shiftFrom ? shiftDelta : 0; }
     long Header(std::size_t i) const { return procs[i].header + Offset(i); }
@@ -309,7 +304,7 @@ struct CodeModule::Impl {
         for (long line = from; line <= Count(); ++line) {
             if (line > from && IsContinuationLine(line))
                 continue;
-            const std::string& text = Text(line);
+            const std::string_view text = Text(line);
             if (!MayBeHeaderOrEnd(text))
                 continue;
             if (resync(line))
@@ -340,7 +335,9 @@ struct CodeModule::Impl {
     }
 
     // Replaces `removeCount` lines at `at` by `added`, and brings the procedure index up to date.
-    void Edit(long at, long removeCount, std::vector<VisibleLine> added) {
+    // With keepHidden, the hidden lines of the line at `at` move to the first added line.
+    void Edit(long at, long removeCount, const std::vector<std::string_view>& added,
+              bool keepHidden = false) {
         bool structural = IsContinuationLine(at);
         if (!structural) {
             std::vector<std::string_view> block;
@@ -349,20 +346,18 @@ struct CodeModule::Impl {
                 block.push_back(Text(l));
             structural = IsStructuralBlock(block);
         }
-        if (!structural) {
-            std::vector<std::string_view> block;
-            block.reserve(added.size());
-            for (const VisibleLine& line : added)
-                block.push_back(line.text);
-            structural = IsStructuralBlock(block);
-        }
+        if (!structural)
+            structural = IsStructuralBlock(added);
 
         const long delta = static_cast<long>(added.size()) - removeCount;
         const long oldAfter = at + removeCount; // first old line after the edited ones
         const std::size_t k = FirstHeaderAtOrAfter(oldAfter);
 
+        const std::string hidden(keepHidden ? lines.Hidden(static_cast<std::size_t>(at - 1)) : "");
         lines.Erase(static_cast<std::size_t>(at - 1), static_cast<std::size_t>(removeCount));
-        lines.Insert(static_cast<std::size_t>(at - 1), std::move(added));
+        lines.Insert(static_cast<std::size_t>(at - 1), added);
+        if (!hidden.empty())
+            lines.SetHidden(static_cast<std::size_t>(at - 1), hidden);
 
         if (!structural) {
             // Only the procedure holding the edit (its End moves) and those below change.
@@ -431,7 +426,7 @@ struct CodeModule::Impl {
     bool ReplaceText(long line, std::string_view code) {
         if (HasLineBreak(code) || IsContinuationLine(line) || IsStructural(Text(line)) || IsStructural(code))
             return false;
-        lines[static_cast<std::size_t>(line - 1)].text.assign(code);
+        lines.Replace(static_cast<std::size_t>(line - 1), code);
         return true;
     }
 
@@ -542,22 +537,27 @@ const vbide::CodePane& CodeModule::CodePane() const {
 }
 
 void CodeModule::Load(std::vector<std::string> fileLines) {
+    LoadViews(std::vector<std::string_view>(fileLines.begin(), fileLines.end()));
+}
+
+void CodeModule::LoadViews(const std::vector<std::string_view>& fileLines) {
     Impl& m = *m_impl;
     m.leadingHidden.clear();
-    m.lines.Clear();
-    std::vector<VisibleLine> visible;
-    visible.reserve(fileLines.size());
-    for (auto& line : fileLines) {
-        if (!IsAttributeLine(line)) {
-            visible.push_back(VisibleLine{std::move(line), {}});
-            continue;
-        }
-        if (visible.empty())
-            m.leadingHidden.push_back(std::move(line));
-        else
-            visible.back().hidden.push_back(std::move(line));
+    std::size_t bytes = 0;
+    std::size_t visible = 0;
+    for (const auto line : fileLines) {
+        bytes += line.size() + 1;
+        visible += IsAttributeLine(line) ? 0 : 1;
     }
-    m.lines.Insert(0, std::move(visible));
+    m.lines.Reset(bytes, visible);
+    for (const auto line : fileLines) {
+        if (!IsAttributeLine(line))
+            m.lines.AppendLine(line);
+        else if (m.lines.Count() == 0)
+            m.leadingHidden.emplace_back(line);
+        else
+            m.lines.AppendHidden(line);
+    }
     m.Rescan();
 }
 
@@ -569,10 +569,12 @@ std::vector<std::string> CodeModule::AllLinesForSave() const {
 std::vector<std::string_view> CodeModule::LineViewsForSave() const {
     const Impl& m = *m_impl;
     std::vector<std::string_view> out(m.leadingHidden.begin(), m.leadingHidden.end());
-    out.reserve(out.size() + m.lines.size());
-    for (std::size_t i = 0; i < m.lines.size(); ++i) {
-        out.push_back(m.lines[i].text);
-        out.insert(out.end(), m.lines[i].hidden.begin(), m.lines[i].hidden.end());
+    out.reserve(out.size() + m.lines.Count());
+    for (std::size_t i = 0; i < m.lines.Count(); ++i) {
+        out.push_back(m.lines.Text(i));
+        if (const auto hidden = m.lines.Hidden(i); !hidden.empty())
+            for (const auto line : vb::SplitLines(hidden))
+                out.push_back(line);
     }
     return out;
 }
@@ -584,7 +586,7 @@ void CodeModule::SetChangeHandler(std::function<void()> handler) {
     m_impl->onChange = std::move(handler);
 }
 
-const std::string& CodeModule::Line(long line) const {
+std::string_view CodeModule::Line(long line) const {
     m_impl->CheckLine(line);
     return m_impl->Text(line);
 }
@@ -615,10 +617,7 @@ void CodeModule::InsertLines(long line, std::string_view code) {
     Impl& m = *m_impl;
     if (line < 1 || line > m.Count() + 1)
         RaiseOutside();
-    std::vector<VisibleLine> added;
-    for (const auto text : vb::SplitLines(code))
-        added.push_back(VisibleLine{std::string(text), {}});
-    m.Edit(line, 0, std::move(added));
+    m.Edit(line, 0, vb::SplitLines(code));
     m.Changed();
 }
 
@@ -642,11 +641,7 @@ void CodeModule::ReplaceLine(long line, std::string_view code) {
         m.Changed();
         return;
     }
-    std::vector<VisibleLine> added;
-    for (const auto text : vb::SplitLines(code))
-        added.push_back(VisibleLine{std::string(text), {}});
-    added.front().hidden = m.lines[static_cast<std::size_t>(line - 1)].hidden;
-    m.Edit(line, 1, std::move(added));
+    m.Edit(line, 1, vb::SplitLines(code), true);
     m.Changed();
 }
 
@@ -794,7 +789,7 @@ private:
 vbide::Members CodeModule::Members() const {
     const Impl& m = *m_impl;
     std::unordered_map<std::string, std::string> descriptions;
-    auto collect = [&](const std::vector<std::string>& hidden) {
+    auto collect = [&](const auto& hidden) {
         for (const auto& line : hidden) {
             std::string member;
             std::string text = ReadDescription(line, member);
@@ -803,8 +798,9 @@ vbide::Members CodeModule::Members() const {
         }
     };
     collect(m.leadingHidden);
-    for (std::size_t i = 0; i < m.lines.size(); ++i)
-        collect(m.lines[i].hidden);
+    for (std::size_t i = 0; i < m.lines.Count(); ++i)
+        if (const auto hidden = m.lines.Hidden(i); !hidden.empty())
+            collect(vb::SplitLines(hidden));
 
     MemberList list(std::move(descriptions));
     const long declarations = m.DeclarationLines();
@@ -836,7 +832,7 @@ bool CodeModule::Find(std::string_view target, long& startLine, long& startColum
     const long lastLine = endLine == -1 ? m.Count() : std::min(endLine, m.Count());
     const SearchOptions options{wholeWord, matchCase, patternSearch};
     for (long line = startLine; line <= lastLine; ++line) {
-        const std::string& text = m.Text(line);
+        const std::string_view text = m.Text(line);
         const std::size_t from =
             line == startLine ? static_cast<std::size_t>(std::max(1L, startColumn) - 1) : 0;
         std::size_t limit = text.size();

@@ -51,6 +51,9 @@
 //   - ProcCountLines = last line - ProcStartLine + 1. ProcOfLine answers "" and kind 0 for a line
 //     of the declarations section.
 //
+// Storage: the lines of a module live in one block of text (LineStore.h), about 8 bytes a line
+// beside the text itself.
+//
 // Cost: the procedure index is kept up to date by each edit; an edit that touches no declaration,
 // End or continued line only moves the procedures below it, one that does re-reads the procedures
 // around it. Line storage has a movable gap, so a top-to-bottom walk that edits as it goes costs
@@ -128,6 +131,8 @@ public:
 
     // Host side: loading, saving, change tracking.
     void Load(std::vector<std::string> fileLines);
+    // The same from views (read before Load returns).
+    void LoadViews(const std::vector<std::string_view>& fileLines);
     std::vector<std::string> AllLinesForSave() const;
     // The same lines as views into the module, valid until its next change (saving many modules).
     std::vector<std::string_view> LineViewsForSave() const;
@@ -135,8 +140,8 @@ public:
     void SetChangeHandler(std::function<void()> handler);
 
     // One visible line without its break (1-based; error 9 outside), cheaper than Lines(line, 1).
-    // The reference is valid until the next edit.
-    const std::string& Line(long line) const;
+    // The view is valid until the next change of the module.
+    std::string_view Line(long line) const;
 
 private:
     struct Impl;

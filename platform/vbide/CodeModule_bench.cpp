@@ -68,7 +68,7 @@ void NumberEveryLine(benchmark::State& state) {
         state.ResumeTiming();
         long number = 10;
         for (long line = module.CountOfDeclarationLines() + 1; line <= module.CountOfLines(); ++line) {
-            const std::string& text = module.Line(line);
+            const std::string_view text = module.Line(line);
             if (text.rfind("    a = ", 0) == 0) {
                 module.ReplaceLine(line, std::to_string(number) + text.substr(std::to_string(number).size()));
                 number += 10;

@@ -350,6 +350,71 @@ TEST(CodeModuleHiddenLines, AModuleOfOnlyHiddenLinesIsEmptyAndGrowsBelowThem) {
               (std::vector<std::string>{"Attribute VB_Name = \"Module1\"", "Option Explicit"}));
 }
 
+// The lines as a plain list beside the module: every edit, also one whose text is a view of the
+// module's own lines, leaves the same lines and hidden lines, however often the storage moves.
+TEST(CodeModuleStorage, EditsKeepTheLinesAndTheirHiddenLinesAsAPlainListDoes) {
+    struct Line {
+        std::string text;
+        std::vector<std::string> hidden;
+    };
+    std::vector<Line> model{{"Option Explicit", {}},
+                            {"Public Btn As Object", {"Attribute Btn.VB_VarHelpID = -1"}},
+                            {"Property Get Item() As Long",
+                             {"Attribute Item.VB_UserMemId = 0", "Attribute Item.VB_Description = \"x\""}},
+                            {"End Property", {}}};
+    std::vector<std::string> file{"Attribute VB_Name = \"M\""};
+    for (const auto& line : model) {
+        file.push_back(line.text);
+        file.insert(file.end(), line.hidden.begin(), line.hidden.end());
+    }
+    CodeModule module("M", file);
+    auto saved = [&] {
+        std::vector<std::string> out{"Attribute VB_Name = \"M\""};
+        for (const auto& line : model) {
+            out.push_back(line.text);
+            out.insert(out.end(), line.hidden.begin(), line.hidden.end());
+        }
+        return out;
+    };
+    unsigned seed = 77;
+    auto next = [&](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const auto count = static_cast<unsigned>(model.size());
+        const long at = static_cast<long>(next(count)) + 1;
+        const long from = static_cast<long>(next(count)) + 1;
+        const std::string fresh = "    x" + std::to_string(step) + std::string(next(40), '*');
+        switch (next(5)) {
+        case 0: // a copy of another line, given as a view of it
+            model[static_cast<std::size_t>(at - 1)].text = model[static_cast<std::size_t>(from - 1)].text;
+            module.ReplaceLine(at, module.Line(from));
+            break;
+        case 1:
+            model.insert(model.begin() + at - 1, Line{model[static_cast<std::size_t>(from - 1)].text, {}});
+            module.InsertLines(at, module.Line(from));
+            break;
+        case 2: // one line becomes two; the hidden lines stay with the first
+            model.insert(model.begin() + at, Line{"    y", {}});
+            model[static_cast<std::size_t>(at - 1)].text = fresh;
+            module.ReplaceLine(at, fresh + "\r\n    y");
+            break;
+        case 3:
+            if (count > 4) {
+                model.erase(model.begin() + at - 1);
+                module.DeleteLines(at);
+                break;
+            }
+            [[fallthrough]];
+        default:
+            model[static_cast<std::size_t>(at - 1)].text = fresh;
+            module.ReplaceLine(at, fresh);
+        }
+        ASSERT_EQ(module.AllLinesForSave(), saved()) << "step " << step;
+    }
+}
+
 TEST(CodeModuleChanges, EditsCountAndNotifyLoadDoesNot) {
     CodeModule module("M", {"x"});
     int calls = 0;

@@ -27,6 +27,21 @@ public:
             m_items[m_gapStart++] = std::move(item);
     }
 
+    // Appends an item at the end.
+    void PushBack(T item) {
+        Reserve(1);
+        MoveGap(size());
+        m_items[m_gapStart++] = std::move(item);
+    }
+
+    // Empties the sequence and makes room for `capacity` items.
+    void Clear(std::size_t capacity) {
+        m_items.assign(capacity, T{});
+        m_items.shrink_to_fit();
+        m_gapStart = 0;
+        m_gapEnd = capacity;
+    }
+
     // Removes `count` items from position `at`.
     void Erase(std::size_t at, std::size_t count) {
         MoveGap(at);
@@ -65,12 +80,14 @@ private:
         }
     }
 
-    // Makes the gap hold at least `extra` items, growing the storage geometrically.
+    // Makes the gap hold at least `extra` items, growing the storage geometrically (by half: a
+    // module grows by a fraction of itself when code is inserted, so doubling would mostly stay
+    // empty).
     void Reserve(std::size_t extra) {
         if (m_gapEnd - m_gapStart >= extra)
             return;
         const std::size_t used = size();
-        const std::size_t capacity = std::max<std::size_t>({16, (used + extra) * 2});
+        const std::size_t capacity = std::max<std::size_t>({16, used + extra + (used + extra) / 2});
         std::vector<T> grown(capacity);
         const std::size_t tail = m_items.size() - m_gapEnd;
         std::move(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_gapStart), grown.begin());

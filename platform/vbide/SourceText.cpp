@@ -4,20 +4,52 @@
 
 namespace vbide {
 
-SourceText SourceText::Parse(std::string_view bytes) {
-    SourceText result;
-    result.m_lines.reserve(bytes.size() / 32); // about a line's length in code
+std::vector<SourceLineView> SplitSourceLines(std::string_view bytes) {
+    std::vector<SourceLineView> lines;
+    lines.reserve(bytes.size() / 32); // about a line's length in code
     std::size_t start = 0;
     while (start < bytes.size()) {
         const vb::LineBreak br = vb::FindLineBreak(bytes, start);
         if (br.length == 0) {
-            result.m_lines.push_back({std::string(bytes.substr(start)), ""});
+            lines.push_back({bytes.substr(start), {}});
             break;
         }
-        result.m_lines.push_back(
-            {std::string(bytes.substr(start, br.at - start)), std::string(bytes.substr(br.at, br.length))});
+        lines.push_back({bytes.substr(start, br.at - start), bytes.substr(br.at, br.length)});
         start = br.at + br.length;
     }
+    return lines;
+}
+
+LineEnd LineEndOf(std::string_view eol) {
+    if (eol == "\r\n")
+        return LineEnd::CrLf;
+    if (eol == "\n")
+        return LineEnd::Lf;
+    if (eol == "\r")
+        return LineEnd::Cr;
+    return LineEnd::None;
+}
+
+std::string_view TextOf(LineEnd end) {
+    switch (end) {
+    case LineEnd::CrLf:
+        return "\r\n";
+    case LineEnd::Lf:
+        return "\n";
+    case LineEnd::Cr:
+        return "\r";
+    case LineEnd::None:
+        break;
+    }
+    return {};
+}
+
+SourceText SourceText::Parse(std::string_view bytes) {
+    SourceText result;
+    const auto views = SplitSourceLines(bytes);
+    result.m_lines.reserve(views.size());
+    for (const auto& line : views)
+        result.m_lines.push_back({std::string(line.text), std::string(line.eol)});
     return result;
 }
 

@@ -16,6 +16,20 @@ struct SourceLine {
     std::string eol{"\r\n"}; // "\r\n", "\n", "\r" or "" (last line without an end)
 };
 
+// A line as views into the bytes it was read from.
+struct SourceLineView {
+    std::string_view text;
+    std::string_view eol;
+};
+
+// Splits bytes into lines as SourceText::Parse does, without copying them.
+std::vector<SourceLineView> SplitSourceLines(std::string_view bytes);
+
+// A line's end in one byte, for files of many lines.
+enum class LineEnd : unsigned char { CrLf, Lf, Cr, None };
+LineEnd LineEndOf(std::string_view eol);
+std::string_view TextOf(LineEnd end);
+
 class SourceText {
 public:
     SourceText() = default;

@@ -1,6 +1,7 @@
 #include "platform/vbide/VBComponent.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Text.h"
 #include "platform/vbide/FileAccess.h"
 #include "platform/vbide/FormValues.h"
@@ -22,6 +23,13 @@ bool StartsWithWord(std::string_view text, std::string_view word) {
     if (!vb::StartsWithNoCase(trimmed, word))
         return false;
     return trimmed.size() == word.size() || trimmed[word.size()] == ' ' || trimmed[word.size()] == '\t';
+}
+
+// The first word of a line: its characters up to the first blank, blanks before it skipped.
+std::string_view FirstWordOf(std::string_view text) {
+    text = vb::TrimLeftBlanks(text);
+    const auto blank = text.find_first_of(" \t");
+    return blank == std::string_view::npos ? text : text.substr(0, blank);
 }
 
 // The name in 'Attribute VB_Name = "x"', or "" when the line is not that attribute.
@@ -71,6 +79,36 @@ std::string CompanionExtension(std::string_view fileName) {
     return kind && !kind->companion.empty() ? std::string(kind->companion) : ".frx";
 }
 
+// Parses the designer block that starts at lines[index] and moves index past it. The parser works
+// on copied lines; only the lines up to the block's end are copied (found by counting Begin and
+// End lines), not the code below it. When the parser needs more than that (a broken block), it
+// gets every line, so that its message is the same.
+std::shared_ptr<DesignerNode> ParseDesignerBlock(const std::vector<SourceLineView>& lines, std::size_t& index,
+                                                 const std::string& fileName) {
+    std::size_t end = index;
+    for (long depth = 0; end < lines.size(); ++end) {
+        const auto first = FirstWordOf(lines[end].text);
+        depth += vb::EqualsNoCase(first, "Begin") ? 1 : vb::EqualsNoCase(first, "End") ? -1 : 0;
+        if (depth == 0)
+            break;
+    }
+    auto parse = [&](std::size_t count) {
+        std::vector<SourceLine> copied;
+        copied.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            copied.push_back({std::string(lines[i].text), std::string(lines[i].eol)});
+        std::size_t next = 0;
+        auto root = ParseDesigner(copied, index, next, fileName);
+        index = next;
+        return root;
+    };
+    std::shared_ptr<DesignerNode> root;
+    // A block the parser cannot close within those lines is parsed again with every line below.
+    if (end < lines.size() && !vb::ResumeNextReporting([&] { root = parse(end + 1); }))
+        return root;
+    return parse(lines.size());
+}
+
 } // namespace
 
 std::shared_ptr<VBComponent> VBComponent::Load(const std::shared_ptr<VBProject>& project,
@@ -101,25 +139,27 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
         m_name = m_type == vbext_ct_ResFile ? files::BaseNameOf(fileName) : files::FileNameOf(fileName);
         return;
     }
-    auto text = SourceText::Parse(bytes);
-    auto& lines = text.Lines();
+    const auto lines = SplitSourceLines(bytes);
     std::size_t index = 0;
+    auto copy = [&lines](std::size_t i) {
+        return SourceLine{std::string(lines[i].text), std::string(lines[i].eol)};
+    };
     if (m_type == vbext_ct_ClassModule) {
         if (index < lines.size() && StartsWithWord(lines[index].text, "VERSION"))
-            m_prelude.push_back(lines[index++]);
+            m_prelude.push_back(copy(index++));
         if (index < lines.size() && vb::EqualsNoCase(vb::TrimBlanks(lines[index].text), "BEGIN")) {
             while (index < lines.size()) {
-                m_prelude.push_back(lines[index]);
+                m_prelude.push_back(copy(index));
                 if (vb::EqualsNoCase(vb::TrimBlanks(lines[index++].text), "END"))
                     break;
             }
         }
     } else if (ComponentKind::Of(m_type).designer) {
         while (index < lines.size() && !StartsWithWord(lines[index].text, "Begin"))
-            m_prelude.push_back(lines[index++]);
+            m_prelude.push_back(copy(index++));
         if (index == lines.size())
             vb::Raise(321, {}, fileName + ": no designer block (\"Begin\") found");
-        m_designerRoot = ParseDesigner(lines, index, index, fileName);
+        m_designerRoot = ParseDesignerBlock(lines, index, fileName);
         const auto& progId = m_designerRoot->progId;
         // An MDI form and an MS form share their file's kind with another; the designer's class tells.
         if (m_type == vbext_ct_VBForm &&
@@ -129,12 +169,12 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
             vb::EqualsNoCase(progId, ComponentKind::Of(vbext_ct_MSForm).progId))
             m_type = vbext_ct_MSForm;
     }
-    std::vector<std::string> codeLines;
+    std::vector<std::string_view> codeLines;
     codeLines.reserve(lines.size() - index);
     m_codeEols.reserve(lines.size() - index);
     for (; index < lines.size(); ++index) {
-        codeLines.push_back(std::move(lines[index].text));
-        m_codeEols.push_back(std::move(lines[index].eol));
+        codeLines.push_back(lines[index].text);
+        m_codeEols.push_back(LineEndOf(lines[index].eol));
     }
     m_name.clear();
     for (const auto& line : codeLines) {
@@ -145,10 +185,9 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
     }
     if (m_name.empty())
         m_name = m_designerRoot ? m_designerRoot->name : files::BaseNameOf(fileName);
-    if (m_code)
-        m_code->Load(std::move(codeLines));
-    else
-        m_code.emplace(m_name, std::move(codeLines));
+    if (!m_code)
+        m_code.emplace(m_name);
+    m_code->LoadViews(codeLines);
     m_code->SetName(m_name);
     m_code->SetParent(this);
     if (m_designer)
@@ -182,9 +221,11 @@ std::string VBComponent::Serialize() const {
     const auto lines = m_code ? m_code->LineViewsForSave() : std::vector<std::string_view>{};
     // Code lines keep the line ends they were read with while their number stays the same.
     const bool sameShape = lines.size() == m_codeEols.size();
-    const std::string_view finalEol = m_codeEols.empty() ? std::string_view("\r\n") : m_codeEols.back();
+    const std::string_view finalEol =
+        m_codeEols.empty() ? std::string_view("\r\n") : TextOf(m_codeEols.back());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view eol = sameShape ? m_codeEols[i] : (i + 1 == lines.size() ? finalEol : "\r\n");
+        std::string_view eol =
+            sameShape ? TextOf(m_codeEols[i]) : (i + 1 == lines.size() ? finalEol : "\r\n");
         if (eol.empty() && i + 1 < lines.size())
             eol = "\r\n";
         out.append(lines[i]).append(eol);

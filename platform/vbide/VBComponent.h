@@ -123,7 +123,7 @@ private:
     std::string m_savedBytes;          // what the file held when last read or written
     std::vector<SourceLine> m_prelude; // lines before the code or the designer block
     std::shared_ptr<DesignerNode> m_designerRoot;
-    std::vector<std::string> m_codeEols; // line ends of the code lines as read
+    std::vector<LineEnd> m_codeEols; // line ends of the code lines as read
     std::optional<vbide::CodeModule> m_code;
     std::string m_binary;      // resource files and related documents
     std::string m_frxFileName; // as read, a full path; "" when the form has none

@@ -5,6 +5,7 @@ tamsik_library(tamsik_vbide_code
   SOURCES
     ${_code_dir}/CodeLexer.cpp
     ${_code_dir}/CodeModule.cpp
+    ${_code_dir}/LineStore.cpp
     ${_code_dir}/TextSearch.cpp
     ${_code_dir}/CodePane.cpp
     ${_code_dir}/Members.cpp

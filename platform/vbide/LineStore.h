@@ -1,0 +1,75 @@
+#pragma once
+// vbide::LineStore: the lines of one code module, internal to the code model.
+//
+// Every line's bytes live in one block of text per module; a line is an offset and a length into
+// it (8 bytes), kept in a gap buffer so that a top-to-bottom walk that edits as it goes stays
+// linear. A project of a few hundred thousand short lines therefore costs little more than its
+// text, where a string per line cost several times the text.
+//
+// A visible line may carry hidden lines (the "Attribute" lines below it in the file). They follow
+// its text in the block, each after an LF, which no line's own text holds (text given to the code
+// module is split at CR and LF); a flag in the length says so, so reading a line's text looks for
+// the LF only when there is one.
+//
+// Editing never writes over bytes in use: a changed line is written at the end of the block and
+// its old bytes become garbage. When the block is full it is copied into a new one that leaves
+// out the garbage and has an eighth of the live text free, so the block stays within about a
+// quarter of the module's text, and each byte written is copied about eight times at most.
+//
+// Views (Text, Hidden) are valid until the next change: a change may move the block. Text given
+// to a change may be a view into the block itself.
+#include "platform/vbide/GapBuffer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vbide {
+
+class LineStore {
+public:
+    std::size_t Count() const noexcept { return m_lines.size(); }
+
+    // The visible text of line i (0-based).
+    std::string_view Text(std::size_t i) const;
+    // The hidden lines attached to line i, joined by LF ("" when there are none).
+    std::string_view Hidden(std::size_t i) const;
+
+    // Loading: Reset, then AppendLine for each visible line in order and AppendHidden for each
+    // hidden line below the last one appended.
+    void Reset(std::size_t bytes, std::size_t lines);
+    void AppendLine(std::string_view text);
+    void AppendHidden(std::string_view text);
+
+    // Sets line i's text; its hidden lines stay.
+    void Replace(std::size_t i, std::string_view text);
+    // Sets line i's hidden lines (joined by LF; "" for none).
+    void SetHidden(std::size_t i, std::string_view hidden);
+    void Erase(std::size_t at, std::size_t count);
+    // Inserts lines without hidden lines before position `at`.
+    void Insert(std::size_t at, const std::vector<std::string_view>& texts);
+
+private:
+    struct Ref {
+        std::uint32_t offset{0};
+        std::uint32_t size{0}; // the slice's bytes, hidden lines included; kHiddenFlag when it has them
+    };
+    static constexpr std::uint32_t kHiddenFlag = 0x8000'0000u;
+    static std::size_t SliceSize(Ref ref) { return ref.size & ~kHiddenFlag; }
+
+    std::string_view Slice(Ref ref) const { return {m_text.data() + ref.offset, SliceSize(ref)}; }
+    bool InBlock(std::string_view text) const;
+    // Writes the bytes at the end of the block and answers their line entry.
+    Ref Write(std::string_view text, std::string_view hidden);
+    // Makes room for `bytes` more at the end of the block, moving it when it is full.
+    void MakeRoom(std::size_t bytes);
+    void Forget(Ref ref) { m_garbage += SliceSize(ref); }
+
+    std::vector<char> m_text; // the block; its capacity is managed by MakeRoom
+    std::size_t m_garbage{0}; // bytes of the block no line uses
+    GapBuffer<Ref> m_lines;
+};
+
+} // namespace vbide
