@@ -70,7 +70,8 @@ void NumberEveryLine(benchmark::State& state) {
         for (long line = module.CountOfDeclarationLines() + 1; line <= module.CountOfLines(); ++line) {
             const std::string_view text = module.Line(line);
             if (text.rfind("    a = ", 0) == 0) {
-                module.ReplaceLine(line, std::to_string(number) + text.substr(std::to_string(number).size()));
+                module.ReplaceLine(line, std::to_string(number) +
+                                             std::string(text.substr(std::to_string(number).size())));
                 number += 10;
             }
         }
