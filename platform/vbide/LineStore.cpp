@@ -139,13 +139,21 @@ void LineStore::MakeRoom(std::size_t bytes) {
     if (m_garbage == 0) {
         moved.assign(m_text.begin(), m_text.end());
     } else {
-        // Copies the live slices in line order, leaving the garbage behind.
+        // Copies the live slices in line order, leaving the garbage behind. Lines written one
+        // after the other lie side by side, so they are copied as one run.
+        std::size_t runStart = 0;
+        std::size_t runEnd = 0;
+        auto flush = [&] { moved.insert(moved.end(), m_text.data() + runStart, m_text.data() + runEnd); };
         for (std::size_t i = 0; i < m_lines.size(); ++i) {
             Ref& ref = m_lines[i];
-            const std::string_view slice = Slice(ref);
-            ref.offset = static_cast<std::uint32_t>(moved.size());
-            moved.insert(moved.end(), slice.begin(), slice.end());
+            if (ref.offset != runEnd) {
+                flush();
+                runStart = runEnd = ref.offset;
+            }
+            runEnd += SliceSize(ref);
+            ref.offset = static_cast<std::uint32_t>(moved.size() + (ref.offset - runStart));
         }
+        flush();
     }
     m_text = std::move(moved);
     m_garbage = 0;
