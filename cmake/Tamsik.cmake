@@ -10,19 +10,53 @@ function(tamsik_warnings target)
       -Wno-error=maybe-uninitialized -Wno-error=array-bounds>)
 endfunction()
 
+# Thread-local variables live in the static TLS block, also in a library or module loaded at run
+# time (glibc keeps room for a few; ours hold a few dozen bytes). The other model, blocks the loader
+# allocates when a thread first touches them, trips GCC 12's leak checker: it takes a block that
+# starts 16 bytes into a page for one with a header in front and scans from a wrong address, so a
+# program that loaded such a library could end with "Tracer caught signal 11" instead of its exit code.
+function(tamsik_static_tls target)
+  target_compile_options(${target} PRIVATE -ftls-model=initial-exec)
+endfunction()
+
 # tamsik_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 #   One library per folder; headers are included as "folder/Header.h" from the top. DEPS are the
 #   libraries its headers expose; PRIVATE_DEPS the ones only its sources use.
+#   The platform's libraries (platform/**) are shared libraries, the others static archives. The
+#   platform holds what a process has one of (the registry connection, the window and form tables,
+#   the timers, the class factories, App, the scripted user): a program and the modules it loads
+#   (add-ins, COM servers, control libraries) then use one copy of it by construction, without the
+#   program exporting its symbols. The add-in's, the splitter's and the build manager's own code
+#   stays inside the program or module that links it, so a module's file holds every class of its
+#   own: "a form belongs to the file that holds its class", which tells a module's forms from its
+#   host's before the module is unloaded, keeps holding. (No <target>_EXPORTS define: a shared
+#   library's sources compile as they would for a static one.)
 function(tamsik_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${target} ${ARG_SOURCES})
+  set(platform "${PROJECT_SOURCE_DIR}/platform")
+  cmake_path(IS_PREFIX platform "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE in_platform)
+  if(in_platform)
+    add_library(${target} SHARED ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+    install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  else()
+    add_library(${target} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  # Those who link the library link its private libraries too, as with a static library: only the
+  # headers stay private.
+  foreach(dep IN LISTS ARG_PRIVATE_DEPS)
+    target_link_libraries(${target} INTERFACE $<LINK_ONLY:${dep}>)
+  endforeach()
   tamsik_warnings(${target})
+  tamsik_static_tls(${target})
 endfunction()
 
 # tamsik_module(<target> SOURCES ... [DEPS ...] [OUTPUT_NAME <name>] [SUFFIX <suffix>])
-#   A shared library that programs load at run time (a COM server), not linked against.
+#   A shared library that programs load at run time (a COM server), not linked against. It uses the
+#   platform's libraries the program has loaded (see tamsik_library) and holds its own copy of the
+#   others.
 function(tamsik_module target)
   cmake_parse_arguments(ARG "" "OUTPUT_NAME;SUFFIX" "SOURCES;DEPS" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
@@ -34,6 +68,7 @@ function(tamsik_module target)
     set_target_properties(${target} PROPERTIES SUFFIX ${ARG_SUFFIX})
   endif()
   tamsik_warnings(${target})
+  tamsik_static_tls(${target})
 endfunction()
 
 # tamsik_helper_program(<target> SOURCES ... [DEPS ...]): a program the tests or benchmarks start,
