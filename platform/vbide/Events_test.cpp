@@ -221,6 +221,34 @@ TEST_F(GroupEvents, RequestWriteFileComesBeforeEveryWriteAndCanCancelIt) {
     EXPECT_TRUE(std::filesystem::exists(examples.Native("bin/DemoApp.exe"))) << "no source, no cancel";
 }
 
+TEST_F(GroupEvents, AnEditMadeWhileTheSaveRunsIsLeftUnsaved) {
+    // Each file's bytes are made when its turn comes: an edit made after that (here by the handler
+    // asked about the file) is not in the file, and the component stays dirty; an edit of a file
+    // whose turn has not come yet is saved with it.
+    auto files = vbe->Events()->FileControlEvents(app);
+    auto main = app->VBComponents()->Item("modMain");
+    auto util = app->VBComponents()->Item("modUtil");
+    files->RequestWriteFile = [&](const VBProjectRef&, const std::string& file, bool&) {
+        if (!file.ends_with("modMain.bas"))
+            return;
+        main->CodeModule()->InsertLines(1, "' while saving");
+        util->CodeModule()->InsertLines(1, "' while saving");
+    };
+    main->CodeModule()->InsertLines(1, "' before saving");
+    util->CodeModule()->InsertLines(1, "' before saving");
+    app->Save();
+    files.reset();
+
+    EXPECT_EQ(examples.Saved("DemoApp/modMain.bas").find("while saving"), std::string::npos);
+    EXPECT_NE(examples.Saved("DemoApp/modMain.bas").find("before saving"), std::string::npos);
+    EXPECT_TRUE(main->IsDirty());
+    EXPECT_EQ(examples.Saved("DemoApp/modUtil.bas"), util->Serialize());
+    EXPECT_FALSE(util->IsDirty());
+    app->Save();
+    EXPECT_FALSE(main->IsDirty());
+    EXPECT_EQ(examples.Saved("DemoApp/modMain.bas"), main->Serialize());
+}
+
 TEST_F(GroupEvents, FileEventsReportAddedRemovedAndRenamedFiles) {
     auto files = vbe->Events()->FileControlEvents(app);
     files->AfterAddFile = [this](const VBProjectRef&, vbext_FileType type, const std::string& file) {

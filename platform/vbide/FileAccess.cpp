@@ -53,33 +53,60 @@ fs::path Native(std::string_view windowsPath) {
 
 } // namespace
 
+namespace {
+
+// The file's status, "not found" also for a path that cannot be mapped.
+fs::file_status StatusOf(const fs::path& native) {
+    std::error_code ec;
+    return fs::status(native, ec);
+}
+
+fs::file_status StatusOf(std::string_view windowsPath) {
+    try {
+        return StatusOf(Native(windowsPath));
+    } catch (const vb::Error&) {
+        return fs::file_status(fs::file_type::not_found);
+    }
+}
+
+bool IsFile(const fs::file_status& status) {
+    return fs::exists(status) && !fs::is_directory(status);
+}
+
+bool IsReadOnlyFile(const fs::file_status& status) {
+    return IsFile(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+} // namespace
+
 bool Exists(std::string_view windowsPath) {
-    return win::FileExists(windowsPath) && !win::FolderExists(windowsPath);
+    return IsFile(StatusOf(windowsPath));
 }
 
 bool IsReadOnly(std::string_view windowsPath) {
-    return Exists(windowsPath) && (win::GetAttr(windowsPath) & win::vbReadOnly) != 0;
+    return IsReadOnlyFile(StatusOf(windowsPath));
 }
 
-std::string Read(std::string_view windowsPath) {
-    auto native = Native(windowsPath);
+std::string Read(std::string_view windowsPath, win::PathResolver* paths) {
+    auto native = paths ? paths->ToNative(windowsPath) : Native(windowsPath);
+    // Opened straight away: the checks below only tell why a file could not be read.
+    if (auto bytes = win::ReadRegularFile(native))
+        return std::move(*bytes);
     std::error_code ec;
     if (!fs::is_directory(native.parent_path(), ec))
         vb::Raise(vb::err::PathNotFound, {}, "Path not found: '" + std::string(windowsPath) + "'");
-    if (!fs::is_regular_file(native, ec))
-        vb::Raise(vb::err::FileNotFound, {}, "File not found: '" + std::string(windowsPath) + "'");
-    return win::ReadFileBytes(native);
+    vb::Raise(vb::err::FileNotFound, {}, "File not found: '" + std::string(windowsPath) + "'");
 }
 
 namespace {
 
 // The file's native path, once its folder is there and the file is not read-only.
-fs::path WritablePath(std::string_view windowsPath) {
-    auto native = Native(windowsPath);
+fs::path WritablePath(std::string_view windowsPath, win::PathResolver* paths = nullptr) {
+    auto native = paths ? paths->ToNative(windowsPath) : Native(windowsPath);
     std::error_code ec;
     if (!fs::is_directory(native.parent_path(), ec))
         vb::Raise(vb::err::PathNotFound, {}, "Path not found: '" + std::string(windowsPath) + "'");
-    if (IsReadOnly(windowsPath))
+    if (IsReadOnlyFile(StatusOf(native)))
         vb::Raise(vb::err::PermissionDenied, {}, "Permission denied: '" + std::string(windowsPath) + "'");
     return native;
 }
@@ -91,7 +118,7 @@ void WriteAtomic(std::string_view windowsPath, std::string_view bytes) {
 }
 
 void WriteBatch::Add(std::string_view windowsPath, std::string_view bytes) {
-    m_batch.Add(WritablePath(windowsPath), bytes);
+    m_batch.Add(WritablePath(windowsPath, &m_paths), bytes);
 }
 
 void WriteBatch::Commit() {

@@ -6,6 +6,7 @@
 // 76 "Path not found", 75 "Path/File access error", 70 "Permission denied" for a read-only file.
 // Writes go to a temporary file in the same folder that is renamed into place.
 #include "platform/win/Files.h"
+#include "platform/win/Paths.h"
 
 #include <string>
 #include <string_view>
@@ -14,12 +15,15 @@ namespace vbide::files {
 
 bool Exists(std::string_view windowsPath);
 bool IsReadOnly(std::string_view windowsPath);
-std::string Read(std::string_view windowsPath);
+// Reading many files of a few folders (a project's components), a shared resolver looks each folder
+// up once (win::PathResolver).
+std::string Read(std::string_view windowsPath, win::PathResolver* paths = nullptr);
 void WriteAtomic(std::string_view windowsPath, std::string_view bytes);
 
 // Several files written as WriteAtomic writes one, flushed to disk together (win::AtomicWriteBatch):
 // Add raises WriteAtomic's errors and leaves the file untouched; Commit puts every file in place in
 // the order added, or raises 75 with Committed() counting the files put in place before the failure.
+// Add writes the bytes to the file's temporary at once; each folder is looked up once per batch.
 class WriteBatch {
 public:
     void Add(std::string_view windowsPath, std::string_view bytes);
@@ -27,6 +31,7 @@ public:
     std::size_t Committed() const noexcept { return m_batch.Committed(); }
 
 private:
+    win::PathResolver m_paths;
     win::AtomicWriteBatch m_batch;
 };
 

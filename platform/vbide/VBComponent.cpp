@@ -112,12 +112,13 @@ std::shared_ptr<DesignerNode> ParseDesignerBlock(const std::vector<SourceLineVie
 } // namespace
 
 std::shared_ptr<VBComponent> VBComponent::Load(const std::shared_ptr<VBProject>& project,
-                                               vbext_ComponentType type, const std::string& fileName) {
+                                               vbext_ComponentType type, const std::string& fileName,
+                                               win::PathResolver* paths) {
     std::shared_ptr<VBComponent> component(new VBComponent(project, type));
-    auto bytes = files::Read(fileName);
+    auto bytes = files::Read(fileName, paths);
     component->m_fileName = fileName;
     component->Parse(bytes, fileName);
-    component->m_savedBytes = std::move(bytes);
+    component->m_saved = component->MarkOf(bytes);
     return component;
 }
 
@@ -210,7 +211,7 @@ std::string VBComponent::Serialize() const {
     if (IsBinary())
         return m_binary;
     std::string out;
-    out.reserve(m_savedBytes.size() + m_savedBytes.size() / 4);
+    out.reserve(m_saved.digest.Size() + m_saved.digest.Size() / 4);
     auto append = [&out](const std::vector<SourceLine>& lines) {
         for (const auto& line : lines)
             out.append(line.text).append(line.eol);
@@ -252,6 +253,7 @@ void VBComponent::SetName(const std::string& name) {
     }
     auto oldName = m_name;
     m_name = name;
+    ++m_edits;
     SetAttributeName(name);
     if (m_designerRoot) {
         m_designerRoot->name = name;
@@ -301,16 +303,29 @@ short VBComponent::FileCount() const noexcept {
 }
 
 bool VBComponent::IsDirty() const {
-    return m_fileName.empty() || Serialize() != m_savedBytes;
+    return m_fileName.empty() || UnsavedBytes().has_value();
 }
 
-std::optional<std::string> VBComponent::UnsavedBytes() const {
-    if (m_fileName.empty())
+VBComponent::SavedMark VBComponent::MarkOf(std::string_view bytes) const {
+    return {ContentDigest(bytes), m_code ? m_code->Revision() : 0, m_edits};
+}
+
+bool VBComponent::UnchangedSinceSaved() const {
+    // A designer object edits the designer block without counting its changes.
+    return !m_designer && m_saved.codeRevision == (m_code ? m_code->Revision() : 0) &&
+           m_saved.edits == m_edits;
+}
+
+std::optional<VBComponent::Unsaved> VBComponent::UnsavedBytes() const {
+    if (m_fileName.empty() || UnchangedSinceSaved())
         return std::nullopt;
     auto bytes = Serialize();
-    if (bytes == m_savedBytes)
+    auto mark = MarkOf(bytes);
+    if (mark.digest == m_saved.digest) {
+        m_saved = mark; // changed and changed back: the same bytes as the file's
         return std::nullopt;
-    return bytes;
+    }
+    return Unsaved{std::move(bytes), mark};
 }
 
 bool VBComponent::WriteFile(const std::string& fileName, const std::string& bytes, vbext_FileType type) {
@@ -356,10 +371,13 @@ void VBComponent::SaveAs(const std::string& fileName) {
     if (m_frxLoaded && m_designerRoot) {
         auto oldFrx = files::FileNameOf(m_frxFileName);
         auto newFrx = files::BaseNameOf(full) + CompanionExtension(m_fileName);
-        if (!vb::EqualsNoCase(oldFrx, newFrx))
+        if (!vb::EqualsNoCase(oldFrx, newFrx)) {
             RenameFrxReferences(m_designerRoot->items, oldFrx, newFrx);
+            ++m_edits;
+        }
     }
     auto bytes = Serialize();
+    auto mark = MarkOf(bytes);
     if (!WriteFile(full, bytes, FileType()))
         return;
     if (m_frxLoaded) {
@@ -371,7 +389,7 @@ void VBComponent::SaveAs(const std::string& fileName) {
     }
     auto oldFileName = m_fileName;
     m_fileName = full;
-    m_savedBytes = std::move(bytes);
+    m_saved = mark;
     if (project && oldFileName != full)
         project->ComponentFileChanged(*this, oldFileName);
 }
@@ -381,7 +399,7 @@ void VBComponent::Reload() {
         return;
     auto bytes = files::Read(m_fileName);
     Parse(bytes, m_fileName);
-    m_savedBytes = std::move(bytes);
+    m_saved = MarkOf(bytes);
     auto project = Project();
     auto vbe = project ? project->VBE() : nullptr;
     if (!vbe)

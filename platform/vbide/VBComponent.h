@@ -13,10 +13,16 @@
 // Saving (SaveAs) raises FileControlEvents.RequestWriteFile for every file before it is written;
 // a cancelled file is not written and AfterWriteFile reports vbext_fwr_Cancelled. Files are written
 // to a temporary name in the same folder and renamed into place. IsDirty compares what would be
-// written with what was last read or written.
+// written with what was last read or written, by size and SHA-256 digest (ContentDigest.h): the
+// component keeps no copy of its file's bytes. While nothing could have changed what it writes (the
+// code module's revision and the component's own changes, such as a rename, are as they were when the
+// file was read or written, and no designer object was made for it), IsDirty answers without
+// serialising. Code lines loaded into the module other than by the component itself
+// (CodeModule::Load is the host's) are not seen by that test.
 #include "platform/vb/Variant.h"
 #include "platform/vbide/CodeModule.h"
 #include "platform/vbide/ComponentKind.h"
+#include "platform/vbide/ContentDigest.h"
 #include "platform/vbide/DesignerBlock.h"
 #include "platform/vbide/Events.h"
 
@@ -25,6 +31,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace win {
+class PathResolver;
+}
 
 namespace vbide {
 
@@ -48,9 +58,11 @@ class VBComponent : public vb::Object, public std::enable_shared_from_this<VBCom
 public:
     // Reads the component from its file (a full Windows path). The type of a form file is taken
     // from its designer block (VB.MDIForm gives 6) and that of a .dsr from its designer's class.
-    // Raises 53/76 for a missing file and 321 for a file whose structure cannot be read.
+    // Raises 53/76 for a missing file and 321 for a file whose structure cannot be read. Loading a
+    // project's components, a shared resolver looks each folder up once.
     static std::shared_ptr<VBComponent> Load(const std::shared_ptr<VBProject>& project,
-                                             vbext_ComponentType type, const std::string& fileName);
+                                             vbext_ComponentType type, const std::string& fileName,
+                                             win::PathResolver* paths = nullptr);
     // A new component that has never been saved (FileNames(1) is "").
     static std::shared_ptr<VBComponent> CreateNew(const std::shared_ptr<VBProject>& project,
                                                   vbext_ComponentType type, const std::string& name);
@@ -93,10 +105,20 @@ public:
     std::shared_ptr<vbide::VBComponents> Collection() const;
 
     // Host side, for VBProject::Save: what saving under the component's own file writes, or nullopt
-    // when the file holds it already or the component has no file; MarkSaved records that the project
-    // wrote those bytes there.
-    std::optional<std::string> UnsavedBytes() const;
-    void MarkSaved(std::string bytes) { m_savedBytes = std::move(bytes); }
+    // when the file holds it already or the component has no file. The bytes come with the mark that
+    // MarkSaved takes once the project has written them there (made with the bytes, so that a change
+    // between the writing and the marking still counts as unsaved).
+    struct SavedMark {
+        ContentDigest digest;           // of the bytes
+        unsigned long codeRevision = 0; // the code module's revision when they were made
+        unsigned long edits = 0;        // the component's own changes by then
+    };
+    struct Unsaved {
+        std::string bytes;
+        SavedMark mark;
+    };
+    std::optional<Unsaved> UnsavedBytes() const;
+    void MarkSaved(const SavedMark& mark) { m_saved = mark; }
 
     // Model side.
     std::string Serialize() const;
@@ -115,12 +137,15 @@ private:
         return m_type == vbext_ct_ResFile || m_type == vbext_ct_RelatedDocument;
     }
     void SetAttributeName(const std::string& name);
+    // The mark of bytes made from the component as it is now.
+    SavedMark MarkOf(std::string_view bytes) const;
+    // True when nothing that Serialize writes changed since the saved mark was taken.
+    bool UnchangedSinceSaved() const;
 
     std::weak_ptr<VBProject> m_project;
     vbext_ComponentType m_type;
     std::string m_name;
     std::string m_fileName;
-    std::string m_savedBytes;          // what the file held when last read or written
     std::vector<SourceLine> m_prelude; // lines before the code or the designer block
     std::shared_ptr<DesignerNode> m_designerRoot;
     std::vector<LineEnd> m_codeEols; // line ends of the code lines as read
@@ -132,6 +157,10 @@ private:
     std::shared_ptr<VBForm> m_designer;
     bool m_designerOpen{false};
     std::optional<long> m_iconState;
+    // What the file held when last read or written, and the component's state then. IsDirty moves the
+    // state forward when it finds the bytes the same (the next test is then quick).
+    mutable SavedMark m_saved;
+    unsigned long m_edits{0}; // changes that the code module's revision does not count (a rename)
 };
 
 } // namespace vbide

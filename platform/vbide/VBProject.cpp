@@ -9,6 +9,7 @@
 #include "platform/vbide/StructureCheck.h"
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBForm.h"
+#include "platform/win/Paths.h"
 
 #include <algorithm>
 #include <array>
@@ -127,7 +128,7 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
     if (!project->m_file.Value("Type"))
         vb::Raise(kErrInvalidFileFormat, {},
                   "'" + fileName + "' is not a project file: a project file begins with its \"Type=\" line");
-    project->m_savedBytes = std::move(bytes);
+    project->m_savedDigest = ContentDigest(bytes);
     // Each component's file is read and parsed on its own, several at once (nothing they share
     // changes); then they are taken in the project file's order, a missing file asked about there.
     struct Loading {
@@ -146,9 +147,10 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
                              {},
                              {}});
     }
+    win::PathResolver paths; // the project's folder is looked up once, not once per component
     RunInParallel(loads.size(), [&](std::size_t i) {
         try {
-            loads[i].component = VBComponent::Load(project, loads[i].type, loads[i].path);
+            loads[i].component = VBComponent::Load(project, loads[i].type, loads[i].path, &paths);
         } catch (...) {
             loads[i].failure = std::current_exception();
         }
@@ -220,7 +222,7 @@ vbext_ProjectType VBProject::Type() const {
 }
 
 bool VBProject::IsDirty() const {
-    if (m_fileName.empty() || m_file.Serialize() != m_savedBytes)
+    if (m_fileName.empty() || !m_savedDigest.Matches(m_file.Serialize()))
         return true;
     return std::any_of(m_components.begin(), m_components.end(), [](const auto& c) { return c->IsDirty(); });
 }
@@ -234,7 +236,15 @@ std::string VBProject::PathForProjectFile(const std::string& fullPath) const {
 }
 
 bool VBProject::WriteWithEvents(const std::string& fileName, const std::string& bytes, vbext_FileType type) {
-    std::vector<PendingWrite> write{{nullptr, false, fileName, type, bytes, {}}};
+    std::vector<PendingWrite> write{{nullptr,
+                                     false,
+                                     fileName,
+                                     type,
+                                     [&bytes] {
+                                         return std::optional<VBComponent::Unsaved>({bytes, {}});
+                                     },
+                                     {},
+                                     {}}};
     WriteTogether(write);
     return write.front().result == vbext_fwr_Success;
 }
@@ -263,7 +273,7 @@ void VBProject::SaveAs(const std::string& fileName) {
         return;
     m_file = std::move(rewritten);
     m_fileName = full;
-    m_savedBytes = std::move(bytes);
+    m_savedDigest = ContentDigest(bytes);
 }
 
 void VBProject::Save() {
@@ -278,14 +288,24 @@ void VBProject::Save() {
                 component->SaveAs(fileName);
             continue;
         }
-        if (auto bytes = component->UnsavedBytes())
-            writes.push_back({component, false, fileName, component->FileType(), std::move(*bytes), {}});
+        writes.push_back({component,
+                          false,
+                          fileName,
+                          component->FileType(),
+                          [component] { return component->UnsavedBytes(); },
+                          {},
+                          {}});
     }
     if (!m_fileName.empty()) {
         // Saved in its own folder, the project file keeps its entries as they are.
-        auto bytes = m_file.Serialize();
-        if (bytes != m_savedBytes)
-            writes.push_back({nullptr, true, m_fileName, vbext_ft_Project, std::move(bytes), {}});
+        auto make = [this]() -> std::optional<VBComponent::Unsaved> {
+            auto bytes = m_file.Serialize();
+            if (m_savedDigest.Matches(bytes))
+                return std::nullopt;
+            ContentDigest digest(bytes);
+            return VBComponent::Unsaved{std::move(bytes), {digest}};
+        };
+        writes.push_back({nullptr, true, m_fileName, vbext_ft_Project, make, {}, {}});
     }
     WriteTogether(writes);
 }
@@ -298,8 +318,12 @@ void VBProject::WriteTogether(std::vector<PendingWrite>& writes) {
     std::exception_ptr failure;
     for (std::size_t i = 0; i < writes.size() && !failure; ++i) {
         auto& write = writes[i];
+        std::optional<VBComponent::Unsaved> unsaved;
         bool cancel = false;
         try {
+            unsaved = write.make();
+            if (!unsaved)
+                continue;
             if (vbe)
                 vbe->Events()->ForFiles(this, [&](FileControlEvents& source) {
                     if (source.RequestWriteFile)
@@ -314,7 +338,8 @@ void VBProject::WriteTogether(std::vector<PendingWrite>& writes) {
             continue;
         }
         try {
-            batch.Add(write.fileName, write.bytes);
+            batch.Add(write.fileName, unsaved->bytes);
+            write.mark = unsaved->mark;
             staged.push_back(i);
         } catch (const vb::Error&) {
             write.result = vbext_fwr_Failed;
@@ -332,9 +357,9 @@ void VBProject::WriteTogether(std::vector<PendingWrite>& writes) {
     for (auto& write : writes) {
         if (write.result == vbext_fwr_Success) {
             if (write.component)
-                write.component->MarkSaved(std::move(write.bytes));
+                write.component->MarkSaved(write.mark);
             else if (write.projectFile)
-                m_savedBytes = std::move(write.bytes);
+                m_savedDigest = write.mark.digest;
         }
         if (write.result && vbe)
             vbe->Events()->ForFiles(this, [&](FileControlEvents& source) {

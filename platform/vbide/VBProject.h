@@ -23,6 +23,7 @@
 #include "platform/vbide/ProjectType.h"
 #include "platform/vbide/VBComponent.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,7 +88,9 @@ public:
     // Saves every dirty component that has a file and then the project file when dirty, all flushed
     // to disk together (files::WriteBatch). RequestWriteFile comes for each file before any is
     // written, AfterWriteFile for each once all are in place, both in that order. A file that cannot
-    // be written stops the save there with its error: the files before it are saved.
+    // be written stops the save there with its error: the files before it are saved. Each file's bytes
+    // are made when its turn comes and dropped once its temporary file is written, so a save holds
+    // one file's new bytes at a time.
     void Save();
     const ProjectFile& File() const noexcept { return m_file; }
     ProjectFile& File() noexcept { return m_file; }
@@ -106,24 +109,28 @@ private:
     std::optional<std::size_t> EntryLineOf(vbext_ComponentType type, const std::string& fullPath) const;
     void RemoveEntryOf(const VBComponent& component);
     // A file to write with the file events: a component's (marked saved once written), the project
-    // file (its saved bytes kept) or another file (neither).
+    // file (its digest kept) or another file (neither).
     struct PendingWrite {
         std::shared_ptr<VBComponent> component;
         bool projectFile = false;
         std::string fileName;
         vbext_FileType type;
-        std::string bytes;
+        // Makes the bytes when the write comes up, nullopt when the file holds them already (no
+        // events then). They are dropped once their temporary file is written: a save holds one
+        // file's new bytes at a time.
+        std::function<std::optional<VBComponent::Unsaved>()> make;
+        VBComponent::SavedMark mark;                // of the bytes written
         std::optional<vbextFileWriteResult> result; // what AfterWriteFile reports (nullopt: nothing)
     };
-    // Raises RequestWriteFile for each write in order, writes those not cancelled as one batch, marks
-    // what was written as saved and raises AfterWriteFile for each write asked for; then rethrows the
-    // first failure. A failure stops the asking there.
+    // Makes the bytes of each write in order and raises RequestWriteFile for those there are, writes
+    // those not cancelled as one batch, marks what was written as saved and raises AfterWriteFile for
+    // each write asked for; then rethrows the first failure. A failure stops the asking there.
     void WriteTogether(std::vector<PendingWrite>& writes);
 
     std::weak_ptr<vbide::VBE> m_vbe;
     std::string m_fileName;
     ProjectFile m_file;
-    std::string m_savedBytes;
+    ContentDigest m_savedDigest; // of what the project file held when last read or written
     std::vector<std::shared_ptr<VBComponent>> m_components;
     std::shared_ptr<vbide::VBComponents> m_collection;
 };

@@ -144,6 +144,47 @@ TEST_F(ExampleGroup, ACodeEditChangesExactlyThatLineInTheSavedFile) {
     EXPECT_EQ(examples.Saved("DemoApp/DemoApp.vbp"), examples.Original("DemoApp/DemoApp.vbp"));
 }
 
+TEST_F(ExampleGroup, DirtyMeansTheFileWouldBeWrittenDifferently) {
+    auto main = app->VBComponents()->Item("modMain");
+    auto* code = main->CodeModule();
+    const auto first = code->Lines(1, 1);
+    EXPECT_FALSE(main->IsDirty()) << "as loaded";
+    code->ReplaceLine(1, "' edited");
+    EXPECT_TRUE(main->IsDirty());
+    EXPECT_TRUE(app->IsDirty());
+    code->ReplaceLine(1, first);
+    EXPECT_FALSE(main->IsDirty()) << "edited back by hand";
+    EXPECT_FALSE(app->IsDirty());
+    code->InsertLines(1, "' more");
+    EXPECT_TRUE(main->IsDirty()) << "and edited again after the test above";
+    code->DeleteLines(1);
+    EXPECT_FALSE(main->IsDirty());
+
+    // A rename changes the name attribute; renaming back may leave it in another layout.
+    main->SetName("modRenamed");
+    EXPECT_TRUE(main->IsDirty());
+    main->SetName("modMain");
+    EXPECT_EQ(main->IsDirty(), main->Serialize() != examples.Original("DemoApp/modMain.bas"));
+
+    // The designer's changes count as well, without a revision of their own.
+    auto form = app->VBComponents()->Item("frmMain");
+    auto caption = form->Properties()->Item("Caption");
+    const auto before = caption->Value();
+    EXPECT_FALSE(form->IsDirty());
+    caption->SetValue(std::string("Another caption"));
+    EXPECT_TRUE(form->IsDirty());
+    caption->SetValue(before);
+    EXPECT_EQ(form->IsDirty(), form->Serialize() != examples.Original("DemoApp/frmMain.frm"));
+
+    // Saved, nothing is dirty, and a component saved under its own name is clean too.
+    app->Save();
+    EXPECT_FALSE(app->IsDirty());
+    code->InsertLines(1, "' after the save");
+    main->SaveAs(main->FileNames(1));
+    EXPECT_FALSE(main->IsDirty());
+    EXPECT_EQ(examples.Saved("DemoApp/modMain.bas"), main->Serialize());
+}
+
 TEST_F(ExampleGroup, ReloadReadsTheFileAgainAndDropsUnsavedEdits) {
     auto component = app->VBComponents()->Item("modMain");
     component->CodeModule()->DeleteLines(1, 3);

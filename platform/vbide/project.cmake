@@ -4,6 +4,7 @@ set(_project_dir ${CMAKE_CURRENT_LIST_DIR})
 tamsik_library(tamsik_vbide
   SOURCES
     ${_project_dir}/ComponentKind.cpp
+    ${_project_dir}/ContentDigest.cpp
     ${_project_dir}/SourceText.cpp
     ${_project_dir}/FileAccess.cpp
     ${_project_dir}/ProjectFile.cpp
@@ -20,7 +21,7 @@ tamsik_library(tamsik_vbide
     ${_project_dir}/BuiltComponent.cpp
     ${_project_dir}/VBE.cpp
   DEPS tamsik_vbide_commandbars tamsik_com tamsik_vb
-  PRIVATE_DEPS tamsik_vbide_code tamsik_ui tamsik_win)
+  PRIVATE_DEPS tamsik_vbide_code tamsik_ui tamsik_win OpenSSL::Crypto)
 
 tamsik_test(tamsik_vbide_test
   SOURCES

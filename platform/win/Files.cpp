@@ -157,10 +157,13 @@ bool FolderExists(std::string_view path) {
 
 int GetAttr(std::string_view path) {
     auto native = ToNative(path);
-    if (!Exists(native))
+    // One look at the file answers all three questions.
+    std::error_code ec;
+    const auto status = fs::status(native, ec);
+    if (ec || !fs::exists(status))
         FailMissing(native);
-    int attributes = IsFolder(native) ? vbDirectory : vbArchive;
-    if (ReadOnly(native))
+    int attributes = fs::is_directory(status) ? vbDirectory : vbArchive;
+    if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
         attributes |= vbReadOnly;
     if (Hidden(native))
         attributes |= vbHidden;
@@ -353,20 +356,14 @@ void ChDir(std::string_view path) {
         Fail(vb::err::PathNotFound);
 }
 
-std::string ReadFileBytes(const fs::path& file) {
-    if (IsFolder(file))
-        Fail(vb::err::PathFileAccessError);
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (!Exists(file))
-            FailMissing(file);
-        Fail(vb::err::PathFileAccessError);
-    }
-    // Read straight into the string, sized from the file (a file that grows meanwhile is read on).
-    struct stat info {};
+namespace {
+
+// Reads the open file to its end, sized as its size says (a file that grows meanwhile is read on),
+// and closes it; throws 75 when a read fails.
+std::string ReadAndClose(int fd, const struct stat& info) {
     std::string bytes;
-    bool ok = ::fstat(fd, &info) == 0;
-    if (ok && info.st_size > 0)
+    bool ok = true;
+    if (info.st_size > 0)
         bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     while (ok) {
@@ -384,6 +381,42 @@ std::string ReadFileBytes(const fs::path& file) {
     return bytes;
 }
 
+} // namespace
+
+std::string ReadFileBytes(const fs::path& file) {
+    if (IsFolder(file))
+        Fail(vb::err::PathFileAccessError);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (!Exists(file))
+            FailMissing(file);
+        Fail(vb::err::PathFileAccessError);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        Fail(vb::err::PathFileAccessError);
+    }
+    return ReadAndClose(fd, info);
+}
+
+std::optional<std::string> ReadRegularFile(const fs::path& file) {
+    // Without blocking: a named pipe must not wait for a writer.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        std::error_code ec;
+        if (errno == ENOENT || errno == ENOTDIR || !fs::is_regular_file(file, ec))
+            return std::nullopt;
+        Fail(vb::err::PathFileAccessError);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return ReadAndClose(fd, info);
+}
+
 namespace {
 
 // 75 with a description that names the file and the reason.
@@ -391,11 +424,16 @@ namespace {
     throw vb::Error(vb::err::PathFileAccessError, "cannot write " + ToWindows(file) + ": " + reason);
 }
 
+// The folder a file lies in ("." for a bare name).
+fs::path FolderPathOf(const fs::path& file) {
+    return file.parent_path().empty() ? fs::path(".") : file.parent_path();
+}
+
 // Writes the bytes to a new temporary file beside `file` with the permissions the mode gives it, and
 // answers its path; the file itself is untouched. Throws as WriteFileAtomic, leaving no temporary.
-fs::path WriteTemporary(const fs::path& file, std::string_view bytes, WriteMode mode) {
-    auto folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    if (!IsFolder(folder))
+// `folderIsThere`: the caller has opened the folder, so it need not be looked up again.
+fs::path WriteTemporary(const fs::path& file, std::string_view bytes, WriteMode mode, bool folderIsThere) {
+    if (!folderIsThere && !IsFolder(FolderPathOf(file)))
         Fail(vb::err::PathNotFound);
     struct stat existing {};
     bool existed = ::stat(file.c_str(), &existing) == 0;
@@ -419,7 +457,7 @@ fs::path WriteTemporary(const fs::path& file, std::string_view bytes, WriteMode 
     }
     if (ok && (existed || mode != WriteMode::KeepPermissions)) {
         struct stat made {};
-        ok = ::fstat(fd, &made) == 0;
+        ok = existed || ::fstat(fd, &made) == 0;
         mode_t bits = (existed ? existing.st_mode : made.st_mode) & 07777;
         if (mode == WriteMode::ReadOnly)
             bits &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
@@ -552,6 +590,7 @@ void WriteFileAtomic(const fs::path& file, std::string_view bytes, WriteMode mod
 
 AtomicWriteBatch::~AtomicWriteBatch() {
     Discard(0);
+    CloseFolders();
 }
 
 void AtomicWriteBatch::Discard(std::size_t from) {
@@ -560,18 +599,37 @@ void AtomicWriteBatch::Discard(std::size_t from) {
     m_entries.clear();
 }
 
+void AtomicWriteBatch::CloseFolders() noexcept {
+    for (const auto& folder : m_folders)
+        if (folder.fd >= 0)
+            ::close(folder.fd);
+    m_folders.clear();
+}
+
+std::size_t AtomicWriteBatch::FolderOf(const fs::path& file) {
+    auto path = FolderPathOf(file);
+    for (std::size_t i = 0; i < m_folders.size(); ++i)
+        if (m_folders[i].path == path)
+            return i;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        Fail(vb::err::PathNotFound);
+    m_folders.push_back({std::move(path), fd});
+    return m_folders.size() - 1;
+}
+
 void AtomicWriteBatch::Add(const fs::path& file, std::string_view bytes, WriteMode mode) {
-    m_entries.push_back({file, {}});
+    const std::size_t folder = FolderOf(file);
+    auto temp = WriteTemporary(file, bytes, mode, m_folders[folder].fd >= 0);
     try {
-        m_entries.back().temp = WriteTemporary(file, bytes, mode);
+        m_entries.push_back({file, temp, folder});
     } catch (...) {
-        m_entries.pop_back();
+        ::unlink(temp.c_str());
         throw;
     }
 }
 
-void AtomicWriteBatch::Commit() {
-    m_committed = 0;
+void AtomicWriteBatch::Flush() {
     std::vector<fs::path> temps;
     for (const auto& entry : m_entries)
         temps.push_back(entry.temp);
@@ -580,30 +638,39 @@ void AtomicWriteBatch::Commit() {
         Discard(0);
         FailWriting(file, std::strerror(failed->second));
     }
-    std::vector<fs::path> folders;
-    for (; m_committed < m_entries.size(); ++m_committed) {
-        const auto& entry = m_entries[m_committed];
-        if (::rename(entry.temp.c_str(), entry.file.c_str()) != 0) {
-            const int error = errno;
-            const auto file = entry.file;
-            Discard(m_committed);
-            FailWriting(file, std::strerror(error));
+}
+
+void AtomicWriteBatch::Commit() {
+    m_committed = 0;
+    try {
+        Flush();
+        for (; m_committed < m_entries.size(); ++m_committed) {
+            const auto& entry = m_entries[m_committed];
+            if (::rename(entry.temp.c_str(), entry.file.c_str()) != 0) {
+                const int error = errno;
+                const auto file = entry.file;
+                Discard(m_committed);
+                FailWriting(file, std::strerror(error));
+            }
         }
-        auto folder = entry.file.parent_path().empty() ? fs::path(".") : entry.file.parent_path();
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-            folders.push_back(std::move(folder));
+    } catch (...) {
+        CloseFolders();
+        throw;
     }
+    std::vector<bool> written(m_folders.size(), false);
+    for (const auto& entry : m_entries)
+        written[entry.folder] = true;
     m_entries.clear();
     // Make the renames themselves durable; a failure here loses nothing already written. Then clear
     // the folder of what crashed writers left.
-    for (const auto& folder : folders) {
-        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-        RemoveStaleTemporaries(folder);
+    for (std::size_t f = 0; f < m_folders.size(); ++f) {
+        if (!written[f])
+            continue;
+        if (m_folders[f].fd >= 0)
+            ::fsync(m_folders[f].fd);
+        RemoveStaleTemporaries(m_folders[f].path);
     }
+    CloseFolders();
 }
 
 // ---- TextFile ----------------------------------------------------------------------------------

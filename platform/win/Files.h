@@ -69,6 +69,10 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 
 // The file's bytes. Throws vb::Error 53 when missing, 75 when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& file);
+// The bytes of a regular file, nullopt when there is none of that name (missing, a folder, a
+// device). Opens it first and asks afterwards, so that reading a file that is there costs no lookup
+// besides the open. Throws vb::Error 75 when the file is there and cannot be read.
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& file);
 
 // How WriteFileAtomic treats the file's permissions. KeepPermissions: the file keeps them, and a
 // read-only file is refused (as writing over it on Windows fails). ReadOnly / Writable: the file
@@ -84,11 +88,16 @@ void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
                      WriteMode mode = WriteMode::KeepPermissions);
 
 // Several files written as WriteFileAtomic writes one, with their waits for the disk overlapped
-// instead of one after the other: Add writes each file's bytes to a temporary file beside it; Commit
-// flushes all the temporaries to disk at once, renames each over its file in the order added, then
-// flushes each folder once. Each file has either its old or its new content at every moment, and a
-// failure before the renames leaves every file as it was. Temporaries not committed are removed when
-// the batch goes.
+// instead of one after the other: Add writes each file's bytes to a temporary file beside it at once
+// (the caller need not keep them); Commit flushes all the temporaries to disk, several at a time,
+// renames each over its file in the order added, then flushes each folder once. Each file has either
+// its old or its new content at every moment, and a failure before the renames leaves every file as
+// it was. Temporaries not committed are removed when the batch goes.
+//
+// Each temporary is flushed by itself: one flush of the whole file system (syncfs) instead was
+// measured slower on a disk shared with other busy writers, since it writes out their data too and
+// the renames then wait behind it. Each folder is opened once, at its first file, and kept open for
+// the flush after the renames.
 class AtomicWriteBatch {
 public:
     AtomicWriteBatch() = default;
@@ -110,9 +119,18 @@ private:
     struct Entry {
         std::filesystem::path file;
         std::filesystem::path temp;
+        std::size_t folder; // index into m_folders
     };
+    struct Folder {
+        std::filesystem::path path;
+        int fd; // open from its first temporary until the batch ends; -1 when it cannot be opened
+    };
+    std::size_t FolderOf(const std::filesystem::path& file);
+    void Flush();
     void Discard(std::size_t from);
+    void CloseFolders() noexcept;
     std::vector<Entry> m_entries;
+    std::vector<Folder> m_folders;
     std::size_t m_committed = 0;
 };
 

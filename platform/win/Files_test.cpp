@@ -301,6 +301,64 @@ TEST_F(FilesTest, AtomicWriteBatchPutsEveryFileInPlaceOnlyAtCommit) {
     EXPECT_EQ(ListDir("C:\\Src\\*", vbHidden).size(), 6u);
 }
 
+TEST_F(FilesTest, ABatchThatFailsBeforeItsRenamesChangesNoFileAndLeavesNoTemporary) {
+    // One file per folder, and many files flushed several at a time.
+    for (const std::size_t count : {std::size_t{2}, std::size_t{40}}) {
+        SCOPED_TRACE(count);
+        std::filesystem::create_directories(C("Other"));
+        auto name = [](std::size_t i) { return "f" + std::to_string(i) + ".txt"; };
+        auto folder = [](std::size_t i) { return std::string(i % 2 == 0 ? "Src\\" : "Other\\"); };
+        for (std::size_t i = 0; i < count; ++i)
+            Write(C(folder(i) + name(i)), "old");
+        auto noTemporaries = [&] {
+            for (const char* where : {"Src", "Other"}) {
+                if (!std::filesystem::exists(C(where)))
+                    continue;
+                for (const auto& entry : std::filesystem::directory_iterator(C(where)))
+                    EXPECT_EQ(TemporaryOwner(entry.path().filename().string()), 0) << entry.path();
+            }
+        };
+        {
+            AtomicWriteBatch batch;
+            for (std::size_t i = 0; i < count; ++i)
+                batch.Add(C(folder(i) + name(i)), "new " + std::to_string(i));
+            batch.Commit();
+            EXPECT_EQ(batch.Committed(), count);
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(Read(C(folder(i) + name(i))), "new " + std::to_string(i));
+        noTemporaries();
+
+        // A file refused midway: the batch is dropped, nothing changes.
+        {
+            SetAttr("C:\\Src\\b.bas", vbReadOnly);
+            AtomicWriteBatch batch;
+            for (std::size_t i = 0; i < count; ++i)
+                batch.Add(C(folder(i) + name(i)), "lost");
+            EXPECT_VB_ERROR(75, batch.Add(C("Src\\b.bas"), "x"));
+            SetAttr("C:\\Src\\b.bas", vbNormal);
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(Read(C(folder(i) + name(i))), "new " + std::to_string(i));
+        noTemporaries();
+
+        // A folder that goes away before the flush takes its temporaries along: no file changes.
+        {
+            AtomicWriteBatch batch;
+            for (std::size_t i = 0; i < count; ++i)
+                batch.Add(C(folder(i) + name(i)), "lost");
+            std::filesystem::remove_all(C("Other"));
+            EXPECT_VB_ERROR(75, batch.Commit());
+            EXPECT_EQ(batch.Committed(), 0u);
+        }
+        for (std::size_t i = 0; i < count; i += 2)
+            EXPECT_EQ(Read(C(folder(i) + name(i))), "new " + std::to_string(i));
+        noTemporaries();
+        for (std::size_t i = 0; i < count; i += 2)
+            std::filesystem::remove(C(folder(i) + name(i)));
+    }
+}
+
 TEST_F(FilesTest, SequentialFiles) {
     {
         TextFile out("C:\\Src\\out.txt", OpenMode::Output);

@@ -178,6 +178,34 @@ std::filesystem::path ToNative(std::string_view windowsPath) {
     return Resolve(DriveRoot(current[0]), Normalise(SplitComponents(std::string_view(joined).substr(2))));
 }
 
+std::filesystem::path PathResolver::ToNative(std::string_view windowsPath) {
+    const auto cut = windowsPath.find_last_of("\\/");
+    const auto name = cut == std::string_view::npos ? std::string_view() : windowsPath.substr(cut + 1);
+    // Only full paths to a plain name: relative ones depend on the current directory.
+    if (name.empty() || name == "." || name == ".." || !HasDrive(windowsPath) || cut < 2 ||
+        !IsPathSeparator(windowsPath[2]))
+        return win::ToNative(windowsPath);
+    const auto folderText = windowsPath.substr(0, cut + 1);
+    std::filesystem::path folder;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto found = m_folders.find(folderText); found != m_folders.end())
+            folder = found->second;
+    }
+    if (folder.empty()) {
+        // Every component of a folder that exists was found (a component not found is kept as
+        // written, and then nothing below it exists), so the file's name is looked up in it next,
+        // as ToNative would.
+        auto native = win::ToNative(folderText);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(native, ec))
+            return win::ToNative(windowsPath);
+        std::lock_guard lock(m_mutex);
+        folder = m_folders.emplace(std::string(folderText), std::move(native)).first->second;
+    }
+    return Resolve(std::move(folder), {std::string(name)});
+}
+
 std::string ToWindows(const std::filesystem::path& nativePath) {
     auto full = std::filesystem::absolute(nativePath).lexically_normal();
     auto driveC = DriveC().lexically_normal();

@@ -19,6 +19,8 @@
 //   win::ToNative("C:\\Windows\\VBADDIN.INI")  -> <machine>/drive_c/Windows/vbaddin.ini (if that exists)
 //   win::ToWindows("/home/a/x.vbp")            -> "Z:\\home\\a\\x.vbp"
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,20 @@ namespace win {
 // A Windows path (absolute or relative) as a native path. Throws vb::Error 68 for an unknown drive
 // and 52 for an empty or UNC path.
 std::filesystem::path ToNative(std::string_view windowsPath);
+
+// ToNative for many files of a few folders (the files of a project being opened or saved): each
+// folder of a full path ("C:\\Projects\\App\\") is looked up once, then only the file's own name,
+// with the same result as ToNative. A folder found is taken to stay where it is while the resolver
+// lives; one not found (and any other kind of path) goes to ToNative each time. Several threads may
+// share a resolver.
+class PathResolver {
+public:
+    std::filesystem::path ToNative(std::string_view windowsPath);
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::filesystem::path, std::less<>> m_folders; // as written -> found
+};
 
 // A native path (made absolute against the current directory) as a Windows path: "C:\..." inside
 // the machine's drive_c, "Z:\..." everywhere else.

@@ -76,6 +76,48 @@ TEST_F(PathsTest, MapsDrivesAndMatchesNamesWithoutCase) {
         EXPECT_EQ(ToNative(cs.windows), cs.native) << cs.windows;
 }
 
+TEST_F(PathsTest, AResolverAnswersAsToNativeDoes) {
+    auto c = machine.DriveC();
+    std::filesystem::create_directories(c / "Proj\xC3\xA9");
+    std::ofstream(c / "Proj\xC3\xA9" / "mod\xC3\x89.bas") << "x";
+    const char* paths[] = {
+        "C:\\Builds\\Project1.vbp",
+        "c:\\BUILDS\\project1.VBP",
+        "C:/builds/out/",
+        "C:\\builds\\Out",
+        "C:\\Windows\\VBADDIN.INI",
+        "C:\\builds\\New Folder\\new.txt",
+        "C:\\Builds\\new.txt",
+        "C:\\Builds\\Out\\..\\..\\..\\Builds",
+        "C:\\Builds\\Out\\..",
+        "C:\\Builds\\.",
+        "C:\\Twin\\ab",
+        "C:\\Twin\\AB",
+        "C:\\",
+        "C:\\x",
+        "Z:\\usr\\bin",
+        "z:\\",
+        "C:\\Proj\xE9\\mod\xC9.bas",
+        "C:\\proj\xE9\\MOD\xC9.BAS",
+        "C:\\Proj\xE9\\new\xC9.bas",
+        "Project1.vbp",
+        "\\Windows\\vbaddin.ini",
+    };
+    PathResolver resolver;
+    for (int round = 0; round < 2; ++round) // the second time from what the first one found
+        for (const char* path : paths)
+            EXPECT_EQ(resolver.ToNative(path), ToNative(path)) << path << " round " << round;
+    EXPECT_THROW(resolver.ToNative("Q:\\x"), vb::Error);
+
+    // A folder that was missing is looked for again; a file's name is looked up each time.
+    EXPECT_EQ(resolver.ToNative("C:\\Later\\A.txt"), c / "Later" / "A.txt");
+    std::filesystem::create_directories(c / "later");
+    std::ofstream(c / "later" / "a.TXT") << "x";
+    EXPECT_EQ(resolver.ToNative("C:\\Later\\A.txt"), c / "later" / "a.TXT");
+    std::ofstream(c / "Builds" / "ADDED.txt") << "x";
+    EXPECT_EQ(resolver.ToNative("C:\\Builds\\added.txt"), c / "Builds" / "ADDED.txt");
+}
+
 TEST_F(PathsTest, RejectsUnknownDrivesAndUncPaths) {
     struct Case {
         const char* path;
