@@ -4,6 +4,7 @@
 #include "addin/engine/AddInGlobals.h"
 #include "addin/engine/clsMessages.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/vbide/CodeModule.h"
 #include "platform/vbide/CodePane.h"
@@ -333,12 +334,12 @@ std::string CPilvex::GetNextProc(vbide::CodeModule& CodeModule, long LineNumber,
     }
     if (name.empty())
         return name;
+    // The first kind the module knows by that name gives the word.
     for (long kind : {vbide::vbext_pk_Proc, vbide::vbext_pk_Set, vbide::vbext_pk_Let, vbide::vbext_pk_Get}) {
-        try {
-            KindWord = GetProcString(CodeModule.Line(CodeModule.ProcBodyLine(name, kind)), true);
+        if (!vb::ResumeNextReporting([&] {
+                KindWord = GetProcString(CodeModule.Line(CodeModule.ProcBodyLine(name, kind)), true);
+            }))
             break;
-        } catch (const vb::Error&) {
-        }
     }
     return name;
 }
@@ -373,13 +374,15 @@ long CPilvex::GetProcKind(vbide::CodeModule& CodeModule, const std::string& Proc
     }
     // The accessor whose range holds the line answers first: from inside a Property Let body the
     // search above meets "End Property", which tells nothing of the accessor.
-    try {
+    long holderKind = -1;
+    vb::ResumeNext([&] {
         long kind = 0;
         const std::string holder = CodeModule.ProcOfLine(LineNumber < 1 ? 1 : LineNumber, kind);
         if (vb::EqualsNoCase(holder, ProcName) && KindExists(CodeModule, ProcName, kind))
-            return kind;
-    } catch (const vb::Error&) {
-    }
+            holderKind = kind;
+    });
+    if (holderKind >= 0)
+        return holderKind;
     if (ContainsText(hint, " LET ") && KindExists(CodeModule, ProcName, 1))
         return 1;
     if (!ContainsText(hint, " LET ") && ContainsText(hint, " GET ") && KindExists(CodeModule, ProcName, 3))
