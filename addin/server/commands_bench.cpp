@@ -24,6 +24,12 @@
 //   ide_ms     vb6ide's wall time; awk_ms the awk process's
 //   peak_MB    vb6ide's peak resident memory in that run (the operating system's count of it)
 //   peak_ratio that peak over the project's source bytes
+//   base_MB    vb6ide's peak on the same command over a project of one module (the program, the
+//              add-in and the libraries: what no project can take away), measured once
+//   own_ratio  (peak_MB - base_MB) over the source bytes: the memory the project itself costs
+//   saved_MB   the bytes of the saved files; the code model holds them all at the end, so the
+//              peak cannot fall below base_MB + saved_MB
+//   us_line    vb6ide's wall time per source line, in microseconds: linear growth keeps it level
 //   load       the machine's one-minute load average when the pair began
 //   lines, source_MB: the project's size
 // Growth from 100 to 200 to 400 modules should be linear: the time per line stays the same.
@@ -224,6 +230,24 @@ std::string CompareWithTwin(const bench::GeneratedProject& project) {
     return {};
 }
 
+double FileMegabytes(const std::vector<fs::path>& files) {
+    std::uintmax_t bytes = 0;
+    for (const auto& file : files)
+        bytes += fs::file_size(file);
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// vb6ide's peak on the same command over a one-module project, measured once.
+double BaseMegabytes(Run run) {
+    static double measured[3] = {-1, -1, -1};
+    double& base = measured[static_cast<int>(run)];
+    if (base < 0) {
+        const auto project = Generate(Machine().DriveC() / "Projects" / "Base", 1);
+        base = RunProcess(IdeCommand(project, run)).peakMegabytes;
+    }
+    return base;
+}
+
 double OneMinuteLoad() {
     double load[1] = {0};
     return ::getloadavg(load, 1) == 1 ? load[0] : 0;
@@ -238,8 +262,9 @@ void BM_Ide(benchmark::State& state, Run run) {
     bench::GeneratedProject project;
     for (auto _ : state) {
         state.PauseTiming();
-        project = Generate(state.range(0));
         SetNumbering(run != Run::InsertOnly);
+        const double baseMegabytes = BaseMegabytes(run);
+        project = Generate(state.range(0));
         state.counters["load"] = OneMinuteLoad();
         const ProcessRun awk = RunProcess(AwkCommand(project, awkScript));
         state.ResumeTiming();
@@ -265,6 +290,10 @@ void BM_Ide(benchmark::State& state, Run run) {
         state.counters["awk_ms"] = awk.milliseconds;
         state.counters["peak_MB"] = ide.peakMegabytes;
         state.counters["peak_ratio"] = ide.peakMegabytes / sourceMegabytes;
+        state.counters["base_MB"] = baseMegabytes;
+        state.counters["own_ratio"] = (ide.peakMegabytes - baseMegabytes) / sourceMegabytes;
+        state.counters["saved_MB"] = FileMegabytes(project.sources);
+        state.counters["us_line"] = ide.milliseconds * 1000.0 / static_cast<double>(project.lines);
         state.counters["lines"] = static_cast<double>(project.lines);
         state.counters["source_MB"] = sourceMegabytes;
         state.ResumeTiming();
