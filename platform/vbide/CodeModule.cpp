@@ -544,12 +544,9 @@ void CodeModule::LoadViews(const std::vector<std::string_view>& fileLines) {
     Impl& m = *m_impl;
     m.leadingHidden.clear();
     std::size_t bytes = 0;
-    std::size_t visible = 0;
-    for (const auto line : fileLines) {
+    for (const auto line : fileLines)
         bytes += line.size() + 1;
-        visible += IsAttributeLine(line) ? 0 : 1;
-    }
-    m.lines.Reset(bytes, visible);
+    m.lines.Reset(bytes, fileLines.size()); // room for a few hidden lines too many
     for (const auto line : fileLines) {
         if (!IsAttributeLine(line))
             m.lines.AppendLine(line);

@@ -20,6 +20,10 @@ std::vector<SourceLineView> SplitSourceLines(std::string_view bytes) {
     return lines;
 }
 
+SourceLine CopyOf(const SourceLineView& line) {
+    return {std::string(line.text), std::string(line.eol)};
+}
+
 LineEnd LineEndOf(std::string_view eol) {
     if (eol == "\r\n")
         return LineEnd::CrLf;
@@ -49,7 +53,7 @@ SourceText SourceText::Parse(std::string_view bytes) {
     const auto views = SplitSourceLines(bytes);
     result.m_lines.reserve(views.size());
     for (const auto& line : views)
-        result.m_lines.push_back({std::string(line.text), std::string(line.eol)});
+        result.m_lines.push_back(CopyOf(line));
     return result;
 }
 

@@ -22,6 +22,9 @@ struct SourceLineView {
     std::string_view eol;
 };
 
+// The line with its own copy of the bytes.
+SourceLine CopyOf(const SourceLineView& line);
+
 // Splits bytes into lines as SourceText::Parse does, without copying them.
 std::vector<SourceLineView> SplitSourceLines(std::string_view bytes);
 

@@ -96,7 +96,7 @@ std::shared_ptr<DesignerNode> ParseDesignerBlock(const std::vector<SourceLineVie
         std::vector<SourceLine> copied;
         copied.reserve(count);
         for (std::size_t i = 0; i < count; ++i)
-            copied.push_back({std::string(lines[i].text), std::string(lines[i].eol)});
+            copied.push_back(CopyOf(lines[i]));
         std::size_t next = 0;
         auto root = ParseDesigner(copied, index, next, fileName);
         index = next;
@@ -142,22 +142,19 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
     }
     const auto lines = SplitSourceLines(bytes);
     std::size_t index = 0;
-    auto copy = [&lines](std::size_t i) {
-        return SourceLine{std::string(lines[i].text), std::string(lines[i].eol)};
-    };
     if (m_type == vbext_ct_ClassModule) {
         if (index < lines.size() && StartsWithWord(lines[index].text, "VERSION"))
-            m_prelude.push_back(copy(index++));
+            m_prelude.push_back(CopyOf(lines[index++]));
         if (index < lines.size() && vb::EqualsNoCase(vb::TrimBlanks(lines[index].text), "BEGIN")) {
             while (index < lines.size()) {
-                m_prelude.push_back(copy(index));
+                m_prelude.push_back(CopyOf(lines[index]));
                 if (vb::EqualsNoCase(vb::TrimBlanks(lines[index++].text), "END"))
                     break;
             }
         }
     } else if (ComponentKind::Of(m_type).designer) {
         while (index < lines.size() && !StartsWithWord(lines[index].text, "Begin"))
-            m_prelude.push_back(copy(index++));
+            m_prelude.push_back(CopyOf(lines[index++]));
         if (index == lines.size())
             vb::Raise(321, {}, fileName + ": no designer block (\"Begin\") found");
         m_designerRoot = ParseDesignerBlock(lines, index, fileName);
