@@ -88,7 +88,6 @@ bool IsMissingFile(const vb::Error& error) {
     return error.Number() == vb::err::FileNotFound || error.Number() == vb::err::PathNotFound;
 }
 
-// Asks whether to open the project without a component whose file cannot be read.
 // Runs work(0) ... work(count - 1), several at a time on helper threads and this one. The work items
 // must share nothing that changes.
 void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
@@ -110,6 +109,7 @@ void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& wo
         helper.join();
 }
 
+// Asks whether to open the project without a component whose file cannot be read.
 bool ContinueWithoutComponent(const std::string& path) {
     return ui::MsgBox("'" + path + "' could not be loaded.\r\nContinue loading the project?",
                       ui::vbYesNo + ui::vbExclamation) == ui::vbYes;

@@ -14,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include <fstream>
+#include <malloc.h>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -30,6 +31,10 @@ what it loaded. The machine folder is named by TAMSIK_MACHINE.)";
 } // namespace
 
 int main(int argc, char** argv) {
+    // Projects load on several threads, but their code outlives the loading and is edited and freed
+    // on this one. With an arena per thread, what the edits free went back to the loaders' arenas
+    // and stayed resident, unused: about the project's size again. One arena reuses it.
+    mallopt(M_ARENA_MAX, 1);
     // VB6's own build switches come first: a build script calls the environment as its compiler.
     try {
         if (auto command = vb6ide::ParseVbCommandLine(std::vector<std::string>(argv + 1, argv + argc)))
