@@ -14,8 +14,8 @@
 #include <CLI/CLI.hpp>
 
 #include <fstream>
-#include <malloc.h>
 #include <iostream>
+#include <malloc.h>
 #include <optional>
 #include <sstream>
 
