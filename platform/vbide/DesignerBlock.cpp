@@ -61,11 +61,13 @@ std::size_t ParseItems(const std::vector<SourceLine>& lines, std::size_t index,
         if (vb::EqualsNoCase(word, "End")) {
             if (inGroup)
                 BadFormat(fileName, index, "\"End\" inside a property group");
+            items.shrink_to_fit(); // a form's tree lives as long as the project: no room to grow
             return index;
         }
         if (vb::EqualsNoCase(word, "EndProperty")) {
             if (!inGroup)
                 BadFormat(fileName, index, "\"EndProperty\" without \"BeginProperty\"");
+            items.shrink_to_fit();
             return index;
         }
         if (vb::EqualsNoCase(word, "BeginProperty")) {

@@ -80,14 +80,14 @@ private:
         }
     }
 
-    // Makes the gap hold at least `extra` items, growing the storage geometrically (by half: a
-    // module grows by a fraction of itself when code is inserted, so doubling would mostly stay
-    // empty).
+    // Makes the gap hold at least `extra` items, growing the storage geometrically by an eighth: a
+    // module grows by a fraction of itself when code is inserted, so a larger step would mostly
+    // stay empty, while an eighth still copies each item about eight times at most.
     void Reserve(std::size_t extra) {
         if (m_gapEnd - m_gapStart >= extra)
             return;
         const std::size_t used = size();
-        const std::size_t capacity = std::max<std::size_t>({16, used + extra + (used + extra) / 2});
+        const std::size_t capacity = std::max<std::size_t>({16, used + extra + (used + extra) / 8});
         std::vector<T> grown(capacity);
         const std::size_t tail = m_items.size() - m_gapEnd;
         std::move(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_gapStart), grown.begin());
