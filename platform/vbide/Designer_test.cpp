@@ -509,6 +509,44 @@ TEST(DesignerFiles, EveryDesignerKindLoadsWithItsType) {
               designer("{AC0714F6-3D04-11D1-AE7D-00A0C90F26F4}", "Connect"));
 }
 
+// The designer block is kept as read until something asks for its tree; both must write the same
+// bytes, and a rename reaches the block either way.
+TEST(DesignerFiles, ABlockIsWrittenBackAsReadBeforeAndAfterItsTreeIsBuilt) {
+    win::TestMachine machine;
+    const char* const texts[] = {
+        // groups, nested controls, comments and VB's spacing
+        "VERSION 5.00\r\nBegin VB.Form frmOne \r\n   Caption         =   \"One\"\r\n"
+        "   BeginProperty Font \r\n      Name            =   \"Tahoma\"\r\n   EndProperty\r\n"
+        "   Begin VB.Frame fra \r\n      Begin VB.CheckBox chk \r\n         Value           =   1  "
+        "'Checked\r\n"
+        "      End\r\n   End\r\nEnd\r\nAttribute VB_Name = \"frmOne\"\r\nOption Explicit\r\n",
+        // LF line ends, odd spacing and an unknown line kept as it is
+        "VERSION 5.00\nBegin VB.Form frmOne\n  Caption=\"x\"\n  just text\nEnd\nAttribute VB_Name = "
+        "\"frmOne\"\n",
+        // no code, no final line end
+        "VERSION 5.00\r\nBegin VB.Form frmOne \r\nEnd",
+    };
+    for (const std::string text : texts) {
+        SCOPED_TRACE(text);
+        vbide::test::WriteBytes(win::DriveC() / "D" / "frmOne.frm", text);
+        vbide::test::WriteBytes(win::DriveC() / "D" / "D.vbp", "Type=Exe\r\nForm=frmOne.frm\r\n");
+        auto vbe = VBE::Create();
+        vbe->VBProjects()->AddFromFile("C:\\D\\D.vbp");
+        auto component = vbe->ActiveVBProject()->VBComponents()->Item(1);
+        EXPECT_EQ(component->Serialize(), text);
+        EXPECT_FALSE(component->IsDirty());
+        ASSERT_NE(component->Designer(), nullptr);
+        EXPECT_EQ(component->Serialize(), text);
+        EXPECT_FALSE(component->IsDirty());
+        // A rename before the tree exists reaches the Begin line too.
+        auto fresh = VBE::Create();
+        fresh->VBProjects()->AddFromFile("C:\\D\\D.vbp");
+        auto renamed = fresh->ActiveVBProject()->VBComponents()->Item(1);
+        renamed->SetName("frmTwo");
+        EXPECT_NE(renamed->Serialize().find("Begin VB.Form frmTwo "), std::string::npos);
+    }
+}
+
 TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine) {
     win::TestMachine machine;
     struct Case {

@@ -109,6 +109,17 @@ std::shared_ptr<DesignerNode> ParseDesignerBlock(const std::vector<SourceLineVie
     return parse(lines.size());
 }
 
+// The bytes of lines[first, end), line ends included: the lines are views into one text, one after
+// the other, each line's end right after its text (a last line without one has an empty view).
+std::string BytesOfLines(const std::vector<SourceLineView>& lines, std::size_t first, std::size_t end) {
+    if (first == end)
+        return {};
+    const char* begin = lines[first].text.data();
+    const auto& last = lines[end - 1];
+    const char* stop = last.text.data() + last.text.size() + last.eol.size();
+    return {begin, static_cast<std::size_t>(stop - begin)};
+}
+
 } // namespace
 
 std::shared_ptr<VBComponent> VBComponent::Load(const std::shared_ptr<VBProject>& project,
@@ -134,6 +145,7 @@ std::shared_ptr<VBComponent> VBComponent::CreateNew(const std::shared_ptr<VBProj
 void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
     m_prelude.clear();
     m_designerRoot.reset();
+    m_designerText.clear();
     m_codeEols.clear();
     if (IsBinary()) {
         m_binary = std::string(bytes);
@@ -142,6 +154,7 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
     }
     const auto lines = SplitSourceLines(bytes);
     std::size_t index = 0;
+    std::shared_ptr<DesignerNode> root;
     if (m_type == vbext_ct_ClassModule) {
         if (index < lines.size() && StartsWithWord(lines[index].text, "VERSION"))
             m_prelude.push_back(CopyOf(lines[index++]));
@@ -157,8 +170,11 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
             m_prelude.push_back(CopyOf(lines[index++]));
         if (index == lines.size())
             vb::Raise(321, {}, fileName + ": no designer block (\"Begin\") found");
-        m_designerRoot = ParseDesignerBlock(lines, index, fileName);
-        const auto& progId = m_designerRoot->progId;
+        // Parsed here so that a broken block is refused at once, then kept as text (HasDesigner).
+        const std::size_t blockStart = index;
+        root = ParseDesignerBlock(lines, index, fileName);
+        m_designerText = BytesOfLines(lines, blockStart, index);
+        const auto& progId = root->progId;
         // An MDI form and an MS form share their file's kind with another; the designer's class tells.
         if (m_type == vbext_ct_VBForm &&
             vb::EqualsNoCase(progId, ComponentKind::Of(vbext_ct_VBMDIForm).progId))
@@ -182,18 +198,21 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
         }
     }
     if (m_name.empty())
-        m_name = m_designerRoot ? m_designerRoot->name : files::BaseNameOf(fileName);
+        m_name = root ? root->name : files::BaseNameOf(fileName);
     if (!m_code)
         m_code.emplace(m_name);
     m_code->LoadViews(codeLines);
     m_code->SetName(m_name);
     m_code->SetParent(this);
-    if (m_designer)
+    if (m_designer) { // a designer object already shows this component: it gets the new tree
+        m_designerRoot = root;
+        m_designerText.clear();
         m_designer->Reset(m_designerRoot);
+    }
     m_frxFileName.clear();
     m_frxBytes.clear();
     m_frxLoaded = false;
-    if (m_designerRoot && !m_fileName.empty()) {
+    if (HasDesigner() && !m_fileName.empty()) {
         auto frx =
             files::FolderOf(m_fileName) + files::BaseNameOf(m_fileName) + CompanionExtension(m_fileName);
         if (files::Exists(frx)) {
@@ -216,6 +235,8 @@ std::string VBComponent::Serialize() const {
     append(m_prelude);
     if (m_designerRoot)
         append(SerializeDesigner(*m_designerRoot));
+    else
+        out.append(m_designerText);
     const auto lines = m_code ? m_code->LineViewsForSave() : std::vector<std::string_view>{};
     // Code lines keep the line ends they were read with while their number stays the same.
     const bool sameShape = lines.size() == m_codeEols.size();
@@ -252,9 +273,9 @@ void VBComponent::SetName(const std::string& name) {
     m_name = name;
     ++m_edits;
     SetAttributeName(name);
-    if (m_designerRoot) {
-        m_designerRoot->name = name;
-        m_designerRoot->renamed = true;
+    if (const auto& root = DesignerTree()) {
+        root->name = name;
+        root->renamed = true;
     }
     if (m_code)
         m_code->SetName(name);
@@ -365,11 +386,11 @@ void VBComponent::SaveAs(const std::string& fileName) {
     std::string full = project ? files::Combine(project->Folder(), fileName) : files::Combine("", fileName);
     if (full.empty())
         vb::Raise(vb::err::BadFileNameOrNumber, {}, "Bad file name or number");
-    if (m_frxLoaded && m_designerRoot) {
+    if (m_frxLoaded && HasDesigner()) {
         auto oldFrx = files::FileNameOf(m_frxFileName);
         auto newFrx = files::BaseNameOf(full) + CompanionExtension(m_fileName);
         if (!vb::EqualsNoCase(oldFrx, newFrx)) {
-            RenameFrxReferences(m_designerRoot->items, oldFrx, newFrx);
+            RenameFrxReferences(DesignerTree()->items, oldFrx, newFrx);
             ++m_edits;
         }
     }
@@ -415,11 +436,21 @@ vbide::CodeModule* VBComponent::CodeModule() {
 }
 
 bool VBComponent::HasOpenDesigner() const {
-    return m_designerRoot && m_designerOpen;
+    return HasDesigner() && m_designerOpen;
+}
+
+const std::shared_ptr<DesignerNode>& VBComponent::DesignerTree() {
+    if (!m_designerRoot && !m_designerText.empty()) {
+        const auto lines = SplitSourceLines(m_designerText);
+        std::size_t index = 0;
+        m_designerRoot = ParseDesignerBlock(lines, index, m_fileName);
+        m_designerText = std::string();
+    }
+    return m_designerRoot;
 }
 
 std::shared_ptr<VBForm> VBComponent::Designer() {
-    if (!m_designerRoot)
+    if (!DesignerTree())
         return nullptr;
     if (!m_designer)
         m_designer = std::make_shared<VBForm>(weak_from_this(), m_designerRoot);
@@ -427,7 +458,7 @@ std::shared_ptr<VBForm> VBComponent::Designer() {
 }
 
 std::shared_ptr<Window> VBComponent::DesignerWindow() {
-    if (!m_designerRoot)
+    if (!HasDesigner())
         return nullptr;
     auto project = Project();
     auto vbe = project ? project->VBE() : nullptr;
@@ -441,7 +472,7 @@ std::shared_ptr<Window> VBComponent::DesignerWindow() {
 void VBComponent::Activate() {
     auto project = Project();
     auto vbe = project ? project->VBE() : nullptr;
-    if (m_designerRoot)
+    if (HasDesigner())
         DesignerWindow();
     else if (vbe && m_code)
         vbe->SetActiveCodePane(shared_from_this());

@@ -133,6 +133,9 @@ private:
     void Parse(std::string_view bytes, const std::string& fileName);
     // Raises RequestWriteFile, writes, raises AfterWriteFile; false when the write was cancelled.
     bool WriteFile(const std::string& fileName, const std::string& bytes, vbext_FileType type);
+    bool HasDesigner() const noexcept { return m_designerRoot || !m_designerText.empty(); }
+    // The designer's tree, parsed from the block's bytes on first use; nullptr without a designer.
+    const std::shared_ptr<DesignerNode>& DesignerTree();
     bool IsBinary() const noexcept {
         return m_type == vbext_ct_ResFile || m_type == vbext_ct_RelatedDocument;
     }
@@ -147,7 +150,12 @@ private:
     std::string m_name;
     std::string m_fileName;
     std::vector<SourceLine> m_prelude; // lines before the code or the designer block
+    // The designer block. Its tree is built when something asks for it (DesignerTree); until then
+    // the component keeps the block's bytes as read, which is what the untouched tree writes back.
+    // The tree costs about ten times the text, and most commands never open a form. Exactly one of
+    // the two is set when the component has a designer.
     std::shared_ptr<DesignerNode> m_designerRoot;
+    std::string m_designerText;
     std::vector<LineEnd> m_codeEols; // line ends of the code lines as read
     std::optional<vbide::CodeModule> m_code;
     std::string m_binary;      // resource files and related documents
