@@ -329,6 +329,7 @@ struct CodeModule::Impl {
 
     void Rescan() {
         procs = Scan(1, [](long) { return false; });
+        procs.shrink_to_fit(); // kept as long as the module: no room to grow
         shiftFrom = procs.size();
         shiftDelta = 0;
         byKeyValid = false;

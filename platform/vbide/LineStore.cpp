@@ -131,7 +131,7 @@ void LineStore::MakeRoom(std::size_t bytes) {
     if (m_text.capacity() - m_text.size() >= bytes)
         return;
     const std::size_t live = m_text.size() - m_garbage;
-    const std::size_t capacity = live + bytes + std::max(kMinRoom, live / 8);
+    const std::size_t capacity = live + bytes + std::max(kMinRoom, live / 16);
     if (capacity > kMaxBlock)
         RaiseTooBig();
     std::vector<char> moved;

@@ -13,8 +13,9 @@
 //
 // Editing never writes over bytes in use: a changed line is written at the end of the block and
 // its old bytes become garbage. When the block is full it is copied into a new one that leaves
-// out the garbage and has an eighth of the live text free, so the block stays within about a
-// quarter of the module's text, and each byte written is copied about eight times at most.
+// out the garbage and has a sixteenth of the live text free, so the block stays within about an
+// eighth of the module's text (a project's peak is every module just edited), and each byte
+// written is copied about sixteen times at most: a few per cent of a command's time.
 //
 // Views (Text, Hidden) are valid until the next change: a change may move the block. Text given
 // to a change may be a view into the block itself.
