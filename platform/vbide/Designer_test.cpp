@@ -515,14 +515,14 @@ TEST(DesignerFiles, ABlockIsWrittenBackAsReadBeforeAndAfterItsTreeIsBuilt) {
     win::TestMachine machine;
     const char* const texts[] = {
         // groups, nested controls, comments and VB's spacing
-        "VERSION 5.00\r\nBegin VB.Form frmOne \r\n   Caption         =   \"One\"\r\n"
-        "   BeginProperty Font \r\n      Name            =   \"Tahoma\"\r\n   EndProperty\r\n"
-        "   Begin VB.Frame fra \r\n      Begin VB.CheckBox chk \r\n         Value           =   1  "
-        "'Checked\r\n"
-        "      End\r\n   End\r\nEnd\r\nAttribute VB_Name = \"frmOne\"\r\nOption Explicit\r\n",
+        ("VERSION 5.00\r\nBegin VB.Form frmOne \r\n   Caption         =   \"One\"\r\n"
+         "   BeginProperty Font \r\n      Name            =   \"Tahoma\"\r\n   EndProperty\r\n"
+         "   Begin VB.Frame fra \r\n      Begin VB.CheckBox chk \r\n         Value           =   1  "
+         "'Checked\r\n"
+         "      End\r\n   End\r\nEnd\r\nAttribute VB_Name = \"frmOne\"\r\nOption Explicit\r\n"),
         // LF line ends, odd spacing and an unknown line kept as it is
-        "VERSION 5.00\nBegin VB.Form frmOne\n  Caption=\"x\"\n  just text\nEnd\nAttribute VB_Name = "
-        "\"frmOne\"\n",
+        ("VERSION 5.00\nBegin VB.Form frmOne\n  Caption=\"x\"\n  just text\nEnd\n"
+         "Attribute VB_Name = \"frmOne\"\n"),
         // no code, no final line end
         "VERSION 5.00\r\nBegin VB.Form frmOne \r\nEnd",
     };
