@@ -169,35 +169,34 @@ long CPilvex::RestoreCodeBody(vbide::CodeModule& CodeModule, const std::string& 
                               long EndLine, bool RestoreJumps) {
     long deleted = 0;
     const std::string jump = "On Error Goto " + ProcName + "_ErrorHandler";
-    ErrorReport::RunSteps(": CPilvex.RestoreCodeBody",
-                          {
-                              {10,
-                               [&] {
-                                   long line = StartLine;
-                                   while (line < EndLine && line <= CodeModule.CountOfLines()) {
-                                       const std::string_view text = CodeModule.Line(line);
-                                       if (text.size() >= kLoggingMarker.size() &&
-                                           std::string_view(text).substr(
-                                               text.size() - kLoggingMarker.size()) == kLoggingMarker) {
-                                           CodeModule.DeleteLines(line, 1);
-                                           --EndLine;
-                                           ++deleted;
-                                           continue; // the line moving up is examined next
-                                       }
-                                       if (RestoreJumps) {
-                                           const long p = editing::FindText(text, jump);
-                                           const std::size_t at = p > 0 ? static_cast<std::size_t>(p - 1) : 0;
-                                           if (p > 0 && !WordGoesOn(text, at + jump.size())) {
-                                               // What followed the jump on the line stays.
-                                               CodeModule.ReplaceLine(
-                                                   line, std::string(text.substr(0, at)) + "On Error Goto 0" +
-                                                             std::string(text.substr(at + jump.size())));
-                                           }
-                                       }
-                                       ++line;
-                                   }
-                               }},
-                          });
+    ErrorReport::RunSteps(
+        ": CPilvex.RestoreCodeBody",
+        {
+            {10,
+             [&] {
+                 long line = StartLine;
+                 while (line < EndLine && line <= CodeModule.CountOfLines()) {
+                     const std::string_view text = CodeModule.Line(line);
+                     if (text.ends_with(kLoggingMarker)) {
+                         CodeModule.DeleteLines(line, 1);
+                         --EndLine;
+                         ++deleted;
+                         continue; // the line moving up is examined next
+                     }
+                     if (RestoreJumps) {
+                         const long p = editing::FindText(text, jump);
+                         const std::size_t at = p > 0 ? static_cast<std::size_t>(p - 1) : 0;
+                         if (p > 0 && !WordGoesOn(text, at + jump.size())) {
+                             // What followed the jump on the line stays.
+                             std::string restored(text.substr(0, at));
+                             restored.append("On Error Goto 0").append(text.substr(at + jump.size()));
+                             CodeModule.ReplaceLine(line, restored);
+                         }
+                     }
+                     ++line;
+                 }
+             }},
+        });
     return deleted;
 }
 

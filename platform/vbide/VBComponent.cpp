@@ -206,7 +206,7 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
     m_code->SetParent(this);
     if (m_designer) { // a designer object already shows this component: it gets the new tree
         m_designerRoot = root;
-        m_designerText.clear();
+        m_designerText = std::string();
         m_designer->Reset(m_designerRoot);
     }
     m_frxFileName.clear();

@@ -300,9 +300,9 @@ void VBProject::Save() {
         // Saved in its own folder, the project file keeps its entries as they are.
         auto make = [this]() -> std::optional<VBComponent::Unsaved> {
             auto bytes = m_file.Serialize();
-            if (m_savedDigest.Matches(bytes))
-                return std::nullopt;
             ContentDigest digest(bytes);
+            if (digest == m_savedDigest)
+                return std::nullopt;
             return VBComponent::Unsaved{std::move(bytes), {digest}};
         };
         writes.push_back({nullptr, true, m_fileName, vbext_ft_Project, make, {}, {}});

@@ -518,8 +518,7 @@ std::optional<std::pair<std::size_t, int>> SyncFiles(const std::vector<fs::path>
 
 fs::path TemporaryBeside(const fs::path& file, std::string_view purpose) {
     static std::atomic<unsigned> counter{0};
-    const auto folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    return folder /
+    return FolderPathOf(file) /
            fmt::format(".{}.{}-by-pid{}-{}.tmp", file.filename().string(), purpose, ::getpid(), counter++);
 }
 

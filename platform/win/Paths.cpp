@@ -179,13 +179,11 @@ std::filesystem::path ToNative(std::string_view windowsPath) {
 }
 
 std::filesystem::path PathResolver::ToNative(std::string_view windowsPath) {
-    const auto cut = windowsPath.find_last_of("\\/");
-    const auto name = cut == std::string_view::npos ? std::string_view() : windowsPath.substr(cut + 1);
-    // Only full paths to a plain name: relative ones depend on the current directory.
-    if (name.empty() || name == "." || name == ".." || !HasDrive(windowsPath) || cut < 2 ||
+    const auto [folderText, name] = SplitPath(windowsPath);
+    // Only full paths ("C:\...") to a plain name: relative ones depend on the current directory.
+    if (name.empty() || name == "." || name == ".." || !HasDrive(windowsPath) || folderText.size() < 3 ||
         !IsPathSeparator(windowsPath[2]))
         return win::ToNative(windowsPath);
-    const auto folderText = windowsPath.substr(0, cut + 1);
     std::filesystem::path folder;
     {
         std::lock_guard lock(m_mutex);
