@@ -142,18 +142,6 @@ std::string_view TrimSpace(std::string_view text) noexcept {
     return TrimRightSpace(text);
 }
 
-LineBreak FindLineBreak(std::string_view text, std::size_t from) noexcept {
-    // A plain loop: find_first_of looks each character up in the set, and this runs over every file.
-    // Every printable character lies above CR, so most characters cost one comparison.
-    std::size_t at = from;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) > '\r' || !IsLineBreak(text[at])))
-        ++at;
-    if (at >= text.size())
-        return {};
-    const bool crLf = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
-    return {at, crLf ? std::size_t{2} : std::size_t{1}};
-}
-
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;

@@ -72,7 +72,18 @@ struct LineBreak {
     std::size_t at{std::string_view::npos};
     std::size_t length{0};
 };
-LineBreak FindLineBreak(std::string_view text, std::size_t from = 0) noexcept;
+// Inline: it runs over every byte of every file read.
+inline LineBreak FindLineBreak(std::string_view text, std::size_t from = 0) noexcept {
+    // A plain loop: find_first_of looks each character up in the set. Every printable character
+    // lies above CR, so most characters cost one comparison.
+    std::size_t at = from;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) > '\r' || !IsLineBreak(text[at])))
+        ++at;
+    if (at >= text.size())
+        return {};
+    const bool crLf = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+    return {at, crLf ? std::size_t{2} : std::size_t{1}};
+}
 
 // The lines of a text: a text with n line breaks has n + 1 lines, the last empty when the text ends
 // in a break ("" is one empty line).

@@ -19,6 +19,15 @@ public:
     T& operator[](std::size_t i) { return m_items[Physical(i)]; }
     const T& operator[](std::size_t i) const { return m_items[Physical(i)]; }
 
+    // Calls visit(item) for each item in order: a walk over every item without a test per item for
+    // which side of the hole it lies on.
+    template <typename Visit> void ForEach(Visit visit) {
+        for (std::size_t i = 0; i < m_gapStart; ++i)
+            visit(m_items[i]);
+        for (std::size_t i = m_gapEnd; i < m_items.size(); ++i)
+            visit(m_items[i]);
+    }
+
     // Inserts the items before position `at` (0 <= at <= size()).
     void Insert(std::size_t at, std::vector<T> items) {
         Reserve(items.size());

@@ -20,14 +20,6 @@ constexpr std::size_t kMinRoom = 256;
 
 } // namespace
 
-std::string_view LineStore::Text(std::size_t i) const {
-    const Ref ref = m_lines[i];
-    const std::string_view slice = Slice(ref);
-    if ((ref.size & kHiddenFlag) == 0)
-        return slice;
-    return slice.substr(0, slice.find('\n'));
-}
-
 std::string_view LineStore::Hidden(std::size_t i) const {
     const Ref ref = m_lines[i];
     if ((ref.size & kHiddenFlag) == 0)
@@ -144,15 +136,14 @@ void LineStore::MakeRoom(std::size_t bytes) {
         std::size_t runStart = 0;
         std::size_t runEnd = 0;
         auto flush = [&] { moved.insert(moved.end(), m_text.data() + runStart, m_text.data() + runEnd); };
-        for (std::size_t i = 0; i < m_lines.size(); ++i) {
-            Ref& ref = m_lines[i];
+        m_lines.ForEach([&](Ref& ref) {
             if (ref.offset != runEnd) {
                 flush();
                 runStart = runEnd = ref.offset;
             }
             runEnd += SliceSize(ref);
             ref.offset = static_cast<std::uint32_t>(moved.size() + (ref.offset - runStart));
-        }
+        });
         flush();
     }
     m_text = std::move(moved);

@@ -33,8 +33,14 @@ class LineStore {
 public:
     std::size_t Count() const noexcept { return m_lines.size(); }
 
-    // The visible text of line i (0-based).
-    std::string_view Text(std::size_t i) const;
+    // The visible text of line i (0-based). Inline: the walks read every line through it.
+    std::string_view Text(std::size_t i) const {
+        const Ref ref = m_lines[i];
+        const std::string_view slice = Slice(ref);
+        if ((ref.size & kHiddenFlag) == 0)
+            return slice;
+        return slice.substr(0, slice.find('\n'));
+    }
     // The hidden lines attached to line i, joined by LF ("" when there are none).
     std::string_view Hidden(std::size_t i) const;
 

@@ -2,11 +2,14 @@
 
 #include "platform/vb/Text.h"
 
+#include <algorithm>
+
 namespace vbide {
 
 std::vector<SourceLineView> SplitSourceLines(std::string_view bytes) {
     std::vector<SourceLineView> lines;
-    lines.reserve(bytes.size() / 32); // about a line's length in code
+    // An entry a line: counting the LFs (one vectorised pass) sizes the list once for most files.
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     std::size_t start = 0;
     while (start < bytes.size()) {
         const vb::LineBreak br = vb::FindLineBreak(bytes, start);

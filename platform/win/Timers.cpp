@@ -1,10 +1,10 @@
 #include "platform/win/Timers.h"
 
 #include <chrono>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace win {
 namespace {
@@ -22,7 +22,7 @@ struct Pump {
     UINT_PTR nextId{1};
     std::optional<std::uint64_t> virtualNow;
     std::mutex postLock;
-    std::deque<std::function<void()>> posted;
+    std::vector<std::function<void()>> posted;
 };
 
 // Never destroyed: an object that kills its timer as it goes (a form's Timer control, the engine) may
@@ -88,7 +88,7 @@ bool KillTimer(HWND hwnd, UINT_PTR id) {
 
 int DoEvents() {
     auto& pump = State();
-    std::deque<std::function<void()>> work;
+    std::vector<std::function<void()>> work; // allocates nothing while nothing is posted (most calls)
     {
         std::lock_guard lock(pump.postLock);
         work.swap(pump.posted);
