@@ -97,7 +97,10 @@ void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& wo
             work(i);
     };
     std::vector<std::thread> helpers;
-    const std::size_t wanted = std::min<std::size_t>({count / 2, std::thread::hardware_concurrency(), 8});
+    // At most four: reading and parsing allocate much, and with one malloc arena (vb6ide's) more
+    // threads mostly wait for the allocator's lock. Eight took the same time with a quarter more
+    // processor time on a project of forms and classes.
+    const std::size_t wanted = std::min<std::size_t>({count / 2, std::thread::hardware_concurrency(), 4});
     try {
         for (std::size_t t = 1; t < wanted; ++t)
             helpers.emplace_back(run);
