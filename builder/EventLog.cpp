@@ -5,6 +5,7 @@
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Format.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/win/Files.h"
 
 std::string LogFolder(const std::string& programFolder) {
@@ -26,8 +27,10 @@ std::string LogFileName(vb::Date now) {
 std::string WriteLog(const std::string& text, bool stamp) {
     std::string folder = LogFolder(vb::App().Path());
     try {
+        // Another build manager started at the same moment may create the folder between the test
+        // and MkDir; opening the file below says whether the folder is there.
         if (!win::FileExists(folder))
-            win::MkDir(folder);
+            vb::ResumeNext([&] { win::MkDir(folder); });
         win::TextFile file(folder + "\\" + LogFileName(vb::Now()), win::OpenMode::Append);
         file.Print(LogLine(text, stamp, vb::Now()));
         file.Close();
