@@ -193,7 +193,71 @@ std::shared_ptr<DesignerNode> ParseNode(const std::vector<SourceLine>& lines, st
     return node;
 }
 
+// FirstWord without copies.
+std::pair<std::string_view, std::string_view> FirstWordView(std::string_view text) {
+    const std::string_view trimmed = vb::TrimBlanks(text);
+    const auto space = trimmed.find_first_of(" \t");
+    if (space == std::string_view::npos)
+        return {trimmed, {}};
+    return {trimmed.substr(0, space), vb::TrimBlanks(trimmed.substr(space + 1))};
+}
+
+DesignerHead CheckNode(const std::vector<SourceLineView>& lines, std::size_t count, std::size_t first,
+                       std::size_t& next, std::string_view fileName, std::size_t depth);
+
+// ParseItems' checks, in its order and with its messages; answers the closing line's index.
+std::size_t CheckItems(const std::vector<SourceLineView>& lines, std::size_t count, std::size_t index,
+                       bool inGroup, std::string_view fileName, std::size_t depth) {
+    if (depth > MaxDesignerNesting)
+        BadFormat(fileName, index - 1,
+                  "blocks nested deeper than " + std::to_string(MaxDesignerNesting) + " levels");
+    while (index < count) {
+        const std::string_view word = FirstWordView(lines[index].text).first;
+        if (vb::EqualsNoCase(word, "End")) {
+            if (inGroup)
+                BadFormat(fileName, index, "\"End\" inside a property group");
+            return index;
+        }
+        if (vb::EqualsNoCase(word, "EndProperty")) {
+            if (!inGroup)
+                BadFormat(fileName, index, "\"EndProperty\" without \"BeginProperty\"");
+            return index;
+        }
+        if (vb::EqualsNoCase(word, "BeginProperty")) {
+            index = CheckItems(lines, count, index + 1, true, fileName, depth + 1) + 1;
+            continue;
+        }
+        if (vb::EqualsNoCase(word, "Begin") && !inGroup) {
+            std::size_t next = 0;
+            CheckNode(lines, count, index, next, fileName, depth + 1);
+            index = next;
+            continue;
+        }
+        ++index;
+    }
+    BadFormat(fileName, count == 0 ? 0 : count - 1,
+              inGroup ? "\"BeginProperty\" without \"EndProperty\"" : "\"Begin\" without \"End\"");
+}
+
+// ParseNode's checks.
+DesignerHead CheckNode(const std::vector<SourceLineView>& lines, std::size_t count, std::size_t first,
+                       std::size_t& next, std::string_view fileName, std::size_t depth) {
+    if (first >= count)
+        BadFormat(fileName, first, "designer block expected");
+    const auto [word, rest] = FirstWordView(lines[first].text);
+    if (!vb::EqualsNoCase(word, "Begin"))
+        BadFormat(fileName, first, "\"Begin\" expected");
+    const auto [progId, name] = FirstWordView(rest);
+    next = CheckItems(lines, count, first + 1, false, fileName, depth) + 1;
+    return {progId, FirstWordView(name).first};
+}
+
 } // namespace
+
+DesignerHead CheckDesigner(const std::vector<SourceLineView>& lines, std::size_t count, std::size_t first,
+                           std::size_t& next, std::string_view fileName) {
+    return CheckNode(lines, count, first, next, fileName, 1);
+}
 
 std::shared_ptr<DesignerNode> ParseDesigner(const std::vector<SourceLine>& lines, std::size_t first,
                                             std::size_t& next, std::string_view fileName) {

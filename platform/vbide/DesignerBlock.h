@@ -78,6 +78,17 @@ inline constexpr std::size_t MaxDesignerNesting = 100;
 std::shared_ptr<DesignerNode> ParseDesigner(const std::vector<SourceLine>& lines, std::size_t first,
                                             std::size_t& next, std::string_view fileName);
 
+// The outermost block's class and name, as ParseDesigner reads them from its "Begin" line.
+struct DesignerHead {
+    std::string_view progId;
+    std::string_view name;
+};
+
+// ParseDesigner's checks over lines[0, count), without building the tree: the same error for the
+// same lines, and `next` set as ParseDesigner sets it. The views point into the lines' text.
+DesignerHead CheckDesigner(const std::vector<SourceLineView>& lines, std::size_t count, std::size_t first,
+                           std::size_t& next, std::string_view fileName);
+
 // The block's lines as they are to be written.
 std::vector<SourceLine> SerializeDesigner(const DesignerNode& root);
 

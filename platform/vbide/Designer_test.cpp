@@ -4,6 +4,9 @@
 #include "platform/vbide/VBForm.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
+#include "platform/vbide/DesignerBlock.h"
+#include "platform/vbide/SourceText.h"
 #include "platform/vbide/TestExamples.h"
 #include "platform/vbide/VBE.h"
 
@@ -582,6 +585,59 @@ std::string NestedForm(const std::string& open, const std::string& close, std::s
     for (std::size_t level = 1; level <= levels; ++level)
         text += close + "\r\n";
     return text + "End\r\n";
+}
+
+// Loading checks a block without building its tree: the check must refuse what the parser refuses,
+// with the same message, and otherwise find the same end and root.
+TEST(DesignerFiles, TheCheckWithoutATreeAgreesWithTheParser) {
+    const std::string deep = NestedForm("Begin VB.PictureBox pic", "End", MaxDesignerNesting);
+    const std::string deepGroups = NestedForm("BeginProperty Font", "EndProperty", MaxDesignerNesting);
+    const std::string texts[] = {
+        "VERSION 5.00\r\nBegin VB.Form frmA \r\n   Caption = \"A\"\r\n   BeginProperty Font \r\n"
+        "      Name = \"Tahoma\"\r\n   EndProperty\r\n   Begin VB.Frame fra \r\n      Begin VB.Label l \r\n"
+        "      End\r\n   End\r\nEnd\r\nAttribute VB_Name = \"frmA\"\r\n",
+        "Begin\tVB.Form\t frmTabs\t\nEnd",
+        "Begin VB.Form\r\nEnd\r\n",
+        "Begin\r\nEnd\r\n",
+        "Begin VB.Form f \r\n   Begin VB.Label l \r\n   End\r\n",
+        "Begin VB.Form f \r\n   BeginProperty Font \r\n   End\r\nEnd\r\n",
+        "Begin VB.Form f \r\n   EndProperty\r\nEnd\r\n",
+        "Begin VB.Form f \r\n   BeginProperty Font \r\n      Begin VB.Label l \r\n   EndProperty\r\nEnd\r\n",
+        "Begin VB.Form f \r\n   BeginProperty Font \r\n",
+        "Begin VB.Form f \r\nEnd x\r\nEnd\r\n",
+        deep,
+        deepGroups,
+    };
+    for (const std::string& text : texts) {
+        const auto views = SplitSourceLines(text);
+        const auto copies = SourceText::Parse(text).Lines();
+        const std::size_t first =
+            static_cast<std::size_t>(std::find_if(views.begin(), views.end(),
+                                                  [](const SourceLineView& line) {
+                                                      return vb::StartsWithNoCase(line.text, "Begin");
+                                                  }) -
+                                     views.begin());
+        std::string checkError, parseError;
+        std::size_t checkNext = 0, parseNext = 0;
+        DesignerHead head;
+        std::shared_ptr<DesignerNode> root;
+        try {
+            head = CheckDesigner(views, views.size(), first, checkNext, "f.frm");
+        } catch (const vb::Error& error) {
+            checkError = error.Description();
+        }
+        try {
+            root = ParseDesigner(copies, first, parseNext, "f.frm");
+        } catch (const vb::Error& error) {
+            parseError = error.Description();
+        }
+        EXPECT_EQ(checkError, parseError) << text;
+        if (root) {
+            EXPECT_EQ(checkNext, parseNext) << text;
+            EXPECT_EQ(head.progId, root->progId) << text;
+            EXPECT_EQ(head.name, root->name) << text;
+        }
+    }
 }
 
 TEST(DesignerFiles, NestingBeyondTheLimitIsRefusedWithItsFileAndLine) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace vbide {
 
@@ -83,8 +84,7 @@ std::string CompanionExtension(std::string_view fileName) {
 // on copied lines; only the lines up to the block's end are copied (found by counting Begin and
 // End lines), not the code below it. When the parser needs more than that (a broken block), it
 // gets every line, so that its message is the same.
-std::shared_ptr<DesignerNode> ParseDesignerBlock(const std::vector<SourceLineView>& lines, std::size_t& index,
-                                                 const std::string& fileName) {
+std::size_t BlockEnd(const std::vector<SourceLineView>& lines, std::size_t index) {
     std::size_t end = index;
     for (long depth = 0; end < lines.size(); ++end) {
         const auto first = FirstWordOf(lines[end].text);
@@ -92,6 +92,12 @@ std::shared_ptr<DesignerNode> ParseDesignerBlock(const std::vector<SourceLineVie
         if (depth == 0)
             break;
     }
+    return end;
+}
+
+std::shared_ptr<DesignerNode> ParseDesignerBlock(const std::vector<SourceLineView>& lines, std::size_t& index,
+                                                 const std::string& fileName) {
+    const std::size_t end = BlockEnd(lines, index);
     auto parse = [&](std::size_t count) {
         std::vector<SourceLine> copied;
         copied.reserve(count);
@@ -107,6 +113,22 @@ std::shared_ptr<DesignerNode> ParseDesignerBlock(const std::vector<SourceLineVie
     if (end < lines.size() && !vb::ResumeNextReporting([&] { root = parse(end + 1); }))
         return root;
     return parse(lines.size());
+}
+
+// ParseDesignerBlock's checks and its move of index, without the tree.
+DesignerHead CheckDesignerBlock(const std::vector<SourceLineView>& lines, std::size_t& index,
+                                const std::string& fileName) {
+    const std::size_t end = BlockEnd(lines, index);
+    auto check = [&](std::size_t count) {
+        std::size_t next = 0;
+        const DesignerHead head = CheckDesigner(lines, count, index, next, fileName);
+        index = next;
+        return head;
+    };
+    DesignerHead head;
+    if (end < lines.size() && !vb::ResumeNextReporting([&] { head = check(end + 1); }))
+        return head;
+    return check(lines.size());
 }
 
 // The bytes of lines[first, end), line ends included: the lines are views into one text, one after
@@ -155,6 +177,7 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
     const auto lines = SplitSourceLines(bytes);
     std::size_t index = 0;
     std::shared_ptr<DesignerNode> root;
+    std::optional<std::string_view> designerName; // the block's root name, when there is a block
     if (m_type == vbext_ct_ClassModule) {
         if (index < lines.size() && StartsWithWord(lines[index].text, "VERSION"))
             m_prelude.push_back(CopyOf(lines[index++]));
@@ -170,11 +193,16 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
             m_prelude.push_back(CopyOf(lines[index++]));
         if (index == lines.size())
             vb::Raise(321, {}, fileName + ": no designer block (\"Begin\") found");
-        // Parsed here so that a broken block is refused at once, then kept as text (HasDesigner).
+        // Checked here so that a broken block is refused at once, then kept as text (HasDesigner); the
+        // tree is built when something asks for it, or now for a designer object that shows it.
         const std::size_t blockStart = index;
-        root = ParseDesignerBlock(lines, index, fileName);
+        if (m_designer)
+            root = ParseDesignerBlock(lines, index, fileName);
+        const DesignerHead head =
+            root ? DesignerHead{root->progId, root->name} : CheckDesignerBlock(lines, index, fileName);
         m_designerText = BytesOfLines(lines, blockStart, index);
-        const auto& progId = root->progId;
+        designerName = head.name;
+        const auto progId = head.progId;
         // An MDI form and an MS form share their file's kind with another; the designer's class tells.
         if (m_type == vbext_ct_VBForm &&
             vb::EqualsNoCase(progId, ComponentKind::Of(vbext_ct_VBMDIForm).progId))
@@ -198,7 +226,7 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
         }
     }
     if (m_name.empty())
-        m_name = root ? root->name : files::BaseNameOf(fileName);
+        m_name = designerName ? std::string(*designerName) : files::BaseNameOf(fileName);
     if (!m_code)
         m_code.emplace(m_name);
     m_code->LoadViews(codeLines);
