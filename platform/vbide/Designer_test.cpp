@@ -592,10 +592,12 @@ std::string NestedForm(const std::string& open, const std::string& close, std::s
 TEST(DesignerFiles, TheCheckWithoutATreeAgreesWithTheParser) {
     const std::string deep = NestedForm("Begin VB.PictureBox pic", "End", MaxDesignerNesting);
     const std::string deepGroups = NestedForm("BeginProperty Font", "EndProperty", MaxDesignerNesting);
+    const std::string good = "VERSION 5.00\r\nBegin VB.Form frmA \r\n   Caption = \"A\"\r\n"
+                             "   BeginProperty Font \r\n      Name = \"Tahoma\"\r\n   EndProperty\r\n"
+                             "   Begin VB.Frame fra \r\n      Begin VB.Label l \r\n      End\r\n   End\r\n"
+                             "End\r\nAttribute VB_Name = \"frmA\"\r\n";
     const std::string texts[] = {
-        "VERSION 5.00\r\nBegin VB.Form frmA \r\n   Caption = \"A\"\r\n   BeginProperty Font \r\n"
-        "      Name = \"Tahoma\"\r\n   EndProperty\r\n   Begin VB.Frame fra \r\n      Begin VB.Label l \r\n"
-        "      End\r\n   End\r\nEnd\r\nAttribute VB_Name = \"frmA\"\r\n",
+        good,
         "Begin\tVB.Form\t frmTabs\t\nEnd",
         "Begin VB.Form\r\nEnd\r\n",
         "Begin\r\nEnd\r\n",
