@@ -202,16 +202,16 @@ std::pair<std::string_view, std::string_view> FirstWordView(std::string_view tex
     return {trimmed.substr(0, space), vb::TrimBlanks(trimmed.substr(space + 1))};
 }
 
-DesignerHead CheckNode(const std::vector<SourceLineView>& lines, std::size_t count, std::size_t first,
-                       std::size_t& next, std::string_view fileName, std::size_t depth);
+DesignerHead CheckNode(const std::vector<SourceLineView>& lines, std::size_t first, std::size_t& next,
+                       std::string_view fileName, std::size_t depth);
 
 // ParseItems' checks, in its order and with its messages; answers the closing line's index.
-std::size_t CheckItems(const std::vector<SourceLineView>& lines, std::size_t count, std::size_t index,
-                       bool inGroup, std::string_view fileName, std::size_t depth) {
+std::size_t CheckItems(const std::vector<SourceLineView>& lines, std::size_t index, bool inGroup,
+                       std::string_view fileName, std::size_t depth) {
     if (depth > MaxDesignerNesting)
         BadFormat(fileName, index - 1,
                   "blocks nested deeper than " + std::to_string(MaxDesignerNesting) + " levels");
-    while (index < count) {
+    while (index < lines.size()) {
         const std::string_view word = FirstWordView(lines[index].text).first;
         if (vb::EqualsNoCase(word, "End")) {
             if (inGroup)
@@ -224,39 +224,39 @@ std::size_t CheckItems(const std::vector<SourceLineView>& lines, std::size_t cou
             return index;
         }
         if (vb::EqualsNoCase(word, "BeginProperty")) {
-            index = CheckItems(lines, count, index + 1, true, fileName, depth + 1) + 1;
+            index = CheckItems(lines, index + 1, true, fileName, depth + 1) + 1;
             continue;
         }
         if (vb::EqualsNoCase(word, "Begin") && !inGroup) {
             std::size_t next = 0;
-            CheckNode(lines, count, index, next, fileName, depth + 1);
+            CheckNode(lines, index, next, fileName, depth + 1);
             index = next;
             continue;
         }
         ++index;
     }
-    BadFormat(fileName, count == 0 ? 0 : count - 1,
+    BadFormat(fileName, lines.empty() ? 0 : lines.size() - 1,
               inGroup ? "\"BeginProperty\" without \"EndProperty\"" : "\"Begin\" without \"End\"");
 }
 
 // ParseNode's checks.
-DesignerHead CheckNode(const std::vector<SourceLineView>& lines, std::size_t count, std::size_t first,
-                       std::size_t& next, std::string_view fileName, std::size_t depth) {
-    if (first >= count)
+DesignerHead CheckNode(const std::vector<SourceLineView>& lines, std::size_t first, std::size_t& next,
+                       std::string_view fileName, std::size_t depth) {
+    if (first >= lines.size())
         BadFormat(fileName, first, "designer block expected");
     const auto [word, rest] = FirstWordView(lines[first].text);
     if (!vb::EqualsNoCase(word, "Begin"))
         BadFormat(fileName, first, "\"Begin\" expected");
     const auto [progId, name] = FirstWordView(rest);
-    next = CheckItems(lines, count, first + 1, false, fileName, depth) + 1;
+    next = CheckItems(lines, first + 1, false, fileName, depth) + 1;
     return {progId, FirstWordView(name).first};
 }
 
 } // namespace
 
-DesignerHead CheckDesigner(const std::vector<SourceLineView>& lines, std::size_t count, std::size_t first,
-                           std::size_t& next, std::string_view fileName) {
-    return CheckNode(lines, count, first, next, fileName, 1);
+DesignerHead CheckDesigner(const std::vector<SourceLineView>& lines, std::size_t first, std::size_t& next,
+                           std::string_view fileName) {
+    return CheckNode(lines, first, next, fileName, 1);
 }
 
 std::shared_ptr<DesignerNode> ParseDesigner(const std::vector<SourceLine>& lines, std::size_t first,

@@ -84,10 +84,10 @@ struct DesignerHead {
     std::string_view name;
 };
 
-// ParseDesigner's checks over lines[0, count), without building the tree: the same error for the
-// same lines, and `next` set as ParseDesigner sets it. The views point into the lines' text.
-DesignerHead CheckDesigner(const std::vector<SourceLineView>& lines, std::size_t count, std::size_t first,
-                           std::size_t& next, std::string_view fileName);
+// ParseDesigner's checks, without building the tree: the same error for the same lines, and `next`
+// set as ParseDesigner sets it. The views point into the lines' text.
+DesignerHead CheckDesigner(const std::vector<SourceLineView>& lines, std::size_t first, std::size_t& next,
+                           std::string_view fileName);
 
 // The block's lines as they are to be written.
 std::vector<SourceLine> SerializeDesigner(const DesignerNode& root);

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t checkNext = 0;
         vbide::DesignerHead head;
         try {
-            head = vbide::CheckDesigner(views, views.size(), first, checkNext, "fuzz.frm");
+            head = vbide::CheckDesigner(views, first, checkNext, "fuzz.frm");
         } catch (const vb::Error& error) {
             checkError = error.Description();
         }

@@ -624,7 +624,7 @@ TEST(DesignerFiles, TheCheckWithoutATreeAgreesWithTheParser) {
         DesignerHead head;
         std::shared_ptr<DesignerNode> root;
         try {
-            head = CheckDesigner(views, views.size(), first, checkNext, "f.frm");
+            head = CheckDesigner(views, first, checkNext, "f.frm");
         } catch (const vb::Error& error) {
             checkError = error.Description();
         }

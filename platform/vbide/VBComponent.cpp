@@ -84,7 +84,8 @@ std::string CompanionExtension(std::string_view fileName) {
 // on copied lines; only the lines up to the block's end are copied (found by counting Begin and
 // End lines), not the code below it. When the parser needs more than that (a broken block), it
 // gets every line, so that its message is the same.
-std::size_t BlockEnd(const std::vector<SourceLineView>& lines, std::size_t index) {
+std::shared_ptr<DesignerNode> ParseDesignerBlock(const std::vector<SourceLineView>& lines, std::size_t& index,
+                                                 const std::string& fileName) {
     std::size_t end = index;
     for (long depth = 0; end < lines.size(); ++end) {
         const auto first = FirstWordOf(lines[end].text);
@@ -92,12 +93,6 @@ std::size_t BlockEnd(const std::vector<SourceLineView>& lines, std::size_t index
         if (depth == 0)
             break;
     }
-    return end;
-}
-
-std::shared_ptr<DesignerNode> ParseDesignerBlock(const std::vector<SourceLineView>& lines, std::size_t& index,
-                                                 const std::string& fileName) {
-    const std::size_t end = BlockEnd(lines, index);
     auto parse = [&](std::size_t count) {
         std::vector<SourceLine> copied;
         copied.reserve(count);
@@ -115,20 +110,14 @@ std::shared_ptr<DesignerNode> ParseDesignerBlock(const std::vector<SourceLineVie
     return parse(lines.size());
 }
 
-// ParseDesignerBlock's checks and its move of index, without the tree.
+// ParseDesignerBlock's checks and its move of index, without the tree. The check copies nothing,
+// so it reads the lines as they are: ParseDesignerBlock's result does not depend on how many it copies.
 DesignerHead CheckDesignerBlock(const std::vector<SourceLineView>& lines, std::size_t& index,
                                 const std::string& fileName) {
-    const std::size_t end = BlockEnd(lines, index);
-    auto check = [&](std::size_t count) {
-        std::size_t next = 0;
-        const DesignerHead head = CheckDesigner(lines, count, index, next, fileName);
-        index = next;
-        return head;
-    };
-    DesignerHead head;
-    if (end < lines.size() && !vb::ResumeNextReporting([&] { head = check(end + 1); }))
-        return head;
-    return check(lines.size());
+    std::size_t next = 0;
+    const DesignerHead head = CheckDesigner(lines, index, next, fileName);
+    index = next;
+    return head;
 }
 
 // The bytes of lines[first, end), line ends included: the lines are views into one text, one after
