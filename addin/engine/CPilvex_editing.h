@@ -60,10 +60,8 @@ inline bool ContainsText(std::string_view Text, std::string_view Needle) {
 // The line's first character that is not a blank, '\0' when there is none: the cheap first test of
 // the keyword tests below, which run on every line of a walk.
 inline char FirstNonBlank(std::string_view line) {
-    for (const char c : line)
-        if (!IsBlank(c))
-            return c;
-    return '\0';
+    const std::string_view rest = vb::TrimLeftBlanks(line);
+    return rest.empty() ? '\0' : rest.front();
 }
 // Whether that character is the letter (given in lower case) or a digit, which may begin a line
 // number before the statement.

@@ -10,6 +10,7 @@
 //   vb::SplitLines("a\r\nb\rc\nd")               == {"a", "b", "c", "d"}
 //   vb::SplitLines("a\r\n")                      == {"a", ""}
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,11 @@ inline bool IsLineBreak(char c) noexcept {
 // add-in's walks trim every line they look at.
 inline std::string_view TrimLeftBlanks(std::string_view text) noexcept {
     std::size_t first = 0;
+    // Code is indented with spaces, often a dozen or more: eight at a time (one compare) first.
+    constexpr std::string_view kEightSpaces = "        ";
+    while (text.size() - first >= kEightSpaces.size() &&
+           std::memcmp(text.data() + first, kEightSpaces.data(), kEightSpaces.size()) == 0)
+        first += kEightSpaces.size();
     while (first < text.size() && IsBlank(text[first]))
         ++first;
     return text.substr(first);

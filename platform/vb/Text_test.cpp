@@ -69,6 +69,11 @@ TEST(Trim, BlanksAreSpacesAndTabsAndSpaceAddsLineBreaks) {
         {"\r\n a \r\n", "\r\n a \r\n", "\r\n a \r\n", "\r\n a \r\n", "a"},
         {" \t ", "", "", "", ""},
         {"", "", "", "", ""},
+        // Long indentation: runs of spaces around eight, tabs within them, nothing after them.
+        {"        x", "x", "x", "        x", "x"},
+        {"                \t   If", "If", "If", "                \t   If", "If"},
+        {"       \t        y ", "y", "y ", "       \t        y", "y"},
+        {"         ", "", "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("[") + c.in + "]");

@@ -91,18 +91,26 @@ bool HasLineBreak(std::string_view text) {
 // It runs for every line a module loads and every line an edit touches.
 bool MayBeHeaderOrEnd(std::string_view line) {
     line = vb::TrimLeftBlanks(line); // blanks at the end change nothing below
-    std::size_t n = 0;
-    while (n < line.size() && IsWordChar(line[n]))
-        ++n;
-    if (n == 0)
+    if (line.empty() || !IsWordChar(line.front()))
         return false;
-    const std::string_view word = line.substr(0, n);
-    if (word.front() >= '0' && word.front() <= '9') { // a line number: "10 End Sub"
-        const std::string_view rest = line.substr(n);
+    const auto wordLength = [&line] {
+        std::size_t n = 1;
+        while (n < line.size() && IsWordChar(line[n]))
+            ++n;
+        return n;
+    };
+    const char first = line.front();
+    if (first >= '0' && first <= '9') { // a line number: "10 End Sub"
+        const std::string_view rest = line.substr(wordLength());
         return !rest.empty() && !(rest.front() >= '0' && rest.front() <= '9') && MayBeHeaderOrEnd(rest);
     }
-    if (BeginsDeclarationOrEnd(word, line.substr(n)))
-        return true;
+    // The first letters BeginsDeclarationOrEnd knows: the other lines need not find their word.
+    const unsigned char letter = vb::FoldCase(static_cast<unsigned char>(first));
+    if (letter == 'p' || letter == 'f' || letter == 'g' || letter == 's' || letter == 'e') {
+        const std::size_t n = wordLength();
+        if (BeginsDeclarationOrEnd(line.substr(0, n), line.substr(n)))
+            return true;
+    }
     // "Label: End Sub", "x = 1: End Sub": statements after the first one follow a ":".
     if (line.find(':') == std::string_view::npos)
         return false;
