@@ -10,6 +10,7 @@
 //   vb::SplitLines("a\r\nb\rc\nd")               == {"a", "b", "c", "d"}
 //   vb::SplitLines("a\r\n")                      == {"a", ""}
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -80,9 +81,20 @@ struct LineBreak {
 };
 // Inline: it runs over every byte of every file read.
 inline LineBreak FindLineBreak(std::string_view text, std::size_t from = 0) noexcept {
-    // A plain loop: find_first_of looks each character up in the set. Every printable character
-    // lies above CR, so most characters cost one comparison.
+    // Eight bytes at a time while none of them lies below 14 (CR is 13, LF 10): the test is exact
+    // for the word as a whole, and printable text passes it. Then a plain loop (find_first_of
+    // looks each character up in the set); every printable character lies above CR, so most
+    // characters cost one comparison there.
+    constexpr std::uint64_t kEachByte = 0x0101'0101'0101'0101u;
+    constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080u;
     std::size_t at = from;
+    while (at + sizeof(std::uint64_t) <= text.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (((word - kEachByte * 14) & ~word & kHighBits) != 0)
+            break;
+        at += sizeof word;
+    }
     while (at < text.size() && (static_cast<unsigned char>(text[at]) > '\r' || !IsLineBreak(text[at])))
         ++at;
     if (at >= text.size())

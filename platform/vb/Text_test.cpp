@@ -114,4 +114,33 @@ TEST(SplitLines, FindLineBreakGivesTheLengthOfEachBreak) {
     EXPECT_EQ(vb::FindLineBreak(text, 7).length, 0u);
 }
 
+TEST(SplitLines, FindLineBreakFindsTheFirstBreakWhereverItLies) {
+    // Long lines are searched a word of eight bytes at a time: breaks at each place in a word and
+    // across two, beside tabs, code-page letters and other control characters.
+    struct Case {
+        std::string text;
+        std::size_t from;
+        std::size_t at; // npos: no break
+        std::size_t length;
+    } cases[] = {
+        {"0123456\r\nabc", 0, 7, 2},
+        {"01234567\r\n", 0, 8, 2},
+        {"0123456789abcde\n", 0, 15, 1},
+        {"0123456789abcdef\r", 0, 16, 1},
+        {"\t\t\tx\x01\x0c\x0e\x1f\r", 0, 8, 1},
+        {"gr\xE4n \xFF\xFF\x80\x8D\x8A\nrest", 0, 10, 1},
+        {"\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x0d", 0, 7, 1},
+        {"a\rb\r\n01234567890123456789\n", 2, 3, 2},
+        {"a\rb\r\n01234567890123456789\n", 5, 25, 1},
+        {"no break in this text at all....", 0, std::string::npos, 0},
+        {"short", 9, std::string::npos, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " from " + std::to_string(c.from));
+        const auto found = vb::FindLineBreak(c.text, c.from);
+        EXPECT_EQ(found.at, c.at);
+        EXPECT_EQ(found.length, c.length);
+    }
+}
+
 } // namespace
