@@ -433,10 +433,29 @@ struct CodeModule::Impl {
     // A one-line replacement that cannot change the procedure index (Edit would only swap the
     // text): done in place, without Edit's bookkeeping. False when Edit must do it.
     bool ReplaceText(long line, std::string_view code) {
-        if (HasLineBreak(code) || IsContinuationLine(line) || IsStructural(Text(line)) || IsStructural(code))
+        if (HasLineBreak(code))
             return false;
+        const std::string_view old = Text(line);
+        const bool continues = EndsWithContinuation(old);
+        if (continues != EndsWithContinuation(code))
+            return false; // the lines below would join differently
+        if (!continues && !IsContinuationLine(line)) {
+            if (IsStructural(old) || IsStructural(code))
+                return false;
+        } else if (const long first = FirstOfLogicalLine(line);
+                   MayBeHeaderOrEnd(Text(first)) || (first == line && MayBeHeaderOrEnd(code))) {
+            // Part of a longer logical line: Scan looks at one only when its first line may
+            // declare or end a procedure, so any other is left alone whatever its parts say.
+            return false;
+        }
         lines.Replace(static_cast<std::size_t>(line - 1), code);
         return true;
+    }
+
+    long FirstOfLogicalLine(long line) const {
+        while (IsContinuationLine(line))
+            --line;
+        return line;
     }
 
     void Changed() {

@@ -237,6 +237,8 @@ TEST_P(IncrementalIndex, EqualsAFreshReadAfterEveryEdit) {
                                            "    x = 1",
                                            "    y = 2 _",
                                            "        + 3",
+                                           "    MsgBox 1, _",
+                                           "    z = 3: _",
                                            "Sub _",
                                            "C()",
                                            "Static Sub D(): End Sub",
