@@ -88,7 +88,7 @@ inline LineBreak FindLineBreak(std::string_view text, std::size_t from = 0) noex
     constexpr std::uint64_t kEachByte = 0x0101'0101'0101'0101u;
     constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080u;
     std::size_t at = from;
-    while (at + sizeof(std::uint64_t) <= text.size()) {
+    while (at < text.size() && text.size() - at >= sizeof(std::uint64_t)) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + at, sizeof word);
         if (((word - kEachByte * 14) & ~word & kHighBits) != 0)

@@ -134,6 +134,7 @@ TEST(SplitLines, FindLineBreakFindsTheFirstBreakWhereverItLies) {
         {"a\rb\r\n01234567890123456789\n", 5, 25, 1},
         {"no break in this text at all....", 0, std::string::npos, 0},
         {"short", 9, std::string::npos, 0},
+        {"0123456789abcdefghij\r\n", std::string::npos, std::string::npos, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text) + " from " + std::to_string(c.from));
