@@ -16,14 +16,19 @@ std::string LeadingBlanks(std::string_view text) {
     return std::string(text.substr(0, end == std::string_view::npos ? text.size() : end));
 }
 
-// The first word of a trimmed line, and what follows it (trimmed).
-std::pair<std::string, std::string> FirstWord(std::string_view text) {
-    auto trimmed = std::string(vb::TrimBlanks(text));
-    auto space = trimmed.find_first_of(" \t");
-    if (space == std::string::npos)
+// The first word of a trimmed line, and what follows it (trimmed): views into the text.
+std::pair<std::string_view, std::string_view> FirstWordView(std::string_view text) {
+    const std::string_view trimmed = vb::TrimBlanks(text);
+    const auto space = trimmed.find_first_of(" \t");
+    if (space == std::string_view::npos)
         return {trimmed, {}};
-    return {trimmed.substr(0, space),
-            std::string(vb::TrimBlanks(std::string_view(trimmed).substr(space + 1)))};
+    return {trimmed.substr(0, space), vb::TrimBlanks(trimmed.substr(space + 1))};
+}
+
+// The same as copies, for the tree's fields.
+std::pair<std::string, std::string> FirstWord(std::string_view text) {
+    const auto [word, rest] = FirstWordView(text);
+    return {std::string(word), std::string(rest)};
 }
 
 [[noreturn]] void BadFormat(std::string_view fileName, std::size_t index, std::string_view message) {
@@ -191,15 +196,6 @@ std::shared_ptr<DesignerNode> ParseNode(const std::vector<SourceLine>& lines, st
     node->endLine = lines[close];
     next = close + 1;
     return node;
-}
-
-// FirstWord without copies.
-std::pair<std::string_view, std::string_view> FirstWordView(std::string_view text) {
-    const std::string_view trimmed = vb::TrimBlanks(text);
-    const auto space = trimmed.find_first_of(" \t");
-    if (space == std::string_view::npos)
-        return {trimmed, {}};
-    return {trimmed.substr(0, space), vb::TrimBlanks(trimmed.substr(space + 1))};
 }
 
 DesignerHead CheckNode(const std::vector<SourceLineView>& lines, std::size_t first, std::size_t& next,
