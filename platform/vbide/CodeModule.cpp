@@ -226,6 +226,12 @@ struct CodeModule::Impl {
     }
 
     bool IsContinuationLine(long line) const { return line > 1 && EndsWithContinuation(Text(line - 1)); }
+    // The line that begins the logical line holding this one.
+    long FirstOfLogicalLine(long line) const {
+        while (IsContinuationLine(line))
+            --line;
+        return line;
+    }
 
     std::string Logical(long line) const {
         std::vector<std::string_view> parts{Text(line)};
@@ -452,12 +458,6 @@ struct CodeModule::Impl {
         return true;
     }
 
-    long FirstOfLogicalLine(long line) const {
-        while (IsContinuationLine(line))
-            --line;
-        return line;
-    }
-
     void Changed() {
         ++revision;
         if (onChange)
@@ -474,9 +474,7 @@ struct CodeModule::Impl {
                 --line;
                 continue;
             }
-            long start = line;
-            while (start > 1 && EndsWithContinuation(Text(start - 1)))
-                --start;
+            const long start = FirstOfLogicalLine(line);
             if (!IsCommentLine(Text(start)))
                 return line;
             line = start - 1;
