@@ -167,6 +167,8 @@ struct CodeModule::Impl {
     mutable std::unordered_map<std::string, std::size_t> byKey;
     mutable bool byKeyValid{false};
 
+    mutable std::optional<long> declarationLines; // DeclarationLines' answer, until the text changes
+
     unsigned long revision{0};
     std::function<void()> onChange;
 
@@ -347,12 +349,14 @@ struct CodeModule::Impl {
         shiftFrom = procs.size();
         shiftDelta = 0;
         byKeyValid = false;
+        declarationLines.reset();
     }
 
     // Replaces `removeCount` lines at `at` by `added`, and brings the procedure index up to date.
     // With keepHidden, the hidden lines of the line at `at` move to the first added line.
     void Edit(long at, long removeCount, const std::vector<std::string_view>& added,
               bool keepHidden = false) {
+        declarationLines.reset();
         bool structural = IsContinuationLine(at);
         if (!structural) {
             std::vector<std::string_view> block;
@@ -454,6 +458,7 @@ struct CodeModule::Impl {
             // declare or end a procedure, so any other is left alone whatever its parts say.
             return false;
         }
+        declarationLines.reset();
         lines.Replace(static_cast<std::size_t>(line - 1), code);
         return true;
     }
@@ -464,7 +469,16 @@ struct CodeModule::Impl {
             onChange();
     }
 
+    // The declarations' last line, kept until the text changes (Edit, ReplaceText, Rescan): walks
+    // ask for it at every line above the first procedure, and finding it reads every comment line
+    // between the declarations and that procedure.
     long DeclarationLines() const {
+        if (!declarationLines)
+            declarationLines = FindDeclarationLines();
+        return *declarationLines;
+    }
+
+    long FindDeclarationLines() const {
         if (procs.empty())
             return Count();
         long line = Header(0) - 1;

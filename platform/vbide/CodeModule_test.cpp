@@ -431,6 +431,15 @@ TEST(CodeModuleChanges, EditsCountAndNotifyLoadDoesNot) {
     EXPECT_EQ(calls, 3);
 }
 
+TEST(CodeModuleChanges, DeclarationLinesFollowAReloadAndAReplacedLine) {
+    CodeModule module("M", {"Option Explicit", "' about A", "Sub A()", "End Sub"});
+    EXPECT_EQ(module.CountOfDeclarationLines(), 1);
+    module.Load({"Option Explicit", "Dim x", "Dim y", "Sub A()", "End Sub"});
+    EXPECT_EQ(module.CountOfDeclarationLines(), 3);
+    module.ReplaceLine(3, "' y");
+    EXPECT_EQ(module.CountOfDeclarationLines(), 2);
+}
+
 TEST(CodeModuleChanges, AddFromStringGoesBeforeTheFirstProcedure) {
     CodeModule withProcs("M", {"Option Explicit", "' about A", "Sub A()", "End Sub"});
     withProcs.AddFromString("Private m_x As Long");
