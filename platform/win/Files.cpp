@@ -358,63 +358,114 @@ void ChDir(std::string_view path) {
 
 namespace {
 
-// Reads the open file to its end, sized as its size says (a file that grows meanwhile is read on),
-// and closes it; throws 75 when a read fails.
-std::string ReadAndClose(int fd, const struct stat& info) {
-    std::string bytes;
-    bool ok = true;
-    if (info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+// Closes a descriptor when it goes.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) noexcept : m_fd(fd) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int Get() const noexcept { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Reads the open regular file to its end, sized as its size says (a file that grows meanwhile is
+// read on, up to the bound); throws 75 when a read fails. Past maxBytes: TooLarge, nothing kept.
+BoundedRead ReadOpenFile(int fd, const struct stat& info, std::size_t maxBytes) {
+    BoundedRead result;
+    const auto size = static_cast<std::uintmax_t>(info.st_size > 0 ? info.st_size : 0);
+    if (size > maxBytes) {
+        result.refusal = ReadRefusal::TooLarge;
+        return result;
+    }
+    result.bytes.reserve(static_cast<std::size_t>(size));
     char buffer[65536];
-    while (ok) {
+    for (;;) {
         const auto n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        ok = n >= 0;
-        if (n <= 0)
+        if (n < 0)
+            Fail(vb::err::PathFileAccessError);
+        if (n == 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) > maxBytes - result.bytes.size()) {
+            result = BoundedRead{{}, ReadRefusal::TooLarge};
+            return result;
+        }
+        result.bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
-    if (!ok)
-        Fail(vb::err::PathFileAccessError);
-    return bytes;
+    return result;
+}
+
+// Opens the file for reading without blocking; -1 with errno when it cannot be opened.
+int OpenForReading(const fs::path& file) {
+    return ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
 } // namespace
 
-std::string ReadFileBytes(const fs::path& file) {
-    if (IsFolder(file))
-        Fail(vb::err::PathFileAccessError);
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (!Exists(file))
+BoundedRead ReadBoundedFile(const fs::path& file, std::size_t maxBytes) {
+    const OpenFile fd(OpenForReading(file));
+    if (fd.Get() < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
             FailMissing(file);
+        if (error == EISDIR)
+            return BoundedRead{{}, ReadRefusal::NotRegularFile};
+        // A socket cannot be opened at all; anything else that is there is a file we may not read.
+        std::error_code ec;
+        const auto status = fs::status(file, ec);
+        if (!ec && status.type() != fs::file_type::regular)
+            return BoundedRead{{}, ReadRefusal::NotRegularFile};
         Fail(vb::err::PathFileAccessError);
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        ::close(fd);
+    if (::fstat(fd.Get(), &info) != 0)
         Fail(vb::err::PathFileAccessError);
-    }
-    return ReadAndClose(fd, info);
+    if (!S_ISREG(info.st_mode))
+        return BoundedRead{{}, ReadRefusal::NotRegularFile};
+    return ReadOpenFile(fd.Get(), info, maxBytes);
 }
 
-std::optional<std::string> ReadRegularFile(const fs::path& file) {
-    // Without blocking: a named pipe must not wait for a writer.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+namespace {
+
+// The bytes of a read the caller does not accept a refusal of, as VB's errors.
+std::string BytesOrFail(BoundedRead read, const fs::path& file, std::size_t maxBytes) {
+    switch (read.refusal) {
+    case ReadRefusal::None:
+        break;
+    case ReadRefusal::NotRegularFile:
+        throw vb::Error(vb::err::PathFileAccessError, "'" + ToWindows(file) + "' is not a file");
+    case ReadRefusal::TooLarge:
+        throw vb::Error(vb::err::OutOfMemory, "'" + ToWindows(file) + "' is larger than " +
+                                                  std::to_string(maxBytes) + " bytes");
+    }
+    return std::move(read.bytes);
+}
+
+} // namespace
+
+std::string ReadFileBytes(const fs::path& file, std::size_t maxBytes) {
+    return BytesOrFail(ReadBoundedFile(file, maxBytes), file, maxBytes);
+}
+
+std::optional<std::string> ReadRegularFile(const fs::path& file, std::size_t maxBytes) {
+    const OpenFile fd(OpenForReading(file));
+    if (fd.Get() < 0) {
         std::error_code ec;
         if (errno == ENOENT || errno == ENOTDIR || !fs::is_regular_file(file, ec))
             return std::nullopt;
         Fail(vb::err::PathFileAccessError);
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    }
-    return ReadAndClose(fd, info);
+    return BytesOrFail(ReadOpenFile(fd.Get(), info, maxBytes), file, maxBytes);
 }
 
 namespace {

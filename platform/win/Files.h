@@ -67,12 +67,32 @@ void ChDir(std::string_view path);
 // True when the Windows-style pattern (with * and ?) matches the name, ignoring case.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
-// The file's bytes. Throws vb::Error 53 when missing, 75 when it cannot be read.
-std::string ReadFileBytes(const std::filesystem::path& file);
+// Reading a file a user named: only a regular file is read, opened without blocking (a named pipe
+// must not wait for a writer) and never past a bound (a device such as /dev/zero has no end, and a
+// file may grow while it is read). This is the one reader every program uses for such files.
+enum class ReadRefusal {
+    None,           // read
+    NotRegularFile, // a folder, a pipe, a device or a socket: nothing was read
+    TooLarge,       // larger than the bound (or grew past it while read): nothing is kept
+};
+struct BoundedRead {
+    std::string bytes;
+    ReadRefusal refusal = ReadRefusal::None;
+};
+inline constexpr std::size_t kNoReadLimit = static_cast<std::size_t>(-1);
+// The file's bytes, or why it was refused. Throws vb::Error 53 when missing (76 when its folder
+// is), 75 when it is there and cannot be read.
+BoundedRead ReadBoundedFile(const std::filesystem::path& file, std::size_t maxBytes);
+
+// The file's bytes. Throws vb::Error 53 when missing, 76 when its folder is, 75 when it cannot be
+// read or is not a regular file (named in the description), 7 when it holds more than maxBytes.
+std::string ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes = kNoReadLimit);
 // The bytes of a regular file, nullopt when there is none of that name (missing, a folder, a
 // device). Opens it first and asks afterwards, so that reading a file that is there costs no lookup
-// besides the open. Throws vb::Error 75 when the file is there and cannot be read.
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& file);
+// besides the open. Throws vb::Error 75 when the file is there and cannot be read, 7 when it holds
+// more than maxBytes.
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& file,
+                                           std::size_t maxBytes = kNoReadLimit);
 
 // How WriteFileAtomic treats the file's permissions. KeepPermissions: the file keeps them, and a
 // read-only file is refused (as writing over it on Windows fails). ReadOnly / Writable: the file

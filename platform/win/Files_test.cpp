@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,42 @@ TEST_F(FilesTest, ErrorsCarryVbNumbers) {
         EXPECT_VB_ERROR(c.error, c.action()) << c.name;
     // Kill refused before deleting anything.
     EXPECT_TRUE(FileExists("C:\\Src\\Module1.bas"));
+}
+
+// Files a user names are read only when they are regular files, never past a bound, and never
+// wait: a pipe without a writer and a device without an end are refused at once.
+TEST_F(FilesTest, ReadingRefusesWhatIsNotARegularFileAndStopsAtItsBound) {
+    const auto fifo = C("Src\\pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", C("Src\\zero"));
+    std::filesystem::create_symlink(C("Src\\readme"), C("Src\\linked"));
+    struct Case {
+        std::filesystem::path file;
+        std::size_t bound;
+        ReadRefusal refusal;
+        const char* bytes;
+    } cases[] = {
+        {C("Src\\readme"), 1, ReadRefusal::None, "r"},
+        {C("Src\\linked"), kNoReadLimit, ReadRefusal::None, "r"},
+        {C("Src\\Form1.frm"), 3, ReadRefusal::TooLarge, ""},
+        {fifo, kNoReadLimit, ReadRefusal::NotRegularFile, ""},
+        {C("Src\\zero"), kNoReadLimit, ReadRefusal::NotRegularFile, ""},
+        {C("Src\\Sub"), kNoReadLimit, ReadRefusal::NotRegularFile, ""},
+    };
+    for (const auto& c : cases) {
+        const auto read = ReadBoundedFile(c.file, c.bound);
+        EXPECT_EQ(read.refusal, c.refusal) << c.file;
+        EXPECT_EQ(read.bytes, c.bytes) << c.file;
+    }
+    EXPECT_VB_ERROR(53, ReadBoundedFile(C("Src\\none"), 10));
+    EXPECT_VB_ERROR(76, ReadBoundedFile(C("No\\none"), 10));
+    EXPECT_VB_ERROR(75, ReadFileBytes(fifo));
+    EXPECT_VB_ERROR(75, ReadFileBytes(C("Src\\zero")));
+    EXPECT_VB_ERROR(7, ReadFileBytes(C("Src\\Form1.frm"), 3));
+    EXPECT_VB_ERROR(75, TextFile("C:\\Src\\pipe", OpenMode::Input));
+    EXPECT_EQ(ReadRegularFile(fifo), std::nullopt);
+    EXPECT_EQ(ReadRegularFile(C("Src\\readme")), std::optional<std::string>("r"));
+    EXPECT_VB_ERROR(7, ReadRegularFile(C("Src\\Form1.frm"), 2));
 }
 
 TEST_F(FilesTest, AttributesFollowTheOwnersWriteBit) {
