@@ -442,8 +442,8 @@ std::string BytesOrFail(BoundedRead read, const fs::path& file, std::size_t maxB
     case ReadRefusal::NotRegularFile:
         throw vb::Error(vb::err::PathFileAccessError, "'" + ToWindows(file) + "' is not a file");
     case ReadRefusal::TooLarge:
-        throw vb::Error(vb::err::OutOfMemory, "'" + ToWindows(file) + "' is larger than " +
-                                                  std::to_string(maxBytes) + " bytes");
+        throw vb::Error(vb::err::OutOfMemory,
+                        "'" + ToWindows(file) + "' is larger than " + std::to_string(maxBytes) + " bytes");
     }
     return std::move(read.bytes);
 }
