@@ -343,9 +343,11 @@ struct CodeModule::Impl {
         return found;
     }
 
+    // Reads the procedure index afresh. Leaves it as it was when it throws.
     void Rescan() {
-        procs = Scan(1, [](long) { return false; });
-        procs.shrink_to_fit(); // kept as long as the module: no room to grow
+        auto found = Scan(1, [](long) { return false; });
+        found.shrink_to_fit(); // kept as long as the module: no room to grow
+        procs = std::move(found);
         shiftFrom = procs.size();
         shiftDelta = 0;
         byKeyValid = false;
@@ -372,12 +374,20 @@ struct CodeModule::Impl {
         const long oldAfter = at + removeCount; // first old line after the edited ones
         const std::size_t k = FirstHeaderAtOrAfter(oldAfter);
 
-        const std::string hidden(keepHidden ? lines.Hidden(static_cast<std::size_t>(at - 1)) : "");
-        lines.Erase(static_cast<std::size_t>(at - 1), static_cast<std::size_t>(removeCount));
-        lines.Insert(static_cast<std::size_t>(at - 1), added);
-        if (!hidden.empty())
-            lines.SetHidden(static_cast<std::size_t>(at - 1), hidden);
+        auto spliced = lines.Splice(static_cast<std::size_t>(at - 1), static_cast<std::size_t>(removeCount),
+                                    added, keepHidden);
+        try {
+            UpdateIndex(at, delta, oldAfter, k, structural);
+        } catch (...) {
+            // Re-reading the procedures ran out of memory: the edit is taken back whole.
+            lines.TakeBack(std::move(spliced));
+            throw;
+        }
+    }
 
+    // Brings the procedure index up to date after Edit changed the lines. Leaves the index as it
+    // was when it throws.
+    void UpdateIndex(long at, long delta, long oldAfter, std::size_t k, bool structural) {
         if (!structural) {
             // Only the procedure holding the edit (its End moves) and those below change.
             if (k > 0 && End(k - 1) >= oldAfter) {
@@ -410,6 +420,8 @@ struct CodeModule::Impl {
             AddShift(keepFrom, delta);
             return;
         }
+        // Room first, so that nothing below can fail.
+        procs.reserve(procs.size() - (keepFrom - eraseFrom) + fresh.size());
         Normalize();
         for (std::size_t i = keepFrom; i < procs.size(); ++i) {
             procs[i].header += delta;
@@ -581,21 +593,32 @@ void CodeModule::Load(std::vector<std::string> fileLines) {
 }
 
 void CodeModule::LoadViews(const std::vector<std::string_view>& fileLines) {
-    Impl& m = *m_impl;
-    m.leadingHidden.clear();
+    // The new text is read beside the old one and takes its place only once it is whole, so a
+    // load that fails (out of memory, or a text past what a module holds) leaves the module as it
+    // was.
+    std::vector<std::string> leadingHidden;
+    LineStore lines;
     std::size_t bytes = 0;
     for (const auto line : fileLines)
         bytes += line.size() + 1;
-    m.lines.Reset(bytes, fileLines.size()); // room for a few hidden lines too many
+    lines.Reset(bytes, fileLines.size()); // room for a few hidden lines too many
     for (const auto line : fileLines) {
         if (!IsAttributeLine(line))
-            m.lines.AppendLine(line);
-        else if (m.lines.Count() == 0)
-            m.leadingHidden.emplace_back(line);
+            lines.AppendLine(line);
+        else if (lines.Count() == 0)
+            leadingHidden.emplace_back(line);
         else
-            m.lines.AppendHidden(line);
+            lines.AppendHidden(line);
     }
-    m.Rescan();
+    Impl& m = *m_impl;
+    std::swap(m.lines, lines);
+    try {
+        m.Rescan();
+    } catch (...) {
+        std::swap(m.lines, lines);
+        throw;
+    }
+    m.leadingHidden = std::move(leadingHidden);
 }
 
 std::vector<std::string> CodeModule::AllLinesForSave() const {

@@ -3,11 +3,18 @@
 
 #include "platform/vb/Error.h"
 #include "platform/vbide/CodePane.h"
+#include "platform/vbide/TestAllocations.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <functional>
+#include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vbide {
@@ -438,6 +445,104 @@ TEST(CodeModuleChanges, DeclarationLinesFollowAReloadAndAReplacedLine) {
     EXPECT_EQ(module.CountOfDeclarationLines(), 3);
     module.ReplaceLine(3, "' y");
     EXPECT_EQ(module.CountOfDeclarationLines(), 2);
+}
+
+// Everything a module answers: its lines as saved, its declarations, and each line's procedure
+// with that procedure's geometry.
+std::string Snapshot(const CodeModule& module) {
+    std::string out;
+    for (const auto& line : module.AllLinesForSave())
+        out += line + "\n";
+    out += "declarations " + std::to_string(module.CountOfDeclarationLines()) + "\n";
+    for (long line = 1; line <= module.CountOfLines(); ++line) {
+        long kind = 0;
+        const std::string proc = module.ProcOfLine(line, kind);
+        out += std::to_string(line) + ": " + proc;
+        if (!proc.empty())
+            out += " " + std::to_string(kind) + " " + std::to_string(module.ProcStartLine(proc, kind)) + " " +
+                   std::to_string(module.ProcBodyLine(proc, kind)) + " " +
+                   std::to_string(module.ProcCountLines(proc, kind));
+        out += "\n";
+    }
+    return out;
+}
+
+// Every change runs out of memory at each of its allocations in turn: the module is then as it was.
+TEST(CodeModuleUnderFailure, AChangeThatRunsOutOfMemoryLeavesTheModuleAsItWas) {
+    const std::vector<std::string> text = {
+        "Attribute VB_Name = \"M\"",
+        "Option Explicit",
+        "Public x As Long",
+        "Attribute x.VB_VarDescription = \"the x\"",
+        "' about A",
+        "Sub A()",
+        "Attribute A.VB_Description = \"does A\"",
+        "    x = 1",
+        "End Sub",
+        "",
+        "Function B(ByVal y As Long) _",
+        "    As Long",
+        "    B = y",
+        "End Function",
+        "Property Get C() As Long",
+        "End Property",
+    };
+    std::string manyLines;
+    for (int i = 0; i < 300; ++i)
+        manyLines += "' note " + std::to_string(i) + "\r\n";
+    const std::string longLine = "Public x As Long ' " + std::string(3000, 'n');
+    std::vector<std::string> otherText = text;
+    for (int i = 0; i < 300; ++i)
+        otherText.push_back("Sub P" + std::to_string(i) + "()");
+    struct Case {
+        const char* title;
+        std::function<void(CodeModule&)> change;
+    };
+    const Case cases[] = {
+        {"reload", [&](CodeModule& m) { m.Load(otherText); }},
+        {"insert many lines", [&](CodeModule& m) { m.InsertLines(7, manyLines); }},
+        {"insert a procedure", [](CodeModule& m) { m.InsertLines(7, "Sub D()\r\nEnd Sub"); }},
+        {"add from string", [&](CodeModule& m) { m.AddFromString(manyLines); }},
+        {"delete a procedure", [](CodeModule& m) { m.DeleteLines(8, 4); }},
+        {"delete a declaration's line", [](CodeModule& m) { m.DeleteLines(4); }},
+        {"replace a line with hidden lines in place", [&](CodeModule& m) { m.ReplaceLine(2, longLine); }},
+        {"replace a declaration with hidden lines", [](CodeModule& m) { m.ReplaceLine(4, "Sub A2()"); }},
+        {"replace a line by several", [&](CodeModule& m) { m.ReplaceLine(5, manyLines); }},
+        {"join a continued declaration", [](CodeModule& m) { m.ReplaceLine(8, "Function B() As Long"); }},
+    };
+    for (const auto& c : cases) {
+        std::optional<CodeModule> module(std::in_place, "M", text);
+        const std::string before = Snapshot(*module);
+        const auto failures = test::ForEachFailingAllocation(
+            [&] {
+                try {
+                    c.change(*module);
+                    return true;
+                } catch (const std::bad_alloc&) {
+                    return false;
+                }
+            },
+            [&](std::size_t allowed) {
+                ASSERT_EQ(Snapshot(*module), before) << c.title << ", after " << allowed << " allocations";
+                module.emplace("M", text);
+            });
+        EXPECT_GT(failures, 0u) << c.title;
+    }
+}
+
+// A module's text lies in one block addressed with 32 bits: a text past 4 GiB is refused with
+// error 7, as an edit that grows the block past it is, and the module stays as it was.
+TEST(CodeModuleUnderFailure, ATextPastFourGigabytesIsRefused) {
+    constexpr std::size_t kGiB = std::size_t{1} << 30;
+    // A gigabyte of zeros that takes no memory: the load must refuse before it copies any of it.
+    void* zeros = ::mmap(nullptr, kGiB, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(zeros, MAP_FAILED);
+    const std::string_view gigabyte(static_cast<const char*>(zeros), kGiB);
+    CodeModule module("M", {"Option Explicit", "Dim x"});
+    EXPECT_VB_ERROR(vb::err::OutOfMemory, module.LoadViews({gigabyte, gigabyte, gigabyte, gigabyte, "x"}));
+    EXPECT_EQ(module.CountOfLines(), 2);
+    EXPECT_EQ(module.Lines(1, 2), "Option Explicit\r\nDim x");
+    ::munmap(zeros, kGiB);
 }
 
 TEST(CodeModuleChanges, AddFromStringGoesBeforeTheFirstProcedure) {

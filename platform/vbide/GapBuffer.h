@@ -51,6 +51,14 @@ public:
         m_gapEnd = capacity;
     }
 
+    // Makes room for `extra` more items, so that inserting up to that many allocates nothing (and
+    // cannot throw). Leaves the sequence unchanged when it throws.
+    void Reserve(std::size_t extra) {
+        if (m_gapEnd - m_gapStart >= extra)
+            return;
+        Grow(extra);
+    }
+
     // Removes `count` items from position `at`.
     void Erase(std::size_t at, std::size_t count) {
         MoveGap(at);
@@ -92,9 +100,7 @@ private:
     // Makes the gap hold at least `extra` items, growing the storage geometrically by an eighth: a
     // module grows by a fraction of itself when code is inserted, so a larger step would mostly
     // stay empty, while an eighth still copies each item about eight times at most.
-    void Reserve(std::size_t extra) {
-        if (m_gapEnd - m_gapStart >= extra)
-            return;
+    void Grow(std::size_t extra) {
         const std::size_t used = size();
         const std::size_t capacity = std::max<std::size_t>({16, used + extra + (used + extra) / 8});
         std::vector<T> grown(capacity);

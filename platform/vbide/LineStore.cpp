@@ -29,14 +29,21 @@ std::string_view LineStore::Hidden(std::size_t i) const {
 }
 
 void LineStore::Reset(std::size_t bytes, std::size_t lines) {
-    m_text.clear();
-    m_text.shrink_to_fit();
-    m_text.reserve(bytes);
+    if (bytes > kMaxBlock)
+        RaiseTooBig();
+    // The new block and list are made before the old ones go, so that running out of memory
+    // leaves the store as it was.
+    std::vector<char> text;
+    text.reserve(bytes);
+    GapBuffer<Ref> refs;
+    refs.Clear(lines);
+    m_text = std::move(text);
     m_garbage = 0;
-    m_lines.Clear(lines);
+    m_lines = std::move(refs);
 }
 
 void LineStore::AppendLine(std::string_view text) {
+    m_lines.Reserve(1);
     m_lines.PushBack(Write(text, {}));
 }
 
@@ -44,57 +51,75 @@ void LineStore::AppendHidden(std::string_view text) {
     // The last line's slice ends the block (loading writes nothing else), so the hidden line joins
     // it where it is.
     Ref& last = m_lines[m_lines.size() - 1];
-    MakeRoom(text.size() + 1);
-    m_text.push_back('\n');
-    m_text.insert(m_text.end(), text.begin(), text.end());
     const std::size_t size = SliceSize(last) + 1 + text.size();
     if (size >= kHiddenFlag)
         RaiseTooBig();
+    MakeRoom(text.size() + 1);
+    m_text.push_back('\n');
+    m_text.insert(m_text.end(), text.begin(), text.end());
     last.size = static_cast<std::uint32_t>(size) | kHiddenFlag;
 }
 
 void LineStore::Replace(std::size_t i, std::string_view text) {
-    const Ref old = m_lines[i];
     if (InBlock(text)) {
         const std::string copy(text);
         Replace(i, copy);
         return;
     }
     const std::string hidden(Hidden(i));
-    Forget(old);
-    m_lines[i] = Ref{}; // so that moving the block during the write leaves the old bytes behind
-    m_lines[i] = Write(text, hidden);
-}
-
-void LineStore::SetHidden(std::size_t i, std::string_view hidden) {
-    const std::string text(Text(i));
-    const std::string copy(hidden);
+    // The old bytes stay in use until the new ones are written: a move of the block during the
+    // write carries them along, and a failed write leaves the line as it was.
+    const Ref fresh = Write(text, hidden);
     Forget(m_lines[i]);
-    m_lines[i] = Ref{};
-    m_lines[i] = Write(text, copy);
+    m_lines[i] = fresh;
 }
 
-void LineStore::Erase(std::size_t at, std::size_t count) {
-    for (std::size_t i = at; i < at + count; ++i)
-        Forget(m_lines[i]);
-    m_lines.Erase(at, count);
-}
-
-void LineStore::Insert(std::size_t at, const std::vector<std::string_view>& texts) {
+LineStore::Spliced LineStore::Splice(std::size_t at, std::size_t count,
+                                     const std::vector<std::string_view>& texts, bool keepHidden) {
     if (std::any_of(texts.begin(), texts.end(), [this](std::string_view t) { return InBlock(t); })) {
         const std::vector<std::string> copies(texts.begin(), texts.end());
-        Insert(at, std::vector<std::string_view>(copies.begin(), copies.end()));
-        return;
+        return Splice(at, count, std::vector<std::string_view>(copies.begin(), copies.end()), keepHidden);
     }
-    std::size_t bytes = 0;
-    for (const auto text : texts)
+    const std::string hidden(keepHidden && count > 0 && !texts.empty() ? Hidden(at) : std::string_view());
+    std::size_t bytes = hidden.empty() ? 0 : 1 + hidden.size();
+    if (!texts.empty() && texts.front().size() + bytes >= kHiddenFlag)
+        RaiseTooBig();
+    for (const auto text : texts) {
+        if (text.size() >= kHiddenFlag)
+            RaiseTooBig();
         bytes += text.size();
-    MakeRoom(bytes);
+    }
+    // Everything that can fail comes first: the room for the new lines' entries and bytes, and
+    // the list of the entries taken out.
+    Spliced spliced;
+    spliced.removed.reserve(count);
     std::vector<Ref> refs;
     refs.reserve(texts.size());
-    for (const auto text : texts)
-        refs.push_back(Write(text, {}));
+    m_lines.Reserve(texts.size() > count ? texts.size() - count : 0);
+    MakeRoom(bytes);
+
+    spliced.at = at;
+    spliced.added = texts.size();
+    spliced.blockEnd = m_text.size();
+    spliced.garbage = m_garbage;
+    for (std::size_t i = at; i < at + count; ++i) {
+        spliced.removed.push_back(m_lines[i]);
+        Forget(m_lines[i]);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        refs.push_back(Write(texts[i], i == 0 ? std::string_view(hidden) : std::string_view()));
+    m_lines.Erase(at, count);
     m_lines.Insert(at, std::move(refs));
+    return spliced;
+}
+
+void LineStore::TakeBack(Spliced&& spliced) noexcept {
+    // The entries taken out fit in the room the new ones leave, and their bytes are where they
+    // were: nothing moved the block since the splice.
+    m_lines.Erase(spliced.at, spliced.added);
+    m_lines.Insert(spliced.at, std::move(spliced.removed));
+    m_text.resize(spliced.blockEnd);
+    m_garbage = spliced.garbage;
 }
 
 bool LineStore::InBlock(std::string_view text) const {

@@ -30,6 +30,11 @@
 namespace vbide {
 
 class LineStore {
+    struct Ref {
+        std::uint32_t offset{0};
+        std::uint32_t size{0}; // the slice's bytes, hidden lines included; kHiddenFlag when it has them
+    };
+
 public:
     std::size_t Count() const noexcept { return m_lines.size(); }
 
@@ -44,25 +49,37 @@ public:
     // The hidden lines attached to line i, joined by LF ("" when there are none).
     std::string_view Hidden(std::size_t i) const;
 
+    // Every change below leaves the store as it was when it throws (out of memory, or error 7 for
+    // a block past 4 GiB).
+
     // Loading: Reset, then AppendLine for each visible line in order and AppendHidden for each
-    // hidden line below the last one appended.
+    // hidden line below the last one appended. Reset empties the store and makes room for `bytes`
+    // of text in `lines` lines; more than the block can address (4 GiB) raises error 7.
     void Reset(std::size_t bytes, std::size_t lines);
     void AppendLine(std::string_view text);
     void AppendHidden(std::string_view text);
 
     // Sets line i's text; its hidden lines stay.
     void Replace(std::size_t i, std::string_view text);
-    // Sets line i's hidden lines (joined by LF; "" for none).
-    void SetHidden(std::size_t i, std::string_view hidden);
-    void Erase(std::size_t at, std::size_t count);
-    // Inserts lines without hidden lines before position `at`.
-    void Insert(std::size_t at, const std::vector<std::string_view>& texts);
+
+    // What Splice took out, so that TakeBack can put it back.
+    class Spliced {
+        friend class LineStore;
+        std::size_t at{0};
+        std::size_t added{0};
+        std::vector<Ref> removed;
+        std::size_t blockEnd{0}; // the block's size before the new lines were written
+        std::size_t garbage{0};
+    };
+    // Replaces `count` lines from position `at` by `texts` (lines without hidden lines); with
+    // keepHidden the first new line takes the hidden lines of line `at`.
+    Spliced Splice(std::size_t at, std::size_t count, const std::vector<std::string_view>& texts,
+                   bool keepHidden);
+    // Takes the last splice back; no other change may have come after it (for a caller whose own
+    // work after the splice failed).
+    void TakeBack(Spliced&& spliced) noexcept;
 
 private:
-    struct Ref {
-        std::uint32_t offset{0};
-        std::uint32_t size{0}; // the slice's bytes, hidden lines included; kHiddenFlag when it has them
-    };
     static constexpr std::uint32_t kHiddenFlag = 0x8000'0000u;
     static std::size_t SliceSize(Ref ref) { return ref.size & ~kHiddenFlag; }
 

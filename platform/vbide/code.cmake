@@ -17,6 +17,7 @@ tamsik_test(tamsik_vbide_code_test
     ${_code_dir}/CodeLexer_test.cpp
     ${_code_dir}/CodeModule_test.cpp
     ${_code_dir}/StructureCheck_test.cpp
+    ${_code_dir}/TestAllocations.cpp
   DEPS tamsik_vbide_code)
 tamsik_benchmark(tamsik_codemodule_bench
   SOURCES ${_code_dir}/CodeModule_bench.cpp
