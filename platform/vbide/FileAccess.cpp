@@ -100,6 +100,40 @@ std::string Read(std::string_view windowsPath, win::PathResolver* paths) {
 
 namespace {
 
+[[noreturn]] void RefuseProjectFile(std::string_view windowsPath, std::string_view what,
+                                    std::string_view why) {
+    vb::Raise(321, {},
+              "'" + std::string(windowsPath) + "' is not " + std::string(what) + ": " + std::string(why));
+}
+
+} // namespace
+
+std::string ReadProjectFile(std::string_view windowsPath, std::string_view what) {
+    win::BoundedRead read;
+    try {
+        read = win::ReadBoundedFile(Native(windowsPath), kMaxProjectFileSize);
+    } catch (const vb::Error& error) {
+        // Named as Read names them.
+        if (error.Number() == vb::err::FileNotFound)
+            vb::Raise(vb::err::FileNotFound, {}, "File not found: '" + std::string(windowsPath) + "'");
+        if (error.Number() == vb::err::PathNotFound)
+            vb::Raise(vb::err::PathNotFound, {}, "Path not found: '" + std::string(windowsPath) + "'");
+        throw;
+    }
+    switch (read.refusal) {
+    case win::ReadRefusal::None:
+        break;
+    case win::ReadRefusal::NotRegularFile:
+        RefuseProjectFile(windowsPath, what, "it is not a regular file");
+    case win::ReadRefusal::TooLarge:
+        RefuseProjectFile(windowsPath, what,
+                          "it is larger than " + std::to_string(kMaxProjectFileSize / (1024 * 1024)) + " MB");
+    }
+    return std::move(read.bytes);
+}
+
+namespace {
+
 // The file's native path, once its folder is there and the file is not read-only.
 fs::path WritablePath(std::string_view windowsPath, win::PathResolver* paths = nullptr) {
     auto native = paths ? paths->ToNative(windowsPath) : Native(windowsPath);

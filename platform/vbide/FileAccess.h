@@ -20,6 +20,14 @@ bool IsReadOnly(std::string_view windowsPath);
 std::string Read(std::string_view windowsPath, win::PathResolver* paths = nullptr);
 void WriteAtomic(std::string_view windowsPath, std::string_view bytes);
 
+// The largest project or project group file read; real ones are a few kilobytes.
+inline constexpr std::size_t kMaxProjectFileSize = 4 * 1024 * 1024;
+// The bytes of a project or project group file (`what`: "a project file", "a project group
+// file"). A missing file raises as Read does; a file that is not a regular file (a folder, a pipe,
+// a device) or is larger than kMaxProjectFileSize raises 321 "'<path>' is not <what>: ..." with
+// nothing read past the bound.
+std::string ReadProjectFile(std::string_view windowsPath, std::string_view what);
+
 // Several files written as WriteAtomic writes one, flushed to disk together (win::AtomicWriteBatch):
 // Add raises WriteAtomic's errors and leaves the file untouched; Commit puts every file in place in
 // the order added, or raises 75 with Committed() counting the files put in place before the failure.

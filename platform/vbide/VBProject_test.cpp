@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace vbide;
 using vbide::test::SplitCrLf;
@@ -626,6 +629,41 @@ TEST(ProjectFiles, WhatIsNotAProjectIsRefused) {
         std::string description;
         EXPECT_EQ(OpenError(vbe, std::string("C:\\Demo\\") + c.file, description), kErrInvalidFileFormat);
         EXPECT_NE(description.find("Demo\\"), std::string::npos) << description;
+        EXPECT_EQ(vbe->VBProjects()->Count(), 0);
+    }
+}
+
+// A project or group file is read only when it is a regular file of at most 4 MB: a larger one,
+// a folder or a pipe (which must not wait for a writer) is refused with the file and the reason.
+TEST(ProjectFiles, OnlyRegularFilesOfAtMostFourMegabytesAreRead) {
+    TestExamples examples;
+    const std::string big = "Type=Exe\r\n" + std::string(files::kMaxProjectFileSize, '\'') + "\r\n";
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a project past the bound", "Big.vbp", [&](const auto& p) { WriteBytes(p, big); },
+         "it is larger than 4 MB"},
+        {"a group past the bound", "Big.vbg", [&](const auto& p) { WriteBytes(p, "VBGROUP 5.0\r\n" + big); },
+         "it is larger than 4 MB"},
+        {"a folder", "Folder.vbp", [](const auto& p) { std::filesystem::create_directory(p); },
+         "it is not a regular file"},
+        {"a pipe", "Pipe.vbg", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(examples.Native(c.file));
+        auto vbe = VBE::Create();
+        std::string description;
+        EXPECT_EQ(OpenError(vbe, std::string("C:\\Demo\\") + c.file, description), kErrInvalidFileFormat);
+        EXPECT_NE(description.find(std::string("'C:\\Demo\\") + c.file + "' is not a project"),
+                  std::string::npos)
+            << description;
+        EXPECT_NE(description.find(c.why), std::string::npos) << description;
         EXPECT_EQ(vbe->VBProjects()->Count(), 0);
     }
 }
