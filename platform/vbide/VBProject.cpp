@@ -319,6 +319,7 @@ void VBProject::WriteTogether(std::vector<PendingWrite>& writes) {
     files::WriteBatch batch;
     std::vector<std::size_t> staged;
     std::exception_ptr failure;
+    bool writeNothing = false; // a failure before the files were ready: none of them is put in place
     for (std::size_t i = 0; i < writes.size() && !failure; ++i) {
         auto& write = writes[i];
         std::optional<VBComponent::Unsaved> unsaved;
@@ -333,7 +334,10 @@ void VBProject::WriteTogether(std::vector<PendingWrite>& writes) {
                         source.RequestWriteFile(self, write.fileName, cancel);
                 });
         } catch (...) {
+            // Making the bytes (out of memory) or a handler of the request failed: the save is
+            // all or nothing, and the temporaries written so far go with the batch.
             failure = std::current_exception();
+            writeNothing = true;
             break;
         }
         if (cancel) {
@@ -344,19 +348,27 @@ void VBProject::WriteTogether(std::vector<PendingWrite>& writes) {
             batch.Add(write.fileName, unsaved->bytes);
             write.mark = unsaved->mark;
             staged.push_back(i);
-        } catch (const vb::Error&) {
+        } catch (const vb::Error&) { // this file cannot be written: the files before it are
             write.result = vbext_fwr_Failed;
             failure = std::current_exception();
+        } catch (...) { // out of memory: none is
+            write.result = vbext_fwr_Failed;
+            failure = std::current_exception();
+            writeNothing = true;
         }
     }
-    try {
-        batch.Commit();
-    } catch (const vb::Error&) {
-        if (!failure)
-            failure = std::current_exception();
+    std::size_t committed = 0;
+    if (!writeNothing) {
+        try {
+            batch.Commit();
+        } catch (...) { // Committed() tells which files are in place, whatever the failure
+            if (!failure)
+                failure = std::current_exception();
+        }
+        committed = batch.Committed();
     }
     for (std::size_t i = 0; i < staged.size(); ++i)
-        writes[staged[i]].result = i < batch.Committed() ? vbext_fwr_Success : vbext_fwr_Failed;
+        writes[staged[i]].result = i < committed ? vbext_fwr_Success : vbext_fwr_Failed;
     for (auto& write : writes) {
         if (write.result == vbext_fwr_Success) {
             if (write.component)

@@ -89,7 +89,10 @@ public:
     // Saves every dirty component that has a file and then the project file when dirty, all flushed
     // to disk together (files::WriteBatch). RequestWriteFile comes for each file before any is
     // written, AfterWriteFile for each once all are in place, both in that order. A file that cannot
-    // be written stops the save there with its error: the files before it are saved. Each file's bytes
+    // be written stops the save there with its error: the files before it are saved. A failure while
+    // a file's bytes are made (out of memory) or in a RequestWriteFile handler stops the save with
+    // that error and writes nothing: every file stays as it was, and AfterWriteFile reports
+    // vbext_fwr_Failed for the files asked for before it. Each file's bytes
     // are made when its turn comes and dropped once its temporary file is written, so a save holds
     // one file's new bytes at a time.
     void Save();
@@ -125,7 +128,8 @@ private:
     };
     // Makes the bytes of each write in order and raises RequestWriteFile for those there are, writes
     // those not cancelled as one batch, marks what was written as saved and raises AfterWriteFile for
-    // each write asked for; then rethrows the first failure. A failure stops the asking there.
+    // each write asked for; then rethrows the first failure. A failure stops the asking there; one
+    // in making the bytes or in a handler writes none of the files.
     void WriteTogether(std::vector<PendingWrite>& writes);
 
     std::weak_ptr<vbide::VBE> m_vbe;

@@ -10,6 +10,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vbide/FileAccess.h"
 #include "platform/vbide/SourceControl.h"
+#include "platform/vbide/TestAllocations.h"
 #include "platform/vbide/TestExamples.h"
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBForm.h"
@@ -19,6 +20,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <new>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -355,6 +358,73 @@ TEST_F(ExampleGroup, SavingStopsAtAReadOnlyFileWithTheFilesBeforeItSaved) {
     app->Save();
     EXPECT_EQ(examples.Saved("DemoApp/CCustomer.cls"), customer->Serialize());
     EXPECT_FALSE(app->IsDirty());
+}
+
+// A save whose files cannot all be made ready (a handler asked about a later file fails, or making
+// its bytes runs out of memory) is all or nothing: every file stays as it was and unsaved.
+TEST_F(ExampleGroup, AFailureBeforeTheFilesAreReadyWritesNoneOfThem) {
+    const std::vector<std::pair<std::shared_ptr<VBComponent>, std::string>> edited = {
+        {app->VBComponents()->Item("modMain"), "DemoApp/modMain.bas"},
+        {app->VBComponents()->Item("modUtil"), "DemoApp/modUtil.bas"},
+        {app->VBComponents()->Item("CCustomer"), "DemoApp/CCustomer.cls"},
+    };
+    auto edit = [&] {
+        for (const auto& [component, file] : edited)
+            component->CodeModule()->InsertLines(1, "' changed");
+        app->SetName(app->Name() == "Orders" ? "Sales" : "Orders");
+    };
+    auto noneWritten = [&] {
+        for (const auto& [component, file] : edited)
+            if (examples.Saved(file) != examples.Original(file) || !component->IsDirty())
+                return false;
+        return examples.Saved("DemoApp/DemoApp.vbp") == examples.Original("DemoApp/DemoApp.vbp");
+    };
+    auto allWritten = [&] {
+        for (const auto& [component, file] : edited)
+            if (examples.Saved(file) != component->Serialize() || component->IsDirty())
+                return false;
+        return !app->IsDirty();
+    };
+    edit();
+    auto events = vbe->Events()->FileControlEvents(app);
+    std::vector<std::pair<std::string, vbextFileWriteResult>> after;
+    events->RequestWriteFile = [](const VBProjectRef&, const std::string& file, bool&) {
+        if (file.ends_with("CCustomer.cls"))
+            vb::Raise(vb::err::InvalidProcedureCall, "Handler");
+    };
+    events->AfterWriteFile = [&](const VBProjectRef&, vbext_FileType, const std::string& file,
+                                 vbextFileWriteResult result) { after.emplace_back(file, result); };
+    EXPECT_VB_ERROR(vb::err::InvalidProcedureCall, app->Save());
+    EXPECT_TRUE(noneWritten());
+    EXPECT_EQ(after, (std::vector<std::pair<std::string, vbextFileWriteResult>>{
+                         {"C:\\Demo\\DemoApp\\modMain.bas", vbext_fwr_Failed},
+                         {"C:\\Demo\\DemoApp\\modUtil.bas", vbext_fwr_Failed}}));
+
+    // Out of memory at each allocation in turn from the start of the save until the last file (the
+    // project file) is asked about: every file's bytes are made and every temporary but the last
+    // written by then.
+    std::optional<test::FailingAllocations> failing;
+    events->RequestWriteFile = [&](const VBProjectRef&, const std::string& file, bool&) {
+        if (file.ends_with(".vbp"))
+            failing.reset();
+    };
+    events->AfterWriteFile = nullptr;
+    for (std::size_t allowed = 0;; ++allowed) {
+        bool saved = false;
+        try {
+            failing.emplace(allowed);
+            app->Save();
+            saved = true;
+        } catch (const std::bad_alloc&) {
+        }
+        failing.reset();
+        if (saved) {
+            EXPECT_GT(allowed, 0u);
+            break;
+        }
+        ASSERT_TRUE(noneWritten()) << "after " << allowed << " allocations";
+    }
+    EXPECT_TRUE(allWritten());
 }
 
 TEST_F(ExampleGroup, NewComponentsHaveNoFileUntilSaved) {

@@ -29,6 +29,7 @@ tamsik_test(tamsik_vbide_test
     ${_project_dir}/Designer_test.cpp
     ${_project_dir}/VBProject_test.cpp
     ${_project_dir}/Events_test.cpp
+    ${_project_dir}/TestAllocations.cpp
   DEPS tamsik_vbide)
 if(TARGET tamsik_vbide_test)
   target_compile_definitions(tamsik_vbide_test PRIVATE TAMSIK_EXAMPLES_DIR="${_project_dir}/../../examples/vb6")
