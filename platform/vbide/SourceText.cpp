@@ -60,6 +60,24 @@ SourceText SourceText::Parse(std::string_view bytes) {
     return result;
 }
 
+void UseLineEnds(std::string& bytes, std::string_view eol) {
+    const std::string_view text(bytes);
+    vb::LineBreak br = vb::FindLineBreak(text);
+    while (br.length != 0 && text.substr(br.at, br.length) == eol)
+        br = vb::FindLineBreak(text, br.at + br.length);
+    if (br.length == 0)
+        return;
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 16);
+    std::size_t start = 0;
+    for (br = vb::FindLineBreak(text); br.length != 0; br = vb::FindLineBreak(text, start)) {
+        out.append(text.substr(start, br.at - start)).append(eol);
+        start = br.at + br.length;
+    }
+    out.append(text.substr(start));
+    bytes = std::move(out);
+}
+
 std::string JoinLines(const std::vector<SourceLine>& lines) {
     std::string out;
     for (const auto& line : lines) {

@@ -55,6 +55,10 @@ private:
     std::vector<SourceLine> m_lines;
 };
 
+// Rewrites every line end of the bytes (CR LF, LF or a lone CR) as `eol`; bytes that have only
+// that end are left as they are, without a copy.
+void UseLineEnds(std::string& bytes, std::string_view eol);
+
 // Joins lines with their own ends.
 std::string JoinLines(const std::vector<SourceLine>& lines);
 

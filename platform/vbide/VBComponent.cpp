@@ -131,6 +131,21 @@ std::string BytesOfLines(const std::vector<SourceLineView>& lines, std::size_t f
     return {begin, static_cast<std::size_t>(stop - begin)};
 }
 
+// The one line end every line of a file has (its last line may have none), CR LF when no line has
+// one; nullopt when its lines end in different ways.
+std::optional<LineEnd> OneLineEndOf(const std::vector<SourceLineView>& lines) {
+    std::string_view seen;
+    for (const auto& line : lines) {
+        if (line.eol.empty())
+            continue;
+        if (seen.empty())
+            seen = line.eol;
+        else if (line.eol != seen)
+            return std::nullopt;
+    }
+    return seen.empty() ? LineEnd::CrLf : LineEndOf(seen);
+}
+
 } // namespace
 
 std::shared_ptr<VBComponent> VBComponent::Load(const std::shared_ptr<VBProject>& project,
@@ -164,6 +179,7 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
         return;
     }
     const auto lines = SplitSourceLines(bytes);
+    m_lineEnd = OneLineEndOf(lines);
     std::size_t index = 0;
     std::shared_ptr<DesignerNode> root;
     std::optional<std::string_view> designerName; // the block's root name, when there is a block
@@ -255,17 +271,23 @@ std::string VBComponent::Serialize() const {
     else
         out.append(m_designerText);
     const auto lines = m_code ? m_code->LineViewsForSave() : std::vector<std::string_view>{};
-    // Code lines keep the line ends they were read with while their number stays the same.
+    // Code lines keep the line ends they were read with while their number stays the same; other
+    // lines end as every line of the file did (CR LF when its lines ended in different ways).
     const bool sameShape = lines.size() == m_codeEols.size();
-    const std::string_view finalEol =
-        m_codeEols.empty() ? std::string_view("\r\n") : TextOf(m_codeEols.back());
+    const std::string_view newEol = TextOf(m_lineEnd.value_or(LineEnd::CrLf));
+    const std::string_view finalEol = m_codeEols.empty() ? newEol : TextOf(m_codeEols.back());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string_view eol =
-            sameShape ? TextOf(m_codeEols[i]) : (i + 1 == lines.size() ? finalEol : "\r\n");
+            sameShape ? TextOf(m_codeEols[i]) : (i + 1 == lines.size() ? finalEol : newEol);
         if (eol.empty() && i + 1 < lines.size())
-            eol = "\r\n";
+            eol = newEol;
         out.append(lines[i]).append(eol);
     }
+    // Never a mix of line ends that the file did not have: an edited file whose lines ended in
+    // different ways is written with CR LF throughout, and the lines a designer adds (in CR LF) take
+    // the file's own end.
+    if (m_lineEnd ? m_designerRoot && *m_lineEnd != LineEnd::CrLf : !sameShape)
+        UseLineEnds(out, newEol);
     return out;
 }
 

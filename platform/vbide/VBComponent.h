@@ -4,8 +4,11 @@
 // A component is loaded from its file and written back byte for byte: the lines before the code
 // (VERSION, Object=, the class's BEGIN...END or the designer block) are kept as read, except where
 // the designer was changed; the code module receives every line after them (the hidden Attribute
-// lines included) and hands them back on save (CodeModule.h). Code lines that did not change keep
-// their own line ends; changed code is written with CR LF. Resource files and related documents are
+// lines included) and hands them back on save (CodeModule.h). While the number of code lines stays
+// the same, each keeps its own line end. A file comes back in the line-end style it was read with:
+// when all its lines ended alike (CR LF, LF or a lone CR), new lines (also a designer's) end so
+// too; a file whose lines ended in different ways is written with CR LF throughout once lines are
+// added or removed. Resource files and related documents are
 // kept as bytes and have no code module. A designer's binary file (FileNames(2): ".frx" for a form,
 // ".ctx" user control, ".pgx" property page, ".dox" user document, ".dca" ActiveX designer) is
 // written beside it, and the designer's references renamed, when it is saved under another name.
@@ -157,6 +160,9 @@ private:
     std::shared_ptr<DesignerNode> m_designerRoot;
     std::string m_designerText;
     std::vector<LineEnd> m_codeEols; // line ends of the code lines as read
+    // The one line end of the file's lines as read (CR LF for a file without any); nullopt when
+    // they ended in different ways.
+    std::optional<LineEnd> m_lineEnd;
     std::optional<vbide::CodeModule> m_code;
     std::string m_binary;      // resource files and related documents
     std::string m_frxFileName; // as read, a full path; "" when the form has none

@@ -615,6 +615,11 @@ TEST(ProjectLoading, ManyComponentsKeepTheProjectFilesOrder) {
 
 namespace {
 
+const std::string kLfForm =
+    "VERSION 5.00\nBegin VB.Form frmLf \n   Caption         =   \"frmLf\"\n"
+    "   ClientHeight    =   3195\n   ClientWidth     =   4680\nEnd\n"
+    "Attribute VB_Name = \"frmLf\"\nAttribute VB_PredeclaredId = True\nOption Explicit\n";
+
 TEST(ProjectFilesOnDisk, UnusualLineEndsSurviveASaveAndAnEdit) {
     win::TestMachine machine;
     auto folder = win::DriveC() / "U";
@@ -632,6 +637,8 @@ TEST(ProjectFilesOnDisk, UnusualLineEndsSurviveASaveAndAnEdit) {
          "Attribute VB_Name = \"modMixed\"\r\nOption Explicit\nDim x\r\n\r\n"},
         {"modEmpty.bas", "Module=modEmpty; ", ""},
         {"CPlain.cls", "Class=CPlain; ", "Attribute VB_Name = \"CPlain\"\r\nOption Explicit\r\n"},
+        {"modCr.bas", "Module=modCr; ", "Attribute VB_Name = \"modCr\"\rOption Explicit\rSub C()\rEnd Sub\r"},
+        {"frmLf.frm", "Form=", kLfForm},
     };
     std::string vbp = "Type=Exe\r\n";
     for (const auto& c : cases) {
@@ -660,6 +667,36 @@ TEST(ProjectFilesOnDisk, UnusualLineEndsSurviveASaveAndAnEdit) {
     components->Item("modNoEnd")->SaveAs("C:\\U\\modNoEnd.bas");
     EXPECT_EQ(vbide::test::ReadBytes(folder / "modNoEnd.bas"),
               "Attribute VB_Name = \"modNoEnd\"\r\nOption Explicit\r\nSub B()\r\nEnd Sub\r\n' last");
+
+    // An edited file comes back in the one line end it was read with, header and designer lines
+    // included; one whose lines ended in different ways in CR LF throughout.
+    struct Edit {
+        const char* file;
+        std::function<void(VBComponent&)> edit;
+        std::string expected;
+    };
+    const Edit edits[] = {
+        {"modLf.bas", [](VBComponent& c) { c.CodeModule()->InsertLines(2, "' new"); },
+         "Attribute VB_Name = \"modLf\"\nOption Explicit\n' new\n\nSub A2()\nEnd Sub\n"},
+        {"modCr.bas", [](VBComponent& c) { c.CodeModule()->InsertLines(4, "' new\r\n' two"); },
+         "Attribute VB_Name = \"modCr\"\rOption Explicit\rSub C()\rEnd Sub\r' new\r' two\r"},
+        {"frmLf.frm", [](VBComponent& c) { c.CodeModule()->InsertLines(2, "Dim x"); }, kLfForm + "Dim x\n"},
+        {"modMixed.bas", [](VBComponent& c) { c.CodeModule()->InsertLines(1, "' top"); },
+         "Attribute VB_Name = \"modMixed\"\r\n' top\r\nOption Explicit\r\nDim x\r\n\r\n"},
+    };
+    for (const auto& e : edits) {
+        auto component = components->Item(files::BaseNameOf(e.file));
+        e.edit(*component);
+        component->SaveAs(component->FileNames(1));
+        EXPECT_EQ(vbide::test::ReadBytes(folder / e.file), e.expected) << e.file;
+    }
+    // A control a designer adds to a form with LF line ends ends in LF too.
+    auto form = components->Item("frmLf");
+    form->Designer()->VBControls()->Add("VB.CommandButton", "cmdGo");
+    form->SaveAs(form->FileNames(1));
+    const std::string saved = vbide::test::ReadBytes(folder / "frmLf.frm");
+    EXPECT_NE(saved.find("Begin VB.CommandButton cmdGo"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find('\r'), std::string::npos) << saved;
 }
 
 } // namespace
