@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "builder/TestBuilder.h"
@@ -35,7 +36,7 @@ protected:
         vb::App().SetPath("C:\\Tools");
         vb::App().SetTitle("Plindor");
         if (WithSplitter())
-            ui::RegisterControlClass(frmBuilder::SplitterClass, [] {
+            m_splitterClass.emplace(frmBuilder::SplitterClass, [] {
                 return std::make_shared<TamsikSplitter::tqvSplitter2>(nullptr, "");
             });
         // The VB program, as its set-up registers it.
@@ -45,11 +46,13 @@ protected:
         ui::ReleaseDefaultForms();
         std::filesystem::current_path(m_folder);
         vb::App().SetPath(m_appPath);
+        m_splitterClass.reset();
     }
     virtual bool WithSplitter() const { return true; }
 
     std::filesystem::path m_folder;
     std::string m_appPath;
+    std::optional<ui::ScopedControlClass> m_splitterClass; // the class served for this test only
 };
 
 } // namespace builder_test

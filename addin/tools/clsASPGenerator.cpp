@@ -413,9 +413,15 @@ void clsASPGenerator::WritePage(const std::string& page, const std::vector<Pictu
         vb::Raise(52); // Bad file name or number
     if (!folder.empty() && !win::FolderExists(folder))
         vb::Raise(76); // Path not found
+    // Pictures go into the page's own folder and nowhere else, whatever their names hold.
+    const auto pageFolder = win::ToNative(msFilename).parent_path();
     for (const auto& picture : pictures) {
         try {
             const auto file = win::ToNative(picture.path);
+            if (file.parent_path() != pageFolder)
+                vb::Raise(vb::err::BadFileNameOrNumber, {},
+                          "'" + picture.path + "' lies outside the page's folder '" +
+                              win::ToWindows(pageFolder) + "'");
             win::WriteFileAtomic(file, picture.bytes);
             mWritten.push_back(win::ToWindows(file));
         } catch (const vb::Error& error) {

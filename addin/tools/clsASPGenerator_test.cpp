@@ -454,6 +454,43 @@ TEST_F(ConverterTest, BrowseCancelledPutsTheDialogsFileNameBack) {
     ui::Default<frmASPConverter>().ShowConverter(form, generator);
 }
 
+// The converter writes into the page's folder only, even for a control whose name holds a path (a
+// form file can no longer bring one in; this is the second line of defence).
+TEST_F(ConverterTest, APictureWhoseNameLeavesThePagesFolderIsNotSaved) {
+    std::filesystem::create_directories(machine.DriveC() / "WebForm");
+    std::filesystem::copy(std::filesystem::path(TAMSIK_EXAMPLES_DIR) / "vb6" / "WebForm",
+                          machine.DriveC() / "WebForm" / "Site");
+    vbe->VBProjects()->AddFromFile("C:\\WebForm\\Site\\WebForm.vbp");
+    auto& form = *vbe->ActiveVBProject()->VBComponents()->Item("frmOrder")->Designer();
+    const auto& node = form.VBControls()->Item("picLogo")->Node();
+    const struct {
+        const char* name;
+        std::filesystem::path outside;
+    } cases[] = {
+        {"..\\..\\pwn", machine.DriveC() / "pwn.gif"},
+        {"../pwn", machine.DriveC() / "WebForm" / "pwn.gif"},
+        {"Sub\\pwn", machine.DriveC() / "WebForm" / "Site" / "Sub" / "pwn.gif"},
+        {"C:\\pwn", machine.DriveC() / "pwn.gif"},
+    };
+    std::filesystem::create_directory(machine.DriveC() / "WebForm" / "Site" / "Sub");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        node->name = c.name;
+        EXPECT_EQ(generator.ConvertForm(form, std::string("C:\\WebForm\\Site\\page.html")), 0);
+        EXPECT_FALSE(std::filesystem::exists(c.outside));
+        EXPECT_TRUE(std::filesystem::exists(machine.DriveC() / "WebForm" / "Site" / "page.html"));
+        ASSERT_EQ(generator.Problems().size(), 1u);
+        EXPECT_EQ(generator.Problems()[0], "Picture of '" + std::string(c.name) +
+                                               "' was not saved: 'C:\\WebForm\\Site\\" + c.name +
+                                               ".gif' lies outside the page's folder 'C:\\WebForm\\Site'");
+        EXPECT_EQ(generator.Written(), std::vector<std::string>{"C:\\WebForm\\Site\\page.html"});
+    }
+    node->name = "picLogo";
+    EXPECT_EQ(generator.ConvertForm(form, std::string("C:\\WebForm\\Site\\page.html")), 0);
+    EXPECT_TRUE(generator.Problems().empty());
+    EXPECT_TRUE(std::filesystem::exists(machine.DriveC() / "WebForm" / "Site" / "picLogo.gif"));
+}
+
 // The example form
 
 std::vector<std::string> HtmlErrors(const std::string& page) {

@@ -43,6 +43,8 @@ protected:
     ~Creation() override {
         RevokeFactory(kLocal);
         RevokeFactory(kCounter);
+        // A server library a test loaded goes with it: loaded again, it counts its objects afresh.
+        FreeUnusedLibraries();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/ControlClasses.h"
 
 #include <map>
+#include <utility>
 
 #include "platform/com/BuiltObject.h"
 #include "platform/com/CreateObject.h"
@@ -43,6 +44,21 @@ BuiltUserControl::BuiltUserControl(vb::ObjectRef object)
 
 void RegisterControlClass(const std::string& progId, ControlFactory factory) {
     Classes()[progId] = std::move(factory);
+}
+
+ScopedControlClass::ScopedControlClass(std::string progId, ControlFactory factory)
+    : m_progId(std::move(progId)) {
+    auto& classes = Classes();
+    if (const auto found = classes.find(m_progId); found != classes.end())
+        m_previous = found->second;
+    classes[m_progId] = std::move(factory);
+}
+
+ScopedControlClass::~ScopedControlClass() {
+    if (m_previous)
+        Classes()[m_progId] = std::move(m_previous);
+    else
+        Classes().erase(m_progId);
 }
 
 std::shared_ptr<Control> CreateControl(const std::string& progId) {

@@ -36,4 +36,18 @@ using ControlFactory = std::function<std::shared_ptr<Control>()>;
 void RegisterControlClass(const std::string& progId, ControlFactory factory);
 std::shared_ptr<Control> CreateControl(const std::string& progId);
 
+// A class registered for a scope (a test, a window's life): on leaving, the ProgID has again the
+// class it had before, or none.
+class ScopedControlClass {
+public:
+    ScopedControlClass(std::string progId, ControlFactory factory);
+    ~ScopedControlClass();
+    ScopedControlClass(const ScopedControlClass&) = delete;
+    ScopedControlClass& operator=(const ScopedControlClass&) = delete;
+
+private:
+    std::string m_progId;
+    ControlFactory m_previous; // empty when the ProgID had no class
+};
+
 } // namespace ui

@@ -281,7 +281,8 @@ public:
 };
 
 TEST_F(WindowServicesTest, ControlsAddedAtRunTimeLiveUntilRemovedOrUnloaded) {
-    ui::RegisterControlClass("Tools.ctlGauge", [] { return std::make_shared<ctlGauge>(nullptr, ""); });
+    const ui::ScopedControlClass gauge("Tools.ctlGauge",
+                                       [] { return std::make_shared<ctlGauge>(nullptr, ""); });
     frmTestControl form;
     form.EndDesign();
     EXPECT_EQ(ui::Licenses().Add("Tools.ctlGauge"), "");
@@ -318,6 +319,21 @@ TEST_F(WindowServicesTest, ControlsAddedAtRunTimeLiveUntilRemovedOrUnloaded) {
     EXPECT_VB_ERROR(730, form.RemoveControl("ChildControl1"));
     form.Unload();
     EXPECT_TRUE(form.Controls().empty()); // the form takes its run-time controls with it
+}
+
+TEST_F(WindowServicesTest, AClassRegisteredForAScopeIsGoneOrPutBackAfterIt) {
+    {
+        const ui::ScopedControlClass gauge("Tools.ctlGauge",
+                                           [] { return std::make_shared<ctlGauge>(nullptr, ""); });
+        EXPECT_NE(std::dynamic_pointer_cast<ctlGauge>(ui::CreateControl("TOOLS.CTLGAUGE")), nullptr);
+        {
+            const ui::ScopedControlClass label("vb.label",
+                                               [] { return std::make_shared<ctlGauge>(nullptr, ""); });
+            EXPECT_NE(std::dynamic_pointer_cast<ctlGauge>(ui::CreateControl("VB.Label")), nullptr);
+        }
+        EXPECT_EQ(ui::CreateControl("VB.Label")->TypeName(), "Label") << "the toolkit's own class is back";
+    }
+    EXPECT_VB_ERROR(711, ui::CreateControl("Tools.ctlGauge"));
 }
 
 TEST_F(WindowServicesTest, ControlsAreReachedByNameAtRunTime) {

@@ -2,6 +2,7 @@
 
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
+#include "platform/vbide/FormValues.h"
 #include "platform/vbide/ProjectFile.h"
 
 #include <algorithm>
@@ -33,6 +34,14 @@ std::pair<std::string, std::string> FirstWord(std::string_view text) {
 
 [[noreturn]] void BadFormat(std::string_view fileName, std::size_t index, std::string_view message) {
     vb::Raise(321, {}, std::string(fileName) + ":" + std::to_string(index + 1) + ": " + std::string(message));
+}
+
+// A block's name is refused as VB refuses it when typed: it may become part of a file's name (a
+// picture saved under the control's name, a page under the form's).
+void CheckBlockName(std::string_view name, std::string_view fileName, std::size_t index, std::size_t depth) {
+    if (!IsIdentifier(name))
+        BadFormat(fileName, index,
+                  "'" + std::string(name) + "' is not a valid " + (depth == 1 ? "name" : "control name"));
 }
 
 DesignerItem ParseLineItem(const SourceLine& line) {
@@ -190,6 +199,7 @@ std::shared_ptr<DesignerNode> ParseNode(const std::vector<SourceLine>& lines, st
     auto node = std::make_shared<DesignerNode>();
     node->progId = progId;
     node->name = FirstWord(name).first;
+    CheckBlockName(node->name, fileName, first, depth);
     node->indent = LeadingBlanks(lines[first].text);
     node->beginLine = lines[first];
     auto close = ParseItems(lines, first + 1, node->items, node, false, fileName, depth);
@@ -244,8 +254,10 @@ DesignerHead CheckNode(const std::vector<SourceLineView>& lines, std::size_t fir
     if (!vb::EqualsNoCase(word, "Begin"))
         BadFormat(fileName, first, "\"Begin\" expected");
     const auto [progId, name] = FirstWordView(rest);
+    const std::string_view blockName = FirstWordView(name).first;
+    CheckBlockName(blockName, fileName, first, depth);
     next = CheckItems(lines, first + 1, false, fileName, depth) + 1;
-    return {progId, FirstWordView(name).first};
+    return {progId, blockName};
 }
 
 } // namespace

@@ -577,6 +577,70 @@ TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine) {
     }
 }
 
+// Names of a form and of its controls become parts of file names (a picture saved as "<control>.gif",
+// a page as "<form>.html"), so a form is read only with names VB itself takes; names of real forms,
+// national letters of the narrow code page included, load and are written back byte for byte.
+TEST(DesignerFiles, NamesThatAreNoIdentifiersAreRefusedWithTheirFileAndLine) {
+    win::TestMachine machine;
+    const auto form = [](const std::string& formName, const std::string& controlName,
+                         const std::string& vbName) {
+        return "VERSION 5.00\r\nBegin VB.Form " + formName +
+               " \r\n   Caption         =   \"x\"\r\n"
+               "   Begin VB.Frame fraBox \r\n      Begin VB.PictureBox " +
+               controlName +
+               " \r\n         Picture         =   \"frmName.frx\":0000\r\n      End\r\n   End\r\n"
+               "End\r\nAttribute VB_Name = \"" +
+               vbName + "\"\r\nOption Explicit\r\n";
+    };
+    const std::string longest(40, 'a');
+    struct Case {
+        std::string text;
+        std::string error; // "" when the form loads
+    };
+    const Case cases[] = {
+        {form("frmName", "picLogo", "frmName"), ""},
+        {form("frmName", "pic_Logo2", "frmName"), ""},
+        {form("frmName", longest, "frmName"), ""},
+        {form("frmGr\xF6\xDF"
+              "e",
+              "picGr\xF6\xDF"
+              "e",
+              "frmGr\xF6\xDF"
+              "e"),
+         ""}, // Windows-1252
+        {form("frmName", "..\\..\\..\\pwn", "frmName"),
+         "frmName.frm:5: '..\\..\\..\\pwn' is not a valid control name"},
+        {form("frmName", "../pwn", "frmName"), "frmName.frm:5: '../pwn' is not a valid control name"},
+        {form("frmName", "pic.gif", "frmName"), "frmName.frm:5: 'pic.gif' is not a valid control name"},
+        {form("frmName", "C:pwn", "frmName"), "frmName.frm:5: 'C:pwn' is not a valid control name"},
+        {form("frmName", "1pic", "frmName"), "frmName.frm:5: '1pic' is not a valid control name"},
+        {form("frmName", "_pic", "frmName"), "frmName.frm:5: '_pic' is not a valid control name"},
+        {form("frmName", longest + "a", "frmName"), "frmName.frm:5: '" + longest + "a' is not a valid"},
+        {form("frmName", "", "frmName"), "frmName.frm:5: '' is not a valid control name"},
+        {form("..\\..\\..\\pwnform", "picLogo", "frmName"),
+         "frmName.frm:2: '..\\..\\..\\pwnform' is not a valid name"},
+        {form("frmName", "picLogo", "..\\..\\..\\pwnform"),
+         "frmName.frm:10: '..\\..\\..\\pwnform' is not a valid name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        vbide::test::WriteBytes(win::DriveC() / "N" / "frmName.frm", c.text);
+        vbide::test::WriteBytes(win::DriveC() / "N" / "N.vbp", "Type=Exe\r\nForm=frmName.frm\r\n");
+        auto vbe = VBE::Create();
+        try {
+            vbe->VBProjects()->AddFromFile("C:\\N\\N.vbp");
+            const auto component = vbe->ActiveVBProject()->VBComponents()->Item(1);
+            EXPECT_EQ(c.error, "");
+            ASSERT_NE(component->Designer(), nullptr);
+            EXPECT_EQ(component->Serialize(), c.text);
+        } catch (const vb::Error& error) {
+            EXPECT_EQ(error.Number(), 321) << error.Description();
+            EXPECT_NE(error.Description().find(c.error), std::string::npos) << error.Description();
+            EXPECT_NE(c.error, "") << error.Description();
+        }
+    }
+}
+
 // A form whose controls or property groups nest `levels` deep below the form's own block.
 std::string NestedForm(const std::string& open, const std::string& close, std::size_t levels) {
     std::string text = "VERSION 5.00\r\nBegin VB.Form frmDeep \r\n";
@@ -607,6 +671,8 @@ TEST(DesignerFiles, TheCheckWithoutATreeAgreesWithTheParser) {
         "Begin VB.Form f \r\n   BeginProperty Font \r\n      Begin VB.Label l \r\n   EndProperty\r\nEnd\r\n",
         "Begin VB.Form f \r\n   BeginProperty Font \r\n",
         "Begin VB.Form f \r\nEnd x\r\nEnd\r\n",
+        "Begin VB.Form ..\\f \r\nEnd\r\n",
+        "Begin VB.Form f \r\n   Begin VB.Frame fra \r\n      Begin VB.Label ../l \r\n      End\r\n   End\r\n",
         deep,
         deepGroups,
     };

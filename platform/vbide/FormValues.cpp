@@ -4,7 +4,6 @@
 #include "platform/vb/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,11 +15,24 @@ void InvalidValue(const std::string& detail) {
     vb::Raise(vb::err::InvalidPropertyValue, {}, "Invalid property value: " + detail);
 }
 
+namespace {
+
+// An ASCII letter, or a byte above ASCII: the narrow code page's national letters (Windows-1252's
+// "\xE9" for an accented e) and the bytes of a double-byte character, which VB takes in names as
+// letters. Read without the C library's locale, so that the rule is the same in every program.
+bool IsNameLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+}
+
+} // namespace
+
 bool IsIdentifier(std::string_view name) {
-    if (name.empty() || name.size() > 40 || !std::isalpha(static_cast<unsigned char>(name[0])))
+    if (name.empty() || name.size() > 40 || !IsNameLetter(static_cast<unsigned char>(name[0])))
         return false;
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return IsNameLetter(byte) || (byte >= '0' && byte <= '9') || byte == '_';
+    });
 }
 
 std::optional<double> ParseNumber(std::string_view text) {

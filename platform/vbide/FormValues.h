@@ -18,7 +18,10 @@ namespace vbide {
 [[noreturn]] void InvalidValue(const std::string& detail);
 
 // A name VB accepts for a component or a control: a letter, then letters, digits or underscores,
-// at most 40 characters.
+// at most 40 bytes. A letter is an ASCII letter or any byte above ASCII (a national letter of the
+// narrow code page, as forms made in other languages hold). The one rule for names, whether given
+// by a user or read from a file: such a name holds no path separator, dot, colon or blank, so it
+// may become part of a file's name.
 bool IsIdentifier(std::string_view name);
 
 // A number written in a file or given as text: decimal, or "&H...&" hexadecimal (read as a signed

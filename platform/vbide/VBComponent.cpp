@@ -216,6 +216,7 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
             vb::EqualsNoCase(progId, ComponentKind::Of(vbext_ct_MSForm).progId))
             m_type = vbext_ct_MSForm;
     }
+    const std::size_t codeStart = index;
     std::vector<std::string_view> codeLines;
     codeLines.reserve(lines.size() - index);
     m_codeEols.reserve(lines.size() - index);
@@ -224,8 +225,13 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
         m_codeEols.push_back(LineEndOf(lines[index].eol));
     }
     m_name.clear();
-    for (const auto& line : codeLines) {
-        if (auto name = AttributeName(line); !name.empty()) {
+    for (std::size_t i = 0; i < codeLines.size(); ++i) {
+        if (auto name = AttributeName(codeLines[i]); !name.empty()) {
+            // A designer's name is checked as its block's names are: it may name the files made from it.
+            if (designerName && !IsIdentifier(name))
+                vb::Raise(321, {},
+                          fileName + ":" + std::to_string(codeStart + i + 1) + ": '" + name +
+                              "' is not a valid name");
             m_name = name;
             break;
         }
