@@ -498,6 +498,13 @@ const ProgramCase kClassCases[] = {
             "  Set n = New Link", "  Set n.NextLink = head", "  Set head = n", "Next", "Set n = Nothing",
             "Set head = Nothing"}),
      "head Is Nothing", Variant(true)},
+    {"long chains of dictionaries, holding the next as item or as key, and of arrays go without exhausting "
+     "the stack",
+     Lines({"Set p = Nothing", "a = Empty", "For i = 1 To 50000",
+            "  Set d = CreateObject(\"Scripting.Dictionary\")",
+            "  If i Mod 2 = 0 Then d.Add \"prev\", p Else d.Add p, i", "  Set p = d", "  a = Array(a)",
+            "Next", "Set d = Nothing", "n = p.Count + UBound(a)", "Set p = Nothing", "a = Empty"}),
+     "n", L(1)},
     {"With reaches members with a leading dot",
      kStack + Lines({"Set s = New Stack", "With s", "  .Push 5", "  .Name = \"w\" & .Size", "End With"}),
      "s.Name", Variant("w1")},

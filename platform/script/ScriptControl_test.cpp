@@ -126,6 +126,17 @@ TEST(ScriptControl, ReferenceCyclesAreReleasedWithTheEngine) {
     EXPECT_EQ(dictionary->Get("Item", {Variant("n")}), Variant(std::int16_t{5}));
 }
 
+// A long chain of objects the script still holds goes with the control without exhausting the stack.
+TEST(ScriptControl, ALongChainOfDictionariesGoesWithTheControl) {
+    auto sc = std::make_unique<ScriptControl>();
+    Ready(*sc).SetTimeout(-1);
+    sc->AddCode("Set p = Nothing\r\nFor i = 1 To 50000\r\n"
+                "  Set d = CreateObject(\"Scripting.Dictionary\")\r\n  Set d(\"prev\") = p\r\n  Set p = "
+                "d\r\nNext\r\n");
+    EXPECT_EQ(sc->Eval("p.Count"), Variant(1L));
+    sc.reset();
+}
+
 // An error a host object raises as an HRESULT reaches the script as VBScript's number for it.
 TEST(ScriptControl, HostHResultsBecomeVBScriptNumbers) {
     struct Failing final : com::Dispatch {
