@@ -65,7 +65,7 @@ void CheckExpressions(const std::vector<ExprCase>& cases, const std::string& cod
             ADD_FAILURE() << "error " << err.Number() << ": " << err.Description();
             continue;
         }
-        EXPECT_EQ(got, c.expected) << "got type " << static_cast<int>(got.Type());
+        EXPECT_EQ(got, c.expected) << vb::CStr(got) << " got type " << static_cast<int>(got.Type());
     }
 }
 
@@ -736,6 +736,11 @@ TEST(ScriptLibrary, DatesAndTheirParts) {
         {"WeekdayName(2) & MonthName(3, True)", Variant("MondayMar")},
         {"DateAdd(\"m\", 1, #1/31/2024#) = #2/29/2024#", Variant(true)},
         {"DateDiff(\"d\", #1/1/2024#, #3/1/2024#)", L(60)},
+        {"DateDiff(\"s\", #1/1/1970#, #1/1/2038#)", L(2145916800)},
+        {"DateDiff(\"n\", #1/1/2000#, #1/1/1900#)", L(-52594560)},
+        {"DateAdd(\"s\", 1500000000, #1/1/1970#) = #7/14/2017 2:40:00 AM#", Variant(true)},
+        {"DateAdd(\"n\", -100000000, #1/1/2000#) = #11/13/1809 1:20 PM#", Variant(true)},
+        {"CStr(#11/13/1809 13:20#)", Variant("13/11/1809 13:20:00")},
         {"DatePart(\"q\", #8/15/2024#) & DatePart(\"y\", #2/1/2024#)", Variant("332")},
         {"DateValue(\"2024-05-06 10:11:12\") = #5/6/2024#", Variant(true)},
         {"Hour(TimeValue(\"2024-05-06 10:11:12\"))", I(10)},
@@ -761,11 +766,23 @@ TEST(ScriptLibrary, TextFunctions) {
 
 TEST(ScriptLibrary, ErrorsHaveVBScriptNumbers) {
     const std::pair<const char*, long> cases[] = {
-        {"Sqr(-1)", 5},          {"Log(0)", 5},        {"CByte(256)", 6},
-        {"Exp(1000)", 6},        {"MonthName(13)", 5}, {"DateAdd(\"x\", 1, Now)", 5},
-        {"CDate(\"nope\")", 13}, {"Asc(Null)", 94},    {"New Missing", 506},
-        {"1E308 * 10", 6},       {"1E308 + 1E308", 6}, {"5 Mod 0", 11},
+        {"Sqr(-1)", 5},
+        {"Log(0)", 5},
+        {"CByte(256)", 6},
+        {"Exp(1000)", 6},
+        {"MonthName(13)", 5},
+        {"DateAdd(\"x\", 1, Now)", 5},
+        {"CDate(\"nope\")", 13},
+        {"Asc(Null)", 94},
+        {"New Missing", 506},
+        {"1E308 * 10", 6},
+        {"1E308 + 1E308", 6},
+        {"5 Mod 0", 11},
         {"5 \\ 0", 11},
+        {"DateDiff(\"s\", #1/1/1900#, #1/1/2000#)", 6},
+        {"DateDiff(\"n\", #1/1/1000#, #1/1/9000#)", 6},
+        {"DateAdd(\"s\", 1E12, #1/1/1970#)", 5},
+        {"DateAdd(\"yyyy\", 1E12, #1/1/1970#)", 5},
     };
     for (const auto& [expression, number] : cases) {
         SCOPED_TRACE(expression);

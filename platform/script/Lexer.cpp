@@ -123,7 +123,8 @@ std::optional<double> ParseDateLiteral(std::string_view literal) {
             return std::nullopt;
         if (h > 23)
             return std::nullopt;
-        serial += (h * 3600 + m * 60 + s) / 86400.0;
+        // On the continuous time line: before 30 December 1899 the time still counts forward.
+        serial = (vb::Date{serial} + vb::Date{(h * 3600 + m * 60 + s) / 86400.0}).serial;
     } else if (!ampm.empty()) {
         return std::nullopt;
     }
