@@ -916,8 +916,8 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& stmt, Frame& frame) 
     } catch (const vb::Error& e) {
         if (!frame.resumeNext)
             throw;
-        SetErr(e); // the next statement is the first Case's first
-        return ExecBlock(stmt.cases.empty() ? stmt.elseBody : stmt.cases.front().body, frame);
+        SetErr(e); // the next statement is the one after End Select: no Case runs
+        return Flow::Normal;
     }
     for (const CaseBranch& branch : stmt.cases) {
         for (const auto& candidate : branch.values) {
@@ -1055,7 +1055,14 @@ Interpreter::Flow Interpreter::ExecWhile(const WhileStmt& stmt, Frame& frame) {
 }
 
 Interpreter::Flow Interpreter::ExecWith(const WithStmt& stmt, Frame& frame) {
-    Value object = Eval(*stmt.object, frame);
+    Value object;
+    try {
+        object = Eval(*stmt.object, frame);
+    } catch (const vb::Error& e) {
+        if (!frame.resumeNext)
+            throw;
+        SetErr(e); // the next statement is the body's first; its members of the object fail in turn
+    }
     if (!frame.with)
         frame.with = std::make_unique<std::vector<Value>>();
     frame.with->push_back(std::move(object));

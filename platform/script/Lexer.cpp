@@ -469,9 +469,11 @@ bool Lexer::LexOperator(Token& token) {
         if (n == '=')
             return two(Tok::Le);
         return one(Tok::Lt);
-    case '>':
+    case '>': // "><" is VBScript's other spelling of "<>"
         if (n == '=')
             return two(Tok::Ge);
+        if (n == '<')
+            return two(Tok::Ne);
         return one(Tok::Gt);
     default:
         return false;
