@@ -36,6 +36,10 @@ public:
     bool HasMember(const std::string& member) const override;
     void VisitValues(const std::function<void(const Value&)>& visit) const override;
     void TakeValues(std::vector<Value>& into) override;
+    void AttachMeter(const MeterRef& meter) override {
+        if (!m_meter)
+            m_meter = meter;
+    }
 
 private:
     struct Entry {

@@ -186,6 +186,8 @@ void Lexer::SkipToLineEnd() {
 
 void Lexer::Push(Token token) {
     m_tokens.push_back(std::move(token));
+    if (m_progress && m_tokens.size() % kTokensPerProgress == 0)
+        m_progress(m_tokens.size(), m_pos);
 }
 
 std::vector<Token> Lexer::Tokenize() {
