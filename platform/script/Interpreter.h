@@ -10,6 +10,10 @@
 // - time: every statement and loop pass counts a step; the clock is read every few hundred steps
 //   and the run ends with Abort(err::Timeout) once the time-out has passed;
 // - memory: strings and arrays are charged to a MemoryMeter (Abort with error 7 past its limit);
+//   the run-time objects a script makes (CreateObject, New RegExp) take the meter for what they
+//   hold and read the clock through it in their long loops;
+// - a text given to Execute, ExecuteGlobal or Eval is read with the clock checked and its syntax
+//   tree's size measured against the memory left, before the tree is built;
 // - stack: deep recursion ends with Abort(28 "Out of stack space") well before the thread's stack
 //   is used up.
 // An Abort ends the whole run; On Error Resume Next cannot catch it. Run-time errors are thrown as
