@@ -323,7 +323,13 @@ private:
         const long start = p.geometry.StartLine;
         std::string procCode = m_module.Lines(start, p.regionEnd - start + 1);
         std::string newCode;
+        const bool timedOutBefore = goScripter->TimedOut();
         const ScriptErrors answer = goScripter->Process(procCode, newCode);
+        if (goScripter->TimedOut() && !timedOutBefore) {
+            Messages().AddStatus("The script ran past its time-out on " + p.name + " in " + m_moduleName +
+                                 ": it is not run again until it is validated again; procedures get the "
+                                 "usual error handling.");
+        }
         if (answer == errSKIP_PROCEDURE)
             return true;
         if (answer != errSCRIPT_OK)
@@ -454,6 +460,8 @@ void CPilvex::InsertModuleErrorCode(vbide::CodeModule* CodeModule, const std::st
         Messages().AddStatus("No validated script: open the options' Script page and validate the script.");
         return;
     }
+    if (InsertInto() == "*SCRIPT" && goScripter->TimedOut())
+        Messages().AddStatus("The script is not run: it ran past its time-out; validate it again to use it.");
     TruncateBlankLinesIn(*CodeModule);
     InsertionWalk(*this, *CodeModule, ModuleName, Project, SelectionOnly).Run();
 }

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr const char* kProcessHead = "Function Process(ProcCode)";
+// The number the script control's Error object has for a run ended by its time-out (E_ABORT).
+constexpr long kTimedOutNumber = -2147467260;
 
 std::shared_ptr<com::Dispatch> CreateScriptControl() {
     auto object =
@@ -96,17 +98,20 @@ ScriptErrors clsScripter::Validate(std::string& ScriptText, std::string& Message
         return errSYNTAX_ERR;
     }
     mbValidated = true;
+    mbTimedOut = false;
     return errSCRIPT_OK;
 }
 
 ScriptErrors clsScripter::Process(std::string& ProcCode, std::string& NewCode) {
     std::string answer;
     try {
-        if (!moScriptControl)
+        if (!moScriptControl || mbTimedOut)
             throw vb::Error(vb::err::ObjectVariableNotSet);
         answer = vb::CStr(moScriptControl->Call("Run", {vb::Variant("Process"), vb::Variant(ProcCode)}));
     } catch (const vb::Error&) {
         // The script failed, Process is not defined yet, or its answer is no text.
+        if (moScriptControl && !mbTimedOut && ScriptErrorNumber() == kTimedOutNumber)
+            mbTimedOut = true;
         NewCode = ProcCode;
         return errSYNTAX_ERR;
     }

@@ -46,6 +46,11 @@ public:
     bool HasScriptControl() const noexcept { return moScriptControl != nullptr; }
     // True once a script has passed Validate; the engine inserts nothing in script mode before.
     bool Validated() const noexcept { return mbValidated; }
+    // True once a Process ran past the control's time-out: from then on Process answers
+    // errSYNTAX_ERR at once without running the script (the engine inserts as usual), so that a
+    // script that runs away costs its time-out once, not once per procedure. A script that passes
+    // Validate again is run again.
+    bool TimedOut() const noexcept { return mbTimedOut; }
 
 private:
     long ScriptErrorNumber() const;
@@ -55,4 +60,5 @@ private:
     std::string msScript;
     std::shared_ptr<com::Dispatch> moScriptControl;
     bool mbValidated{false};
+    bool mbTimedOut{false};
 };

@@ -214,9 +214,9 @@ TEST_F(ScriptHook, TheLatestValidatedDefinitionRuns) {
 // counts as a failing script. The control here reads a clock that jumps ahead, so the default
 // time-out of ten seconds passes after a little work.
 TEST_F(ScriptHook, ARunawayScriptIsStoppedAndCountsAsFailing) {
-    com::RegisterFactory(script::ScriptControlClsid(), script::kScriptControlProgId, [] {
+    auto now = std::make_shared<long>(0);
+    com::RegisterFactory(script::ScriptControlClsid(), script::kScriptControlProgId, [now] {
         auto control = std::make_shared<script::ScriptControlObject>();
-        auto now = std::make_shared<long>(0);
         control->Control().SetClock([now] { return std::chrono::milliseconds(*now += 100); });
         return control;
     });
@@ -224,9 +224,21 @@ TEST_F(ScriptHook, ARunawayScriptIsStoppedAndCountsAsFailing) {
     const std::string runaway = Lines({"Function Process(ProcCode)", "  Do While ProcCode <> \"\"", "  Loop",
                                        "  Process = \"X\"", "End Function"});
     Accept(hook, runaway); // with an empty text the loop never runs
+    EXPECT_FALSE(hook.TimedOut());
     const Answer a = Run(hook, "Sub A()\r\nEnd Sub");
     EXPECT_EQ(a.result, errSYNTAX_ERR);
     EXPECT_EQ(a.newCode, "Sub A()\r\nEnd Sub");
+    EXPECT_TRUE(hook.TimedOut());
+    // The script is not run again: an answer comes at once, before the clock is read again.
+    const long before = *now;
+    const Answer b = Run(hook, "Sub B()\r\nEnd Sub");
+    EXPECT_EQ(b.result, errSYNTAX_ERR);
+    EXPECT_EQ(b.newCode, "Sub B()\r\nEnd Sub");
+    EXPECT_EQ(*now, before);
+    // A script validated again runs again.
+    Accept(hook, kEcho);
+    EXPECT_FALSE(hook.TimedOut());
+    EXPECT_EQ(Run(hook, "Sub C()\r\nEnd Sub").newCode, "Sub C()\r\nEnd Sub");
 
     std::string always = Lines({"Function Process(ProcCode)", "  Do", "  Loop", "End Function"});
     std::string message;

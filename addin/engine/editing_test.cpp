@@ -9,6 +9,7 @@
 #include "addin/engine/colTemplates.h"
 #include "addin/engine/frmMessage.h"
 
+#include "platform/com/CreateObject.h"
 #include "platform/script/ScriptControlClass.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/TestUser.h"
@@ -24,9 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -698,6 +701,44 @@ TEST_F(InsertionTest, ScriptModeWithoutAValidatedScriptChangesNothing) {
                      "On Error GoTo Normal_ErrorHandler", "' ---- Code Body Starts ----  (Std)", "    x = 4",
                      "' ---- Code Body Ends ---- (Std)",
                      "Normal_ErrorHandler:", "    Debug.Print \"Normal failed\"", "End Sub"}));
+}
+
+// A script that runs away on real code costs its time-out once: the other procedures get the usual
+// template at once, and the status says why.
+TEST_F(InsertionTest, ScriptModeStopsRunningAScriptThatRanPastItsTimeOut) {
+    auto now = std::make_shared<long>(0); // a clock that jumps ahead 100 ms each time it is read
+    com::RegisterFactory(script::ScriptControlClsid(), script::kScriptControlProgId, [now] {
+        auto control = std::make_shared<script::ScriptControlObject>();
+        control->Control().SetClock([now] { return std::chrono::milliseconds(*now += 100); });
+        return control;
+    });
+    EnsureScripter();
+    engine().SetInsertInto("*SCRIPT");
+    std::string script = "Function Process(ProcCode)\r\n  Do While ProcCode <> \"\"\r\n  Loop\r\n"
+                         "  Process = \"X\"\r\nEnd Function";
+    std::string message;
+    ASSERT_EQ(goScripter->Validate(script, message), errSCRIPT_OK) << message;
+    auto& module = Load({"Sub A()", "    x = 1", "End Sub", "Sub B()", "    x = 2", "End Sub", "Sub C()",
+                         "    x = 3", "End Sub"});
+    const long before = *now;
+    Insert(module);
+    EXPECT_LT(*now - before, 2 * 10000); // one time-out of ten seconds, not three
+    const std::string text = module.Lines(1, module.CountOfLines());
+    for (const char* name : {"A", "B", "C"})
+        EXPECT_NE(text.find(std::string("On Error GoTo ") + name + "_ErrorHandler"), std::string::npos)
+            << name;
+    const Lines status = Status();
+    EXPECT_EQ(std::count(status.begin(), status.end(),
+                         "The script ran past its time-out on A in " + component->Name() +
+                             ": it is not run again until it is validated again; procedures get the usual "
+                             "error handling."),
+              1);
+    auto& next = Load({"Sub D()", "    x = 4", "End Sub"});
+    Insert(next);
+    EXPECT_EQ(Status().back(),
+              "The script is not run: it ran past its time-out; validate it again to use it.");
+    EXPECT_NE(next.Line(2).find("D_ErrorHandler"), std::string::npos);
+    script::RegisterScriptControlClass();
 }
 
 // ---- Removal ----

@@ -6,6 +6,7 @@
 #include "platform/vb/Strings.h"
 
 #include <cstdio>
+#include <new>
 
 namespace script {
 
@@ -14,6 +15,17 @@ namespace {
 using objects::Raise;
 
 } // namespace
+
+Dictionary::~Dictionary() {
+    std::vector<Value> values;
+    try {
+        values.reserve(2 * m_entries.size());
+    } catch (const std::bad_alloc&) {
+        return; // no room to gather them: they go with the entries
+    }
+    TakeValues(values); // allocates nothing more
+    ReleaseValues(values);
+}
 
 // The look-up form of a key: its kind and its value.
 std::string Dictionary::KeyOf(const Value& raw) const {

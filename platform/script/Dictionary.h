@@ -25,6 +25,9 @@ template <typename T> class MemberTable;
 class Dictionary final : public Object {
 public:
     explicit Dictionary(MeterRef meter) : m_meter(std::move(meter)) {}
+    // Its keys and items go one after another (ReleaseValues), so that a long chain of
+    // dictionaries each holding the next cannot exhaust the stack when it goes.
+    ~Dictionary() override;
 
     std::string TypeName() const override { return "Dictionary"; }
     Value Invoke(const std::string& member, std::vector<Value>& args) override;
@@ -33,6 +36,10 @@ public:
     bool HasMember(const std::string& member) const override;
     void VisitValues(const std::function<void(const Value&)>& visit) const override;
     void TakeValues(std::vector<Value>& into) override;
+    void AttachMeter(const MeterRef& meter) override {
+        if (!m_meter)
+            m_meter = meter;
+    }
 
 private:
     struct Entry {

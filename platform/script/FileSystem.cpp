@@ -55,23 +55,31 @@ class TextStream final : public Object {
 public:
     enum class Mode { Read = 1, Write = 2, Append = 8 };
 
-    TextStream(fs::path file, Mode mode, std::string content)
-        : m_file(std::move(file)), m_mode(mode), m_text(std::move(content)) {}
+    TextStream(fs::path file, Mode mode, std::string content, MeterRef meter)
+        : m_file(std::move(file)), m_mode(mode), m_meter(std::move(meter)) {
+        Charge(content.size());
+        m_text = std::move(content);
+    }
     ~TextStream() override {
         try {
             Close();
         } catch (...) {
             // A stream the script let go without closing: the file stays as it was.
         }
+        if (m_meter)
+            m_meter->Release(m_charged);
     }
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
 
     std::string TypeName() const override { return "TextStream"; }
 
     Value Invoke(const std::string& member, std::vector<Value>& args) override {
         if (member == "readall")
-            return Text(Take(Reading(), m_text.size() - m_at));
+            return Value::Text(Take(Reading(), m_text.size() - m_at), m_meter);
         if (member == "read")
-            return Text(Take(Reading(), static_cast<std::size_t>(std::max<long>(0, ToLong(Arg(args, 0))))));
+            return Value::Text(
+                Take(Reading(), static_cast<std::size_t>(std::max<long>(0, ToLong(Arg(args, 0))))), m_meter);
         if (member == "readline" || member == "skipline") {
             Reading();
             if (m_at >= m_text.size())
@@ -81,7 +89,7 @@ public:
             if (m_at < m_text.size())
                 m_at += (m_text.compare(m_at, 2, "\r\n") == 0) ? 2 : 1;
             ++m_line;
-            return member == "readline" ? Text(std::move(line)) : Value();
+            return member == "readline" ? Value::Text(std::move(line), m_meter) : Value();
         }
         if (member == "skip") {
             Take(Reading(), static_cast<std::size_t>(std::max<long>(0, ToLong(Arg(args, 0)))));
@@ -95,16 +103,20 @@ public:
             return Value(static_cast<std::int32_t>(m_line));
         if (member == "write" || member == "writeline") {
             Writing();
-            if (!args.empty() || member == "write")
-                m_text += ToText(Arg(args, 0));
+            std::string text = !args.empty() || member == "write" ? ToText(Arg(args, 0)) : std::string();
             if (member == "writeline")
-                m_text += "\r\n";
+                text += "\r\n";
+            Append(text);
             return Value();
         }
         if (member == "writeblanklines") {
             Writing();
-            for (long i = ToLong(Arg(args, 0)); i > 0; --i)
-                m_text += "\r\n";
+            const long count = ToLong(Arg(args, 0));
+            if (count > 0) {
+                Charge(2 * static_cast<std::size_t>(count));
+                for (long i = 0; i < count; ++i)
+                    m_text += "\r\n";
+            }
             return Value();
         }
         if (member == "close") {
@@ -136,6 +148,17 @@ private:
             m_line += c == '\n' ? 1 : 0;
         return out;
     }
+    // Counts bytes more of the stream's text against the meter (Abort with error 7 past its limit).
+    void Charge(std::size_t bytes) {
+        if (!m_meter)
+            return;
+        m_meter->Charge(bytes);
+        m_charged += bytes;
+    }
+    void Append(const std::string& text) {
+        Charge(text.size());
+        m_text += text;
+    }
     void Close() {
         if (m_closed)
             return;
@@ -146,6 +169,8 @@ private:
 
     fs::path m_file;
     Mode m_mode;
+    MeterRef m_meter;
+    std::size_t m_charged{0};
     std::string m_text; // what is read, or everything the file will hold
     std::size_t m_at{0};
     long m_line{1};
@@ -225,7 +250,7 @@ private:
                     ScriptErrorText(vb::err::InvalidProcedureCall) + ": 'Unicode text stream'");
 }
 
-Value OpenStream(const std::string& path, long mode, bool create, bool mustBeNew) {
+Value OpenStream(const std::string& path, long mode, bool create, bool mustBeNew, const MeterRef& meter) {
     if (mode != 1 && mode != 2 && mode != 8)
         Raise(vb::err::InvalidProcedureCall);
     const fs::path file = win::ToNative(path);
@@ -238,9 +263,10 @@ Value OpenStream(const std::string& path, long mode, bool create, bool mustBeNew
     if (!fs::is_directory(file.parent_path(), ec))
         Raise(vb::err::PathNotFound);
     std::string content;
-    if (exists && mode != 2)
-        content = win::ReadFileBytes(file);
-    auto stream = std::make_shared<TextStream>(file, static_cast<TextStream::Mode>(mode), std::move(content));
+    if (exists && mode != 2) // what the meter has room for, when there is one
+        content = win::ReadFileBytes(file, meter ? meter->Room() : win::kNoReadLimit);
+    auto stream =
+        std::make_shared<TextStream>(file, static_cast<TextStream::Mode>(mode), std::move(content), meter);
     if (mode == 2 || (!exists && create))
         win::WriteFileAtomic(file, mode == 8 ? std::string() : std::string()); // the file exists from now on
     return Value(ObjectPtr(std::move(stream)));
@@ -248,18 +274,18 @@ Value OpenStream(const std::string& path, long mode, bool create, bool mustBeNew
 
 using Args = std::vector<Value>;
 
-Value OpenTextFile(Args& a) {
+Value OpenTextFile(Args& a, const MeterRef& meter) {
     if (Given(a, 3) && ToLong(a[3]) == -1) // TristateTrue
         RefuseUnicode();
     const long mode = Given(a, 1) ? ToLong(a[1]) : 1;
-    return OpenStream(PathArg(a, 0), mode, Given(a, 2) && ToBool(a[2]), false);
+    return OpenStream(PathArg(a, 0), mode, Given(a, 2) && ToBool(a[2]), false, meter);
 }
 
-Value CreateTextFile(Args& a) {
+Value CreateTextFile(Args& a, const MeterRef& meter) {
     if (Given(a, 2) && ToBool(a[2]))
         RefuseUnicode();
     const bool overwrite = !Given(a, 1) || ToBool(a[1]);
-    return OpenStream(PathArg(a, 0), 2, true, !overwrite);
+    return OpenStream(PathArg(a, 0), 2, true, !overwrite, meter);
 }
 
 Value GetItem(const std::string& path, bool folder) {
@@ -303,8 +329,8 @@ const objects::MemberTable<FileSystemObject>& FileSystemObject::Members() {
         {"fileexists", 1, 1, [](Self&, Args& a) { return Value(win::FileExists(PathArg(a, 0))); }, nullptr},
         {"folderexists", 1, 1, [](Self&, Args& a) { return Value(win::FolderExists(PathArg(a, 0))); },
          nullptr},
-        {"opentextfile", 1, 4, [](Self&, Args& a) { return OpenTextFile(a); }, nullptr},
-        {"createtextfile", 1, 3, [](Self&, Args& a) { return CreateTextFile(a); }, nullptr},
+        {"opentextfile", 1, 4, [](Self& s, Args& a) { return OpenTextFile(a, s.m_meter); }, nullptr},
+        {"createtextfile", 1, 3, [](Self& s, Args& a) { return CreateTextFile(a, s.m_meter); }, nullptr},
         {"getfile", 1, 1, [](Self&, Args& a) { return GetItem(PathArg(a, 0), false); }, nullptr},
         {"getfolder", 1, 1, [](Self&, Args& a) { return GetItem(PathArg(a, 0), true); }, nullptr},
         {"buildpath", 2, 2, [](Self&, Args& a) { return BuildPath(a); }, nullptr},

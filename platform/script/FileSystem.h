@@ -16,6 +16,10 @@
 // leaves the old file whole. Lines end at CR LF, LF or a lone CR when read; WriteLine writes CR LF.
 // Errors: 53 File not found, 76 Path not found, 58 File already exists, 54 Bad file mode (reading
 // a stream opened for writing or the other way), 62 Input past end of file, 5 for a bad mode.
+//
+// Limits: only regular files are read (75 for a folder, a pipe or a device, which are never waited
+// on), and with the script's meter a stream's text counts against its memory limit: a file larger
+// than the room left is refused with error 7, and so are writes past it.
 #include "platform/script/Value.h"
 
 namespace script {
@@ -30,9 +34,14 @@ public:
     Value Invoke(const std::string& member, std::vector<Value>& args) override;
     void Assign(const std::string& member, std::vector<Value>& args, const Value& value, bool isSet) override;
     bool HasMember(const std::string& member) const override;
+    void AttachMeter(const MeterRef& meter) override {
+        if (!m_meter)
+            m_meter = meter;
+    }
 
 private:
     static const objects::MemberTable<FileSystemObject>& Members();
+    MeterRef m_meter;
 };
 
 } // namespace script

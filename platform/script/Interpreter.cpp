@@ -127,10 +127,28 @@ private:
     throw vb::Error(number, Quoted(ScriptErrorText(number), name));
 }
 
-Program Compile(const std::string& code) {
+// What reading a text takes per token, at most: the token, the syntax tree's part for it and their
+// vectors' spare room. A long text is measured against the memory limit while it is read, before
+// its tree is built.
+constexpr std::size_t kCompileBytesPerToken = 512;
+
+// The parser of a text the script gives at run time (Execute, Eval), reading the run's limits as it
+// goes: the text's reading and parsing end with Abort past the time-out or the memory limit.
+Parser LimitedParser(const std::string& code, const MemoryMeter& meter,
+                     const std::function<void()>& checkTime) {
+    Lexer lexer(code);
+    lexer.SetProgress([&](std::size_t tokens, std::size_t bytes) {
+        meter.CheckRoom(tokens * kCompileBytesPerToken + bytes);
+        checkTime();
+    });
+    Parser parser(lexer.Tokenize());
+    parser.SetProgress(checkTime);
+    return parser;
+}
+
+Program Compile(const std::string& code, const MemoryMeter& meter, const std::function<void()>& checkTime) {
     try {
-        Parser parser(Lexer(code).Tokenize());
-        return parser.ParseProgram();
+        return LimitedParser(code, meter, checkTime).ParseProgram();
     } catch (const CompileError& e) {
         throw vb::Error(e.Number(), e.Description());
     }
@@ -252,10 +270,15 @@ Interpreter::Interpreter(Settings settings)
     m_namesVersion = NextNamesVersion();
     if (!m_settings.clock)
         m_settings.clock = SteadyNow;
+    m_meter->SetTimeCheck([this] {
+        if (m_runDepth > 0)
+            CheckLimits();
+    });
 }
 
 Interpreter::~Interpreter() {
-    m_alive.reset(); // no Class_Terminate while the state goes
+    m_meter->SetTimeCheck({}); // the meter may outlive this (texts and objects the host keeps)
+    m_alive.reset();           // no Class_Terminate while the state goes
     std::vector<Value> values;
     for (auto& [name, v] : m_globals)
         values.push_back(std::move(v.value));
@@ -396,7 +419,7 @@ void Interpreter::AddNamedObject(const std::string& name, ObjectPtr object, bool
 }
 
 void Interpreter::ExecuteText(const std::string& code, bool global) {
-    Program program = Compile(code);
+    Program program = Compile(code, *m_meter, [this] { CheckLimits(); });
     for (const auto& p : program.procedures)
         DefineProcedure(p);
     for (const auto& c : program.classes)
@@ -430,8 +453,7 @@ void Interpreter::ExecuteText(const std::string& code, bool global) {
 Value Interpreter::EvalText(const std::string& expression) {
     ExprPtr tree;
     try {
-        Parser parser(Lexer(expression).Tokenize());
-        tree = parser.ParseStandaloneExpression();
+        tree = LimitedParser(expression, *m_meter, [this] { CheckLimits(); }).ParseStandaloneExpression();
     } catch (const CompileError& e) {
         throw vb::Error(e.Number(), e.Description());
     }
@@ -445,6 +467,7 @@ ObjectPtr Interpreter::CreateObject(const std::string& progId) {
     ObjectPtr object = m_settings.createObject(progId);
     if (!object)
         Raise(err::CannotCreate, progId);
+    object->AttachMeter(m_meter);
     Remember(object);
     return object;
 }
@@ -916,8 +939,8 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& stmt, Frame& frame) 
     } catch (const vb::Error& e) {
         if (!frame.resumeNext)
             throw;
-        SetErr(e); // the next statement is the first Case's first
-        return ExecBlock(stmt.cases.empty() ? stmt.elseBody : stmt.cases.front().body, frame);
+        SetErr(e); // the next statement is the one after End Select: no Case runs
+        return Flow::Normal;
     }
     for (const CaseBranch& branch : stmt.cases) {
         for (const auto& candidate : branch.values) {
@@ -1055,7 +1078,14 @@ Interpreter::Flow Interpreter::ExecWhile(const WhileStmt& stmt, Frame& frame) {
 }
 
 Interpreter::Flow Interpreter::ExecWith(const WithStmt& stmt, Frame& frame) {
-    Value object = Eval(*stmt.object, frame);
+    Value object;
+    try {
+        object = Eval(*stmt.object, frame);
+    } catch (const vb::Error& e) {
+        if (!frame.resumeNext)
+            throw;
+        SetErr(e); // the next statement is the body's first; its members of the object fail in turn
+    }
     if (!frame.with)
         frame.with = std::make_unique<std::vector<Value>>();
     frame.with->push_back(std::move(object));

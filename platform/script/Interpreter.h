@@ -10,15 +10,20 @@
 // - time: every statement and loop pass counts a step; the clock is read every few hundred steps
 //   and the run ends with Abort(err::Timeout) once the time-out has passed;
 // - memory: strings and arrays are charged to a MemoryMeter (Abort with error 7 past its limit);
+//   the run-time objects a script makes (CreateObject, New RegExp) take the meter for what they
+//   hold and read the clock through it in their long loops;
+// - a text given to Execute, ExecuteGlobal or Eval is read with the clock checked and its syntax
+//   tree's size measured against the memory left, before the tree is built;
 // - stack: deep recursion ends with Abort(28 "Out of stack space") well before the thread's stack
 //   is used up.
 // An Abort ends the whole run; On Error Resume Next cannot catch it. Run-time errors are thrown as
 // RuntimeError (a vb::Error with the failing statement's line and column).
 //
-// Under On Error Resume Next an error in the condition of If, ElseIf, Select Case, Do, While or in
-// a For's bounds goes on with the next statement as VBScript does: the first one of the block the
-// condition guards (the Then block, the first Case, the loop's body, which then runs once for a
-// For). An error in the condition at a Loop leaves the loop.
+// Under On Error Resume Next an error in the condition of If, ElseIf, Do, While, in a For's bounds
+// or in a With's object goes on with the next statement as VBScript does: the first one of the
+// block the condition guards (the Then block, the loop's body, which then runs once for a For, the
+// With's body, where the members of the object fail). An error in the condition at a Loop leaves
+// the loop; one in a Select Case's expression goes on after End Select, running none of its Cases.
 //
 // A script reaches no files, processes or network of its own: the objects it can touch are Err,
 // Nothing, its own classes' instances and what the host's createObject and named objects give it;

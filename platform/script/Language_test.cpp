@@ -65,7 +65,7 @@ void CheckExpressions(const std::vector<ExprCase>& cases, const std::string& cod
             ADD_FAILURE() << "error " << err.Number() << ": " << err.Description();
             continue;
         }
-        EXPECT_EQ(got, c.expected) << "got type " << static_cast<int>(got.Type());
+        EXPECT_EQ(got, c.expected) << vb::CStr(got) << " got type " << static_cast<int>(got.Type());
     }
 }
 
@@ -498,6 +498,13 @@ const ProgramCase kClassCases[] = {
             "  Set n = New Link", "  Set n.NextLink = head", "  Set head = n", "Next", "Set n = Nothing",
             "Set head = Nothing"}),
      "head Is Nothing", Variant(true)},
+    {"long chains of dictionaries, holding the next as item or as key, and of arrays go without exhausting "
+     "the stack",
+     Lines({"Set p = Nothing", "a = Empty", "For i = 1 To 50000",
+            "  Set d = CreateObject(\"Scripting.Dictionary\")",
+            "  If i Mod 2 = 0 Then d.Add \"prev\", p Else d.Add p, i", "  Set p = d", "  a = Array(a)",
+            "Next", "Set d = Nothing", "n = p.Count + UBound(a)", "Set p = Nothing", "a = Empty"}),
+     "n", L(1)},
     {"With reaches members with a leading dot",
      kStack + Lines({"Set s = New Stack", "With s", "  .Push 5", "  .Name = \"w\" & .Size", "End With"}),
      "s.Name", Variant("w1")},
@@ -594,6 +601,7 @@ const ProgramCase kVBScriptForms[] = {
              "1,000.00)")},
     {"an omitted required argument", Lines({"On Error Resume Next", "s = Left(, 2)"}), "Err.Number", L(449)},
     {"=> and =< compare", Lines({"s = (3 => 2) & (2 =< 3) & (2 => 3)"}), "s", Variant("TrueTrueFalse")},
+    {"the comparison >< is <>", Lines({"s = (1 >< 2) & (1 ><1)"}), "s", Variant("TrueFalse")},
     {"a one-line If closed by End If",
      Lines({"If True Then x = 1 End If", "If False Then y = 1 Else y = 2 End If"}), "x & y", Variant("12")},
     {"a Sub declared inside a top-level If",
@@ -650,10 +658,14 @@ const ProgramCase kResumeCases[] = {
      "s", Variant("b")},
     {"single-line If", Lines({"On Error Resume Next", "If x(1) Then s = \"then\" Else s = \"else\""}), "s",
      Variant("then")},
-    {"Select Case: the first Case runs",
-     Lines({"On Error Resume Next", "Select Case 1 / 0", "Case 5", "  s = \"first\"", "Case Else",
-            "  s = \"else\"", "End Select"}),
-     "s", Variant("first")},
+    {"Select Case: no Case runs",
+     Lines({"On Error Resume Next", "s = \"\"", "Select Case 1 / 0", "Case True", "  s = \"true\"",
+            "Case Else", "  s = \"else\"", "End Select", "s = s & \"after\" & Err.Number"}),
+     "s", Variant("after11")},
+    {"With: the body runs, its members of the object fail",
+     Lines({"On Error Resume Next", "s = \"\"", "With CreateObject(\"No.Such\")", "  s = s & \"body\"",
+            "  x = .Missing", "  s = s & Err.Number", "End With", "s = s & \"after\""}),
+     "s", Variant("body424after")},
     {"Do While: the body runs, the loop goes on",
      Lines({"On Error Resume Next", "n = 0", "Do While n < 3 And CLng(\"x\")", "  n = n + 1",
             "  If n = 3 Then Exit Do", "Loop"}),
@@ -729,12 +741,121 @@ TEST(ScriptLibrary, DatesAndTheirParts) {
         {"WeekdayName(2) & MonthName(3, True)", Variant("MondayMar")},
         {"DateAdd(\"m\", 1, #1/31/2024#) = #2/29/2024#", Variant(true)},
         {"DateDiff(\"d\", #1/1/2024#, #3/1/2024#)", L(60)},
+        {"DateDiff(\"s\", #1/1/1970#, #1/1/2038#)", L(2145916800)},
+        {"DateDiff(\"n\", #1/1/2000#, #1/1/1900#)", L(-52594560)},
+        {"DateAdd(\"s\", 1500000000, #1/1/1970#) = #7/14/2017 2:40:00 AM#", Variant(true)},
+        {"DateAdd(\"n\", -100000000, #1/1/2000#) = #11/13/1809 1:20 PM#", Variant(true)},
+        {"CStr(#11/13/1809 13:20#)", Variant("13/11/1809 13:20:00")},
         {"DatePart(\"q\", #8/15/2024#) & DatePart(\"y\", #2/1/2024#)", Variant("332")},
         {"DateValue(\"2024-05-06 10:11:12\") = #5/6/2024#", Variant(true)},
         {"Hour(TimeValue(\"2024-05-06 10:11:12\"))", I(10)},
         {"FormatDateTime(#5/6/2024 13:02:03#, vbShortDate)", Variant("06/05/2024")},
         {"FormatDateTime(#5/6/2024 13:02:03#, vbShortTime)", Variant("13:02")},
     });
+}
+
+// Every named constant of the language's reference, group by group, with its value.
+TEST(ScriptLibrary, NamedConstantsMatchTheLanguageReference) {
+    const std::pair<const char*, long> numbers[] = {
+        // colour
+        {"vbBlack", 0},
+        {"vbRed", 255},
+        {"vbGreen", 65280},
+        {"vbYellow", 65535},
+        {"vbBlue", 16711680},
+        {"vbMagenta", 16711935},
+        {"vbCyan", 16776960},
+        {"vbWhite", 16777215},
+        // comparison
+        {"vbBinaryCompare", 0},
+        {"vbTextCompare", 1},
+        // date and time
+        {"vbSunday", 1},
+        {"vbMonday", 2},
+        {"vbTuesday", 3},
+        {"vbWednesday", 4},
+        {"vbThursday", 5},
+        {"vbFriday", 6},
+        {"vbSaturday", 7},
+        {"vbUseSystem", 0},
+        {"vbUseSystemDayOfWeek", 0},
+        {"vbFirstJan1", 1},
+        {"vbFirstFourDays", 2},
+        {"vbFirstFullWeek", 3},
+        // date format
+        {"vbGeneralDate", 0},
+        {"vbLongDate", 1},
+        {"vbShortDate", 2},
+        {"vbLongTime", 3},
+        {"vbShortTime", 4},
+        // miscellaneous
+        {"vbObjectError", -2147221504},
+        // MsgBox: buttons, icons, defaults, modality, options and answers
+        {"vbOKOnly", 0},
+        {"vbOKCancel", 1},
+        {"vbAbortRetryIgnore", 2},
+        {"vbYesNoCancel", 3},
+        {"vbYesNo", 4},
+        {"vbRetryCancel", 5},
+        {"vbCritical", 16},
+        {"vbQuestion", 32},
+        {"vbExclamation", 48},
+        {"vbInformation", 64},
+        {"vbDefaultButton1", 0},
+        {"vbDefaultButton2", 256},
+        {"vbDefaultButton3", 512},
+        {"vbDefaultButton4", 768},
+        {"vbApplicationModal", 0},
+        {"vbSystemModal", 4096},
+        {"vbMsgBoxHelpButton", 16384},
+        {"vbMsgBoxSetForeground", 65536},
+        {"vbMsgBoxRight", 524288},
+        {"vbMsgBoxRtlReading", 1048576},
+        {"vbOK", 1},
+        {"vbCancel", 2},
+        {"vbAbort", 3},
+        {"vbRetry", 4},
+        {"vbIgnore", 5},
+        {"vbYes", 6},
+        {"vbNo", 7},
+        // tristate
+        {"vbUseDefault", -2},
+        {"vbTrue", -1},
+        {"vbFalse", 0},
+        // VarType
+        {"vbEmpty", 0},
+        {"vbNull", 1},
+        {"vbInteger", 2},
+        {"vbLong", 3},
+        {"vbSingle", 4},
+        {"vbDouble", 5},
+        {"vbCurrency", 6},
+        {"vbDate", 7},
+        {"vbString", 8},
+        {"vbObject", 9},
+        {"vbError", 10},
+        {"vbBoolean", 11},
+        {"vbVariant", 12},
+        {"vbDataObject", 13},
+        {"vbDecimal", 14},
+        {"vbByte", 17},
+        {"vbArray", 8192},
+    };
+    std::vector<ExprCase> cases;
+    std::vector<std::string> texts;
+    texts.reserve(std::size(numbers));
+    for (const auto& [name, value] : numbers) {
+        texts.push_back(std::string("CLng(") + name + ")");
+        cases.push_back({texts.back().c_str(), L(value)});
+    }
+    // string
+    cases.insert(cases.end(),
+                 {{"vbCr & vbLf = vbCrLf", Variant(true)},
+                  {"vbNewLine = vbCrLf", Variant(true)},
+                  {"AscW(vbCr) & AscW(vbLf) & AscW(vbFormFeed) & AscW(vbTab) & AscW(vbVerticalTab)",
+                   Variant("131012911")},
+                  {"AscW(vbNullChar) & Len(vbNullString)", Variant("00")}});
+    CheckExpressions(cases);
 }
 
 TEST(ScriptLibrary, TextFunctions) {
@@ -754,11 +875,23 @@ TEST(ScriptLibrary, TextFunctions) {
 
 TEST(ScriptLibrary, ErrorsHaveVBScriptNumbers) {
     const std::pair<const char*, long> cases[] = {
-        {"Sqr(-1)", 5},          {"Log(0)", 5},        {"CByte(256)", 6},
-        {"Exp(1000)", 6},        {"MonthName(13)", 5}, {"DateAdd(\"x\", 1, Now)", 5},
-        {"CDate(\"nope\")", 13}, {"Asc(Null)", 94},    {"New Missing", 506},
-        {"1E308 * 10", 6},       {"1E308 + 1E308", 6}, {"5 Mod 0", 11},
+        {"Sqr(-1)", 5},
+        {"Log(0)", 5},
+        {"CByte(256)", 6},
+        {"Exp(1000)", 6},
+        {"MonthName(13)", 5},
+        {"DateAdd(\"x\", 1, Now)", 5},
+        {"CDate(\"nope\")", 13},
+        {"Asc(Null)", 94},
+        {"New Missing", 506},
+        {"1E308 * 10", 6},
+        {"1E308 + 1E308", 6},
+        {"5 Mod 0", 11},
         {"5 \\ 0", 11},
+        {"DateDiff(\"s\", #1/1/1900#, #1/1/2000#)", 6},
+        {"DateDiff(\"n\", #1/1/1000#, #1/1/9000#)", 6},
+        {"DateAdd(\"s\", 1E12, #1/1/1970#)", 5},
+        {"DateAdd(\"yyyy\", 1E12, #1/1/1970#)", 5},
     };
     for (const auto& [expression, number] : cases) {
         SCOPED_TRACE(expression);

@@ -123,7 +123,8 @@ std::optional<double> ParseDateLiteral(std::string_view literal) {
             return std::nullopt;
         if (h > 23)
             return std::nullopt;
-        serial += (h * 3600 + m * 60 + s) / 86400.0;
+        // On the continuous time line: before 30 December 1899 the time still counts forward.
+        serial = (vb::Date{serial} + vb::Date{(h * 3600 + m * 60 + s) / 86400.0}).serial;
     } else if (!ampm.empty()) {
         return std::nullopt;
     }
@@ -185,6 +186,8 @@ void Lexer::SkipToLineEnd() {
 
 void Lexer::Push(Token token) {
     m_tokens.push_back(std::move(token));
+    if (m_progress && m_tokens.size() % kTokensPerProgress == 0)
+        m_progress(m_tokens.size(), m_pos);
 }
 
 std::vector<Token> Lexer::Tokenize() {
@@ -468,9 +471,11 @@ bool Lexer::LexOperator(Token& token) {
         if (n == '=')
             return two(Tok::Le);
         return one(Tok::Lt);
-    case '>':
+    case '>': // "><" is VBScript's other spelling of "<>"
         if (n == '=')
             return two(Tok::Ge);
+        if (n == '<')
+            return two(Tok::Ne);
         return one(Tok::Gt);
     default:
         return false;

@@ -15,6 +15,7 @@
 #include "platform/script/Errors.h"
 #include "platform/script/Value.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +124,12 @@ public:
     explicit Lexer(std::string_view source) : m_source(source) {}
     // The whole source as tokens, ending with NewLine and End.
     std::vector<Token> Tokenize();
+    // Called every kTokensPerProgress tokens with the tokens made so far and the source bytes read,
+    // so that a caller can stop the reading of a long text (by throwing).
+    static constexpr std::size_t kTokensPerProgress = 4096;
+    void SetProgress(std::function<void(std::size_t tokens, std::size_t bytes)> progress) {
+        m_progress = std::move(progress);
+    }
     // The text of a 1-based line, without its line break (for the Error object's Text).
     static std::string LineText(std::string_view source, int line);
 
@@ -147,6 +154,7 @@ private:
     int m_line{1};
     std::size_t m_lineStart{0};
     std::vector<Token> m_tokens;
+    std::function<void(std::size_t, std::size_t)> m_progress;
 };
 
 } // namespace script

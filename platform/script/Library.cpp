@@ -390,6 +390,9 @@ Value DateDiff(Interpreter&, Args& a) {
     if (a[1].IsNull() || a[2].IsNull())
         return Value(vb::Null{});
     const long diff = vb::DateDiff(interval, DateArg(a[1]), DateArg(a[2]), FirstDay(a, 3));
+    // A Long, as VBScript's: seconds or minutes over a long span do not fit one.
+    if (diff < std::numeric_limits<std::int32_t>::min() || diff > std::numeric_limits<std::int32_t>::max())
+        Overflow();
     return Int32(diff);
 }
 

@@ -91,11 +91,23 @@ inline const Value& Arg(const std::vector<Value>& args, std::size_t i) {
     return args[i];
 }
 
-// A read-only list: Count, Item(i) from 0 (its default member) and For Each.
+// A read-only list: Count, Item(i) from 0 (its default member) and For Each. With a meter, the
+// bytes given stay charged to it while the list lives (Abort with error 7 when they do not fit).
 class ListObject final : public Object {
 public:
-    ListObject(std::string typeName, std::vector<Value> items)
-        : m_typeName(std::move(typeName)), m_items(std::move(items)) {}
+    ListObject(std::string typeName, std::vector<Value> items, MeterRef meter = nullptr,
+               std::size_t bytes = 0)
+        : m_typeName(std::move(typeName)), m_items(std::move(items)), m_meter(std::move(meter)),
+          m_bytes(m_meter ? bytes : 0) {
+        if (m_meter)
+            m_meter->Charge(m_bytes);
+    }
+    ~ListObject() override {
+        if (m_meter)
+            m_meter->Release(m_bytes);
+    }
+    ListObject(const ListObject&) = delete;
+    ListObject& operator=(const ListObject&) = delete;
     std::string TypeName() const override { return m_typeName; }
     Value Invoke(const std::string& member, std::vector<Value>& args) override {
         if (member == "count") {
@@ -120,6 +132,8 @@ public:
 private:
     std::string m_typeName;
     std::vector<Value> m_items;
+    MeterRef m_meter;
+    std::size_t m_bytes;
 };
 
 } // namespace script::objects

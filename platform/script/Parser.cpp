@@ -448,6 +448,8 @@ Block Parser::ParseInlineStatements() {
 }
 
 StmtPtr Parser::ParseStatement() {
+    if (m_progress && ++m_statements % kStatementsPerProgress == 0)
+        m_progress();
     const Token& t = Peek();
     if (t.kind == Tok::Name) {
         if (t.lower == "stop" &&

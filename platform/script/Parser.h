@@ -18,6 +18,7 @@
 #include "platform/script/Ast.h"
 #include "platform/script/Lexer.h"
 
+#include <functional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ public:
     Program ParseProgram();
     // One expression and nothing after it (Eval).
     ExprPtr ParseStandaloneExpression();
+    // Called every kStatementsPerProgress statements, so that a caller can stop the parse of a long
+    // text (by throwing).
+    static constexpr std::size_t kStatementsPerProgress = 1024;
+    void SetProgress(std::function<void()> progress) { m_progress = std::move(progress); }
 
     // The deepest nesting of blocks and parentheses accepted, and the deepest expression tree.
     static constexpr int kMaxNesting = 100;
@@ -106,6 +111,8 @@ private:
     ExprPtr Finish(ExprPtr e, const Token& at) const;
 
     std::vector<Token> m_tokens;
+    std::function<void()> m_progress;
+    std::size_t m_statements{0};
     std::size_t m_pos{0};
     int m_nesting{0};
     int m_inlineIf{0};

@@ -108,6 +108,24 @@ void RegExp::Compile() {
     m_compiled = std::move(compiled);
 }
 
+namespace {
+
+// How often the walk over the matches looks at the limits.
+constexpr std::size_t kMatchesPerCheck = 1024;
+
+// What one match found takes, its groups and the vector's spare room included.
+std::size_t FoundBytes(std::size_t groups) {
+    return 2 * (sizeof(RegExp::Found) + groups * sizeof(decltype(RegExp::Found::groups)::value_type));
+}
+
+// What one match of an Execute takes beyond its texts: the Match, its SubMatches list, their values
+// and the shared pointers' blocks.
+std::size_t MatchObjectBytes(std::size_t groups) {
+    return 256 + (groups + 3) * sizeof(Value);
+}
+
+} // namespace
+
 std::vector<RegExp::Found> RegExp::Matches(const std::string& text) {
     Compile();
     std::vector<Found> found;
@@ -133,8 +151,10 @@ std::vector<RegExp::Found> RegExp::Matches(const std::string& text) {
             f.groups.push_back({set, {set ? ov[2 * g] : 0, set ? ov[2 * g + 1] - ov[2 * g] : 0}});
         }
         found.push_back(std::move(f));
-        if (m_meter)
-            m_meter->CheckRoom(found.size() * 4 * sizeof(Value));
+        if (m_meter && found.size() % kMatchesPerCheck == 0) {
+            m_meter->CheckRoom(found.size() * FoundBytes(groups));
+            m_meter->CheckTime();
+        }
         if (!m_global)
             break;
         at = ov[1] > ov[0] ? ov[1] : ov[1] + 1; // an empty match moves on by one
@@ -146,6 +166,7 @@ std::string RegExp::Replace(const std::string& text, const std::string& with) {
     const std::vector<Found> found = Matches(text);
     std::string out;
     std::size_t done = 0;
+    std::size_t checked = 0;
     for (const Found& f : found) {
         out.append(text, done, f.start - done);
         for (std::size_t i = 0; i < with.size(); ++i) {
@@ -188,10 +209,13 @@ std::string RegExp::Replace(const std::string& text, const std::string& with) {
             } else {
                 out += c;
             }
-            if (m_meter)
-                m_meter->CheckRoom(out.size());
         }
         done = f.start + f.length;
+        if (m_meter) {
+            m_meter->CheckRoom(out.size());
+            if (++checked % kMatchesPerCheck == 0)
+                m_meter->CheckTime();
+        }
     }
     out.append(text, done, std::string::npos);
     return out;
@@ -209,8 +233,15 @@ Value RegExp::Test(const std::string& text) {
 }
 
 Value RegExp::Execute(const std::string& text) {
+    const std::vector<Found> found = Matches(text);
+    const std::size_t eachBytes = found.empty() ? 0 : MatchObjectBytes(found.front().groups.size());
+    if (m_meter)
+        m_meter->CheckRoom(found.size() * eachBytes);
     std::vector<Value> matches;
-    for (const Found& f : Matches(text)) {
+    matches.reserve(found.size());
+    for (const Found& f : found) {
+        if (m_meter && matches.size() % kMatchesPerCheck == 0)
+            m_meter->CheckTime();
         std::vector<Value> groups;
         for (const auto& g : f.groups)
             groups.push_back(g.first ? Value::Text(text.substr(g.second.first, g.second.second), m_meter)
@@ -219,7 +250,8 @@ Value RegExp::Execute(const std::string& text) {
             Value::Text(text.substr(f.start, f.length), m_meter), static_cast<long>(f.start),
             std::make_shared<objects::ListObject>("ISubMatches", std::move(groups))))));
     }
-    return Value(ObjectPtr(std::make_shared<objects::ListObject>("IMatchCollection2", std::move(matches))));
+    return Value(ObjectPtr(std::make_shared<objects::ListObject>("IMatchCollection2", std::move(matches),
+                                                                 m_meter, found.size() * eachBytes)));
 }
 
 // The members: one row each, walked by HasMember, Invoke and Assign. Setting a property drops the

@@ -15,6 +15,10 @@
 // Bounded backtracking: each match may take at most kMatchLimit steps of PCRE2's matcher (and a
 // bounded depth), so that a hostile pattern such as (a+)+b on a long text cannot hang the host; past
 // it the call raises error 5 "Regular expression too complex" instead of answering wrongly.
+//
+// Limits: the matches found, a Replace's result and an Execute's collection count against the
+// script's memory limit (error 7), and the walk over the matches reads the run's time-out now and
+// then, so that a text of millions of matches cannot hold the host past either.
 #include "platform/script/Value.h"
 
 #include <memory>
@@ -41,6 +45,10 @@ public:
     Value Invoke(const std::string& member, std::vector<Value>& args) override;
     void Assign(const std::string& member, std::vector<Value>& args, const Value& value, bool isSet) override;
     bool HasMember(const std::string& member) const override;
+    void AttachMeter(const MeterRef& meter) override {
+        if (!m_meter)
+            m_meter = meter;
+    }
 
     struct Found {
         std::size_t start{0}, length{0};

@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -124,6 +128,17 @@ TEST(ScriptControl, ReferenceCyclesAreReleasedWithTheEngine) {
     const auto dictionary = std::dynamic_pointer_cast<com::Dispatch>(kept);
     ASSERT_TRUE(dictionary);
     EXPECT_EQ(dictionary->Get("Item", {Variant("n")}), Variant(std::int16_t{5}));
+}
+
+// A long chain of objects the script still holds goes with the control without exhausting the stack.
+TEST(ScriptControl, ALongChainOfDictionariesGoesWithTheControl) {
+    auto sc = std::make_unique<ScriptControl>();
+    Ready(*sc).SetTimeout(-1);
+    sc->AddCode("Set p = Nothing\r\nFor i = 1 To 50000\r\n"
+                "  Set d = CreateObject(\"Scripting.Dictionary\")\r\n  Set d(\"prev\") = p\r\n  Set p = "
+                "d\r\nNext\r\n");
+    EXPECT_EQ(sc->Eval("p.Count"), Variant(1L));
+    sc.reset();
 }
 
 // An error a host object raises as an HRESULT reaches the script as VBScript's number for it.
@@ -286,6 +301,25 @@ const RunawayCase kRunaways[] = {
     {"huge Space", "s = Space(2000000000)\r\n", vb::err::OutOfMemory},
     {"Replace that multiplies", "s = Space(1000)\r\nt = Replace(s, \" \", s)\r\nt = Replace(t, \" \", s)\r\n",
      vb::err::OutOfMemory},
+    {"Execute of a text too long to read", "Execute String(3000000, \":\")\r\n", vb::err::OutOfMemory},
+    {"ExecuteGlobal of a Sub too long to read",
+     "s = \"Sub Long()\" & vbCrLf & Replace(Space(500000), \" \", \"x=1:\") & vbCrLf & \"End Sub\"\r\n"
+     "ExecuteGlobal s\r\n",
+     vb::err::OutOfMemory},
+    {"Eval of an expression too long to read", "x = Eval(Replace(Space(1000000), \" \", \"1+\") & \"1\")\r\n",
+     vb::err::OutOfMemory},
+    {"RegExp Execute of a million matches",
+     "Set re = New RegExp\r\nre.Global = True\r\nre.Pattern = \".\"\r\nSet m = "
+     "re.Execute(Space(1000000))\r\n",
+     vb::err::OutOfMemory},
+    {"RegExp Execute whose matches are kept",
+     "Set re = New RegExp\r\nre.Global = True\r\nre.Pattern = \".\"\r\nReDim keep(100)\r\n"
+     "For i = 0 To 100\r\n  Set keep(i) = re.Execute(Space(20000))\r\nNext\r\n",
+     vb::err::OutOfMemory},
+    {"RegExp Replace that multiplies",
+     "Set re = New RegExp\r\nre.Global = True\r\nre.Pattern = \".\"\r\ns = re.Replace(Space(100000), "
+     "\"$'\")\r\n",
+     vb::err::OutOfMemory},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptLimits, testing::ValuesIn(kRunaways),
@@ -296,6 +330,78 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptLimits, testing::ValuesIn(kRunaways),
                                      name += *p;
                              return name;
                          });
+
+// Work inside one statement that takes long (reading a long text, walking millions of matches)
+// reads the clock as it goes. The clock here jumps 100 ms at each reading, so the time-out of
+// 200 ms passes after a few.
+TEST(ScriptControl, TheTimeOutHoldsInsideLongBuiltInWork) {
+    struct Case {
+        const char* what;
+        const char* code;
+    } const cases[] = {
+        {"reading a long Execute text", "Execute String(100000, \":\")\r\n"},
+        {"parsing a long ExecuteGlobal text", "ExecuteGlobal \"Sub Long()\" & vbCrLf & Replace(Space(20000), "
+                                              "\" \", \":\" & vbCrLf) & \"End Sub\"\r\n"},
+        {"a RegExp Replace over many matches", "Set re = New RegExp\r\nre.Global = True\r\nre.Pattern = "
+                                               "\"x\"\r\ns = re.Replace(String(100000, \"x\"), \"y\")\r\n"},
+        {"a RegExp Execute over many matches", "Set re = New RegExp\r\nre.Global = True\r\nre.Pattern = "
+                                               "\"x\"\r\nSet m = re.Execute(String(100000, \"x\"))\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptControl sc;
+        auto now = std::make_shared<long>(0);
+        Ready(sc).SetClock([now] { return std::chrono::milliseconds(*now += 100); });
+        sc.SetTimeout(200);
+        sc.SetMemoryLimit(1u << 30);
+        EXPECT_VB_ERROR(err::Timeout, sc.AddCode(c.code));
+    }
+}
+
+// The file system object reads only regular files and no more than the memory left; what a script
+// writes counts against its memory too.
+TEST(ScriptControl, FilesAreReadAndWrittenWithinTheMemoryLimit) {
+    win::TestMachine machine;
+    const auto folder = machine.DriveC();
+    { // a file larger than the memory a run may hold
+        std::ofstream big(folder / "big.txt", std::ios::binary);
+        big << std::string(3u << 20, 'x');
+    }
+    ASSERT_EQ(::mkfifo((folder / "pipe.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.txt");
+    struct Case {
+        const char* what;
+        const char* code;
+        long number;
+    } const cases[] = {
+        {"a file larger than the room left", "Set t = fso.OpenTextFile(\"C:\\big.txt\")\r\ns = t.ReadAll\r\n",
+         vb::err::OutOfMemory},
+        {"a named pipe", "Set t = fso.OpenTextFile(\"C:\\pipe.txt\")\r\ns = t.ReadAll\r\n",
+         vb::err::PathFileAccessError},
+        {"a link to an endless device", "Set t = fso.OpenTextFile(\"C:\\zero.txt\")\r\ns = t.ReadAll\r\n",
+         vb::err::PathFileAccessError},
+        {"a Write loop",
+         "Set t = fso.CreateTextFile(\"C:\\out.txt\")\r\nDo\r\n  t.Write Space(10000)\r\nLoop\r\n",
+         vb::err::OutOfMemory},
+        {"a WriteBlankLines of too many lines",
+         "Set t = fso.CreateTextFile(\"C:\\out.txt\")\r\nt.WriteBlankLines 2000000\r\n",
+         vb::err::OutOfMemory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptControl sc;
+        Ready(sc).SetMemoryLimit(2u << 20);
+        sc.SetTimeout(-1); // the write loop must end by its memory
+        sc.AddCode("Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n");
+        EXPECT_VB_ERROR(c.number, sc.AddCode(c.code));
+    }
+    // Within the limit all goes as before.
+    ScriptControl sc;
+    Ready(sc).SetMemoryLimit(8u << 20);
+    sc.AddCode("Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+               "Set t = fso.OpenTextFile(\"C:\\big.txt\")\r\nn = Len(t.ReadAll)\r\nt.Close\r\n");
+    EXPECT_EQ(sc.Eval("n"), Variant(static_cast<long>(3u << 20)));
+}
 
 TEST(ScriptControl, ATimeOutOfMinusOneNeverStopsAScript) {
     ScriptControl sc;

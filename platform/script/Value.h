@@ -51,11 +51,23 @@ public:
     void CheckRoom(std::size_t bytes) const;
     std::size_t Used() const noexcept { return m_used; }
     std::size_t Limit() const noexcept { return m_limit; }
+    // The bytes that may still be charged.
+    std::size_t Room() const noexcept { return m_used >= m_limit ? 0 : m_limit - m_used; }
     void SetLimit(std::size_t limit) noexcept { m_limit = limit; }
+
+    // The run's time-out, for the loops of run-time objects that take long without a step of the
+    // script (a RegExp over millions of matches): CheckTime throws Abort once the time-out has
+    // passed. The interpreter sets the check while it lives; without one CheckTime does nothing.
+    void SetTimeCheck(std::function<void()> check) { m_timeCheck = std::move(check); }
+    void CheckTime() const {
+        if (m_timeCheck)
+            m_timeCheck();
+    }
 
 private:
     std::size_t m_limit;
     std::size_t m_used{0};
+    std::function<void()> m_timeCheck;
 };
 using MeterRef = std::shared_ptr<MemoryMeter>;
 
@@ -328,6 +340,9 @@ public:
     // to find reference cycles, and taking them out, to break one. None by default.
     virtual void VisitValues(const std::function<void(const Value&)>&) const {}
     virtual void TakeValues(std::vector<Value>&) {}
+    // A run-time object a script makes counts its memory and long loops against the script's
+    // meter (one without a meter yet takes it). None by default.
+    virtual void AttachMeter(const MeterRef&) {}
 };
 
 // Breaks the reference cycles among the objects reachable from candidates: an object that only

@@ -97,10 +97,11 @@ Interval ParseInterval(std::string_view text) {
 Date AddMonths(Date d, long months) {
     const auto parts = SplitDate(d);
     long total = parts.year * 12L + (parts.month - 1) + months;
-    const auto year = static_cast<int>(std::floor(total / 12.0));
-    const auto month = static_cast<int>(total - year * 12L) + 1;
-    if (year < 100 || year > 9999)
+    const double years = std::floor(total / 12.0);
+    if (years < 100 || years > 9999)
         Raise(err::InvalidProcedureCall);
+    const auto year = static_cast<int>(years);
+    const auto month = static_cast<int>(total - year * 12L) + 1;
     // The day of the month is kept where the new month has it, else the month's last day.
     const auto yearMonth = chr::year{year} / month;
     const auto day = std::min(chr::day{static_cast<unsigned>(parts.day)}, (yearMonth / chr::last).day());
@@ -260,7 +261,8 @@ std::string WeekdayName(int weekday, bool abbreviate, int firstDayOfWeek) {
 
 Date DateAdd(std::string_view interval, double number, Date d) {
     const auto kind = ParseInterval(interval);
-    if (!std::isfinite(number) || std::fabs(number) > 1e9)
+    // Beyond any span of valid dates, even in seconds (about 3.2e11): the result is out of range.
+    if (!std::isfinite(number) || std::fabs(number) > 1e13)
         Raise(err::InvalidProcedureCall);
     long n = std::lround(number);
     if (std::fabs(number - std::trunc(number)) == 0.5)

@@ -172,12 +172,17 @@ TEST(DateAdd, AddsIntervalsAndClampsMonthEnds) {
         {"d", 0.6, At(2026, 1, 1), At(2026, 1, 2)},  // fractions round to whole intervals
         {"d", 2.5, At(2026, 1, 1), At(2026, 1, 3)},  // halves to the even neighbour
         {"d", 1.5, At(2026, 1, 1), At(2026, 1, 3)},
+        {"s", 1500000000, At(1970, 1, 1), At(2017, 7, 14, 2, 40)}, // a Unix time
+        {"s", -3e9, At(2000, 1, 1), At(1904, 12, 7, 18, 40)},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(vb::DateAdd(c.interval, c.number, c.from).serial, c.expected.serial, 1e-9)
             << c.interval << ' ' << c.number;
     EXPECT_VB_ERROR(5, vb::DateAdd("x", 1, vb::Date{0}));
     EXPECT_VB_ERROR(5, vb::DateAdd("yyyy", 9000, vb::Date{0}));
+    EXPECT_VB_ERROR(5, vb::DateAdd("s", 1e12, vb::Date{0}));
+    EXPECT_VB_ERROR(5, vb::DateAdd("m", 1e12, vb::Date{0}));
+    EXPECT_VB_ERROR(5, vb::DateAdd("d", 1e300, vb::Date{0}));
 }
 
 TEST(DateDiff, CountsBoundariesCrossed) {
