@@ -61,8 +61,8 @@ std::string BuildLogPath(const std::string& programFolder) {
 }
 
 BuildLog::BuildLog(const std::string& programFolder) : m_path(BuildLogPath(programFolder)) {
-    const int folder = ::open(win::ToNative(programFolder.empty() ? "." : programFolder).c_str(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto nativeFolder = win::ToNative(programFolder.empty() ? "." : programFolder);
+    const int folder = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) == 0) {
         m_lock = folder;
         return;
@@ -70,9 +70,10 @@ BuildLog::BuildLog(const std::string& programFolder) : m_path(BuildLogPath(progr
     if (folder >= 0)
         ::close(folder);
     static std::atomic<int> claims{0};
-    const std::string known = m_path;
-    m_path = known.substr(0, known.size() - 4) + "-" + std::to_string(::getpid()) + "-" +
-             std::to_string(++claims) + ".log";
+    const std::string own =
+        "VBResult-" + std::to_string(::getpid()) + "-" + std::to_string(++claims) + ".log";
+    m_path.replace(m_path.size() - std::string_view("VBResult.log").size(), std::string::npos, own);
+    m_native = nativeFolder / own;
 }
 
 BuildLog::~BuildLog() {
@@ -81,7 +82,7 @@ BuildLog::~BuildLog() {
         return;
     }
     std::error_code ignored;
-    std::filesystem::remove(win::ToNative(m_path), ignored);
+    std::filesystem::remove(m_native, ignored);
 }
 
 std::vector<std::string> CompileArguments(const std::string& vbPath, const std::string& project,

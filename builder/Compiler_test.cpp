@@ -56,6 +56,23 @@ TEST_F(ShellAndWaitTest, EachBuildManagerOfAFolderHasALogOfItsOwn) {
     EXPECT_TRUE(BuildLog("C:\\Tools").Known()) << "free again";
 }
 
+TEST_F(ShellAndWaitTest, LettingGoOfALogNeverThrowsWhenItsDriveHasGone) {
+    const auto drive = machine.Path() / "drives" / "x";
+    std::filesystem::create_directories(drive / "Tools");
+    const BuildLog first("X:\\Tools");
+    std::filesystem::path own;
+    {
+        const BuildLog other("X:\\Tools");
+        ASSERT_FALSE(other.Known());
+        own = win::ToNative(other.Path());
+        win::WriteFileAtomic(own, "Build of 'a.dll' failed.");
+        std::filesystem::rename(drive, machine.Path() / "gone");
+        EXPECT_THROW(win::ToNative(other.Path()), vb::Error) << "the drive is unknown now";
+    } // must not throw (that would end the process)
+    EXPECT_FALSE(std::filesystem::exists(machine.Path() / "gone" / own.filename()))
+        << "its own log still goes";
+}
+
 TEST(CompilerTest, TheLogDecides) {
     struct Case {
         const char* log;
