@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "builder/FileNames.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/User.h"
@@ -386,7 +387,7 @@ void MailRequests::AttachBuildLog(const vb::ObjectRef& reply) {
     const std::string log = m_host.LogFile();
     if (log.empty())
         return;
-    const std::string text = WithoutFolders(win::ReadFileBytes(win::ToNative(log)));
+    const std::string text = WithoutFolders(win::ReadFileBytes(win::ToNative(log), kMaxProjectFileSize));
     static std::atomic<unsigned> copies{0};
     std::error_code ec;
     const auto folder = std::filesystem::temp_directory_path(ec) /

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "builder/FileNames.h"
+#include "builder/ReferenceUpdate.h"
 #include "builder/TestBuilder.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
@@ -173,6 +174,49 @@ TEST_F(VBProjectFileTest, BindingFileSectionOfTheProjectsOwnFile) {
     EXPECT_EQ(ReadVSSProject("C:\\Src\\App.vbp"), "$/App") << "no comma: the value to the line's end";
     EXPECT_EQ(ReadVSSProject("C:\\Src\\Other.vbp"), "") << "no section of its own";
     EXPECT_EQ(ReadVSSProject("C:\\Elsewhere\\Lib.vbp"), "") << "no binding file";
+}
+
+// A pipe (which would block a reader until a writer comes), a device without end and a file larger
+// than such a file can be are refused by every reader of files beside a project, and left as they are.
+TEST_F(VBProjectFileTest, FilesBesideAProjectAreReadOnlyWhenRegularAndBounded) {
+    struct Kind {
+        const char* name;
+        std::function<void(const std::string& path, const std::string& text, std::size_t bound)> make;
+    };
+    const std::vector<Kind> kinds = {
+        {"a pipe", [](const std::string& path, const std::string&,
+                      std::size_t) { ASSERT_EQ(::mkfifo(win::ToNative(path).c_str(), 0600), 0); }},
+        {"a link to an endless device",
+         [](const std::string& path, const std::string&, std::size_t) {
+             std::filesystem::create_symlink("/dev/zero", win::ToNative(path));
+         }},
+        {"a file past the bound",
+         [](const std::string& path, const std::string& text, std::size_t bound) {
+             WriteFile(path, text);
+             std::filesystem::resize_file(win::ToNative(path), bound + 1);
+         }},
+    };
+    const std::string project = "C:\\P\\p.vbp";
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::filesystem::remove_all(win::ToNative("C:\\P"));
+        std::filesystem::create_directories(win::ToNative("C:\\P"));
+        kind.make("C:\\P\\mssccprj.scc", "[p.vbp]\r\nSCC_Project_Name = \"$/P\"\r\n", kMaxProjectFileSize);
+        EXPECT_EQ(ReadVSSProject(project), "") << "the binding file";
+
+        kind.make(project, "Type=Exe\r\nMajorVer=1\r\n", kMaxProjectFileSize);
+        const auto got = GetVBPValue(project, "Type");
+        EXPECT_NE(got.Error, 0);
+        EXPECT_FALSE(got.Found);
+        EXPECT_NE(SetVBPValue(project, "MajorVer", "2"), 0);
+
+        const std::string module = "C:\\P\\m.bas";
+        kind.make(module, "' {abc}\r\n", kMaxModuleFileSize);
+        EXPECT_NE(ReplaceInFile(module, "{abc}", "{def}"), 0);
+        if (std::filesystem::is_regular_file(win::ToNative(module))) {
+            EXPECT_EQ(std::filesystem::file_size(win::ToNative(module)), kMaxModuleFileSize + 1);
+        }
+    }
 }
 
 TEST(StripPath, FolderOfAPath) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "builder/Compiler.h"
+#include "builder/FileNames.h"
 #include "builder/ReferenceUpdate.h"
 #include "builder/RegistrationScript.h"
 #include "builder/VBProjectFile.h"
@@ -399,7 +400,7 @@ bool frmBuilder::CheckLogFile(const std::string& logFile, const std::string& pat
                                [&] {
                                    std::string unquoted = logFile;
                                    std::erase(unquoted, '"');
-                                   text = win::ReadFileBytes(win::ToNative(unquoted));
+                                   text = win::ReadFileBytes(win::ToNative(unquoted), kMaxProjectFileSize);
                                }},
                               {20,
                                [&] {
