@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -213,7 +214,8 @@ bool MailRequests::Tick(const vb::ObjectRef& application, const vb::ObjectRef& n
         Status("Idle");
         return false;
     }
-    const double limit = 1024.0 * m_options.MailSizeLimit();
+    // Both in bytes: the limit is below the largest size an item tells (clsOptions).
+    const std::int64_t limit = std::int64_t{1024} * m_options.MailSizeLimit();
     for (long position = 1; position <= count; ++position) {
         vb::ObjectRef item;
         try {
@@ -221,7 +223,7 @@ bool MailRequests::Tick(const vb::ObjectRef& application, const vb::ObjectRef& n
             item = Call(items, "Item", {vb::Variant(position)}).Object();
             if (!vb::CBool(Get(item, "UnRead")))
                 continue;
-            if (const double size = vb::CDbl(Get(item, "Size")); size > limit) {
+            if (const std::int64_t size = vb::CLng(Get(item, "Size")); size > limit) {
                 if (Take(item, "Email item " + std::to_string(position)))
                     Log("Ignored an Email of " + std::to_string(static_cast<long long>(size)) +
                         " bytes: larger than the limit of " + std::to_string(m_options.MailSizeLimit()) +

@@ -150,7 +150,7 @@ protected:
     }
     std::vector<bool> Unread() {
         std::vector<bool> unread;
-        for (const auto& message : store.Messages(builder))
+        for (const auto& message : store.List(builder))
             unread.push_back(message.unread);
         return unread;
     }
@@ -453,6 +453,34 @@ TEST_F(MailRequestsTest, AMailOverTheSizeLimitIsRefusedUnparsedAndLoggedOnce) {
         return line.find("larger than the limit of 1 KB") != std::string::npos;
     });
     EXPECT_EQ(refused, 1) << "logged once";
+}
+
+// A mail tells its size up to 2 GiB - 1 bytes: the largest limit stays below that, so that a mail
+// larger still is refused without being read.
+TEST_F(MailRequestsTest, TheSizeLimitStaysBelowTheLargestSizeAMailTells) {
+    for (const auto& [stored, limit] :
+         std::vector<std::pair<const char*, int>>{{"2097151", clsOptions::MaxMailSizeLimit},
+                                                  {"2097152", clsOptions::MaxMailSizeLimit},
+                                                  {"2147483647", clsOptions::MaxMailSizeLimit},
+                                                  {"1e300", clsOptions::MaxMailSizeLimit}}) {
+        RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "MailSizeLimit", stored);
+        clsOptions loaded;
+        loaded.LoadSettings();
+        EXPECT_EQ(loaded.MailSizeLimit(), limit) << stored;
+    }
+    options.SetMailSizeLimit(INT32_MAX);
+    ASSERT_EQ(options.MailSizeLimit(), clsOptions::MaxMailSizeLimit);
+
+    const auto huge = store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
+    std::filesystem::resize_file(huge, (std::uintmax_t{1} << 32) + 1); // sparse: nothing is written
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Unread(), (std::vector<bool>{false}));
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
+                            [](const std::string& line) {
+                                return line.find("larger than the limit of 2097151 KB") != std::string::npos;
+                            }),
+              1);
 }
 
 // Three build managers watching one inbox, each looking while another serves a request (a get here

@@ -272,7 +272,14 @@ std::vector<Message> MailStore::List(const fs::path& folder) const {
 void MailStore::Load(Message& message) const {
     if (message.loaded)
         return;
-    Message read = Parse(win::ReadFileBytes(message.file));
+    // Read no further than the size it was listed with: a reader that checked the listed size against a
+    // limit needs no second check, whatever has taken the file's place since.
+    auto bytes = win::ReadBoundedFile(message.file, static_cast<std::size_t>(message.size));
+    if (bytes.refusal == win::ReadRefusal::NotRegularFile)
+        vb::Raise(ErrPathFileAccess, "Outlook", "The message is not a mail file.");
+    if (bytes.refusal == win::ReadRefusal::TooLarge)
+        vb::Raise(ErrPathFileAccess, "Outlook", "The message has grown since its folder was read.");
+    Message read = Parse(bytes.bytes);
     read.file = std::move(message.file);
     read.size = message.size;
     read.unread = message.unread;
