@@ -455,6 +455,29 @@ TEST_F(MailRequestsTest, AMailOverTheSizeLimitIsRefusedUnparsedAndLoggedOnce) {
     EXPECT_EQ(refused, 1) << "logged once";
 }
 
+// A request folder made by hand, with new/ only, as a mail is first dropped into it: the watcher
+// completes the folder as a Maildir reader does and serves the request.
+TEST_F(MailRequestsTest, ARequestFolderWithNewOnlyIsCompletedAndServed) {
+    std::filesystem::remove_all(builder / "cur");
+    std::filesystem::remove_all(builder / "tmp");
+    std::ofstream(builder / "new" / "request.eml", std::ios::binary)
+        << Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,");
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"get c:\\src\\tool\\tool.vbp"}));
+    EXPECT_EQ(Outbox().size(), 1u);
+    EXPECT_EQ(Unread(), (std::vector<bool>{false}));
+    EXPECT_TRUE(std::filesystem::is_directory(builder / "tmp"));
+
+    // A folder that cannot be completed is not read, and the log says why.
+    std::filesystem::remove_all(builder / "cur");
+    std::ofstream(builder / "cur") << "not a folder";
+    host.log.clear();
+    EXPECT_FALSE(Tick());
+    ASSERT_EQ(host.log.size(), 1u);
+    EXPECT_EQ(host.log[0], "Email requests cannot be read: The mail folder Builder has no cur folder, and "
+                           "it cannot be made: File exists.");
+}
+
 // A mail tells its size up to 2 GiB - 1 bytes: the largest limit stays below that, so that a mail
 // larger still is refused without being read.
 TEST_F(MailRequestsTest, TheSizeLimitStaysBelowTheLargestSizeAMailTells) {

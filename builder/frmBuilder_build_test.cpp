@@ -7,6 +7,8 @@
 #include "builder/frmBuilder.h"
 #include "platform/com/BuiltFile.h"
 #include "platform/com/GuidReader.h"
+#include "platform/mail/MailStore.h"
+#include "platform/mail/Outlook.h"
 #include "platform/ui/TestUser.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Timers.h"
@@ -409,6 +411,28 @@ TEST_F(BuildRunTest, SingleBuildsFromTheQueueAndTheTree) {
     EXPECT_TRUE(win::FileExists("C:\\Out Dir\\DemoLib.dll"));
     EXPECT_NE(window.msScript.find("RegSvr32 \"\"C:\\Out Dir\\DemoLib.dll\"\""), std::string::npos)
         << window.msScript;
+}
+
+// The example request mail, dropped into a request folder that has new/ only (as one makes it by
+// hand), is served by the example build project: the project named as the build project names it,
+// relative to the folder the build manager runs in.
+TEST_F(BuildRunTest, TheExampleRequestMailIsServed) {
+    mail::RegisterOutlookAutomation();
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    const auto store = mail::MailStore::OfMachine();
+    const auto requests = store.Root() / "Inbox" / "Builder";
+    std::filesystem::create_directories(requests / "new");
+    std::filesystem::copy_file(machine.DriveC() / "Work" / "builder" / "request.eml",
+                               requests / "new" / "request.eml");
+    auto& window = Open();
+    window.mnuToolsInBox_Click();
+    window.tmrOutlook_Timer();
+    const auto replies = store.Messages(store.Root() / "Outbox");
+    ASSERT_EQ(replies.size(), 1u) << vb::Join(LogLines(window), "\n");
+    EXPECT_EQ(replies[0].subject, "Your Build was successfull.");
+    ASSERT_EQ(replies[0].attachments.size(), 1u);
+    EXPECT_EQ(replies[0].attachments[0].name, "DemoLib.dll");
+    EXPECT_FALSE(store.List(requests)[0].unread);
 }
 
 } // namespace

@@ -75,6 +75,21 @@ void CreateFolders(const fs::path& folder) {
         RaiseFileError(ec, folder);
 }
 
+// Makes the Maildir's missing cur/, new/ and tmp/, as Maildir readers do: a folder that someone made
+// by hand with new/ only would otherwise be listed but never marked read.
+void CompleteMaildir(const fs::path& folder) {
+    for (const char* sub : {"cur", "new", "tmp"}) {
+        std::error_code ec;
+        if (fs::is_directory(folder / sub, ec))
+            continue;
+        fs::create_directory(folder / sub, ec);
+        if (ec)
+            vb::Raise(ErrPathFileAccess, "Outlook",
+                      "The mail folder " + folder.filename().string() + " has no " + sub +
+                          " folder, and it cannot be made: " + ec.message() + ".");
+    }
+}
+
 void Rename(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
@@ -248,10 +263,16 @@ fs::path MailStore::CreateFolder(const std::vector<std::string>& names) const {
 }
 
 std::vector<Message> MailStore::List(const fs::path& folder) const {
+    CompleteMaildir(folder);
     std::vector<Message> messages;
     for (const char* sub : {"new", "cur"}) {
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(folder / sub, ec)) {
+        fs::directory_iterator entries(folder / sub, ec);
+        if (ec)
+            vb::Raise(ErrPathFileAccess, "Outlook",
+                      "The mail folder " + folder.filename().string() + " cannot be read: its " + sub +
+                          " folder: " + ec.message() + ".");
+        for (const auto& entry : entries) {
             std::error_code entryError;
             if (!entry.is_regular_file(entryError) || entry.path().filename().string()[0] == '.')
                 continue;

@@ -87,6 +87,8 @@ public:
     std::filesystem::path CreateFolder(const std::vector<std::string>& names) const;
 
     // The folder's messages (new/ and cur/) in file-name order, not yet read: file, size and unread.
+    // Makes the folder's missing cur/, new/ or tmp/ first, as a Maildir reader does; raises 75
+    // (ErrPathFileAccess), saying why, when one cannot be made or read.
     std::vector<Message> List(const std::filesystem::path& folder) const;
     // Reads and parses a listed message's file into its texts (53 when another reader moved it).
     void Load(Message& message) const;
