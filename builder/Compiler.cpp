@@ -12,6 +12,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "platform/win/Timers.h"
@@ -104,6 +105,18 @@ bool LogReportsSuccess(std::string_view log) {
     if (buildOf == 0)
         return false;
     return vb::InStr(buildOf + 1, log, "failed.", vb::vbTextCompare) == 0;
+}
+
+std::string FailureReason(std::string_view log) {
+    std::string reason;
+    for (const auto& line : vb::SplitLines(log)) {
+        const std::string trimmed = vb::Trim(line);
+        if (trimmed.empty() || (vb::InStr(trimmed, "build of", vb::vbTextCompare) == 1 &&
+                                vb::InStr(trimmed, "failed.", vb::vbTextCompare) > 0))
+            continue;
+        reason += (reason.empty() ? "" : "; ") + trimmed;
+    }
+    return reason;
 }
 
 std::string FailedLogBlock(const std::string& project, const std::string& log) {

@@ -54,6 +54,10 @@ bool LogReportsSuccess(std::string_view log);
 // True when the log holds "build of" at all.
 bool LogReportsBuild(std::string_view log);
 
+// Why a compile failed, as its log says: the log's lines without the verdict ("Build of ... failed.")
+// and without blank lines, joined by "; ". "" when the log says nothing more.
+std::string FailureReason(std::string_view log);
+
 // What a failed compile adds to the window's log box: the project path, a row of "=" as long, the
 // whole log, each followed by CR LF.
 std::string FailedLogBlock(const std::string& project, const std::string& log);

@@ -73,6 +73,19 @@ TEST_F(ShellAndWaitTest, LettingGoOfALogNeverThrowsWhenItsDriveHasGone) {
         << "its own log still goes";
 }
 
+TEST(CompilerTest, TheReasonIsWhatTheLogSaysBesideItsVerdict) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Compile Error in File 'm.bas', Line 97 : Expected End Sub\r\nBuild of 'a.dll' failed.\r\n",
+         "Compile Error in File 'm.bas', Line 97 : Expected End Sub"},
+        {"Path not found\r\n\r\nBUILD OF 'a.dll' FAILED.", "Path not found"},
+        {"first\nsecond\r\nBuild of 'a.dll' failed.", "first; second"},
+        {"Build of 'a.dll' failed.\r\n", ""},
+        {"", ""},
+    };
+    for (const auto& [log, reason] : cases)
+        EXPECT_EQ(FailureReason(log), reason) << log;
+}
+
 TEST(CompilerTest, TheLogDecides) {
     struct Case {
         const char* log;

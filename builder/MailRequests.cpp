@@ -337,7 +337,15 @@ void MailRequests::Handle(const vb::ObjectRef& application, const vb::ObjectRef&
         if (m_host.MakeProject(outcome.project, request.BuildPath, request.Get)) {
             text += "succesfull";
         } else {
+            const std::string reason = m_host.BuildFailure();
+            Log("Email Request from " + sender + ": the build of " + outcome.project + " failed" +
+                (reason.empty() ? "" : ": " + reason));
             text += "unsuccesfull" + CrLf + CrLf + "Reason : Failed to create binary";
+            const std::string folder = request.BuildPath.empty() ? m_host.OutputRoot() : request.BuildPath;
+            if (!folder.empty() && !win::FolderExists(folder))
+                text += CrLf + "Cause  : The output folder does not exist.";
+            else if (!reason.empty())
+                text += CrLf + "Cause  : " + WithoutFolders(reason);
             outcome.success = false;
         }
     }

@@ -91,6 +91,8 @@ public:
                       "TAMSIK-BUILT 1\r\n");
         return makeWorks;
     }
+    std::string failure = "Compile Error in File 'C:\\Src\\Tool\\modMain.bas', Line 97 : Expected End Sub";
+    std::string BuildFailure() override { return makeWorks ? std::string() : failure; }
     std::string LogFile() override { return "C:\\Tools\\VBResult.log"; }
     std::string BuiltFile(const std::string&, const std::string& folder) override {
         return (folder.empty() ? std::string("C:\\Out\\") : folder) + "Tool.dll";
@@ -132,6 +134,7 @@ protected:
         WriteFile("C:\\Src\\Tool\\Tool.vbp", "Type=OleDll\r\n");
         WriteFile("C:\\Src\\Other\\Other.vbp", "Type=OleDll\r\n");
         WriteFile("C:\\Tools\\VBResult.log", FullLog);
+        std::filesystem::create_directories(win::ToNative("C:\\Out"));
         options.SetAllowedSenders("ann@example.org; bob@example.org");
         builder = store.CreateFolder({"Inbox", "Builder"});
         application = com::CreateObject("Outlook.Application");
@@ -192,9 +195,18 @@ TEST_F(MailRequestsTest, RepliesGiveTheOutcomeAndAttachTheBuiltFileOrTheLog) {
          true,
          false,
          "Your Build failed.",
-         "unsuccesfull\r\n\r\nReason : Failed to create binary\r\n\r\nIf your build failed",
+         "unsuccesfull\r\n\r\nReason : Failed to create binary\r\nCause  : Compile Error in File "
+         "'modMain.bas', Line 97 : Expected End Sub\r\n\r\nIf your build failed",
          "VBResult.log",
          {"make " + tool + " into ''"}},
+        {"BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp,PATH C:\\Out\\Missing,",
+         true,
+         false,
+         "Your Build failed.",
+         "unsuccesfull\r\n\r\nReason : Failed to create binary\r\nCause  : The output folder does not "
+         "exist.\r\n\r\nIf your build failed",
+         "VBResult.log",
+         {"make " + tool + " into 'C:\\Out\\Missing\\'"}},
         {"GET,BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp,",
          false,
          true,

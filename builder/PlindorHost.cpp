@@ -148,13 +148,17 @@ bool PlindorHost::OpenedCommandLineProject() const {
     return window.IsLoaded() && SamePath(window.mnuFileSave.Tag(), window.Command);
 }
 
-std::vector<std::string> PlindorHost::FailedBuilds() const {
-    std::vector<std::string> failed;
+std::vector<PlindorHost::FailedBuild> PlindorHost::FailedBuilds() const {
+    std::vector<FailedBuild> failed;
     if (!Window().IsLoaded())
         return failed;
-    for (auto* row : Window().lvwQueue.GetListItems().Items())
-        if (row->SmallIcon() == "builderror")
-            failed.push_back(row->SubItems(1));
+    const auto& reasons = Window().mBuildFailures;
+    for (auto* row : Window().lvwQueue.GetListItems().Items()) {
+        if (row->SmallIcon() != "builderror")
+            continue;
+        const auto reason = reasons.find(row->SubItems(1));
+        failed.push_back({row->SubItems(1), reason == reasons.end() ? std::string() : reason->second});
+    }
     return failed;
 }
 

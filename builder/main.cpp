@@ -110,8 +110,9 @@ int main(int argc, char** argv) {
             std::cerr << "plindor: " << e.what() << '\n';
             exitCode = 1;
         }
-        for (const auto& project : host.FailedBuilds()) {
-            std::cerr << "plindor: the build of " << project << " failed\n";
+        for (const auto& failed : host.FailedBuilds()) {
+            std::cerr << "plindor: the build of " << failed.Project << " failed"
+                      << (failed.Reason.empty() ? "" : ": " + failed.Reason) << '\n';
             exitCode = 1;
         }
         if (!host.Close()) {
