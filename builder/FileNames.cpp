@@ -57,6 +57,10 @@ constexpr long kInvalidFileFormat = 321;
 
 std::string ReadProjectFile(const std::string& path, std::string_view what) {
     auto read = win::ReadBoundedFile(win::ToNative(path), kMaxProjectFileSize);
+    if (read.refusal == win::ReadRefusal::TooLarge)
+        vb::Raise(kInvalidFileFormat, {},
+                  "'" + path + "' is too large for " + std::string(what) + " (over " +
+                      std::to_string(kMaxProjectFileSize / (1024 * 1024)) + " MB)");
     if (read.refusal != win::ReadRefusal::None)
         vb::Raise(kInvalidFileFormat, {}, "'" + path + "' is not " + std::string(what));
     return std::move(read.bytes);

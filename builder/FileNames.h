@@ -30,5 +30,6 @@ inline constexpr std::size_t kMaxModuleFileSize = 64 * 1024 * 1024;
 // The bytes of a project or build project file at a Windows path. Only a regular file up to
 // kMaxProjectFileSize is read (never a device, a pipe or a folder, which could hang or have no end):
 // any other raises error 321 "'<path>' is not <what>" (what: "a project or project group file", "a
-// build project file"). A missing file raises 53, a missing folder 76, an unreadable file 75.
+// build project file"), a larger file "'<path>' is too large for <what> (over 4 MB)". A missing file raises
+// 53, a missing folder 76, an unreadable file 75.
 std::string ReadProjectFile(const std::string& path, std::string_view what);

@@ -173,7 +173,9 @@ VBProjectContents ReadVBProject(const std::string& path) {
     member->Setpath(path);
     member->SetVSSProject(ReadVSSProject(path));
 
-    const std::string folder = StripPath(path) + "\\";
+    // A project named without a folder has its files beside it: "frmMain.frm", not "\\frmMain.frm" (which
+    // would be at the root of the drive).
+    const std::string folder = win::SplitPath(path).folder.empty() ? std::string() : StripPath(path) + "\\";
     std::vector<std::string> refs, objects, members, userControls, properties;
     std::string major, minor, revision;
     std::optional<std::string> buildFolder;

@@ -70,6 +70,23 @@ TEST_F(VBProjectFileTest, TheFifteenKeysFillTheMember) {
         << "a section header joins the next line's key";
 }
 
+TEST_F(VBProjectFileTest, AProjectNamedWithoutAFolderHasItsFilesBesideIt) {
+    WriteFile("C:\\Src\\App\\App.vbp", kApp);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(win::ToNative("C:\\Src\\App"));
+    std::vector<std::string> members;
+    try {
+        members = ReadVBProject("App.vbp").Member->Members();
+    } catch (...) {
+        std::filesystem::current_path(before);
+        throw;
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(members, (std::vector<std::string>{"frmMain.frm", "..\\Lib\\modB.bas"}));
+    WriteFile("C:\\Root.vbp", kApp);
+    EXPECT_EQ(ReadVBProject("C:\\Root.vbp").Member->Members().front(), "C:\\frmMain.frm");
+}
+
 TEST_F(VBProjectFileTest, LineEndsAndMissingKeys) {
     struct Case {
         const char* name;
@@ -136,11 +153,6 @@ TEST_F(VBProjectFileTest, WhatIsNoProjectIsRefusedByName) {
         {"the type after a section", [&] { WriteFile(path, "Name=\"P\"\r\n[Other]\r\nType=Exe\r\n"); }},
         {"a folder", [&] { std::filesystem::create_directories(native); }},
         {"a pipe", [&] { ASSERT_EQ(::mkfifo(native.c_str(), 0600), 0); }},
-        {"a file without end",
-         [&] {
-             WriteFile(path, "Type=Exe\r\n");
-             std::filesystem::resize_file(native, kMaxProjectFileSize + 1);
-         }},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(native.parent_path());
@@ -153,6 +165,20 @@ TEST_F(VBProjectFileTest, WhatIsNoProjectIsRefusedByName) {
             EXPECT_EQ(e.Number(), 321) << c.name;
             EXPECT_EQ(e.Description(), "'C:\\P\\p.vbp' is not a project or project group file") << c.name;
         }
+    }
+}
+
+TEST_F(VBProjectFileTest, AProjectFileTooLargeIsCalledSo) {
+    const std::string path = "C:\\P\\p.vbp";
+    WriteFile(path, "Type=Exe\r\n");
+    std::filesystem::resize_file(win::ToNative(path), kMaxProjectFileSize + 1);
+    try {
+        ReadVBProject(path);
+        ADD_FAILURE() << "read";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), 321);
+        EXPECT_EQ(e.Description(),
+                  "'C:\\P\\p.vbp' is too large for a project or project group file (over 4 MB)");
     }
 }
 

@@ -262,9 +262,11 @@ TEST_F(BuilderWindowTest, AFileThatIsNoBuildProjectIsRefusedAndChangesNothing) {
     for (const char* file : {"Empty.bpf", "Noise.bpf", "Passwd.bpf", "Huge.bpf", "Pipe.bpf"}) {
         SCOPED_TRACE(file);
         Run({{"click", "File", "Open Build Project"}, {"answer", file}});
+        const std::string why = std::string(file) == "Huge.bpf"
+                                    ? "' is too large for a build project file (over 4 MB)"
+                                    : "' is not a build project file";
         EXPECT_EQ(Run({{"list", "status"}}).substr(0, Run({{"list", "status"}}).find('\n')),
-                  "Status: Could not read " + std::string(file) + ": '" + file +
-                      "' is not a build project file");
+                  "Status: Could not read " + std::string(file) + ": '" + file + why);
         EXPECT_EQ(host->Window().Caption(), "Plindor [Demo.bpf]");
         EXPECT_EQ(host->Window().lvwQueue.GetListItems().Count(), 3);
     }
@@ -278,6 +280,21 @@ TEST_F(BuilderWindowTest, AFileThatIsNoBuildProjectOnTheCommandLineIsSaidAndNoth
         << out.str();
     EXPECT_EQ(out.str().find("No projects checked for build"), std::string::npos) << out.str();
     EXPECT_EQ(host->Window().CurrentProjectFile(), "");
+}
+
+TEST_F(BuilderWindowTest, ABuildProjectOnTheCommandLineThatCannotBeOpenedIsSaidWhy) {
+    std::filesystem::create_directories(win::ToNative("C:\\Work\\builder\\dir.bpf"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"dir.bpf", "Could not open dir.bpf project\r\nIt is a folder, not a file."},
+        {"Missing.bpf", "Could not open Missing.bpf project\r\nNo such file exists."},
+    };
+    for (const auto& [file, said] : cases) {
+        Start(file);
+        EXPECT_NE(out.str().find(said), std::string::npos) << out.str();
+        host.reset();
+        ui::ReleaseDefaultForms();
+        out.str("");
+    }
 }
 
 TEST_F(BuilderWindowTest, APersonDragsAProjectFromTheTreeToTheQueue) {
