@@ -271,8 +271,12 @@ void MailRequests::Serve(const vb::ObjectRef& application, const vb::ObjectRef& 
             Log("Email Request cannot be read: " + error.Description());
         return;
     }
-    if (!Take(item, "Email Request from " + sender))
+    if (!Take(item, sender.empty() ? "An Email Request" : "Email Request from " + sender))
         return;
+    if (vb::Trim(sender).empty()) {
+        Log("Ignored an Email Request: its From address cannot be read");
+        return;
+    }
     if (!m_options.IsAllowedSender(sender)) {
         Log("Ignored Email Request from " + sender + ": the sender is not allowed");
         return;

@@ -327,6 +327,13 @@ TEST_F(MailRequestsTest, OnlyUnreadRequestsFromAllowedSendersAreServedInFolderOr
     ASSERT_TRUE(Tick());
     EXPECT_EQ(Outbox().size(), 2u);
     EXPECT_EQ(Unread().back(), false);
+
+    // A From header without an address the mail reader can parse says so.
+    host.log.clear();
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "not an address"));
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(host.log, (std::vector<std::string>{"Ignored an Email Request: its From address cannot be read"}));
+    EXPECT_EQ(Unread().back(), false);
 }
 
 TEST_F(MailRequestsTest, AFailingSendIsLoggedAndTheRequestIsNotServedAgain) {
