@@ -332,7 +332,8 @@ TEST_F(MailRequestsTest, OnlyUnreadRequestsFromAllowedSendersAreServedInFolderOr
     host.log.clear();
     store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "not an address"));
     ASSERT_TRUE(Tick());
-    EXPECT_EQ(host.log, (std::vector<std::string>{"Ignored an Email Request: its From address cannot be read"}));
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"Ignored an Email Request: its From address cannot be read"}));
     EXPECT_EQ(Unread().back(), false);
 }
 

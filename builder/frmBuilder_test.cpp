@@ -297,6 +297,20 @@ TEST_F(BuilderWindowTest, ABuildProjectOnTheCommandLineThatCannotBeOpenedIsSaidW
     }
 }
 
+TEST_F(BuilderWindowTest, ControlCharactersOfFileNamesAreEscapedInListings) {
+    WriteFile("C:\\Work\\builder\\ev\x1b[2Jil.vbp", "Type=Exe\r\nName=\"Evil\"\r\n");
+    WriteFile("C:\\Work\\builder\\Evil.bpf", "project=ev\x1b[2Jil.vbp\r\nqueue=*ev\x1b[2Jil.vbp,\r\n"
+                                             "breakonerror=True\r\nbuilddir=..\\vb6\\bin\\\r\n");
+    Start("");
+    Run({{"click", "File", "Open Build Project"}, {"answer", "Evil.bpf"}});
+    for (const char* what : {"tree", "queue", "title", "status"}) {
+        const std::string listed = Run({{"list", what}});
+        EXPECT_EQ(listed.find('\x1b'), std::string::npos) << what << ": " << listed;
+    }
+    EXPECT_NE(Run({{"list", "queue"}}).find("ev\\x1B[2jil.vbp"), std::string::npos)
+        << Run({{"list", "queue"}});
+}
+
 TEST_F(BuilderWindowTest, APersonDragsAProjectFromTheTreeToTheQueue) {
     Start("Demo.bpf", {"No"});
     auto& window = host->Window();
