@@ -341,7 +341,12 @@ TEST_F(BuilderWindowTest, DroppedProjectFilesJoinTheTree) {
     WriteFile("C:\\Work\\Extra\\Extra.VBP", "Type=Exe\r\nName=\"Extra\"\r\n");
     WriteFile("C:\\Work\\Extra\\notes.txt", "x");
     Start();
-    Run({{"drop", "C:\\Work\\Extra\\Extra.VBP", "C:\\Work\\Extra\\notes.txt", "C:\\Work\\Extra\\Gone.vbp"}});
+    const std::string said = Run(
+        {{"drop", "C:\\Work\\Extra\\Extra.VBP", "C:\\Work\\Extra\\notes.txt", "C:\\Work\\Extra\\Gone.vbp"}});
+    EXPECT_NE(said.find("Could not add C:\\Work\\Extra\\notes.txt: It is not a project file (.vbp).\r\n"
+                        "Could not add C:\\Work\\Extra\\Gone.vbp: No such file exists."),
+              std::string::npos)
+        << said;
     auto& window = host->Window();
     EXPECT_TRUE(window.mbDirty);
     ASSERT_TRUE(window.colMembers);
@@ -349,8 +354,21 @@ TEST_F(BuilderWindowTest, DroppedProjectFilesJoinTheTree) {
     EXPECT_EQ(Run({{"list", "info"}}).substr(0, 21), "Project Name : Extra\n");
     EXPECT_EQ(Run({{"list", "status"}}).substr(0, 38), "Status: Dependancy scan now complete.\n");
     window.mbDirty = false;
-    Run({{"drop", "C:\\Work\\Extra\\notes.txt"}});
-    EXPECT_TRUE(window.mbDirty) << "a drop marks the project changed even when nothing was added";
+    for (const auto& [file, why] : std::vector<std::pair<std::string, std::string>>{
+             {"Z:\\dev\\zero", "It is not a project file (.vbp)."},
+             {"C:\\Work\\Extra\\Gone.vbp", "No such file exists."}}) {
+        const std::string text = Run({{"drop", file}});
+        EXPECT_NE(text.find("Could not add " + file + ": " + why), std::string::npos) << text;
+        EXPECT_FALSE(window.mbDirty) << file << ": nothing was added, so there is nothing to save";
+    }
+    std::filesystem::create_symlink("/dev/zero", win::ToNative("C:\\Work\\Extra\\Zero.vbp"));
+    const std::string zero = Run({{"drop", "C:\\Work\\Extra\\Zero.vbp"}});
+    EXPECT_NE(
+        zero.find("Could not add C:\\Work\\Extra\\Zero.vbp: 'C:\\Work\\Extra\\Zero.vbp' is not a project or "
+                  "project group file"),
+        std::string::npos)
+        << zero;
+    EXPECT_FALSE(window.mbDirty);
 }
 
 TEST_F(BuilderWindowTest, SaveWritesWhatWasReadAndShiftsTheRecentFiles) {
