@@ -311,6 +311,25 @@ TEST_F(BuilderWindowTest, ControlCharactersOfFileNamesAreEscapedInListings) {
         << Run({{"list", "queue"}});
 }
 
+TEST_F(BuilderWindowTest, ArrangeNamesAReferenceCycle) {
+    const auto project = [](const char* name, const char* other) {
+        return std::string("Type=OleDll\r\nReference=*\\G{11111111-0000-0000-0000-00000000000") +
+               (name[3] == 'A' ? "1" : "2") + "}#1.0#0#..\\bin\\" + other + ".dll#" + other + "\r\nName=\"" +
+               name + "\"\r\nExeName32=\"" + name + ".dll\"\r\n";
+    };
+    WriteFile("C:\\Work\\Cyc\\CycA\\CycA.vbp", project("CycA", "CycB"));
+    WriteFile("C:\\Work\\Cyc\\CycB\\CycB.vbp", project("CycB", "CycA"));
+    WriteFile("C:\\Work\\Cyc\\Cyc.bpf", "project=cyca\\cyca.vbp\r\nproject=cycb\\cycb.vbp\r\n"
+                                        "queue=*cyca\\cyca.vbp,\r\nqueue=*cycb\\cycb.vbp,\r\n"
+                                        "breakonerror=True\r\nbuilddir=bin\\\r\n");
+    std::filesystem::current_path(win::ToNative("C:\\Work\\Cyc"));
+    Start("");
+    Run({{"click", "File", "Open Build Project"}, {"answer", "Cyc.bpf"}});
+    const std::string said = Run({{"queue", "Arrange Queued Items", "1"}}) + Run({{"list", "status"}});
+    EXPECT_NE(said.find("Dependancy cycle between cyca\\cyca.vbp, cycb\\cycb.vbp"), std::string::npos)
+        << said;
+}
+
 TEST_F(BuilderWindowTest, APersonDragsAProjectFromTheTreeToTheQueue) {
     Start("Demo.bpf", {"No"});
     auto& window = host->Window();
