@@ -12,6 +12,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/Text.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "platform/win/Timers.h"
@@ -61,8 +62,8 @@ std::string BuildLogPath(const std::string& programFolder) {
 }
 
 BuildLog::BuildLog(const std::string& programFolder) : m_path(BuildLogPath(programFolder)) {
-    const int folder = ::open(win::ToNative(programFolder.empty() ? "." : programFolder).c_str(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto nativeFolder = win::ToNative(programFolder.empty() ? "." : programFolder);
+    const int folder = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) == 0) {
         m_lock = folder;
         return;
@@ -70,9 +71,10 @@ BuildLog::BuildLog(const std::string& programFolder) : m_path(BuildLogPath(progr
     if (folder >= 0)
         ::close(folder);
     static std::atomic<int> claims{0};
-    const std::string known = m_path;
-    m_path = known.substr(0, known.size() - 4) + "-" + std::to_string(::getpid()) + "-" +
-             std::to_string(++claims) + ".log";
+    const std::string own =
+        "VBResult-" + std::to_string(::getpid()) + "-" + std::to_string(++claims) + ".log";
+    m_path.replace(m_path.size() - std::string_view("VBResult.log").size(), std::string::npos, own);
+    m_native = nativeFolder / own;
 }
 
 BuildLog::~BuildLog() {
@@ -81,7 +83,7 @@ BuildLog::~BuildLog() {
         return;
     }
     std::error_code ignored;
-    std::filesystem::remove(win::ToNative(m_path), ignored);
+    std::filesystem::remove(m_native, ignored);
 }
 
 std::vector<std::string> CompileArguments(const std::string& vbPath, const std::string& project,
@@ -103,6 +105,18 @@ bool LogReportsSuccess(std::string_view log) {
     if (buildOf == 0)
         return false;
     return vb::InStr(buildOf + 1, log, "failed.", vb::vbTextCompare) == 0;
+}
+
+std::string FailureReason(std::string_view log) {
+    std::string reason;
+    for (const auto& line : vb::SplitLines(log)) {
+        const std::string trimmed = vb::Trim(line);
+        if (trimmed.empty() || (vb::InStr(trimmed, "build of", vb::vbTextCompare) == 1 &&
+                                vb::InStr(trimmed, "failed.", vb::vbTextCompare) > 0))
+            continue;
+        reason += (reason.empty() ? "" : "; ") + trimmed;
+    }
+    return reason;
 }
 
 std::string FailedLogBlock(const std::string& project, const std::string& log) {

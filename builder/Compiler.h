@@ -8,6 +8,7 @@
 // log reports "Build of '...' succeeded." or "... failed."; the log decides the result, not the exit
 // code.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,9 @@ std::string BuildLogPath(const std::string& programFolder);
 // The build log of one build manager's compiles, so that two build managers started from one program
 // folder never read each other's verdict. The first to claim the folder (a lock on the folder, held
 // while this object lives) writes the known "VBResult.log"; while it holds it, another one writes
-// "VBResult-<process id>-<n>.log" in the same folder, and deletes that file when it lets go.
+// "VBResult-<process id>-<n>.log" in the same folder, and deletes that file when it lets go. The
+// folder is looked up once, when claimed: letting go never looks up a path, so it cannot fail when the
+// folder's drive has gone since. Throws vb::Error as win::ToNative does for a folder it cannot map.
 class BuildLog {
 public:
     explicit BuildLog(const std::string& programFolder);
@@ -38,7 +41,8 @@ public:
 
 private:
     std::string m_path;
-    int m_lock{-1}; // the folder, locked; -1 when another build manager holds it
+    std::filesystem::path m_native; // m_path on this machine, when it is a log of its own
+    int m_lock{-1};                 // the folder, locked; -1 when another build manager holds it
 };
 
 // The compiler's arguments; outputFolder "" gives no "/outdir".
@@ -49,6 +53,10 @@ std::vector<std::string> CompileArguments(const std::string& vbPath, const std::
 bool LogReportsSuccess(std::string_view log);
 // True when the log holds "build of" at all.
 bool LogReportsBuild(std::string_view log);
+
+// Why a compile failed, as its log says: the log's lines without the verdict ("Build of ... failed.")
+// and without blank lines, joined by "; ". "" when the log says nothing more.
+std::string FailureReason(std::string_view log);
 
 // What a failed compile adds to the window's log box: the project path, a row of "=" as long, the
 // whole log, each followed by CR LF.

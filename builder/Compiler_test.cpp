@@ -56,6 +56,36 @@ TEST_F(ShellAndWaitTest, EachBuildManagerOfAFolderHasALogOfItsOwn) {
     EXPECT_TRUE(BuildLog("C:\\Tools").Known()) << "free again";
 }
 
+TEST_F(ShellAndWaitTest, LettingGoOfALogNeverThrowsWhenItsDriveHasGone) {
+    const auto drive = machine.Path() / "drives" / "x";
+    std::filesystem::create_directories(drive / "Tools");
+    const BuildLog first("X:\\Tools");
+    std::filesystem::path own;
+    {
+        const BuildLog other("X:\\Tools");
+        ASSERT_FALSE(other.Known());
+        own = win::ToNative(other.Path());
+        win::WriteFileAtomic(own, "Build of 'a.dll' failed.");
+        std::filesystem::rename(drive, machine.Path() / "gone");
+        EXPECT_THROW(win::ToNative(other.Path()), vb::Error) << "the drive is unknown now";
+    } // must not throw (that would end the process)
+    EXPECT_FALSE(std::filesystem::exists(machine.Path() / "gone" / own.filename()))
+        << "its own log still goes";
+}
+
+TEST(CompilerTest, TheReasonIsWhatTheLogSaysBesideItsVerdict) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Compile Error in File 'm.bas', Line 97 : Expected End Sub\r\nBuild of 'a.dll' failed.\r\n",
+         "Compile Error in File 'm.bas', Line 97 : Expected End Sub"},
+        {"Path not found\r\n\r\nBUILD OF 'a.dll' FAILED.", "Path not found"},
+        {"first\nsecond\r\nBuild of 'a.dll' failed.", "first; second"},
+        {"Build of 'a.dll' failed.\r\n", ""},
+        {"", ""},
+    };
+    for (const auto& [log, reason] : cases)
+        EXPECT_EQ(FailureReason(log), reason) << log;
+}
+
 TEST(CompilerTest, TheLogDecides) {
     struct Case {
         const char* log;

@@ -1,7 +1,5 @@
 #include "builder/FileNames.h"
 
-#include <fstream>
-
 #include "platform/vb/Error.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
@@ -13,13 +11,25 @@ std::string GetFileFromPath(std::string_view path) {
     return std::string(name.empty() ? path : name);
 }
 
+namespace {
+
+// True when the file can be opened for reading (without blocking, as a pipe would); nothing is read.
+bool Readable(const std::string& file) {
+    try {
+        return win::ReadBoundedFile(win::ToNative(file), 0).refusal != win::ReadRefusal::NotRegularFile;
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
+} // namespace
+
 std::string GetFileAmmendedTime(const std::string& file) {
     try {
         const int attributes = win::GetAttr(file);
         if ((attributes & (win::vbDirectory | win::vbHidden | win::vbSystem)) != 0)
             return "Not Found";
-        std::ifstream in(win::ToNative(file), std::ios::binary);
-        if (!in)
+        if (!Readable(file))
             return "N/A";
         return GetFileDateString(win::FileDateTime(file));
     } catch (const vb::Error&) {
@@ -47,6 +57,10 @@ constexpr long kInvalidFileFormat = 321;
 
 std::string ReadProjectFile(const std::string& path, std::string_view what) {
     auto read = win::ReadBoundedFile(win::ToNative(path), kMaxProjectFileSize);
+    if (read.refusal == win::ReadRefusal::TooLarge)
+        vb::Raise(kInvalidFileFormat, {},
+                  "'" + path + "' is too large for " + std::string(what) + " (over " +
+                      std::to_string(kMaxProjectFileSize / (1024 * 1024)) + " MB)");
     if (read.refusal != win::ReadRefusal::None)
         vb::Raise(kInvalidFileFormat, {}, "'" + path + "' is not " + std::string(what));
     return std::move(read.bytes);

@@ -21,11 +21,15 @@ std::string GetFileDateString(vb::Date stamp);
 // Paths of this subsystem compare without regard to case.
 bool SamePath(std::string_view a, std::string_view b);
 
-// The largest project or build project file read; real ones are a few kilobytes.
+// The largest project or build project file read; real ones are a few kilobytes. The same bound
+// holds for the other small files read beside a project: a binding file, a compile's log.
 inline constexpr std::size_t kMaxProjectFileSize = 4 * 1024 * 1024;
+// The largest module, form or log of days read; a module holds at most 65,534 lines.
+inline constexpr std::size_t kMaxModuleFileSize = 64 * 1024 * 1024;
 
 // The bytes of a project or build project file at a Windows path. Only a regular file up to
 // kMaxProjectFileSize is read (never a device, a pipe or a folder, which could hang or have no end):
 // any other raises error 321 "'<path>' is not <what>" (what: "a project or project group file", "a
-// build project file"). A missing file raises 53, a missing folder 76, an unreadable file 75.
+// build project file"), a larger file "'<path>' is too large for <what> (over 4 MB)". A missing file raises
+// 53, a missing folder 76, an unreadable file 75.
 std::string ReadProjectFile(const std::string& path, std::string_view what);

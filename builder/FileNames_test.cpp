@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "builder/TestBuilder.h"
 #include "platform/vb/DateTime.h"
@@ -38,6 +39,8 @@ TEST_F(FileTimeTest, AmmendedTimeOfFoundMissingAndUnreadableFiles) {
     EXPECT_EQ(GetFileAmmendedTime("C:\\Out\\.hidden.dll"), "Not Found");
     EXPECT_EQ(GetFileAmmendedTime("C:\\Out\\Missing.dll"), "Not Found");
     EXPECT_EQ(GetFileAmmendedTime("C:\\Out\\"), "Not Found") << "a folder, as when a project names no file";
+    ASSERT_EQ(::mkfifo(win::ToNative("C:\\Out\\Pipe.dll").c_str(), 0600), 0);
+    EXPECT_EQ(GetFileAmmendedTime("C:\\Out\\Pipe.dll"), "N/A") << "a pipe is not waited on";
     std::filesystem::permissions(native, std::filesystem::perms::none);
     if (std::ifstream(native))
         GTEST_SKIP() << "running with rights that read any file";

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
 #include <unistd.h>
 
+#include "builder/FileNames.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/User.h"
@@ -212,7 +214,8 @@ bool MailRequests::Tick(const vb::ObjectRef& application, const vb::ObjectRef& n
         Status("Idle");
         return false;
     }
-    const double limit = 1024.0 * m_options.MailSizeLimit();
+    // Both in bytes: the limit is below the largest size an item tells (clsOptions).
+    const std::int64_t limit = std::int64_t{1024} * m_options.MailSizeLimit();
     for (long position = 1; position <= count; ++position) {
         vb::ObjectRef item;
         try {
@@ -220,7 +223,7 @@ bool MailRequests::Tick(const vb::ObjectRef& application, const vb::ObjectRef& n
             item = Call(items, "Item", {vb::Variant(position)}).Object();
             if (!vb::CBool(Get(item, "UnRead")))
                 continue;
-            if (const double size = vb::CDbl(Get(item, "Size")); size > limit) {
+            if (const std::int64_t size = vb::CLng(Get(item, "Size")); size > limit) {
                 if (Take(item, "Email item " + std::to_string(position)))
                     Log("Ignored an Email of " + std::to_string(static_cast<long long>(size)) +
                         " bytes: larger than the limit of " + std::to_string(m_options.MailSizeLimit()) +
@@ -268,8 +271,12 @@ void MailRequests::Serve(const vb::ObjectRef& application, const vb::ObjectRef& 
             Log("Email Request cannot be read: " + error.Description());
         return;
     }
-    if (!Take(item, "Email Request from " + sender))
+    if (!Take(item, sender.empty() ? "An Email Request" : "Email Request from " + sender))
         return;
+    if (vb::Trim(sender).empty()) {
+        Log("Ignored an Email Request: its From address cannot be read");
+        return;
+    }
     if (!m_options.IsAllowedSender(sender)) {
         Log("Ignored Email Request from " + sender + ": the sender is not allowed");
         return;
@@ -334,7 +341,15 @@ void MailRequests::Handle(const vb::ObjectRef& application, const vb::ObjectRef&
         if (m_host.MakeProject(outcome.project, request.BuildPath, request.Get)) {
             text += "succesfull";
         } else {
+            const std::string reason = m_host.BuildFailure();
+            Log("Email Request from " + sender + ": the build of " + outcome.project + " failed" +
+                (reason.empty() ? "" : ": " + reason));
             text += "unsuccesfull" + CrLf + CrLf + "Reason : Failed to create binary";
+            const std::string folder = request.BuildPath.empty() ? m_host.OutputRoot() : request.BuildPath;
+            if (!folder.empty() && !win::FolderExists(folder))
+                text += CrLf + "Cause  : The output folder does not exist.";
+            else if (!reason.empty())
+                text += CrLf + "Cause  : " + WithoutFolders(reason);
             outcome.success = false;
         }
     }
@@ -386,7 +401,7 @@ void MailRequests::AttachBuildLog(const vb::ObjectRef& reply) {
     const std::string log = m_host.LogFile();
     if (log.empty())
         return;
-    const std::string text = WithoutFolders(win::ReadFileBytes(win::ToNative(log)));
+    const std::string text = WithoutFolders(win::ReadFileBytes(win::ToNative(log), kMaxProjectFileSize));
     static std::atomic<unsigned> copies{0};
     std::error_code ec;
     const auto folder = std::filesystem::temp_directory_path(ec) /

@@ -30,6 +30,11 @@
 // sender, the project, the folder, and error texts that quote them) goes into the event log and the
 // status line with its control characters written as \xHH, so that it cannot start a line of its own.
 //
+// A reply to a failed build says below "Reason : Failed to create binary" what failed, after
+// "Cause  : ": "The output folder does not exist." when the folder built into is missing, else the
+// compile's reason with every path cut to its last name (as in the attached log); the event log has
+// the reason whole.
+//
 // Choices of this implementation:
 //   - A project part ends at its first line break (a carriage return before it goes too).
 //   - A request whose output folder is given while the build project has none is refused.
@@ -81,6 +86,8 @@ public:
     virtual bool GetLatestVersion(const std::string& project) = 0;
     // Builds the project into the folder ("" = the current output folder); get: the request's flag.
     virtual bool MakeProject(const std::string& project, const std::string& folder, bool get) = 0;
+    // Why the last MakeProject failed, with any paths ("" when it succeeded or nothing is known).
+    virtual std::string BuildFailure() = 0;
     // The build log of the last build (without quotes); "" when none.
     virtual std::string LogFile() = 0;
     // Where the last build of the project into the folder put the built file.

@@ -91,6 +91,8 @@ public:
                       "TAMSIK-BUILT 1\r\n");
         return makeWorks;
     }
+    std::string failure = "Compile Error in File 'C:\\Src\\Tool\\modMain.bas', Line 97 : Expected End Sub";
+    std::string BuildFailure() override { return makeWorks ? std::string() : failure; }
     std::string LogFile() override { return "C:\\Tools\\VBResult.log"; }
     std::string BuiltFile(const std::string&, const std::string& folder) override {
         return (folder.empty() ? std::string("C:\\Out\\") : folder) + "Tool.dll";
@@ -132,6 +134,7 @@ protected:
         WriteFile("C:\\Src\\Tool\\Tool.vbp", "Type=OleDll\r\n");
         WriteFile("C:\\Src\\Other\\Other.vbp", "Type=OleDll\r\n");
         WriteFile("C:\\Tools\\VBResult.log", FullLog);
+        std::filesystem::create_directories(win::ToNative("C:\\Out"));
         options.SetAllowedSenders("ann@example.org; bob@example.org");
         builder = store.CreateFolder({"Inbox", "Builder"});
         application = com::CreateObject("Outlook.Application");
@@ -150,7 +153,7 @@ protected:
     }
     std::vector<bool> Unread() {
         std::vector<bool> unread;
-        for (const auto& message : store.Messages(builder))
+        for (const auto& message : store.List(builder))
             unread.push_back(message.unread);
         return unread;
     }
@@ -192,9 +195,18 @@ TEST_F(MailRequestsTest, RepliesGiveTheOutcomeAndAttachTheBuiltFileOrTheLog) {
          true,
          false,
          "Your Build failed.",
-         "unsuccesfull\r\n\r\nReason : Failed to create binary\r\n\r\nIf your build failed",
+         "unsuccesfull\r\n\r\nReason : Failed to create binary\r\nCause  : Compile Error in File "
+         "'modMain.bas', Line 97 : Expected End Sub\r\n\r\nIf your build failed",
          "VBResult.log",
          {"make " + tool + " into ''"}},
+        {"BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp,PATH C:\\Out\\Missing,",
+         true,
+         false,
+         "Your Build failed.",
+         "unsuccesfull\r\n\r\nReason : Failed to create binary\r\nCause  : The output folder does not "
+         "exist.\r\n\r\nIf your build failed",
+         "VBResult.log",
+         {"make " + tool + " into 'C:\\Out\\Missing\\'"}},
         {"GET,BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp,",
          false,
          true,
@@ -314,6 +326,14 @@ TEST_F(MailRequestsTest, OnlyUnreadRequestsFromAllowedSendersAreServedInFolderOr
     store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
     ASSERT_TRUE(Tick());
     EXPECT_EQ(Outbox().size(), 2u);
+    EXPECT_EQ(Unread().back(), false);
+
+    // A From header without an address the mail reader can parse says so.
+    host.log.clear();
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "not an address"));
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"Ignored an Email Request: its From address cannot be read"}));
     EXPECT_EQ(Unread().back(), false);
 }
 
@@ -453,6 +473,57 @@ TEST_F(MailRequestsTest, AMailOverTheSizeLimitIsRefusedUnparsedAndLoggedOnce) {
         return line.find("larger than the limit of 1 KB") != std::string::npos;
     });
     EXPECT_EQ(refused, 1) << "logged once";
+}
+
+// A request folder made by hand, with new/ only, as a mail is first dropped into it: the watcher
+// completes the folder as a Maildir reader does and serves the request.
+TEST_F(MailRequestsTest, ARequestFolderWithNewOnlyIsCompletedAndServed) {
+    std::filesystem::remove_all(builder / "cur");
+    std::filesystem::remove_all(builder / "tmp");
+    std::ofstream(builder / "new" / "request.eml", std::ios::binary)
+        << Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,");
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"get c:\\src\\tool\\tool.vbp"}));
+    EXPECT_EQ(Outbox().size(), 1u);
+    EXPECT_EQ(Unread(), (std::vector<bool>{false}));
+    EXPECT_TRUE(std::filesystem::is_directory(builder / "tmp"));
+
+    // A folder that cannot be completed is not read, and the log says why.
+    std::filesystem::remove_all(builder / "cur");
+    std::ofstream(builder / "cur") << "not a folder";
+    host.log.clear();
+    EXPECT_FALSE(Tick());
+    ASSERT_EQ(host.log.size(), 1u);
+    EXPECT_EQ(host.log[0], "Email requests cannot be read: The mail folder Builder has no cur folder, and "
+                           "it cannot be made: File exists.");
+}
+
+// A mail tells its size up to 2 GiB - 1 bytes: the largest limit stays below that, so that a mail
+// larger still is refused without being read.
+TEST_F(MailRequestsTest, TheSizeLimitStaysBelowTheLargestSizeAMailTells) {
+    for (const auto& [stored, limit] :
+         std::vector<std::pair<const char*, int>>{{"2097151", clsOptions::MaxMailSizeLimit},
+                                                  {"2097152", clsOptions::MaxMailSizeLimit},
+                                                  {"2147483647", clsOptions::MaxMailSizeLimit},
+                                                  {"1e300", clsOptions::MaxMailSizeLimit}}) {
+        RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "MailSizeLimit", stored);
+        clsOptions loaded;
+        loaded.LoadSettings();
+        EXPECT_EQ(loaded.MailSizeLimit(), limit) << stored;
+    }
+    options.SetMailSizeLimit(INT32_MAX);
+    ASSERT_EQ(options.MailSizeLimit(), clsOptions::MaxMailSizeLimit);
+
+    const auto huge = store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
+    std::filesystem::resize_file(huge, (std::uintmax_t{1} << 32) + 1); // sparse: nothing is written
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Unread(), (std::vector<bool>{false}));
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
+                            [](const std::string& line) {
+                                return line.find("larger than the limit of 2097151 KB") != std::string::npos;
+                            }),
+              1);
 }
 
 // Three build managers watching one inbox, each looking while another serves a request (a get here

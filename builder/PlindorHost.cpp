@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "builder/FileNames.h"
+#include "builder/MailRequests.h"
 #include "platform/ui/ControlNames.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/UserCommand.h"
@@ -148,13 +149,17 @@ bool PlindorHost::OpenedCommandLineProject() const {
     return window.IsLoaded() && SamePath(window.mnuFileSave.Tag(), window.Command);
 }
 
-std::vector<std::string> PlindorHost::FailedBuilds() const {
-    std::vector<std::string> failed;
+std::vector<PlindorHost::FailedBuild> PlindorHost::FailedBuilds() const {
+    std::vector<FailedBuild> failed;
     if (!Window().IsLoaded())
         return failed;
-    for (auto* row : Window().lvwQueue.GetListItems().Items())
-        if (row->SmallIcon() == "builderror")
-            failed.push_back(row->SubItems(1));
+    const auto& reasons = Window().mBuildFailures;
+    for (auto* row : Window().lvwQueue.GetListItems().Items()) {
+        if (row->SmallIcon() != "builderror")
+            continue;
+        const auto reason = reasons.find(row->SubItems(1));
+        failed.push_back({row->SubItems(1), reason == reasons.end() ? std::string() : reason->second});
+    }
     return failed;
 }
 
@@ -333,14 +338,18 @@ void PlindorHost::WatchInboxFor(int seconds) {
 
 void PlindorHost::List(const std::string& what) {
     auto& window = Window();
+    // Names come from files: a control character in one is shown as \xHH, as the event log shows it,
+    // so that it cannot move the terminal's cursor or start a line of its own.
+    const auto shown = [](const std::string& text) { return EscapeControls(text); };
     if (what == "title") {
-        m_out << window.Caption() << '\n';
+        m_out << shown(window.Caption()) << '\n';
     } else if (what == "status") {
         auto& panels = window.stbStatus.GetPanels();
-        m_out << "Status: " << panels.Item(1).Text() << '\n' << "Folder: " << panels.Item(2).Text() << '\n';
+        m_out << "Status: " << shown(panels.Item(1).Text()) << '\n'
+              << "Folder: " << shown(panels.Item(2).Text()) << '\n';
     } else if (what == "tree") {
         const std::function<void(ui::Node&, int)> print = [&](ui::Node& node, int depth) {
-            m_out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << node.Text();
+            m_out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << shown(node.Text());
             if (!node.Image().empty())
                 m_out << "  [" << node.Image() << "]";
             m_out << '\n';
@@ -352,23 +361,26 @@ void PlindorHost::List(const std::string& what) {
                 print(*node, 0);
     } else if (what == "references") {
         m_out << "References of "
-              << (window.ShownReferencesPath().empty() ? "(none)" : window.ShownReferencesPath()) << '\n';
+              << (window.ShownReferencesPath().empty() ? "(none)" : shown(window.ShownReferencesPath()))
+              << '\n';
         for (auto* row : window.lvwData.GetListItems().Items()) {
-            m_out << "  " << row->Text() << " | " << row->SubItems(1) << " | " << row->SubItems(2) << " | "
-                  << row->SubItems(3) << " | " << row->SubItems(4) << " | " << row->SubItems(5) << "  ["
-                  << row->SmallIcon() << "]\n";
+            m_out << "  " << shown(row->Text()) << " | " << shown(row->SubItems(1)) << " | "
+                  << shown(row->SubItems(2)) << " | " << shown(row->SubItems(3)) << " | "
+                  << shown(row->SubItems(4)) << " | " << shown(row->SubItems(5)) << "  [" << row->SmallIcon()
+                  << "]\n";
         }
     } else if (what == "queue") {
         for (auto* row : window.lvwQueue.GetListItems().Items())
-            m_out << row->Text() << ". [" << (row->Checked() ? "x" : " ") << "] " << row->SubItems(1) << " | "
-                  << row->SubItems(2) << " | " << row->SubItems(3) << " | " << row->SubItems(4) << "  ["
-                  << row->SmallIcon() << "]\n";
+            m_out << shown(row->Text()) << ". [" << (row->Checked() ? "x" : " ") << "] "
+                  << shown(row->SubItems(1)) << " | " << shown(row->SubItems(2)) << " | "
+                  << shown(row->SubItems(3)) << " | " << shown(row->SubItems(4)) << "  [" << row->SmallIcon()
+                  << "]\n";
     } else if (what == "info") {
-        m_out << "Project Name : " << window.lblProjectName.Caption() << '\n'
-              << "Filename : " << window.lblFilename.Caption() << '\n'
-              << "Version : " << window.lblVersion.Caption() << '\n'
-              << "Compatable with : " << window.lblCompatability.Caption() << '\n'
-              << "Binary File : " << window.lblBinary.Caption() << '\n';
+        m_out << "Project Name : " << shown(window.lblProjectName.Caption()) << '\n'
+              << "Filename : " << shown(window.lblFilename.Caption()) << '\n'
+              << "Version : " << shown(window.lblVersion.Caption()) << '\n'
+              << "Compatable with : " << shown(window.lblCompatability.Caption()) << '\n'
+              << "Binary File : " << shown(window.lblBinary.Caption()) << '\n';
     } else if (what == "menu") {
         ListMenu();
     } else if (what == "options") {

@@ -34,8 +34,13 @@ public:
     static std::string Help();
     // False when the build project of the command line could not be opened (the window said so).
     bool OpenedCommandLineProject() const;
-    // The projects of the queue whose last build failed (their rows show "builderror").
-    std::vector<std::string> FailedBuilds() const;
+    // The projects of the queue whose last build failed (their rows show "builderror"), each with why
+    // it failed ("" when that is not known).
+    struct FailedBuild {
+        std::string Project;
+        std::string Reason;
+    };
+    std::vector<FailedBuild> FailedBuilds() const;
     // Runs the actions in order; throws actions::ActionError at the first that fails.
     void Run(const std::vector<actions::Action>& actions);
     // Reads actions from the terminal until "exit" or the end of input, answering dialogs there.

@@ -36,7 +36,8 @@ bool NamesComponent(const std::string& reference, const std::string& exeName) {
 
 long ReplaceInFile(const std::string& file, std::string_view find, std::string_view replacement) {
     std::string text;
-    if (const long error = WithReadOnlyRetry(file, [&] { text = win::ReadFileBytes(win::ToNative(file)); }))
+    if (const long error = WithReadOnlyRetry(
+            file, [&] { text = win::ReadFileBytes(win::ToNative(file), kMaxModuleFileSize); }))
         return error;
     const std::string changed = ReplacedText(text, find, replacement);
     if (changed == text)

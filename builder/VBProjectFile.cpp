@@ -129,7 +129,7 @@ std::string BoundProject(const std::string& projectPath) {
     const std::string binding = std::string(win::SplitPath(projectPath).folder) + "mssccprj.scc";
     if (!win::FileExists(binding))
         return {};
-    const std::string text = win::ReadFileBytes(win::ToNative(binding));
+    const std::string text = win::ReadFileBytes(win::ToNative(binding), kMaxProjectFileSize);
     const std::string section = "[" + GetFileFromPath(projectPath) + "]";
     bool inSection = false;
     std::size_t at = 0;
@@ -173,7 +173,9 @@ VBProjectContents ReadVBProject(const std::string& path) {
     member->Setpath(path);
     member->SetVSSProject(ReadVSSProject(path));
 
-    const std::string folder = StripPath(path) + "\\";
+    // A project named without a folder has its files beside it: "frmMain.frm", not "\\frmMain.frm" (which
+    // would be at the root of the drive).
+    const std::string folder = win::SplitPath(path).folder.empty() ? std::string() : StripPath(path) + "\\";
     std::vector<std::string> refs, objects, members, userControls, properties;
     std::string major, minor, revision;
     std::optional<std::string> buildFolder;
@@ -229,7 +231,8 @@ VBProjectContents ReadVBProject(const std::string& path) {
 VBPValue GetVBPValue(const std::string& file, std::string_view key) {
     VBPValue result;
     std::string text;
-    result.Error = WithReadOnlyRetry(file, [&] { text = win::ReadFileBytes(win::ToNative(file)); });
+    result.Error =
+        WithReadOnlyRetry(file, [&] { text = win::ReadFileBytes(win::ToNative(file), kMaxProjectFileSize); });
     if (result.Error != 0)
         return result;
     if (const auto place = FindKey(text, key)) {
@@ -241,7 +244,8 @@ VBPValue GetVBPValue(const std::string& file, std::string_view key) {
 
 long SetVBPValue(const std::string& file, std::string_view key, std::string_view value) {
     std::string text;
-    if (const long error = WithReadOnlyRetry(file, [&] { text = win::ReadFileBytes(win::ToNative(file)); }))
+    if (const long error = WithReadOnlyRetry(
+            file, [&] { text = win::ReadFileBytes(win::ToNative(file), kMaxProjectFileSize); }))
         return error;
     const auto place = FindKey(text, key);
     if (!place)

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "builder/FileNames.h"
+#include "builder/ReferenceUpdate.h"
 #include "builder/TestBuilder.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
@@ -67,6 +68,23 @@ TEST_F(VBProjectFileTest, TheFifteenKeysFillTheMember) {
     EXPECT_EQ(read.Properties, (std::vector<std::string>{"Startup=(None)", "CompatibleMode=2",
                                                          "\r\n[MS Transaction Server]\r\nAutoRefresh=1"}))
         << "a section header joins the next line's key";
+}
+
+TEST_F(VBProjectFileTest, AProjectNamedWithoutAFolderHasItsFilesBesideIt) {
+    WriteFile("C:\\Src\\App\\App.vbp", kApp);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(win::ToNative("C:\\Src\\App"));
+    std::vector<std::string> members;
+    try {
+        members = ReadVBProject("App.vbp").Member->Members();
+    } catch (...) {
+        std::filesystem::current_path(before);
+        throw;
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(members, (std::vector<std::string>{"frmMain.frm", "..\\Lib\\modB.bas"}));
+    WriteFile("C:\\Root.vbp", kApp);
+    EXPECT_EQ(ReadVBProject("C:\\Root.vbp").Member->Members().front(), "C:\\frmMain.frm");
 }
 
 TEST_F(VBProjectFileTest, LineEndsAndMissingKeys) {
@@ -135,11 +153,6 @@ TEST_F(VBProjectFileTest, WhatIsNoProjectIsRefusedByName) {
         {"the type after a section", [&] { WriteFile(path, "Name=\"P\"\r\n[Other]\r\nType=Exe\r\n"); }},
         {"a folder", [&] { std::filesystem::create_directories(native); }},
         {"a pipe", [&] { ASSERT_EQ(::mkfifo(native.c_str(), 0600), 0); }},
-        {"a file without end",
-         [&] {
-             WriteFile(path, "Type=Exe\r\n");
-             std::filesystem::resize_file(native, kMaxProjectFileSize + 1);
-         }},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(native.parent_path());
@@ -152,6 +165,20 @@ TEST_F(VBProjectFileTest, WhatIsNoProjectIsRefusedByName) {
             EXPECT_EQ(e.Number(), 321) << c.name;
             EXPECT_EQ(e.Description(), "'C:\\P\\p.vbp' is not a project or project group file") << c.name;
         }
+    }
+}
+
+TEST_F(VBProjectFileTest, AProjectFileTooLargeIsCalledSo) {
+    const std::string path = "C:\\P\\p.vbp";
+    WriteFile(path, "Type=Exe\r\n");
+    std::filesystem::resize_file(win::ToNative(path), kMaxProjectFileSize + 1);
+    try {
+        ReadVBProject(path);
+        ADD_FAILURE() << "read";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), 321);
+        EXPECT_EQ(e.Description(),
+                  "'C:\\P\\p.vbp' is too large for a project or project group file (over 4 MB)");
     }
 }
 
@@ -173,6 +200,49 @@ TEST_F(VBProjectFileTest, BindingFileSectionOfTheProjectsOwnFile) {
     EXPECT_EQ(ReadVSSProject("C:\\Src\\App.vbp"), "$/App") << "no comma: the value to the line's end";
     EXPECT_EQ(ReadVSSProject("C:\\Src\\Other.vbp"), "") << "no section of its own";
     EXPECT_EQ(ReadVSSProject("C:\\Elsewhere\\Lib.vbp"), "") << "no binding file";
+}
+
+// A pipe (which would block a reader until a writer comes), a device without end and a file larger
+// than such a file can be are refused by every reader of files beside a project, and left as they are.
+TEST_F(VBProjectFileTest, FilesBesideAProjectAreReadOnlyWhenRegularAndBounded) {
+    struct Kind {
+        const char* name;
+        std::function<void(const std::string& path, const std::string& text, std::size_t bound)> make;
+    };
+    const std::vector<Kind> kinds = {
+        {"a pipe", [](const std::string& path, const std::string&,
+                      std::size_t) { ASSERT_EQ(::mkfifo(win::ToNative(path).c_str(), 0600), 0); }},
+        {"a link to an endless device",
+         [](const std::string& path, const std::string&, std::size_t) {
+             std::filesystem::create_symlink("/dev/zero", win::ToNative(path));
+         }},
+        {"a file past the bound",
+         [](const std::string& path, const std::string& text, std::size_t bound) {
+             WriteFile(path, text);
+             std::filesystem::resize_file(win::ToNative(path), bound + 1);
+         }},
+    };
+    const std::string project = "C:\\P\\p.vbp";
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::filesystem::remove_all(win::ToNative("C:\\P"));
+        std::filesystem::create_directories(win::ToNative("C:\\P"));
+        kind.make("C:\\P\\mssccprj.scc", "[p.vbp]\r\nSCC_Project_Name = \"$/P\"\r\n", kMaxProjectFileSize);
+        EXPECT_EQ(ReadVSSProject(project), "") << "the binding file";
+
+        kind.make(project, "Type=Exe\r\nMajorVer=1\r\n", kMaxProjectFileSize);
+        const auto got = GetVBPValue(project, "Type");
+        EXPECT_NE(got.Error, 0);
+        EXPECT_FALSE(got.Found);
+        EXPECT_NE(SetVBPValue(project, "MajorVer", "2"), 0);
+
+        const std::string module = "C:\\P\\m.bas";
+        kind.make(module, "' {abc}\r\n", kMaxModuleFileSize);
+        EXPECT_NE(ReplaceInFile(module, "{abc}", "{def}"), 0);
+        if (std::filesystem::is_regular_file(win::ToNative(module))) {
+            EXPECT_EQ(std::filesystem::file_size(win::ToNative(module)), kMaxModuleFileSize + 1);
+        }
+    }
 }
 
 TEST(StripPath, FolderOfAPath) {

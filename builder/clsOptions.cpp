@@ -40,7 +40,7 @@ void clsOptions::SetInterval(std::int32_t value) noexcept {
 }
 
 void clsOptions::SetMailSizeLimit(std::int32_t kilobytes) noexcept {
-    m_mailSizeLimit = kilobytes > 0 ? kilobytes : DefaultMailSizeLimit;
+    m_mailSizeLimit = kilobytes > 0 ? std::min(kilobytes, MaxMailSizeLimit) : DefaultMailSizeLimit;
 }
 
 void clsOptions::LoadSettings() {

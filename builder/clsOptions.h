@@ -11,7 +11,7 @@
 // separated by ";" or ","; empty (the default) serves nobody. MailSizeLimit ("MailSizeLimit", in
 // kilobytes) is the largest mail the request folder's watcher reads; a bigger one is refused unread.
 // It holds its default from the start (a new instance refuses no ordinary mail), and a stored value
-// that is not a number above 0 gives the default.
+// that is not a number above 0 gives the default; it is kept at most MaxMailSizeLimit.
 #include <cstdint>
 #include <string>
 
@@ -52,8 +52,11 @@ public:
     // True when the address is one of AllowedSenders (compared without regard to case).
     bool IsAllowedSender(const std::string& address) const;
     static constexpr std::int32_t DefaultMailSizeLimit = 4096; // kilobytes
+    // The largest limit: a mail item tells its size up to 2 GiB - 1 bytes (a larger one tells that),
+    // so a limit of 2 GiB or more would let a mail of any size through.
+    static constexpr std::int32_t MaxMailSizeLimit = 2097151; // kilobytes, below 2 GiB - 1 bytes
     std::int32_t MailSizeLimit() const noexcept { return m_mailSizeLimit; }
-    // Kilobytes; values below 1 give the default.
+    // Kilobytes; values below 1 give the default, values above MaxMailSizeLimit give that.
     void SetMailSizeLimit(std::int32_t kilobytes) noexcept;
     std::int32_t Interval() const noexcept { return m_interval; }
     // Seconds, kept within 1 to 60.

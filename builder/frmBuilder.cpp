@@ -317,8 +317,12 @@ void frmBuilder::Form_Load() {
     moOptions = std::make_unique<clsOptions>();
     moOptions->LoadSettings();
     if (!Command.empty() && Command != "show") {
-        if (!win::FileExists(Command) || win::FolderExists(Command)) {
-            ui::MsgBox("Could not open " + Command + " project", ui::vbOKOnly);
+        if (win::FolderExists(Command)) {
+            ui::MsgBox("Could not open " + Command + " project" + vb::vbCrLf + "It is a folder, not a file.",
+                       ui::vbOKOnly);
+        } else if (!win::FileExists(Command)) {
+            ui::MsgBox("Could not open " + Command + " project" + vb::vbCrLf + "No such file exists.",
+                       ui::vbOKOnly);
         } else if (std::string why; OpenNamed(Command, &why)) {
             mnuFileBuild_Click();
         } else {

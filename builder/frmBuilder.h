@@ -40,6 +40,7 @@
 //     leaves the row's path as it was. A reference without a component path (a project of the group)
 //     is not repointed; a reference no longer in the checked-out file is checked in unchanged and
 //     reported. The file is written back byte for byte apart from the replaced path.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -169,6 +170,10 @@ public:
     bool mbLoggedIn{false};
     bool mbLoginSkipped{false};
     std::string msLogFile;
+    // Why the last MakeProject failed ("" after a success), and why the last build of each queue row's
+    // project failed (by the row's path; none after a success).
+    std::string msBuildFailure;
+    std::map<std::string, std::string> mBuildFailures;
     std::string msLogPath;
     std::unique_ptr<clsOptions> moOptions;
     vb::ObjectRef moOutlook;   // the mail application, created when watching starts

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "builder/Compiler.h"
+#include "builder/FileNames.h"
 #include "builder/ReferenceUpdate.h"
 #include "builder/RegistrationScript.h"
 #include "builder/VBProjectFile.h"
@@ -87,6 +88,11 @@ std::string ReasonLines(const std::string& block) {
         shown += vb::vbCrLf + win::CutForMessage(line);
     }
     return shown.empty() ? shown : vb::vbCrLf + shown;
+}
+
+// A failure's reason as it follows a fixed text: ". Reason : " and the reason; "" when none is known.
+std::string BesideReason(const std::string& reason) {
+    return reason.empty() ? std::string() : ". Reason : " + reason;
 }
 
 std::int32_t ProjectValue(const std::string& path, const char* key) {
@@ -202,7 +208,15 @@ BuildRun::Row BuildRun::BuildRow(int position) {
                  built = w.MakeProject(path, "");
                  reason = w.txtLogFile.Text().substr(std::min(logged, w.txtLogFile.Text().size()));
              }},
-            {1100, [&] { w.WriteLog(std::string("Build was ") + (built ? "Succesfull" : "Unsuccesfull")); }},
+            {1100,
+             [&] {
+                 if (built)
+                     w.mBuildFailures.erase(path);
+                 else
+                     w.mBuildFailures[path] = w.msBuildFailure;
+                 w.WriteLog(std::string("Build was ") +
+                            (built ? "Succesfull" : "Unsuccesfull" + BesideReason(w.msBuildFailure)));
+             }},
             {1110, [&] { win::DoEvents(); }},
             {1120,
              [&] {
@@ -350,6 +364,7 @@ void frmBuilder::mnuFileBuild_Click() {
 // ---- One compile ----
 
 bool frmBuilder::MakeProject(const std::string& path, const std::string& folder) {
+    msBuildFailure = "the compile did not run";
     try {
         if (msVBPath.empty()) {
             Message("You need to specify a VB path");
@@ -367,13 +382,18 @@ bool frmBuilder::MakeProject(const std::string& path, const std::string& folder)
             stale = win::FileExists(log);
         }
         msLogFile = "\"" + log + "\"";
-        if (msVBPath.empty())
+        if (msVBPath.empty()) {
+            msBuildFailure = "no VB program is set";
             return false;
+        }
         if (!colMembers && !AddProject(path))
             return false;
-        if (!colMembers || !colMembers->Exists(path))
+        if (!colMembers || !colMembers->Exists(path)) {
+            msBuildFailure = "the project is not part of the build project";
             return false;
+        }
         if (stale) {
+            msBuildFailure = "the build log of an earlier build could not be deleted";
             // What the compiler writes could not be told from what an earlier build left.
             txtLogFile.SetText(
                 txtLogFile.Text() +
@@ -385,7 +405,8 @@ bool frmBuilder::MakeProject(const std::string& path, const std::string& folder)
             ShellAndWait(CompileArguments(msVBPath, path, log, outputFolder));
         }
         return CheckLogFile(msLogFile, path);
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& error) {
+        msBuildFailure = error.Description();
         return false;
     }
 }
@@ -399,13 +420,17 @@ bool frmBuilder::CheckLogFile(const std::string& logFile, const std::string& pat
                                [&] {
                                    std::string unquoted = logFile;
                                    std::erase(unquoted, '"');
-                                   text = win::ReadFileBytes(win::ToNative(unquoted));
+                                   msBuildFailure = "the compiler wrote no build log";
+                                   text = win::ReadFileBytes(win::ToNative(unquoted), kMaxProjectFileSize);
                                }},
                               {20,
                                [&] {
-                                   if (!LogReportsBuild(text))
+                                   if (!LogReportsBuild(text)) {
+                                       msBuildFailure = "the build log reports no build";
                                        return false;
+                                   }
                                    answer = LogReportsSuccess(text);
+                                   msBuildFailure = answer ? "" : FailureReason(text);
                                    if (!answer)
                                        txtLogFile.SetText(txtLogFile.Text() + FailedLogBlock(path, text));
                                    return true;

@@ -7,6 +7,8 @@
 #include "builder/frmBuilder.h"
 #include "platform/com/BuiltFile.h"
 #include "platform/com/GuidReader.h"
+#include "platform/mail/MailStore.h"
+#include "platform/mail/Outlook.h"
 #include "platform/ui/TestUser.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Timers.h"
@@ -142,7 +144,10 @@ TEST_F(BuildRunTest, FailedCompilesAreCountedShownAndTheirDebugSettingsRestored)
     EXPECT_EQ(window.msScript, Script({"DemoReport.dll", "DemoLib.dll"}));
     const auto lines = LogLines(window);
     EXPECT_EQ(lines.back(), "Build Finished with errors.");
-    EXPECT_EQ(lines[lines.size() - 3], "Build was Unsuccesfull");
+    EXPECT_EQ(lines[lines.size() - 3],
+              "Build was Unsuccesfull. Reason : Compile Error in File "
+              "'C:\\Work\\vb6\\demoapp\\modUtil.bas', Line 68 : Block If without End If")
+        << "the reason, with breakonerror off too";
     EXPECT_TRUE(window.mnuFileBuild.Enabled());
 }
 
@@ -409,6 +414,55 @@ TEST_F(BuildRunTest, SingleBuildsFromTheQueueAndTheTree) {
     EXPECT_TRUE(win::FileExists("C:\\Out Dir\\DemoLib.dll"));
     EXPECT_NE(window.msScript.find("RegSvr32 \"\"C:\\Out Dir\\DemoLib.dll\"\""), std::string::npos)
         << window.msScript;
+}
+
+// A request to build into an output folder that does not exist: the reply says that the folder is
+// missing without naming it, and the event log has the compile's reason.
+TEST_F(BuildRunTest, AFailedRequestSaysWhatFailed) {
+    mail::RegisterOutlookAutomation();
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    const auto store = mail::MailStore::OfMachine();
+    const auto requests = store.CreateFolder({"Inbox", "Builder"});
+    store.Deliver(requests, "From: ann@example.org\r\nSubject: build request\r\n\r\n"
+                            "BUILD,PROJECT ..\\vb6\\demolib\\demolib.vbp,PATH ..\\vb6\\bin\\Missing,\r\n");
+    auto& window = Open();
+    window.mnuToolsInBox_Click();
+    window.tmrOutlook_Timer();
+    const auto replies = store.Messages(store.Root() / "Outbox");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].subject, "Your Build failed.");
+    EXPECT_NE(replies[0].body.find("Reason : Failed to create binary\r\nCause  : The output folder does not "
+                                   "exist.\r\n"),
+              std::string::npos)
+        << replies[0].body;
+    EXPECT_EQ(replies[0].body.find("Missing"), std::string::npos) << "no path: " << replies[0].body;
+    const auto lines = LogLines(window);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("the build of ..\\vb6\\demolib\\demolib.vbp failed: Path not "
+                         "found") != std::string::npos;
+    })) << vb::Join(lines, "\n");
+}
+
+// The example request mail, dropped into a request folder that has new/ only (as one makes it by
+// hand), is served by the example build project: the project named as the build project names it,
+// relative to the folder the build manager runs in.
+TEST_F(BuildRunTest, TheExampleRequestMailIsServed) {
+    mail::RegisterOutlookAutomation();
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    const auto store = mail::MailStore::OfMachine();
+    const auto requests = store.Root() / "Inbox" / "Builder";
+    std::filesystem::create_directories(requests / "new");
+    std::filesystem::copy_file(machine.DriveC() / "Work" / "builder" / "request.eml",
+                               requests / "new" / "request.eml");
+    auto& window = Open();
+    window.mnuToolsInBox_Click();
+    window.tmrOutlook_Timer();
+    const auto replies = store.Messages(store.Root() / "Outbox");
+    ASSERT_EQ(replies.size(), 1u) << vb::Join(LogLines(window), "\n");
+    EXPECT_EQ(replies[0].subject, "Your Build was successfull.");
+    ASSERT_EQ(replies[0].attachments.size(), 1u);
+    EXPECT_EQ(replies[0].attachments[0].name, "DemoLib.dll");
+    EXPECT_FALSE(store.List(requests)[0].unread);
 }
 
 } // namespace

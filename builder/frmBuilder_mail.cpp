@@ -44,6 +44,7 @@ public:
         (void)get;
         return m_window.MakeProject(project, folder);
     }
+    std::string BuildFailure() override { return m_window.msBuildFailure; }
     std::string LogFile() override {
         std::string log = m_window.msLogFile;
         std::erase(log, '"');

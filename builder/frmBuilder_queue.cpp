@@ -254,8 +254,13 @@ void frmBuilder::mnuQueueArrange_Click() {
                  for (const auto& row : arranged.Rows)
                      InsertRow(lvwQueue, std::nullopt, row);
                  RefreshQueue();
-                 if (!arranged.Cycle.empty())
-                     SetStatus("Dependancy cycle between " + vb::Join(arranged.Cycle, ", "));
+                 if (!arranged.Cycle.empty()) {
+                     // Said, not only shown in the status line, which the next scan overwrites.
+                     const std::string cycle = "Dependancy cycle between " + vb::Join(arranged.Cycle, ", ");
+                     SetStatus(cycle);
+                     ui::MsgBox(cycle + vb::vbCrLf + "Their order in the queue is kept as it was.",
+                                ui::vbOKOnly + ui::vbExclamation);
+                 }
              }},
         });
 }

@@ -147,7 +147,8 @@ void frmBuilder::mnuDataPopupBrowse_Click() {
     vb::ResumeNext([&] { SetStatus("Checked Out" + project); });
     std::optional<std::string> changed;
     try {
-        changed = RepointReference(win::ReadFileBytes(win::ToNative(project)), row->Key(), oldPath, newPath);
+        changed = RepointReference(win::ReadFileBytes(win::ToNative(project), kMaxProjectFileSize),
+                                   row->Key(), oldPath, newPath);
         if (changed)
             win::WriteFileAtomic(win::ToNative(project), *changed);
     } catch (const vb::Error& error) {

@@ -262,9 +262,11 @@ TEST_F(BuilderWindowTest, AFileThatIsNoBuildProjectIsRefusedAndChangesNothing) {
     for (const char* file : {"Empty.bpf", "Noise.bpf", "Passwd.bpf", "Huge.bpf", "Pipe.bpf"}) {
         SCOPED_TRACE(file);
         Run({{"click", "File", "Open Build Project"}, {"answer", file}});
+        const std::string why = std::string(file) == "Huge.bpf"
+                                    ? "' is too large for a build project file (over 4 MB)"
+                                    : "' is not a build project file";
         EXPECT_EQ(Run({{"list", "status"}}).substr(0, Run({{"list", "status"}}).find('\n')),
-                  "Status: Could not read " + std::string(file) + ": '" + file +
-                      "' is not a build project file");
+                  "Status: Could not read " + std::string(file) + ": '" + file + why);
         EXPECT_EQ(host->Window().Caption(), "Plindor [Demo.bpf]");
         EXPECT_EQ(host->Window().lvwQueue.GetListItems().Count(), 3);
     }
@@ -278,6 +280,54 @@ TEST_F(BuilderWindowTest, AFileThatIsNoBuildProjectOnTheCommandLineIsSaidAndNoth
         << out.str();
     EXPECT_EQ(out.str().find("No projects checked for build"), std::string::npos) << out.str();
     EXPECT_EQ(host->Window().CurrentProjectFile(), "");
+}
+
+TEST_F(BuilderWindowTest, ABuildProjectOnTheCommandLineThatCannotBeOpenedIsSaidWhy) {
+    std::filesystem::create_directories(win::ToNative("C:\\Work\\builder\\dir.bpf"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"dir.bpf", "Could not open dir.bpf project\r\nIt is a folder, not a file."},
+        {"Missing.bpf", "Could not open Missing.bpf project\r\nNo such file exists."},
+    };
+    for (const auto& [file, said] : cases) {
+        Start(file);
+        EXPECT_NE(out.str().find(said), std::string::npos) << out.str();
+        host.reset();
+        ui::ReleaseDefaultForms();
+        out.str("");
+    }
+}
+
+TEST_F(BuilderWindowTest, ControlCharactersOfFileNamesAreEscapedInListings) {
+    WriteFile("C:\\Work\\builder\\ev\x1b[2Jil.vbp", "Type=Exe\r\nName=\"Evil\"\r\n");
+    WriteFile("C:\\Work\\builder\\Evil.bpf", "project=ev\x1b[2Jil.vbp\r\nqueue=*ev\x1b[2Jil.vbp,\r\n"
+                                             "breakonerror=True\r\nbuilddir=..\\vb6\\bin\\\r\n");
+    Start("");
+    Run({{"click", "File", "Open Build Project"}, {"answer", "Evil.bpf"}});
+    for (const char* what : {"tree", "queue", "title", "status"}) {
+        const std::string listed = Run({{"list", what}});
+        EXPECT_EQ(listed.find('\x1b'), std::string::npos) << what << ": " << listed;
+    }
+    EXPECT_NE(Run({{"list", "queue"}}).find("ev\\x1B[2jil.vbp"), std::string::npos)
+        << Run({{"list", "queue"}});
+}
+
+TEST_F(BuilderWindowTest, ArrangeNamesAReferenceCycle) {
+    const auto project = [](const char* name, const char* other) {
+        return std::string("Type=OleDll\r\nReference=*\\G{11111111-0000-0000-0000-00000000000") +
+               (name[3] == 'A' ? "1" : "2") + "}#1.0#0#..\\bin\\" + other + ".dll#" + other + "\r\nName=\"" +
+               name + "\"\r\nExeName32=\"" + name + ".dll\"\r\n";
+    };
+    WriteFile("C:\\Work\\Cyc\\CycA\\CycA.vbp", project("CycA", "CycB"));
+    WriteFile("C:\\Work\\Cyc\\CycB\\CycB.vbp", project("CycB", "CycA"));
+    WriteFile("C:\\Work\\Cyc\\Cyc.bpf", "project=cyca\\cyca.vbp\r\nproject=cycb\\cycb.vbp\r\n"
+                                        "queue=*cyca\\cyca.vbp,\r\nqueue=*cycb\\cycb.vbp,\r\n"
+                                        "breakonerror=True\r\nbuilddir=bin\\\r\n");
+    std::filesystem::current_path(win::ToNative("C:\\Work\\Cyc"));
+    Start("");
+    Run({{"click", "File", "Open Build Project"}, {"answer", "Cyc.bpf"}});
+    const std::string said = Run({{"queue", "Arrange Queued Items", "1"}}) + Run({{"list", "status"}});
+    EXPECT_NE(said.find("Dependancy cycle between cyca\\cyca.vbp, cycb\\cycb.vbp"), std::string::npos)
+        << said;
 }
 
 TEST_F(BuilderWindowTest, APersonDragsAProjectFromTheTreeToTheQueue) {
@@ -310,7 +360,12 @@ TEST_F(BuilderWindowTest, DroppedProjectFilesJoinTheTree) {
     WriteFile("C:\\Work\\Extra\\Extra.VBP", "Type=Exe\r\nName=\"Extra\"\r\n");
     WriteFile("C:\\Work\\Extra\\notes.txt", "x");
     Start();
-    Run({{"drop", "C:\\Work\\Extra\\Extra.VBP", "C:\\Work\\Extra\\notes.txt", "C:\\Work\\Extra\\Gone.vbp"}});
+    const std::string said = Run(
+        {{"drop", "C:\\Work\\Extra\\Extra.VBP", "C:\\Work\\Extra\\notes.txt", "C:\\Work\\Extra\\Gone.vbp"}});
+    EXPECT_NE(said.find("Could not add C:\\Work\\Extra\\notes.txt: It is not a project file (.vbp).\r\n"
+                        "Could not add C:\\Work\\Extra\\Gone.vbp: No such file exists."),
+              std::string::npos)
+        << said;
     auto& window = host->Window();
     EXPECT_TRUE(window.mbDirty);
     ASSERT_TRUE(window.colMembers);
@@ -318,8 +373,21 @@ TEST_F(BuilderWindowTest, DroppedProjectFilesJoinTheTree) {
     EXPECT_EQ(Run({{"list", "info"}}).substr(0, 21), "Project Name : Extra\n");
     EXPECT_EQ(Run({{"list", "status"}}).substr(0, 38), "Status: Dependancy scan now complete.\n");
     window.mbDirty = false;
-    Run({{"drop", "C:\\Work\\Extra\\notes.txt"}});
-    EXPECT_TRUE(window.mbDirty) << "a drop marks the project changed even when nothing was added";
+    for (const auto& [file, why] : std::vector<std::pair<std::string, std::string>>{
+             {"Z:\\dev\\zero", "It is not a project file (.vbp)."},
+             {"C:\\Work\\Extra\\Gone.vbp", "No such file exists."}}) {
+        const std::string text = Run({{"drop", file}});
+        EXPECT_NE(text.find("Could not add " + file + ": " + why), std::string::npos) << text;
+        EXPECT_FALSE(window.mbDirty) << file << ": nothing was added, so there is nothing to save";
+    }
+    std::filesystem::create_symlink("/dev/zero", win::ToNative("C:\\Work\\Extra\\Zero.vbp"));
+    const std::string zero = Run({{"drop", "C:\\Work\\Extra\\Zero.vbp"}});
+    EXPECT_NE(
+        zero.find("Could not add C:\\Work\\Extra\\Zero.vbp: 'C:\\Work\\Extra\\Zero.vbp' is not a project or "
+                  "project group file"),
+        std::string::npos)
+        << zero;
+    EXPECT_FALSE(window.mbDirty);
 }
 
 TEST_F(BuilderWindowTest, SaveWritesWhatWasReadAndShiftsTheRecentFiles) {

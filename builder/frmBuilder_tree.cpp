@@ -6,6 +6,7 @@
 #include "builder/ProjectNodes.h"
 #include "builder/References.h"
 #include "builder/VBProjectFile.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/StateScopes.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/ResumeNext.h"
@@ -154,20 +155,43 @@ void frmBuilder::tvwProjects_KeyDown(int& keyCode, int shift) {
                                                               });
 }
 
+// Every dropped file that is not added is named with the reason, and the build project changes only
+// when a project was added.
 void frmBuilder::tvwProjects_OLEDragDrop(const std::vector<std::string>& files) {
+    bool added = false;
+    std::string refused;
     ErrorReport::RunSteps(": frmBuilder.tvwProjects_OLEDragDrop",
                           {
                               {10,
                                [&] {
-                                   for (const auto& file : files)
-                                       if (file.size() >= 4 &&
-                                           vb::LCase(file.substr(file.size() - 4)) == ".vbp" &&
-                                           win::FileExists(file))
-                                           AddProject(file);
+                                   for (const auto& file : files) {
+                                       std::string why;
+                                       if (file.size() < 4 ||
+                                           vb::LCase(file.substr(file.size() - 4)) != ".vbp")
+                                           why = "It is not a project file (.vbp).";
+                                       else if (win::FolderExists(file))
+                                           why = "It is a folder, not a file.";
+                                       else if (!win::FileExists(file))
+                                           why = "No such file exists.";
+                                       else if (AddProject(file, &why))
+                                           added = true;
+                                       if (!why.empty())
+                                           refused += (refused.empty() ? "" : vb::vbCrLf) + "Could not add " +
+                                                      file + ": " + why;
+                                   }
                                }},
                               {20, [&] { SetStatus("Re-Checking references"); }},
                               {30, [&] { mnuToolsDependancies_Click(); }},
-                              {40, [&] { mbDirty = true; }},
+                              {40,
+                               [&] {
+                                   if (added)
+                                       mbDirty = true;
+                               }},
+                              {50,
+                               [&] {
+                                   if (!refused.empty())
+                                       ui::MsgBox(refused, ui::vbOKOnly + ui::vbExclamation);
+                               }},
                           });
 }
 

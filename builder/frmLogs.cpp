@@ -1,7 +1,9 @@
 #include "builder/frmLogs.h"
 
+#include "builder/FileNames.h"
 #include "platform/vb/Error.h"
 #include "platform/win/Files.h"
+#include "platform/win/Paths.h"
 #include "shared/ErrorReport.h"
 
 frmLogs::frmLogs() : Form("frmLogs", {"Tahoma", 8.25}) {
@@ -60,7 +62,7 @@ void frmLogs::ShowLogs() {
 
 void frmLogs::LoadLogFile(const std::string& path) {
     try {
-        txtLog.SetText(win::TextFile(path, win::OpenMode::Input).ReadAll());
+        txtLog.SetText(win::ReadFileBytes(win::ToNative(path), kMaxModuleFileSize));
     } catch (const vb::Error& error) {
         txtLog.SetText("Error loading logfile :" + error.Description());
     }

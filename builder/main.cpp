@@ -13,6 +13,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "builder/MailRequests.h"
 #include "builder/PlindorHost.h"
 #include "platform/com/GuidReader.h"
 #include "platform/mail/Outlook.h"
@@ -110,8 +111,9 @@ int main(int argc, char** argv) {
             std::cerr << "plindor: " << e.what() << '\n';
             exitCode = 1;
         }
-        for (const auto& project : host.FailedBuilds()) {
-            std::cerr << "plindor: the build of " << project << " failed\n";
+        for (const auto& failed : host.FailedBuilds()) {
+            std::cerr << "plindor: the build of " << EscapeControls(failed.Project) << " failed"
+                      << (failed.Reason.empty() ? "" : ": " + EscapeControls(failed.Reason)) << '\n';
             exitCode = 1;
         }
         if (!host.Close()) {

@@ -256,6 +256,10 @@ TEST_F(PlindorTest, TwoRunsFromOneProgramFolderEachJudgeTheirOwnBuild) {
         EXPECT_NE(good.output.find("Built 1 components."), std::string::npos) << good.output;
         EXPECT_EQ(good.output.find("Error"), std::string::npos) << good.output;
         EXPECT_NE(bad.output.find("Errors during the build process"), std::string::npos) << bad.output;
+        EXPECT_NE(bad.output.find("the build of ..\\vb6\\demoapp\\demoapp.vbp failed: Compile Error in File "
+                                  "'C:\\Work\\vb6\\demoapp\\modUtil.bas', Line 68 : Block If without End If"),
+                  std::string::npos)
+            << "the reason, with breakonerror off too: " << bad.output;
         EXPECT_EQ(bad.output.find("Error 53"), std::string::npos) << bad.output;
     }
     EXPECT_TRUE(win::ListDir("C:\\Tools\\VBResult-*.log").empty()) << "each run's own log goes with it";

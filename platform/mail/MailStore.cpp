@@ -75,6 +75,21 @@ void CreateFolders(const fs::path& folder) {
         RaiseFileError(ec, folder);
 }
 
+// Makes the Maildir's missing cur/, new/ and tmp/, as Maildir readers do: a folder that someone made
+// by hand with new/ only would otherwise be listed but never marked read.
+void CompleteMaildir(const fs::path& folder) {
+    for (const char* sub : {"cur", "new", "tmp"}) {
+        std::error_code ec;
+        if (fs::is_directory(folder / sub, ec))
+            continue;
+        fs::create_directory(folder / sub, ec);
+        if (ec)
+            vb::Raise(ErrPathFileAccess, "Outlook",
+                      "The mail folder " + folder.filename().string() + " has no " + sub +
+                          " folder, and it cannot be made: " + ec.message() + ".");
+    }
+}
+
 void Rename(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
@@ -248,10 +263,16 @@ fs::path MailStore::CreateFolder(const std::vector<std::string>& names) const {
 }
 
 std::vector<Message> MailStore::List(const fs::path& folder) const {
+    CompleteMaildir(folder);
     std::vector<Message> messages;
     for (const char* sub : {"new", "cur"}) {
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(folder / sub, ec)) {
+        fs::directory_iterator entries(folder / sub, ec);
+        if (ec)
+            vb::Raise(ErrPathFileAccess, "Outlook",
+                      "The mail folder " + folder.filename().string() + " cannot be read: its " + sub +
+                          " folder: " + ec.message() + ".");
+        for (const auto& entry : entries) {
             std::error_code entryError;
             if (!entry.is_regular_file(entryError) || entry.path().filename().string()[0] == '.')
                 continue;
@@ -272,7 +293,14 @@ std::vector<Message> MailStore::List(const fs::path& folder) const {
 void MailStore::Load(Message& message) const {
     if (message.loaded)
         return;
-    Message read = Parse(win::ReadFileBytes(message.file));
+    // Read no further than the size it was listed with: a reader that checked the listed size against a
+    // limit needs no second check, whatever has taken the file's place since.
+    auto bytes = win::ReadBoundedFile(message.file, static_cast<std::size_t>(message.size));
+    if (bytes.refusal == win::ReadRefusal::NotRegularFile)
+        vb::Raise(ErrPathFileAccess, "Outlook", "The message is not a mail file.");
+    if (bytes.refusal == win::ReadRefusal::TooLarge)
+        vb::Raise(ErrPathFileAccess, "Outlook", "The message has grown since its folder was read.");
+    Message read = Parse(bytes.bytes);
     read.file = std::move(message.file);
     read.size = message.size;
     read.unread = message.unread;

@@ -21,6 +21,10 @@
 // kept as it arrived: folded lines joined and encoded words decoded, the blanks after the colon
 // dropped, any other blank kept (a trailing one too).
 //
+// A message is read no further than the size it was listed with, and only when it is a regular file:
+// a file that is larger now (grown, or another put in its place), or a pipe or a device put there,
+// raises 75 (ErrPathFileAccess) and is not read.
+//
 // Several readers may share a folder (two programs watching one inbox). A message that another
 // reader has moved (marked it read, or removed it) since it was listed is gone from its file:
 // loading it or changing its flag then raises 53 (ErrFileNotFound). Changing the flag is one rename,
@@ -83,6 +87,8 @@ public:
     std::filesystem::path CreateFolder(const std::vector<std::string>& names) const;
 
     // The folder's messages (new/ and cur/) in file-name order, not yet read: file, size and unread.
+    // Makes the folder's missing cur/, new/ or tmp/ first, as a Maildir reader does; raises 75
+    // (ErrPathFileAccess), saying why, when one cannot be made or read.
     std::vector<Message> List(const std::filesystem::path& folder) const;
     // Reads and parses a listed message's file into its texts (53 when another reader moved it).
     void Load(Message& message) const;

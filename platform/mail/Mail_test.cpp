@@ -16,7 +16,10 @@
 #include <gmime/gmime.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -101,6 +104,47 @@ TEST_F(MailStoreTest, MessagesComeInDeliveryOrderAndReadingMovesThemToCur) {
     store.SetUnread(again[0], true);
     EXPECT_TRUE(store.Messages(builder)[0].unread);
     EXPECT_VB_ERROR(mail::ErrObjectNotFound, store.Folder({"Inbox", "Missing"}));
+}
+
+// What takes a listed message's place before it is read (a larger mail, a pipe, a link to a device
+// without end) is refused, not read: a reader that checked the listed size read no more than that.
+TEST_F(MailStoreTest, AMessageIsReadNoFurtherThanItsListedSizeAndOnlyAsAFile) {
+    const auto builder = store.CreateFolder({"Inbox", "Builder"});
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> swap;
+    };
+    const std::vector<Case> cases = {
+        {"a larger mail",
+         [](const fs::path& file) {
+             std::ofstream(file, std::ios::binary | std::ios::app) << std::string(100000, 'x');
+         }},
+        {"a pipe",
+         [](const fs::path& file) {
+             fs::remove(file);
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         }},
+        {"a link to a device",
+         [](const fs::path& file) {
+             fs::remove(file);
+             fs::create_symlink("/dev/zero", file);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = store.Deliver(builder, PlainRequest);
+        auto listed = store.List(builder);
+        ASSERT_EQ(listed.size(), 1u);
+        c.swap(file);
+        EXPECT_VB_ERROR(mail::ErrPathFileAccess, store.Load(listed[0]));
+        EXPECT_FALSE(listed[0].loaded);
+        fs::remove(file);
+    }
+    const auto file = store.Deliver(builder, PlainRequest);
+    auto listed = store.List(builder);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "Subject: short\r\n\r\n";
+    store.Load(listed[0]);
+    EXPECT_EQ(listed[0].subject, "short") << "a smaller one is read";
 }
 
 TEST_F(MailStoreTest, SentMailLandsInTheOutboxWithItsAttachment) {
