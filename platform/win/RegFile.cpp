@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
+#include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Files.h"
@@ -394,22 +394,24 @@ ImportResult ImportRegText(std::string_view text, std::string_view sourceName) {
 }
 
 ImportResult ImportRegFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // Only a regular file, read up to the bound: a pipe would wait for a writer, a device never end.
+    BoundedRead read;
+    try {
+        read = ReadBoundedFile(file, kMaxRegFileBytes);
+    } catch (const vb::Error&) {
         throw RegistryError(ERROR_FILE_NOT_FOUND, fmt::format("{}: cannot read the file", file.string()));
-    // Read in pieces up to the bound, so that an endless input (a device, a pipe) is refused, not
-    // read until memory runs out.
-    std::string bytes;
-    char piece[65536];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-        bytes.append(piece, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > kMaxRegFileBytes)
-            throw RegistryError(ERROR_INVALID_PARAMETER, fmt::format("{}: larger than {} MiB, not imported",
-                                                                     file.string(), kMaxRegFileBytes >> 20));
     }
-    if (in.bad())
-        throw RegistryError(ERROR_INVALID_PARAMETER, fmt::format("{}: cannot read the file", file.string()));
-    return ImportRegText(bytes, file.string());
+    switch (read.refusal) {
+    case ReadRefusal::None:
+        break;
+    case ReadRefusal::NotRegularFile:
+        throw RegistryError(ERROR_INVALID_PARAMETER,
+                            fmt::format("{}: not a regular file, not imported", file.string()));
+    case ReadRefusal::TooLarge:
+        throw RegistryError(ERROR_INVALID_PARAMETER, fmt::format("{}: larger than {} MiB, not imported",
+                                                                 file.string(), kMaxRegFileBytes >> 20));
+    }
+    return ImportRegText(read.bytes, file.string());
 }
 
 std::string ExportRegText(HKEY root, std::string_view path, RegFormat format) {

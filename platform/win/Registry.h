@@ -198,6 +198,8 @@ ImportResult ImportRegFile(const std::filesystem::path& file);
 enum class RegFormat { Regedit4, Version5 };
 // The key and its subtree as .reg text (REGEDIT4: narrow text; Version5: the same text, which
 // ExportRegFile writes as UTF-16LE with BOM). CR LF line ends. Throws when the key is missing.
+// ExportRegFile writes as WriteFileAtomic does: through a symbolic link to the file it names, and
+// never over a pipe or a device (vb::Error 75).
 std::string ExportRegText(HKEY root, std::string_view path, RegFormat format = RegFormat::Regedit4);
 void ExportRegFile(const std::filesystem::path& file, HKEY root, std::string_view path,
                    RegFormat format = RegFormat::Regedit4);

@@ -1,6 +1,7 @@
 #include "platform/win/Registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -453,6 +454,14 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
     std::ofstream(bad, std::ios::binary) << "REGEDIT4\r\n\"orphan\"=\"x\"\r\n";
     auto out = machine.Path() / "out.reg";
     auto q = [](const std::filesystem::path& p) { return "\"" + ToWindows(p) + "\""; };
+    // What is at an export's target: a link is written through, a pipe or a device is refused and
+    // stays as it was; a pipe is not read from either (nothing would ever write into it).
+    const auto pipe = machine.Path() / "pipe.reg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto linked = machine.Path() / "linked.reg";
+    std::filesystem::create_symlink("exported.reg", linked);
+    const auto device = machine.Path() / "device.reg";
+    std::filesystem::create_symlink("/dev/null", device);
 
     struct Case {
         std::string arguments;
@@ -473,6 +482,10 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
         {R"(query "HKEY_LOCAL_MACHINE\Software\Missing")", 1},
         {R"(export "HKEY_LOCAL_MACHINE\Software\Tool" )" + q(out), 0},
         {R"(export "HKEY_LOCAL_MACHINE\Software\Tool" -)", 0}, // standard output, no file "-"
+        {R"(export "HKEY_LOCAL_MACHINE\Software\Tool" )" + q(linked), 0},
+        {R"(export "HKEY_LOCAL_MACHINE\Software\Tool" )" + q(pipe), 1},
+        {R"(export "HKEY_LOCAL_MACHINE\Software\Tool" )" + q(device), 1},
+        {"import " + q(pipe), 1},
         {R"(readonly "HKEY_LOCAL_MACHINE\Software\Tool")", 0},
         {R"(set "HKEY_LOCAL_MACHINE\Software\Tool" a 2)", 1},
     };
@@ -489,6 +502,10 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
     EXPECT_EQ(Slurp(out),
               "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tool]\r\n\"a\"=\"1\"\r\n@=\"default text\"\r\n"
               "\"n\"=dword:00000010\r\n\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(linked));
+    EXPECT_EQ(Slurp(machine.Path() / "exported.reg"), Slurp(out));
+    EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(std::filesystem::read_symlink(device), "/dev/null");
     HKEY key{};
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Tool", 0, KEY_WRITE, &key), ERROR_ACCESS_DENIED);
 }
