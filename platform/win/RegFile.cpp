@@ -10,6 +10,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Files.h"
 #include "platform/win/Hive.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
 
@@ -146,6 +147,9 @@ private:
         auto names = detail::SplitKeyPath(slash == std::string_view::npos ? "" : text.substr(slash + 1));
         if (!names)
             return Problem(fmt::format("bad key path [{}]", text));
+        if (names->size() > kMaxKeyDepth)
+            return Problem(
+                fmt::format("a key more than {} levels deep: [{}]", kMaxKeyDepth, win::CutForMessage(text)));
         if (remove) {
             if (names->empty())
                 return Problem("a root key cannot be deleted");
@@ -356,13 +360,25 @@ std::string ValueText(const RegValue& value, bool v5) {
     return HexList(line + prefix, bytes);
 }
 
+// The key and its subtree, each key before its subkeys, without recursion: a key may lie deeper
+// than any call stack reaches.
 void ExportKey(Hive& hive, KeyId id, const std::string& fullName, bool v5, std::string& out) {
-    out += "[" + fullName + "]\r\n";
-    for (const auto& value : hive.Values(id))
-        out += ValueText(value, v5) + "\r\n";
-    out += "\r\n";
-    for (const auto& child : hive.Children(id))
-        ExportKey(hive, child.id, fullName + "\\" + child.name, v5, out);
+    struct Pending {
+        KeyId id;
+        std::string fullName;
+    };
+    std::vector<Pending> pending{{id, fullName}};
+    while (!pending.empty()) {
+        const Pending key = std::move(pending.back());
+        pending.pop_back();
+        out += "[" + key.fullName + "]\r\n";
+        for (const auto& value : hive.Values(key.id))
+            out += ValueText(value, v5) + "\r\n";
+        out += "\r\n";
+        const auto children = hive.Children(key.id);
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back({child->id, key.fullName + "\\" + child->name});
+    }
 }
 
 } // namespace

@@ -185,7 +185,10 @@ void SetReadOnly(HKEY root, std::string_view path, bool readOnly);
 // "file:line: message" and skipped; the rest is imported. A line whose characters the narrow code
 // page lacks is imported with "?" in their place and named in a warning. A file that is not a .reg
 // file at all, or one larger than kMaxRegFileBytes, throws RegistryError and imports nothing.
+// A key line naming a key more than kMaxKeyDepth levels below its root (Windows' own limit) is
+// such a bad line.
 inline constexpr std::size_t kMaxRegFileBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxKeyDepth = 512;
 struct ImportResult {
     int keys{0};
     int values{0};

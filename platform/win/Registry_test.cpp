@@ -1,6 +1,7 @@
 #include "platform/win/Registry.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -383,6 +384,64 @@ TEST_F(RegistryTest, ImportReportsBadLinesAndGoesOn) {
 
     EXPECT_THROW(Registry::ImportRegText("[HKEY_CURRENT_USER\\X]\n", "x.reg"), RegistryError);
     EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, "X"));
+}
+
+// A key path of `levels` names below Software\\Deep.
+std::string DeepKey(std::size_t levels) {
+    std::string path = "Software\\Deep";
+    for (std::size_t i = 0; i < levels; ++i)
+        path += "\\k";
+    return path;
+}
+
+// Runs the work on a thread with a small stack, which a walk that calls itself once per level of a
+// deep tree overflows.
+template <typename Work> void OnSmallStack(Work work) {
+    pthread_attr_t attributes;
+    ::pthread_attr_init(&attributes);
+    ::pthread_attr_setstacksize(&attributes, 512 * 1024);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<Work*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(::pthread_create(&thread, &attributes, run, &work), 0);
+    ::pthread_join(thread, nullptr);
+    ::pthread_attr_destroy(&attributes);
+}
+
+// Windows keeps keys within 512 levels of their root; a file asking for more is refused at that
+// line. A tree deeper than that (made through the functions) is exported and deleted all the same.
+TEST_F(RegistryTest, KeysBeyondTheDepthLimitAreRefusedAtImportAndDeepTreesExportWithoutRecursion) {
+    const auto line = [](std::size_t levels) { return "[HKEY_CURRENT_USER\\" + DeepKey(levels) + "]\n"; };
+    // Software\Deep are two of the levels.
+    auto result =
+        Registry::ImportRegText("REGEDIT4\n" + line(Registry::kMaxKeyDepth - 2) + "\"at\"=\"limit\"\n" +
+                                    line(Registry::kMaxKeyDepth - 1) + "\"past\"=\"limit\"\n",
+                                "deep.reg");
+    ASSERT_EQ(result.problems.size(), 2u);
+    EXPECT_TRUE(
+        result.problems[0].starts_with("deep.reg:4: a key more than 512 levels deep: [HKEY_CURRENT_USER"))
+        << result.problems[0];
+    EXPECT_EQ(result.problems[1], "deep.reg:5: a value outside a valid key");
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, DeepKey(Registry::kMaxKeyDepth - 2), "at"), "limit");
+    EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, DeepKey(Registry::kMaxKeyDepth - 1)));
+
+    const std::size_t deep = 3000;
+    Registry::SetString(HKEY_CURRENT_USER, DeepKey(deep), "bottom", "reached");
+    OnSmallStack([&] {
+        for (const auto& [root, path] : {std::pair{HKEY_CURRENT_USER, std::string("Software\\Deep")},
+                                         std::pair{HKEY_CURRENT_USER, std::string()}}) {
+            const auto text = Registry::ExportRegText(root, path);
+            const auto bottom = "[HKEY_CURRENT_USER\\" + DeepKey(deep) + "]\r\n\"bottom\"=\"reached\"\r\n";
+            EXPECT_NE(text.find(bottom), std::string::npos) << path;
+            EXPECT_LT(text.find("[HKEY_CURRENT_USER\\" + DeepKey(Registry::kMaxKeyDepth - 2) + "]\r\n\"at\""),
+                      text.find(bottom))
+                << "each key before its subkeys";
+        }
+        Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\Deep");
+    });
+    EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, "Software\\Deep"));
 }
 
 TEST_F(RegistryTest, ExportAndImportRoundTrip) {
