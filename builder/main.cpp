@@ -8,9 +8,7 @@
 // a bad command line.
 #include <CLI/CLI.hpp>
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <unistd.h>
 
 #include "builder/MailRequests.h"
@@ -86,12 +84,8 @@ int main(int argc, char** argv) {
         PlindorHost host(std::cout);
         std::vector<actions::Action> planned;
         try {
-            if (!script.empty()) {
-                std::ifstream in(script, std::ios::binary);
-                std::stringstream text;
-                text << in.rdbuf();
-                planned = actions::ParseActions(text.str(), script);
-            }
+            if (!script.empty())
+                planned = actions::ReadActionsFile(script);
             for (const auto& action : doActions)
                 planned.push_back(actions::ParseCommandLineAction(action));
         } catch (const std::exception& e) {

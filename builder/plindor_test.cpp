@@ -5,6 +5,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "builder/TestBuilder.h"
 #include "builder/frmBuilder.h"
 #include "platform/mail/MailStore.h"
@@ -263,6 +265,18 @@ TEST_F(PlindorTest, TwoRunsFromOneProgramFolderEachJudgeTheirOwnBuild) {
         EXPECT_EQ(bad.output.find("Error 53"), std::string::npos) << bad.output;
     }
     EXPECT_TRUE(win::ListDir("C:\\Tools\\VBResult-*.log").empty()) << "each run's own log goes with it";
+}
+
+// A script that is a device or a pipe is refused at once: nothing is read from it, nothing waits.
+TEST_F(PlindorTest, AScriptThatIsNotARegularFileIsRefused) {
+    const auto pipe = machine.DriveC() / "Work" / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& file : {std::string("/dev/zero"), pipe.string()}) {
+        const auto run = Plindor({"--script", file});
+        EXPECT_EQ(run.exitCode, 2) << file << run.output;
+        EXPECT_NE(run.output.find("plindor: " + file + ": not a regular file"), std::string::npos)
+            << run.output;
+    }
 }
 
 } // namespace

@@ -99,7 +99,7 @@ BuiltFile BuiltFile::Parse(std::string_view text) {
 }
 
 BuiltFile BuiltFile::Read(std::string_view windowsPath) {
-    return Parse(win::ReadFileBytes(win::ToNative(windowsPath)));
+    return Parse(win::ReadFileBytes(win::ToNative(windowsPath), kMaxBytes));
 }
 
 const BuiltClass* BuiltFile::FindClass(const GUID& clsid) const {

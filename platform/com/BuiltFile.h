@@ -51,7 +51,9 @@ struct BuiltFile {
     std::string Write() const;
     // Raises 321 "Invalid file format" for text that is not a built file.
     static BuiltFile Parse(std::string_view text);
-    // Reads a file by its Windows path: 53 when missing, 75 when unreadable, 321 when not a built file.
+    // Reads a file by its Windows path: 53 when missing, 75 when unreadable or not a regular file (a
+    // pipe, a device), 7 when larger than kMaxBytes, 321 when not a built file.
+    static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
     static BuiltFile Read(std::string_view windowsPath);
 
     const BuiltClass* FindClass(std::string_view name) const;

@@ -3,6 +3,7 @@
 #include "platform/com/BuiltFile.h"
 #include "platform/vb/TestError.h"
 
+#include "platform/com/BuiltObject.h"
 #include "platform/com/CreateObject.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/GuidReader.h"
@@ -15,6 +16,8 @@
 #include "platform/win/TestMachine.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +47,21 @@ TEST(BuiltFile, WritesAndReadsBackItsText) {
     EXPECT_EQ(back.Write(), text);
     for (const char* bad : {"", "MZ\x90", "TAMSIK-BUILT 1\r\nTypeLib=nonsense\r\n"})
         EXPECT_VB_ERROR(321, com::BuiltFile::Parse(bad)) << bad;
+}
+
+// A file named as a built component is read only when it is a regular file of a bounded size.
+TEST(BuiltFile, OnlyARegularFileOfBoundedSizeIsRead) {
+    win::TestMachine machine;
+    const auto big = machine.DriveC() / "Big.dll";
+    win::WriteFileAtomic(big, Sample().Write());
+    std::filesystem::resize_file(big, com::BuiltFile::kMaxBytes + 1); // sparse: nothing is written
+    const auto pipe = machine.DriveC() / "Pipe.dll";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_TRUE(com::IsBuiltFile(big));
+    EXPECT_FALSE(com::IsBuiltFile(pipe)) << "nor waited on";
+    EXPECT_VB_ERROR(7, com::BuiltFile::Read("C:\\Big.dll"));
+    EXPECT_VB_ERROR(75, com::BuiltFile::Read("C:\\Pipe.dll"));
+    EXPECT_VB_ERROR(75, com::BuiltFile::Read("Z:\\dev\\zero"));
 }
 
 TEST(BuiltFile, RegistrationIsWhatReferenceChecksAndCreationRead) {

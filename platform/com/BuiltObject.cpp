@@ -17,6 +17,10 @@ BuiltObject::BuiltObject(const BuiltClass& builtClass) : m_class(builtClass) {
 
 bool IsBuiltFile(const std::filesystem::path& nativePath) {
     static constexpr std::string_view start = "TAMSIK-BUILT ";
+    // Only a regular file is looked into: opening a pipe would wait for a writer.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(nativePath, ec))
+        return false;
     std::ifstream in(nativePath, std::ios::binary);
     std::string head(start.size(), '\0');
     return in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == start;

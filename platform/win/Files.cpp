@@ -483,20 +483,25 @@ fs::path FolderPathOf(const fs::path& file) {
 // Writes the bytes to a new temporary file beside `file` with the permissions the mode gives it, and
 // answers its path; the file itself is untouched. Throws as WriteFileAtomic, leaving no temporary.
 // `folderIsThere`: the caller has opened the folder, so it need not be looked up again.
-fs::path WriteTemporary(const fs::path& file, std::string_view bytes, WriteMode mode, bool folderIsThere) {
+// `shown`: the path the caller named, for the messages.
+fs::path WriteTemporary(const fs::path& file, const fs::path& shown, std::string_view bytes, WriteMode mode,
+                        bool folderIsThere) {
     if (!folderIsThere && !IsFolder(FolderPathOf(file)))
         Fail(vb::err::PathNotFound);
     struct stat existing {};
     bool existed = ::stat(file.c_str(), &existing) == 0;
     if (existed && S_ISDIR(existing.st_mode))
-        FailWriting(file, "a folder of that name exists");
+        FailWriting(shown, "a folder of that name exists");
+    // A pipe or a device is not replaced by a file of that name.
+    if (existed && !S_ISREG(existing.st_mode))
+        FailWriting(shown, "it is not a regular file");
     if (existed && mode == WriteMode::KeepPermissions && !(existing.st_mode & S_IWUSR))
-        FailWriting(file, "the file is read-only");
+        FailWriting(shown, "the file is read-only");
 
     auto temp = TemporaryBeside(file, "being-written");
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        FailWriting(file, std::strerror(errno));
+        FailWriting(shown, std::strerror(errno));
     bool ok = true;
     for (std::size_t done = 0; ok && done < bytes.size();) {
         auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -520,9 +525,28 @@ fs::path WriteTemporary(const fs::path& file, std::string_view bytes, WriteMode 
     if (!ok) {
         const int error = errno;
         ::unlink(temp.c_str());
-        FailWriting(file, std::strerror(error));
+        FailWriting(shown, std::strerror(error));
     }
     return temp;
+}
+
+// The file a write of `file` replaces: the end of its chain of symbolic links (a link that names a
+// missing file: that file), so that a shared file a link stands for gets the new content, as an
+// editor's save gives it, instead of a private copy in the link's place.
+fs::path WriteTarget(const fs::path& file) {
+    constexpr int kMaxLinks = 40; // the kernel's own limit when it follows links
+    fs::path at = file;
+    for (int links = 0;; ++links) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec)))
+            return at;
+        if (links == kMaxLinks)
+            FailWriting(file, "too many levels of symbolic links");
+        const auto target = fs::read_symlink(at, ec);
+        if (ec)
+            FailWriting(file, ec.message());
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
 }
 
 // Flushes a file's data and its inode to disk: 0, or the errno of the failure. A descriptor opened
@@ -567,10 +591,47 @@ std::optional<std::pair<std::size_t, int>> SyncFiles(const std::vector<fs::path>
 
 // ---- Temporaries ----------------------------------------------------------------------------------
 
+namespace {
+
+constexpr std::size_t kHostDigits = 12;
+
+// The first line of a small system file, "" when it cannot be read.
+std::string FirstLineOf(const fs::path& file) {
+    try {
+        auto text = ReadRegularFile(file, 4096).value_or(std::string());
+        return text.substr(0, text.find('\n'));
+    } catch (const vb::Error&) {
+        return {};
+    }
+}
+
+std::string HostIdentity() {
+    std::string identity = FirstLineOf("/proc/sys/kernel/random/boot_id");
+    char ns[256] = {};
+    if (const auto n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1); n > 0)
+        identity += "/" + std::string(ns, static_cast<std::size_t>(n));
+    if (identity.empty()) {
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        identity = host;
+    }
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (const unsigned char c : identity)
+        hash = (hash ^ c) * 1099511628211ull;
+    return fmt::format("{:012x}", hash & ((std::uint64_t{1} << (4 * kHostDigits)) - 1));
+}
+
+} // namespace
+
+const std::string& ThisHost() {
+    static const std::string host = HostIdentity();
+    return host;
+}
+
 fs::path TemporaryBeside(const fs::path& file, std::string_view purpose) {
     static std::atomic<unsigned> counter{0};
-    return FolderPathOf(file) /
-           fmt::format(".{}.{}-by-pid{}-{}.tmp", file.filename().string(), purpose, ::getpid(), counter++);
+    return FolderPathOf(file) / fmt::format(".{}.{}-by-pid{}-on-{}-{}.tmp", file.filename().string(), purpose,
+                                            ::getpid(), ThisHost(), counter++);
 }
 
 namespace {
@@ -578,53 +639,85 @@ namespace {
 // The decimal number at the start of the text, with what follows it; nullopt when none.
 std::optional<std::pair<long, std::string_view>> LeadingNumber(std::string_view text) {
     std::size_t digits = 0;
-    while (digits < text.size() && digits < 9 && text[digits] >= '0' && text[digits] <= '9')
+    while (digits < text.size() && digits < 10 && text[digits] >= '0' && text[digits] <= '9')
         ++digits;
     if (digits == 0)
         return std::nullopt;
     return std::pair{std::stol(std::string(text.substr(0, digits))), text.substr(digits)};
 }
 
-// "<pid>-<counter>" followed by exactly the tail: the owner's pid, else 0.
-long OwnerOf(std::string_view text, std::string_view tail) {
+bool IsHostIdentity(std::string_view text) {
+    return text.size() == kHostDigits && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// "<pid>-on-<host>-<counter>.tmp" or "<pid>-<counter>.tmp": who made it; pid 0 when neither.
+TemporaryMaker MakerOf(std::string_view text) {
     const auto pid = LeadingNumber(text);
-    if (!pid || !pid->second.starts_with('-'))
-        return 0;
-    const auto count = LeadingNumber(pid->second.substr(1));
-    return count && count->second == tail ? pid->first : 0;
+    if (!pid || pid->first <= 0 || !pid->second.starts_with('-'))
+        return {};
+    auto rest = pid->second.substr(1);
+    std::string host;
+    if (rest.starts_with("on-")) {
+        if (rest.size() < 3 + kHostDigits + 1 || !IsHostIdentity(rest.substr(3, kHostDigits)) ||
+            rest[3 + kHostDigits] != '-')
+            return {};
+        host = rest.substr(3, kHostDigits);
+        rest.remove_prefix(3 + kHostDigits + 1);
+    }
+    const auto count = LeadingNumber(rest);
+    if (!count || count->second != ".tmp")
+        return {};
+    return {pid->first, std::move(host)};
 }
 
 } // namespace
 
-long TemporaryOwner(std::string_view name) {
+TemporaryMaker MakerOfTemporary(std::string_view name) {
     if (!name.starts_with('.'))
-        return 0;
+        return {};
     for (std::string_view sqlite : {"-journal", "-wal", "-shm"})
         if (name.ends_with(sqlite)) {
             name.remove_suffix(sqlite.size());
             break;
         }
-    // Today's names: ".<file>.<purpose>-by-pid<pid>-<n>.tmp".
-    if (const auto by = name.rfind("-by-pid"); by != std::string_view::npos && name.ends_with(".tmp"))
-        return OwnerOf(name.substr(by + 7), ".tmp");
-    // Earlier ones: ".<file>.tmp-<pid>-<n>" and ".<file>.new-<pid>-<n>".
-    for (std::string_view marker : {".tmp-", ".new-"})
-        if (const auto at = name.rfind(marker); at != std::string_view::npos && at > 1)
-            return OwnerOf(name.substr(at + marker.size()), "");
-    return 0;
+    // ".<file>.<purpose>-by-pid<pid>-on-<host>-<n>.tmp"
+    const auto by = name.rfind("-by-pid");
+    if (by == std::string_view::npos || by < 2)
+        return {};
+    return MakerOf(name.substr(by + 7));
 }
+
+long TemporaryOwner(std::string_view name) {
+    return MakerOfTemporary(name).pid;
+}
+
+namespace {
+
+// Whether the temporary's writer is gone for sure. A process number is asked after only on its own
+// host (signal 0 only asks whether the process exists; ESRCH: it is gone); elsewhere the file must
+// not have changed for a day.
+bool WriterIsGone(const TemporaryMaker& maker, const fs::path& file) {
+    if (maker.host == ThisHost())
+        return maker.pid != ::getpid() && ::kill(static_cast<pid_t>(maker.pid), 0) != 0 && errno == ESRCH;
+    std::error_code ec;
+    const auto changed = fs::last_write_time(file, ec);
+    return !ec && fs::file_time_type::clock::now() - changed > std::chrono::hours(24);
+}
+
+} // namespace
 
 std::size_t RemoveStaleTemporaries(const fs::path& folder) {
     std::size_t removed = 0;
     std::error_code ec;
     for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
-        const std::string name = entry->path().filename().string();
-        const long owner = TemporaryOwner(name);
-        // Signal 0 only asks whether the process exists; ESRCH: it is gone.
-        if (owner <= 0 || owner == ::getpid() || ::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH)
+        const auto maker = MakerOfTemporary(entry->path().filename().string());
+        if (maker.pid <= 0)
             continue;
         std::error_code kind;
-        if (entry->is_regular_file(kind) && ::unlink(entry->path().c_str()) == 0)
+        if (entry->is_regular_file(kind) && WriterIsGone(maker, entry->path()) &&
+            ::unlink(entry->path().c_str()) == 0)
             ++removed;
     }
     return removed;
@@ -669,10 +762,11 @@ std::size_t AtomicWriteBatch::FolderOf(const fs::path& file) {
 }
 
 void AtomicWriteBatch::Add(const fs::path& file, std::string_view bytes, WriteMode mode) {
-    const std::size_t folder = FolderOf(file);
-    auto temp = WriteTemporary(file, bytes, mode, m_folders[folder].fd >= 0);
+    auto target = WriteTarget(file);
+    const std::size_t folder = FolderOf(target);
+    auto temp = WriteTemporary(target, file, bytes, mode, m_folders[folder].fd >= 0);
     try {
-        m_entries.push_back({file, temp, folder});
+        m_entries.push_back({std::move(target), temp, folder});
     } catch (...) {
         ::unlink(temp.c_str());
         throw;

@@ -101,9 +101,12 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& file,
 enum class WriteMode { KeepPermissions, ReadOnly, Writable };
 
 // Replaces the file's content atomically: writes a temporary file in the same folder, flushes it
-// to disk, renames it over the file. Throws vb::Error 75 when the file is refused (see WriteMode)
-// or cannot be written, 76 when the folder is missing. On failure the old content is untouched and
-// no temporary file stays.
+// to disk, renames it over the file. A symbolic link is written through: the file at the end of
+// its chain of links gets the content (a link naming a missing file creates that file), renamed in
+// that file's folder, and the links stay. Throws vb::Error 75 when the file is refused (see
+// WriteMode), is not a regular file (a pipe, a device) or cannot be written, 76 when the folder
+// (the target's, for a link) is missing. On failure the old content is untouched and no temporary
+// file stays.
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
                      WriteMode mode = WriteMode::KeepPermissions);
 

@@ -191,31 +191,94 @@ TEST_F(FilesTest, WriteFileAtomicKeepsOldContentOnRefusal) {
     EXPECT_EQ(ListDir("C:\\Src\\*", vbHidden).size(), 5u);
 }
 
+// A module that is a link to a shared file is saved into the shared file, as an editor saves it:
+// the links stay links, and the temporary is renamed in the shared file's own folder.
+TEST_F(FilesTest, WritingThroughSymbolicLinksReplacesTheFileTheyNameAndNothingElse) {
+    namespace fs = std::filesystem;
+    fs::create_directories(C("Shared"));
+    Write(C("Shared\\Common.bas"), "old common");
+    fs::create_symlink("../Shared/Common.bas", C("Src\\Common.bas"));
+    fs::create_symlink("Common.bas", C("Src\\Alias.bas"));
+    fs::create_symlink(C("Shared\\Later.bas"), C("Src\\Later.bas"));
+    fs::create_symlink(C("Gone\\Lost.bas"), C("Src\\Lost.bas"));
+    fs::create_symlink("Loop2.bas", C("Src\\Loop1.bas"));
+    fs::create_symlink("Loop1.bas", C("Src\\Loop2.bas"));
+    const auto fifo = C("Src\\pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("pipe", C("Src\\ToPipe"));
+
+    struct Case {
+        const char* link;
+        const char* target; // the file that gets the text
+        long error;         // 0: written
+    } cases[] = {
+        {"Src\\Common.bas", "Shared\\Common.bas", 0},
+        {"Src\\Alias.bas", "Shared\\Common.bas", 0}, // a chain of links
+        {"Src\\Later.bas", "Shared\\Later.bas", 0},  // a link to a file not made yet
+        {"Src\\Lost.bas", "Gone\\Lost.bas", 76},     // ... in a folder that is not there
+        {"Src\\Loop1.bas", "", 75},
+        {"Src\\ToPipe", "", 75},
+        {"Src\\pipe", "", 75},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("saved through ") + c.link;
+        if (c.error != 0) {
+            EXPECT_VB_ERROR(c.error, WriteFileAtomic(C(c.link), text)) << c.link;
+            continue;
+        }
+        WriteFileAtomic(C(c.link), text);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(C(c.link)))) << c.link << " stays a link";
+        EXPECT_EQ(Read(C(c.target)), text) << c.link;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(C(c.target)))) << c.target;
+    }
+    EXPECT_FALSE(fs::exists(C("Gone")));
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo) << "a pipe is not replaced by a file";
+    // No temporary stays in either folder.
+    for (const char* folder : {"Src", "Shared"})
+        for (const auto& entry : fs::directory_iterator(C(folder)))
+            EXPECT_EQ(TemporaryOwner(entry.path().filename().string()), 0) << entry.path();
+    // A read-only shared file is refused through its link as it is by its own name.
+    SetAttr("C:\\Shared\\Common.bas", vbReadOnly);
+    EXPECT_VB_ERROR(75, WriteFileAtomic(C("Src\\Common.bas"), "refused"));
+    EXPECT_EQ(Read(C("Shared\\Common.bas")), "saved through Src\\Alias.bas");
+}
+
 TEST(Temporaries, NamesSayWhatTheyAreAndWhoseTheyAre) {
     const auto temp = TemporaryBeside("/x/modMain.bas", "being-written").filename().string();
-    EXPECT_TRUE(temp.starts_with(".modMain.bas.being-written-by-pid" + std::to_string(::getpid()) + "-"))
+    EXPECT_TRUE(temp.starts_with(".modMain.bas.being-written-by-pid" + std::to_string(::getpid()) + "-on-" +
+                                 ThisHost() + "-"))
         << temp;
     EXPECT_TRUE(temp.ends_with(".tmp")) << temp;
     EXPECT_EQ(TemporaryOwner(temp), ::getpid());
+    EXPECT_EQ(MakerOfTemporary(temp).host, ThisHost());
+    EXPECT_EQ(ThisHost().size(), 12u);
     const struct {
         const char* name;
         long owner;
+        const char* host;
     } cases[] = {
-        {".modMain.bas.being-written-by-pid1234-0.tmp", 1234},
-        {".srcsafe.db.being-created-by-pid77-3.tmp-journal", 77},
-        {".srcsafe.db.being-created-by-pid77-3.tmp-wal", 77},
-        {".Name.bas.tmp-4321-17", 4321}, // earlier versions' names
-        {".srcsafe.db.new-4321-0", 4321},
-        {".srcsafe.db.new-4321-0-journal", 4321},
-        {"modMain.bas.being-written-by-pid1234-0.tmp", 0}, // not hidden
-        {".modMain.bas.being-written-by-pid1234-0.tmp.bak", 0},
-        {".modMain.bas.being-written-by-pidx-0.tmp", 0},
-        {".notes.tmp-", 0},
-        {".notes.tmp-12", 0},
-        {".hidden.bas", 0},
+        {".modMain.bas.being-written-by-pid1234-on-0123456789ab-0.tmp", 1234, "0123456789ab"},
+        {".srcsafe.db.being-created-by-pid77-on-0123456789ab-3.tmp-journal", 77, "0123456789ab"},
+        {".srcsafe.db.being-created-by-pid77-on-0123456789ab-3.tmp-wal", 77, "0123456789ab"},
+        {".modMain.bas.being-written-by-pid1234-0.tmp", 1234, ""}, // made before hosts were named
+        {".srcsafe.db.being-created-by-pid77-3.tmp-shm", 77, ""},
+        // Names of other patterns may be anybody's.
+        {".Name.bas.tmp-4321-17", 0, ""},
+        {".srcsafe.db.new-4321-0", 0, ""},
+        {".budget.tmp-2023-11", 0, ""},
+        {"modMain.bas.being-written-by-pid1234-on-0123456789ab-0.tmp", 0, ""}, // not hidden
+        {".modMain.bas.being-written-by-pid1234-on-0123456789ab-0.tmp.bak", 0, ""},
+        {".modMain.bas.being-written-by-pid1234-on-0123456789-0.tmp", 0, ""},
+        {".modMain.bas.being-written-by-pid1234-on-0123456789AB-0.tmp", 0, ""},
+        {".modMain.bas.being-written-by-pid1234-on-0123456789ab.tmp", 0, ""},
+        {".modMain.bas.being-written-by-pidx-0.tmp", 0, ""},
+        {".notes.tmp-", 0, ""},
+        {".hidden.bas", 0, ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(TemporaryOwner(c.name), c.owner) << c.name;
+        EXPECT_EQ(MakerOfTemporary(c.name).host, c.host) << c.name;
+    }
 }
 
 // The pid of a process that has ended.
@@ -227,26 +290,48 @@ long DeadPid() {
     return child;
 }
 
+// Clearing a folder removes only what a writer of this system left and is gone: on this host, a
+// process that has ended; elsewhere, where process numbers cannot be asked after, a day untouched.
 TEST_F(FilesTest, WritingIntoAFolderRemovesTheStaleTemporariesOfEndedProcesses) {
-    const long dead = DeadPid();
-    const std::string stale[] = {".Form1.frm.being-written-by-pid" + std::to_string(dead) + "-0.tmp",
-                                 ".Form1.frm.tmp-" + std::to_string(dead) + "-3",
-                                 ".srcsafe.db.new-" + std::to_string(dead) + "-0-journal"};
-    const std::string live[] = {".Form1.frm.being-written-by-pid" + std::to_string(::getppid()) + "-0.tmp",
-                                ".Form1.frm.being-written-by-pid" + std::to_string(::getpid()) + "-9.tmp"};
+    const std::string dead = std::to_string(DeadPid());
+    const std::string here = "-on-" + ThisHost() + "-";
+    const std::string elsewhere = ThisHost() == "0123456789ab" ? "-on-ba9876543210-" : "-on-0123456789ab-";
+    const std::string stale[] = {".Form1.frm.being-written-by-pid" + dead + here + "0.tmp",
+                                 ".srcsafe.db.being-created-by-pid" + dead + here + "0.tmp-journal"};
+    const std::string live[] = {
+        ".Form1.frm.being-written-by-pid" + std::to_string(::getppid()) + here + "0.tmp",
+        ".Form1.frm.being-written-by-pid" + std::to_string(::getpid()) + here + "9.tmp",
+        // Another host's writer, or one that did not name its host: its process may well be running.
+        ".Form1.frm.being-written-by-pid" + dead + elsewhere + "1.tmp",
+        ".Form1.frm.being-written-by-pid" + dead + "-2.tmp",
+        // Files of other patterns are not ours, whatever their numbers say.
+        ".Form1.frm.tmp-" + dead + "-3",
+        ".srcsafe.db.new-" + dead + "-0-journal",
+        ".budget.tmp-" + dead + "-11",
+    };
+    const std::string old[] = {".Form1.frm.being-written-by-pid" + std::to_string(::getpid()) + elsewhere +
+                                   "4.tmp",
+                               ".Form1.frm.being-written-by-pid" + dead + "-5.tmp"};
     for (const auto& name : stale)
         Write(C("Src\\" + name), "partial");
     for (const auto& name : live)
         Write(C("Src\\" + name), "in the making");
-    Write(C("Src\\Sub\\.b.bas.tmp-" + std::to_string(dead) + "-0"), "another folder");
+    const auto dayAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+    for (const auto& name : old) {
+        Write(C("Src\\" + name), "left a day ago");
+        std::filesystem::last_write_time(C("Src\\" + name), dayAgo);
+    }
+    Write(C("Src\\Sub\\.b.bas.being-written-by-pid" + dead + here + "0.tmp"), "another folder");
 
     WriteFileAtomic(C("Src\\b.bas"), "new b");
     for (const auto& name : stale)
         EXPECT_FALSE(std::filesystem::exists(C("Src\\" + name))) << name;
+    for (const auto& name : old)
+        EXPECT_FALSE(std::filesystem::exists(C("Src\\" + name))) << name;
     for (const auto& name : live)
         EXPECT_TRUE(std::filesystem::exists(C("Src\\" + name))) << name;
     EXPECT_TRUE(std::filesystem::exists(C("Src\\.hidden.bas")));
-    EXPECT_TRUE(std::filesystem::exists(C("Src\\Sub\\.b.bas.tmp-" + std::to_string(dead) + "-0")))
+    EXPECT_TRUE(std::filesystem::exists(C("Src\\Sub\\.b.bas.being-written-by-pid" + dead + here + "0.tmp")))
         << "only the folder written is cleared";
 }
 

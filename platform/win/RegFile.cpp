@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
+#include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Files.h"
 #include "platform/win/Hive.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
 
@@ -146,6 +147,9 @@ private:
         auto names = detail::SplitKeyPath(slash == std::string_view::npos ? "" : text.substr(slash + 1));
         if (!names)
             return Problem(fmt::format("bad key path [{}]", text));
+        if (names->size() > kMaxKeyDepth)
+            return Problem(
+                fmt::format("a key more than {} levels deep: [{}]", kMaxKeyDepth, win::CutForMessage(text)));
         if (remove) {
             if (names->empty())
                 return Problem("a root key cannot be deleted");
@@ -356,13 +360,25 @@ std::string ValueText(const RegValue& value, bool v5) {
     return HexList(line + prefix, bytes);
 }
 
+// The key and its subtree, each key before its subkeys, without recursion: a key may lie deeper
+// than any call stack reaches.
 void ExportKey(Hive& hive, KeyId id, const std::string& fullName, bool v5, std::string& out) {
-    out += "[" + fullName + "]\r\n";
-    for (const auto& value : hive.Values(id))
-        out += ValueText(value, v5) + "\r\n";
-    out += "\r\n";
-    for (const auto& child : hive.Children(id))
-        ExportKey(hive, child.id, fullName + "\\" + child.name, v5, out);
+    struct Pending {
+        KeyId id;
+        std::string fullName;
+    };
+    std::vector<Pending> pending{{id, fullName}};
+    while (!pending.empty()) {
+        const Pending key = std::move(pending.back());
+        pending.pop_back();
+        out += "[" + key.fullName + "]\r\n";
+        for (const auto& value : hive.Values(key.id))
+            out += ValueText(value, v5) + "\r\n";
+        out += "\r\n";
+        const auto children = hive.Children(key.id);
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back({child->id, key.fullName + "\\" + child->name});
+    }
 }
 
 } // namespace
@@ -394,22 +410,24 @@ ImportResult ImportRegText(std::string_view text, std::string_view sourceName) {
 }
 
 ImportResult ImportRegFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // Only a regular file, read up to the bound: a pipe would wait for a writer, a device never end.
+    BoundedRead read;
+    try {
+        read = ReadBoundedFile(file, kMaxRegFileBytes);
+    } catch (const vb::Error&) {
         throw RegistryError(ERROR_FILE_NOT_FOUND, fmt::format("{}: cannot read the file", file.string()));
-    // Read in pieces up to the bound, so that an endless input (a device, a pipe) is refused, not
-    // read until memory runs out.
-    std::string bytes;
-    char piece[65536];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-        bytes.append(piece, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > kMaxRegFileBytes)
-            throw RegistryError(ERROR_INVALID_PARAMETER, fmt::format("{}: larger than {} MiB, not imported",
-                                                                     file.string(), kMaxRegFileBytes >> 20));
     }
-    if (in.bad())
-        throw RegistryError(ERROR_INVALID_PARAMETER, fmt::format("{}: cannot read the file", file.string()));
-    return ImportRegText(bytes, file.string());
+    switch (read.refusal) {
+    case ReadRefusal::None:
+        break;
+    case ReadRefusal::NotRegularFile:
+        throw RegistryError(ERROR_INVALID_PARAMETER,
+                            fmt::format("{}: not a regular file, not imported", file.string()));
+    case ReadRefusal::TooLarge:
+        throw RegistryError(ERROR_INVALID_PARAMETER, fmt::format("{}: larger than {} MiB, not imported",
+                                                                 file.string(), kMaxRegFileBytes >> 20));
+    }
+    return ImportRegText(read.bytes, file.string());
 }
 
 std::string ExportRegText(HKEY root, std::string_view path, RegFormat format) {

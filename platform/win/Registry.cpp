@@ -351,15 +351,19 @@ KeyId Create(HKEY root, std::string_view path) {
     auto names = PathNames(root, path);
     Hive::Transaction transaction(hive);
     KeyId id = RootOf(root);
+    bool created = false;
     for (const auto& name : names) {
         if (auto child = hive.Child(id, name)) {
             id = *child;
             continue;
         }
-        if (hive.ReadOnly(id))
+        // Asked once, above the first new key: the keys made below it carry no mark (asking at each
+        // level would walk up the whole chain again, a cost growing with the depth's square).
+        if (!created && hive.ReadOnly(id))
             throw RegistryError(ERROR_ACCESS_DENIED,
                                 "access denied: " + Describe(root, path) + " is read-only");
         id = hive.AddChild(id, name, {});
+        created = true;
     }
     transaction.Commit();
     return id;

@@ -185,7 +185,10 @@ void SetReadOnly(HKEY root, std::string_view path, bool readOnly);
 // "file:line: message" and skipped; the rest is imported. A line whose characters the narrow code
 // page lacks is imported with "?" in their place and named in a warning. A file that is not a .reg
 // file at all, or one larger than kMaxRegFileBytes, throws RegistryError and imports nothing.
+// A key line naming a key more than kMaxKeyDepth levels below its root (Windows' own limit) is
+// such a bad line.
 inline constexpr std::size_t kMaxRegFileBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxKeyDepth = 512;
 struct ImportResult {
     int keys{0};
     int values{0};
@@ -198,6 +201,8 @@ ImportResult ImportRegFile(const std::filesystem::path& file);
 enum class RegFormat { Regedit4, Version5 };
 // The key and its subtree as .reg text (REGEDIT4: narrow text; Version5: the same text, which
 // ExportRegFile writes as UTF-16LE with BOM). CR LF line ends. Throws when the key is missing.
+// ExportRegFile writes as WriteFileAtomic does: through a symbolic link to the file it names, and
+// never over a pipe or a device (vb::Error 75).
 std::string ExportRegText(HKEY root, std::string_view path, RegFormat format = RegFormat::Regedit4);
 void ExportRegFile(const std::filesystem::path& file, HKEY root, std::string_view path,
                    RegFormat format = RegFormat::Regedit4);

@@ -1,6 +1,8 @@
 #include "platform/win/Registry.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -384,6 +386,64 @@ TEST_F(RegistryTest, ImportReportsBadLinesAndGoesOn) {
     EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, "X"));
 }
 
+// A key path of `levels` names below Software\\Deep.
+std::string DeepKey(std::size_t levels) {
+    std::string path = "Software\\Deep";
+    for (std::size_t i = 0; i < levels; ++i)
+        path += "\\k";
+    return path;
+}
+
+// Runs the work on a thread with a small stack, which a walk that calls itself once per level of a
+// deep tree overflows.
+template <typename Work> void OnSmallStack(Work work) {
+    pthread_attr_t attributes;
+    ::pthread_attr_init(&attributes);
+    ::pthread_attr_setstacksize(&attributes, 512 * 1024);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<Work*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(::pthread_create(&thread, &attributes, run, &work), 0);
+    ::pthread_join(thread, nullptr);
+    ::pthread_attr_destroy(&attributes);
+}
+
+// Windows keeps keys within 512 levels of their root; a file asking for more is refused at that
+// line. A tree deeper than that (made through the functions) is exported and deleted all the same.
+TEST_F(RegistryTest, KeysBeyondTheDepthLimitAreRefusedAtImportAndDeepTreesExportWithoutRecursion) {
+    const auto line = [](std::size_t levels) { return "[HKEY_CURRENT_USER\\" + DeepKey(levels) + "]\n"; };
+    // Software\Deep are two of the levels.
+    auto result =
+        Registry::ImportRegText("REGEDIT4\n" + line(Registry::kMaxKeyDepth - 2) + "\"at\"=\"limit\"\n" +
+                                    line(Registry::kMaxKeyDepth - 1) + "\"past\"=\"limit\"\n",
+                                "deep.reg");
+    ASSERT_EQ(result.problems.size(), 2u);
+    EXPECT_TRUE(
+        result.problems[0].starts_with("deep.reg:4: a key more than 512 levels deep: [HKEY_CURRENT_USER"))
+        << result.problems[0];
+    EXPECT_EQ(result.problems[1], "deep.reg:5: a value outside a valid key");
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, DeepKey(Registry::kMaxKeyDepth - 2), "at"), "limit");
+    EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, DeepKey(Registry::kMaxKeyDepth - 1)));
+
+    const std::size_t deep = 3000;
+    Registry::SetString(HKEY_CURRENT_USER, DeepKey(deep), "bottom", "reached");
+    OnSmallStack([&] {
+        for (const auto& [root, path] : {std::pair{HKEY_CURRENT_USER, std::string("Software\\Deep")},
+                                         std::pair{HKEY_CURRENT_USER, std::string()}}) {
+            const auto text = Registry::ExportRegText(root, path);
+            const auto bottom = "[HKEY_CURRENT_USER\\" + DeepKey(deep) + "]\r\n\"bottom\"=\"reached\"\r\n";
+            EXPECT_NE(text.find(bottom), std::string::npos) << path;
+            EXPECT_LT(text.find("[HKEY_CURRENT_USER\\" + DeepKey(Registry::kMaxKeyDepth - 2) + "]\r\n\"at\""),
+                      text.find(bottom))
+                << "each key before its subkeys";
+        }
+        Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\Deep");
+    });
+    EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, "Software\\Deep"));
+}
+
 TEST_F(RegistryTest, ExportAndImportRoundTrip) {
     const char* key = "Software\\Round";
     Registry::SetString(HKEY_CURRENT_USER, key, "", "top \"quoted\" C:\\x\\");
@@ -453,6 +513,14 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
     std::ofstream(bad, std::ios::binary) << "REGEDIT4\r\n\"orphan\"=\"x\"\r\n";
     auto out = machine.Path() / "out.reg";
     auto q = [](const std::filesystem::path& p) { return "\"" + ToWindows(p) + "\""; };
+    // What is at an export's target: a link is written through, a pipe or a device is refused and
+    // stays as it was; a pipe is not read from either (nothing would ever write into it).
+    const auto pipe = machine.Path() / "pipe.reg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto linked = machine.Path() / "linked.reg";
+    std::filesystem::create_symlink("exported.reg", linked);
+    const auto device = machine.Path() / "device.reg";
+    std::filesystem::create_symlink("/dev/null", device);
 
     struct Case {
         std::string arguments;
@@ -473,6 +541,10 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
         {R"(query "HKEY_LOCAL_MACHINE\Software\Missing")", 1},
         {R"(export "HKEY_LOCAL_MACHINE\Software\Tool" )" + q(out), 0},
         {R"(export "HKEY_LOCAL_MACHINE\Software\Tool" -)", 0}, // standard output, no file "-"
+        {R"(export "HKEY_LOCAL_MACHINE\Software\Tool" )" + q(linked), 0},
+        {R"(export "HKEY_LOCAL_MACHINE\Software\Tool" )" + q(pipe), 1},
+        {R"(export "HKEY_LOCAL_MACHINE\Software\Tool" )" + q(device), 1},
+        {"import " + q(pipe), 1},
         {R"(readonly "HKEY_LOCAL_MACHINE\Software\Tool")", 0},
         {R"(set "HKEY_LOCAL_MACHINE\Software\Tool" a 2)", 1},
     };
@@ -489,6 +561,10 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
     EXPECT_EQ(Slurp(out),
               "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tool]\r\n\"a\"=\"1\"\r\n@=\"default text\"\r\n"
               "\"n\"=dword:00000010\r\n\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(linked));
+    EXPECT_EQ(Slurp(machine.Path() / "exported.reg"), Slurp(out));
+    EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(std::filesystem::read_symlink(device), "/dev/null");
     HKEY key{};
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Tool", 0, KEY_WRITE, &key), ERROR_ACCESS_DENIED);
 }

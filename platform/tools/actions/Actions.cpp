@@ -3,6 +3,7 @@
 #include "platform/com/CreateObject.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
+#include "platform/win/Files.h"
 #include "platform/win/Messages.h"
 
 #include <algorithm>
@@ -83,6 +84,24 @@ std::vector<Action> ParseActions(std::string_view text, const std::string& sourc
         }
     }
     return actions;
+}
+
+std::vector<Action> ReadActionsFile(const std::string& file) {
+    win::BoundedRead read;
+    try {
+        read = win::ReadBoundedFile(file, kMaxScriptBytes);
+    } catch (const vb::Error& e) {
+        throw ActionError(file + ": " + e.Description());
+    }
+    switch (read.refusal) {
+    case win::ReadRefusal::None:
+        break;
+    case win::ReadRefusal::NotRegularFile:
+        throw ActionError(file + ": not a regular file");
+    case win::ReadRefusal::TooLarge:
+        throw ActionError(file + ": larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
+    }
+    return ParseActions(read.bytes, file);
 }
 
 Action ParseCommandLineAction(const std::string& line) {

@@ -41,6 +41,11 @@ std::vector<std::string> SplitWords(std::string_view line);
 std::string_view RestAfterWords(std::string_view line, std::size_t count);
 // The actions of a script; source names it in the messages. Throws ActionError for a bad line.
 std::vector<Action> ParseActions(std::string_view text, const std::string& source);
+// The actions of a script file (a native path, as the command line gives it). Only a regular file of
+// at most kMaxScriptBytes is read: a pipe or a device is refused at once, without waiting or reading
+// on. Throws ActionError "<file>: <why>" when it cannot be read, as ParseActions for a bad line.
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
+std::vector<Action> ReadActionsFile(const std::string& file);
 // One action of the command line (--do); throws ActionError for a bad line.
 Action ParseCommandLineAction(const std::string& line);
 

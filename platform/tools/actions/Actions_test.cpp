@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace actions {
 namespace {
@@ -30,6 +35,41 @@ TEST(Actions, WordsAreSplitAtBlanksWithVbQuotes) {
     } catch (const ActionError& e) {
         EXPECT_STREQ(e.what(), "--do: a quote is not closed");
     }
+}
+
+// A script file is read only when it is a regular file of a bounded size: a pipe without a writer
+// and a device without an end are refused at once, each with a message naming the file.
+TEST(Actions, AScriptFileIsReadOnlyWhenARegularFile) {
+    char pattern[] = "/tmp/tamsik-actions-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const auto script = (folder / "script.txt").string();
+    std::ofstream(script, std::ios::binary) << "# comment\nsave\n";
+    const auto pipe = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto big = (folder / "big.txt").string();
+    std::ofstream(big).close();
+    std::filesystem::resize_file(big, kMaxScriptBytes + 1); // sparse: nothing is written
+
+    const auto read = ReadActionsFile(script);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].where, script + ":2");
+    const std::pair<std::string, std::string> refused[] = {
+        {pipe, pipe + ": not a regular file"},
+        {"/dev/zero", "/dev/zero: not a regular file"},
+        {folder.string(), folder.string() + ": not a regular file"},
+        {big, big + ": larger than 16 MiB"},
+        {(folder / "missing.txt").string(), (folder / "missing.txt").string() + ": File not found"},
+    };
+    for (const auto& [file, message] : refused) {
+        try {
+            ReadActionsFile(file);
+            ADD_FAILURE() << file << " was read";
+        } catch (const ActionError& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Actions, TheUseActionHandsOnTheRestOfItsLineAsWritten) {

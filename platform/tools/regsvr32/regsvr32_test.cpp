@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -39,6 +40,11 @@ TEST(RegSvr32, RegistersUnregistersAndSaysWhatFailed) {
     EXPECT_FALSE(com::CLSIDFromProgID("Lib.CThing"));
     EXPECT_EQ(RunRegSvr32("/s C:\\\\Missing.dll"), 3);
     EXPECT_EQ(RunRegSvr32("/s C:\\\\Other.dll"), 3);
+    // A device or a pipe is not loaded: nothing is read from it and nothing waits.
+    const auto pipe = machine.DriveC() / "Pipe.dll";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(RunRegSvr32("/s C:\\\\Pipe.dll"), 3);
+    EXPECT_EQ(RunRegSvr32("/s Z:\\\\dev\\\\zero"), 3);
     EXPECT_EQ(RunRegSvr32("/s"), 1);
     EXPECT_EQ(RunRegSvr32("/s a b"), 1);
 }

@@ -13,11 +13,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include <fstream>
 #include <iostream>
 #include <malloc.h>
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -78,12 +76,8 @@ int main(int argc, char** argv) {
         vb6ide::ActionRunner runner(ide, interactive, clock ? &*clock : nullptr);
         try {
             std::vector<vb6ide::Action> planned;
-            if (!script.empty()) {
-                std::ifstream in(script, std::ios::binary);
-                std::stringstream text;
-                text << in.rdbuf();
-                planned = vb6ide::ParseActions(text.str(), script);
-            }
+            if (!script.empty())
+                planned = actions::ReadActionsFile(script);
             for (const auto& action : actions)
                 planned.push_back(vb6ide::ParseCommandLineAction(action));
             if (planned.empty())

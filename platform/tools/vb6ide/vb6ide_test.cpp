@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -125,6 +126,18 @@ TEST_F(Vb6Ide, AFailingActionStopsTheRunWithExitCode1) {
         std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("Saved"), std::string::npos) << "later actions do not run";
+}
+
+// A script that is a device or a pipe is refused at once: nothing is read from it, nothing waits.
+TEST_F(Vb6Ide, AScriptThatIsNotARegularFileFailsTheRun) {
+    const auto pipe = machine.Path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& file : {std::string("/dev/zero"), pipe.string()}) {
+        const auto run = RunIde({"--script", file});
+        EXPECT_EQ(run.exitCode, 1) << file << run.output;
+        EXPECT_NE(run.output.find("vb6ide: " + file + ": not a regular file"), std::string::npos)
+            << run.output;
+    }
 }
 
 TEST_F(Vb6Ide, ABadCommandLineExitsWith2) {
