@@ -58,6 +58,10 @@ std::string PlindorHost::Help() {
     return Table(nullptr).Help();
 }
 
+void PlindorHost::Check(const std::vector<Action>& actions) {
+    actions::CheckActions(Table(nullptr), actions);
+}
+
 // NOLINTNEXTLINE(readability-function-size): a designed table, one row per verb
 actions::Verbs PlindorHost::Table(PlindorHost* self) {
     using W = const Action&;

@@ -32,6 +32,9 @@ public:
     void CheckOutsideAnswers();
     // The actions' usage and help, for --help.
     static std::string Help();
+    // Throws actions::ActionError for the first action that is unknown or has the wrong number of
+    // words (actions::CheckActions), before anything has been done.
+    static void Check(const std::vector<actions::Action>& actions);
     // False when the build project of the command line could not be opened (the window said so).
     bool OpenedCommandLineProject() const;
     // The projects of the queue whose last build failed (their rows show "builderror").

@@ -5,7 +5,7 @@
 // and closes the window. Without actions it reads actions at the terminal when there is one, and
 // otherwise closes the window right after start-up. Exit code 0 when everything worked, 1 when an
 // action failed, the build project could not be opened, a build failed or the window stayed open, 2 for
-// a bad command line.
+// a bad command line (an unknown action among them: every action is checked before the window opens).
 #include <CLI/CLI.hpp>
 
 #include <fstream>
@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
             }
             for (const auto& action : doActions)
                 planned.push_back(actions::ParseCommandLineAction(action));
+            PlindorHost::Check(planned); // before the command line's build project is built
         } catch (const std::exception& e) {
             std::cerr << "plindor: " << e.what() << '\n';
             return 2;

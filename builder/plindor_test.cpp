@@ -144,6 +144,27 @@ TEST_F(PlindorTest, ABadCommandLineGivesTheUsageAndExitCode2) {
     }
 }
 
+// Every action is checked before the command line's build project is opened and built.
+TEST_F(PlindorTest, ABadActionIsAUsageErrorBeforeTheBuild) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[]{
+        {{"Demo.bpf", "--do", "frobnicate now"}, "plindor: --do: unknown action \"frobnicate\"\n"},
+        {{"Demo.bpf", "--do", "list queue", "--do", "close now"}, "plindor: --do: usage: close\n"},
+        {{"Demo.bpf", "--do", "answer Yes"}, "plindor: --do: an answer must follow an action\n"},
+    };
+    const auto bin = machine.DriveC() / "Work" / "vb6" / "bin";
+    for (const auto& c : cases) {
+        const auto run = Plindor(Args(c.args));
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("[Plindor]"), std::string::npos) << "no window: " << run.output;
+        EXPECT_FALSE(std::filesystem::exists(bin / "DemoLib.dll")) << c.message;
+    }
+}
+
 TEST_F(PlindorTest, ARepliesThatNoDialogTakesIsAnErrorNamingIt) {
     const auto outside = Plindor({"--answer", "Maybe"});
     EXPECT_EQ(outside.exitCode, 1) << outside.output;

@@ -248,6 +248,10 @@ std::string ActionRunner::Help() {
     return Table(nullptr).Help();
 }
 
+void ActionRunner::Check(const std::vector<Action>& actions) {
+    actions::CheckActions(Table(nullptr), actions);
+}
+
 // NOLINTNEXTLINE(readability-function-size): a designed table, one row per verb
 actions::Verbs ActionRunner::Table(ActionRunner* self) {
     // The environment, its output and the action's words, for the handlers below.
