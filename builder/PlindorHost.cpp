@@ -137,12 +137,11 @@ void PlindorHost::Start(const std::string& commandLine, const std::vector<std::s
         m_outside << answer << '\n';
     auto& window = Window();
     window.Command = Unquoted(commandLine);
-    window.Show(ui::vbModeless);
-}
-
-void PlindorHost::CheckOutsideAnswers() {
-    if (const std::string refused = m_outsideUser.TakeRefusal(); !refused.empty())
-        throw ActionError("--answer: " + refused);
+    try {
+        window.Show(ui::vbModeless);
+    } catch (const ui::ReplyRefused& e) {
+        throw ActionError(std::string("--answer: ") + e.what());
+    }
 }
 
 bool PlindorHost::OpenedCommandLineProject() const {
@@ -167,7 +166,11 @@ bool PlindorHost::Close() {
     auto& window = Window();
     if (!window.IsLoaded())
         return true;
-    window.UserClose();
+    try {
+        window.UserClose();
+    } catch (const ui::ReplyRefused& e) {
+        throw ActionError(std::string("--answer: ") + e.what());
+    }
     return !window.IsLoaded();
 }
 

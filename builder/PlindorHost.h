@@ -25,11 +25,9 @@ public:
     PlindorHost& operator=(const PlindorHost&) = delete;
 
     // Shows the main window for the command line (quotes around it are removed); answers, in order,
-    // reply to the dialogs that come outside actions (at start-up and at close).
+    // reply to the dialogs that come outside actions (at start-up and at close). Throws
+    // actions::ActionError ("--answer: ...") when a dialog refused its answer: start-up stops there.
     void Start(const std::string& commandLine, const std::vector<std::string>& answers);
-    // Throws actions::ActionError ("--answer: ...") when a dialog outside the actions refused one of
-    // the answers given to Start.
-    void CheckOutsideAnswers();
     // The actions' usage and help, for --help.
     static std::string Help();
     // Throws actions::ActionError for the first action that is unknown or has the wrong number of
@@ -44,6 +42,7 @@ public:
     // Reads actions from the terminal until "exit" or the end of input, answering dialogs there.
     void RunInteractive(std::istream& in);
     // Closes the window if it is open; false when it stayed open (the user cancelled the save).
+    // Throws actions::ActionError ("--answer: ...") when a dialog refused its answer.
     bool Close();
 
     frmBuilder& Window() const;

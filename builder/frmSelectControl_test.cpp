@@ -113,7 +113,7 @@ class HarnessWindowTest : public WindowTest {};
 TEST_F(HarnessWindowTest, QueueEntryListsTheSelectedProjectsComponents) {
     std::ostringstream out;
     PlindorHost host(out);
-    host.Start("\"Demo.bpf\"", {"OK"});
+    host.Start("\"Demo.bpf\"", {"Yes"});
     auto& window = host.Window();
     ui::TestUser user;
     for (auto* row : window.lvwQueue.GetListItems().Items())

@@ -98,11 +98,10 @@ int main(int argc, char** argv) {
             std::cerr << "plindor: " << e.what() << '\n';
             return 2;
         }
-        host.Start(commandLine, answers);
-        if (!host.OpenedCommandLineProject())
-            exitCode = 1; // the window has said that it could not open it
         try {
-            host.CheckOutsideAnswers();
+            host.Start(commandLine, answers);
+            if (!host.OpenedCommandLineProject())
+                exitCode = 1; // the window has said that it could not open it
             if (!planned.empty())
                 host.Run(planned);
             else if (::isatty(STDIN_FILENO))
@@ -115,12 +114,11 @@ int main(int argc, char** argv) {
             std::cerr << "plindor: the build of " << project << " failed\n";
             exitCode = 1;
         }
-        if (!host.Close()) {
-            std::cerr << "plindor: the window stayed open: the build project was not saved\n";
-            exitCode = 1;
-        }
         try {
-            host.CheckOutsideAnswers();
+            if (!host.Close()) {
+                std::cerr << "plindor: the window stayed open: the build project was not saved\n";
+                exitCode = 1;
+            }
         } catch (const actions::ActionError& e) {
             std::cerr << "plindor: " << e.what() << '\n';
             exitCode = 1;

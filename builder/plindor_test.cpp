@@ -193,6 +193,25 @@ TEST_F(PlindorTest, TheQueueShowsEachRowsBuildResultAndTheOptionsCanBeListed) {
     EXPECT_NE(run.output.find("Interval : "), std::string::npos) << run.output;
 }
 
+// With the splitter control registered the build's Yes/No question is the first dialog: a reply it
+// does not take stops start-up there, before the build, and nothing is built or saved.
+TEST_F(PlindorTest, ARefusedReplyStopsBeforeTheBuild) {
+    const auto registered = vb6ide::test::RunProgram(REGSVR32_PROGRAM, {TAMSIK_SPLITTER_OCX});
+    ASSERT_EQ(registered.exitCode, 0) << registered.output;
+    std::filesystem::create_directories(machine.DriveC() / "VB");
+    std::filesystem::create_symlink(VB6IDE_PROGRAM, machine.DriveC() / "VB" / "vb6ide.exe");
+    const std::string original = Demo();
+    const auto run = Plindor({"Demo.bpf", "--answer", "OK", "--do", "list status"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("plindor: --answer: \"OK\" is not one of the dialog's replies (Yes/No)\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Status:"), std::string::npos) << "the actions do not run: " << run.output;
+    EXPECT_FALSE(std::filesystem::exists(machine.DriveC() / "Work" / "vb6" / "bin" / "DemoLib.dll"))
+        << run.output;
+    EXPECT_EQ(Demo(), original);
+}
+
 TEST_F(PlindorTest, AFailingActionSaysWhere) {
     const auto run = Plindor(Args({"--do", "select Nothing.vbp"}));
     EXPECT_EQ(run.exitCode, 1);

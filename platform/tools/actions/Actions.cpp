@@ -206,7 +206,6 @@ void Runner::Run(const std::vector<Action>& actions) {
             answers += actions[next].words[1] + "\n";
         m_answers.clear();
         m_answers.str(answers);
-        m_user.TakeRefusal();
         RunOne(action);
         i = next - 1;
     }
@@ -215,6 +214,8 @@ void Runner::Run(const std::vector<Action>& actions) {
 void Runner::RunOne(const Action& action) {
     try {
         m_verbs.Run(action);
+        if (m_idle)
+            m_idle(); // what comes then (a timer's dialog) belongs to the action
     } catch (const vb::Error& e) {
         std::string message = "run-time error " + std::to_string(e.Number()) + ": " + e.Description();
         if (e.Number() == vb::err::CannotCreateObject && !com::LastCreateError().empty())
@@ -225,10 +226,6 @@ void Runner::RunOne(const Action& action) {
     } catch (const std::exception& e) {
         throw ActionError(action.where + ": " + e.what());
     }
-    if (m_idle)
-        m_idle();
-    if (const std::string refused = m_user.TakeRefusal(); !refused.empty())
-        throw ActionError(action.where + ": " + refused);
     std::string unused;
     if (std::getline(m_answers, unused))
         throw ActionError(action.where + ": no dialog asked for the answer \"" + win::CutForMessage(unused) +

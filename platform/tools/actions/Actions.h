@@ -12,7 +12,8 @@
 // Every action is checked before the first runs (its verb known, its number of words right, each
 // "answer" after an action): a script with a bad line does nothing at all. An action that fails
 // stops the run with "<where>: <message>", where is "file:line" or "--do"; so do a reply the dialog
-// does not take and an answer that no dialog asked for.
+// does not take (the action stops at that dialog: nothing the dialog would start runs) and an answer
+// that no dialog asked for. A reply may name its dialog ("<dialog>=<reply>", ui::ConsoleUser).
 #include "platform/ui/ConsoleUser.h"
 
 #include <functional>

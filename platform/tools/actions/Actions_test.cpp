@@ -165,12 +165,13 @@ TEST_F(Host, EveryActionIsCheckedBeforeTheFirstRuns) {
     }
 }
 
-TEST_F(Host, RepliesEndTheirPromptsLineAndARefusedReplyCancels) {
-    EXPECT_EQ(Run("ask\nanswer no\nask\nask\nanswer Maybe\n"),
+// A refused reply stops the action at its dialog: what the action would do with a reply never runs.
+TEST_F(Host, RepliesEndTheirPromptsLineAndARefusedReplyStopsTheAction) {
+    EXPECT_EQ(Run("ask\nanswer no\nask\nask\nanswer Maybe\nsay after\n"),
               "s:4: \"Maybe\" is not one of the dialog's replies (Yes/No/Cancel)");
     EXPECT_EQ(out.str(), "[Host] Go on?\n  (Yes/No/Cancel, Enter = Yes) No\nreply No\n"
                          "[Host] Go on?\n  (Yes/No/Cancel, Enter = Yes) Yes\nreply Yes\n"
-                         "[Host] Go on?\n  (Yes/No/Cancel, Enter = Yes) (refused)\nreply Cancel\n");
+                         "[Host] Go on?\n  (Yes/No/Cancel, Enter = Yes) (refused)\n");
 }
 
 TEST_F(Host, HelpIsPrintedFromTheTable) {

@@ -63,6 +63,29 @@ TEST_F(Runner, FailingActionsSayWhereAndWhy) {
     EXPECT_TRUE(Changed().empty());
 }
 
+// A reply the add-in's question does not take stops the action at the question: the edit the
+// question asks about is not made, and the actions after it do not run.
+TEST_F(Runner, ARefusedReplyStopsBeforeTheDialogsWork) {
+    InstallAddIn("0");
+    Ide ide(out);
+    ActionRunner runner(ide, false);
+    ide.Open(group);
+    const auto module = ide.Vbe()->ActiveVBProject()->VBComponents()->Item("modUtil")->CodeModule();
+    const long lines = module->CountOfLines();
+    try {
+        runner.Run(ParseActions("load-addin TamsikTest.Connect\nselect modUtil\n"
+                                "click \"Project Window Module/Class Folder\" \"Insert Test Comment\"\n"
+                                "answer OK\nsave\n",
+                                "script.txt"));
+        ADD_FAILURE() << "the refusal ends the run";
+    } catch (const ActionError& e) {
+        EXPECT_STREQ(e.what(), "script.txt:3: \"OK\" is not one of the dialog's replies (Yes/No)");
+    }
+    EXPECT_EQ(module->CountOfLines(), lines) << "no comment inserted";
+    EXPECT_EQ(out.str().find("Saved"), std::string::npos);
+    EXPECT_TRUE(Changed().empty());
+}
+
 TEST_F(Runner, CursorAndSelectionGoToTheSelectedComponentsCodePane) {
     EXPECT_EQ(RunScript("select modUtil\ncursor 4 3\nselection 2 1 5 7\n"), "");
     EXPECT_NE(out.str().find("Selected DemoApp.modUtil\nCursor at modUtil line 4, column 3\n"
