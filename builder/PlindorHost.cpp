@@ -128,7 +128,10 @@ actions::Verbs PlindorHost::Table(PlindorHost* self) {
          }},
         actions::AnswerVerb("answers the next dialog of the action above it\n"
                             "(\"Yes\", \"No\", \"Cancel\", \"OK\", or a file for a file dialog);\n"
-                            "a dialog without an answer takes its default button"),
+                            "a dialog without an answer takes its default button;\n"
+                            "\"<dialog>=<reply>\" names the dialog by the start of its\n"
+                            "title or prompt (\"Save your Builder project?=No\"): a\n"
+                            "message with only OK before it lets the reply pass"),
     });
 }
 

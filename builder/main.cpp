@@ -38,6 +38,10 @@ constexpr const char* kFooterEnd =
     R"(Projects and rows are named by their path as the tree shows it, or by their file name.
 
 --answer replies to the dialogs outside actions: at start-up and when the window closes at the end.
+A reply may name its dialog by the start of its title or prompt, "<dialog>=<reply>": it then holds
+whether or not a message with only an OK button (the splitter control missing) comes before it:
+  plindor Demo.bpf --answer "You are attempting=No" --answer "Save your Builder project?=Yes"
+A reply that names another dialog is refused by any other dialog; "=a=b" replies "a=b".
 Settings live in the registry of the machine folder named by TAMSIK_MACHINE; the event log is
 written to the folder "Logs" beside the program.)";
 

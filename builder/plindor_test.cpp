@@ -55,7 +55,7 @@ TEST_F(PlindorTest, HelpDocumentsTheCommandLineAndTheActions) {
     EXPECT_EQ(run.exitCode, 0);
     for (const char* word : {"--script", "--do", "--answer", "show", "queue-add <project>",
                              "list tree|references|queue|info|status|title|menu|options", "answer <reply>",
-                             "takes its default button", "TAMSIK_MACHINE"})
+                             "takes its default button", "TAMSIK_MACHINE", "\"<dialog>=<reply>\""})
         EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
@@ -105,6 +105,30 @@ TEST_F(PlindorTest, ChangedQueueAndTheSavePromptAnsweredEachWay) {
               "queue=*demoreport\\demoreport.vbp,..\\vb6\\demolib\\demolib.vbp\r\n"
               "breakonerror=True\r\nchangerefs=False\r\nbuilddir=..\\vb6\\bin\\\r\nbreakcompat=False\r\n"
               "getonbuild=False\r\nversion=\r\n");
+}
+
+// Replies that name their dialogs hold whether or not the splitter control's message comes first.
+TEST_F(PlindorTest, NamedRepliesHoldWhetherOrNotTheSplitterMessageComes) {
+    const std::string original = Demo();
+    const auto bpf = machine.DriveC() / "Work" / "builder" / "Demo.bpf";
+    for (const bool registered : {false, true}) {
+        SCOPED_TRACE(registered ? "registered" : "not registered");
+        if (registered) {
+            const auto regsvr32 = vb6ide::test::RunProgram(REGSVR32_PROGRAM, {"/s", TAMSIK_SPLITTER_OCX});
+            ASSERT_EQ(regsvr32.exitCode, 0) << regsvr32.output;
+        }
+        std::ofstream(bpf, std::ios::binary | std::ios::trunc) << original;
+        const auto run =
+            Plindor({"Demo.bpf", "--answer", "You are attempting=No", "--answer",
+                     "save your builder project?=Yes", "--do", "queue \"Arrange Queued Items\" 1"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("The splitter control") != std::string::npos, !registered) << run.output;
+        EXPECT_NE(run.output.find("continue with your build?\n  (Yes/No, Enter = Yes) No\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(Demo(), original) << "arranged and saved";
+        EXPECT_EQ(Demo().find("project=..\\vb6\\demolib\\demolib.vbp\r\n"), 0u) << Demo();
+    }
 }
 
 TEST_F(PlindorTest, WatchingTheInboxServesARequestDroppedIntoTheBuilderFolder) {

@@ -30,8 +30,9 @@ using vb6ide::test::WithFirstCodeLine;
 TEST_F(Vb6Ide, HelpDocumentsTheActions) {
     const auto run = RunIde({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* word : {"--script", "--do", "click <bar> <caption>", "answer <reply>", "vbaddin.ini",
-                             "takes its default button", "Ctrl+A, or Home then Shift+End", "panes"})
+    for (const char* word :
+         {"--script", "--do", "click <bar> <caption>", "answer <reply>", "vbaddin.ini",
+          "takes its default button", "Ctrl+A, or Home then Shift+End", "panes", "\"<dialog>=<reply>\""})
         EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
