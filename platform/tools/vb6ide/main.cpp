@@ -22,7 +22,8 @@
 namespace {
 
 constexpr const char* kFooterEnd = R"(
-VB6's build switches are understood too: "project.vbp" /make /out "log" [/outdir "folder"], and /run.
+VB6's build switches are understood too: "project.vbp" /make /out "log" [/outdir "folder"], and /run;
+a group (.vbg) makes each of its projects in its order.
 
 Projects are opened first; then the add-ins marked "1" in section "Add-Ins32" of vbaddin.ini
 (C:\Windows of the machine folder) are connected for start-up. Without actions, vb6ide lists
