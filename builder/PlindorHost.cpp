@@ -37,9 +37,11 @@ constexpr const char* kWatchUsage = "watch inbox [<ticks>] | watch inbox for <se
 
 } // namespace
 
-PlindorHost::PlindorHost(std::ostream& out)
+PlindorHost::PlindorHost(std::ostream& out, std::istream* terminal)
     : m_out(out), m_verbs(Table(this)), m_runner(m_verbs, out),
-      m_outsideUser(ui::ConsoleUser::Mode::Answers, m_outside, out), m_scope(m_outsideUser) {}
+      m_outsideUser(terminal ? ui::ConsoleUser::Mode::Interactive : ui::ConsoleUser::Mode::Answers,
+                    terminal ? *terminal : static_cast<std::istream&>(m_outside), out),
+      m_scope(m_outsideUser) {}
 
 PlindorHost::~PlindorHost() = default;
 

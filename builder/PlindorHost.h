@@ -8,6 +8,7 @@
 // defaults (a file dialog is cancelled). A project is named by its path as the tree shows it (compared
 // without regard to case) or by its file name.
 #include <iosfwd>
+#include <istream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,8 +19,10 @@
 
 class PlindorHost {
 public:
-    // out: where the window's lists and the dialogs are printed.
-    explicit PlindorHost(std::ostream& out);
+    // out: where the window's lists and the dialogs are printed. terminal: where a person answers the
+    // dialogs outside actions (at start-up and at close) when no answers are scripted for them; without
+    // it they take the answers given to Start, or their defaults.
+    explicit PlindorHost(std::ostream& out, std::istream* terminal = nullptr);
     ~PlindorHost();
     PlindorHost(const PlindorHost&) = delete;
     PlindorHost& operator=(const PlindorHost&) = delete;

@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     try {
-        PlindorHost host(std::cout);
+        // At a terminal, without --answer, the questions of start-up and close are asked there.
+        const bool askAtTerminal = answers.empty() && ::isatty(STDIN_FILENO);
+        PlindorHost host(std::cout, askAtTerminal ? &std::cin : nullptr);
         std::vector<actions::Action> planned;
         try {
             if (!script.empty()) {
