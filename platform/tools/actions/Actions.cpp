@@ -216,6 +216,21 @@ void Runner::RunOne(const Action& action) {
         m_verbs.Run(action);
         if (m_idle)
             m_idle(); // what comes then (a timer's dialog) belongs to the action
+    } catch (...) {
+        // The replies left were the failed action's: no dialog after it (at shutdown) takes them.
+        m_answers.str({});
+        m_answers.clear();
+        Rethrow(action);
+    }
+    std::string unused;
+    if (std::getline(m_answers, unused))
+        throw ActionError(action.where + ": no dialog asked for the answer \"" + win::CutForMessage(unused) +
+                          "\"");
+}
+
+void Runner::Rethrow(const Action& action) {
+    try {
+        throw;
     } catch (const vb::Error& e) {
         std::string message = "run-time error " + std::to_string(e.Number()) + ": " + e.Description();
         if (e.Number() == vb::err::CannotCreateObject && !com::LastCreateError().empty())
@@ -226,10 +241,6 @@ void Runner::RunOne(const Action& action) {
     } catch (const std::exception& e) {
         throw ActionError(action.where + ": " + e.what());
     }
-    std::string unused;
-    if (std::getline(m_answers, unused))
-        throw ActionError(action.where + ": no dialog asked for the answer \"" + win::CutForMessage(unused) +
-                          "\"");
 }
 
 } // namespace actions

@@ -104,6 +104,8 @@ public:
 
 private:
     void RunOne(const Action& action);
+    // Throws the exception being handled as the action's ActionError.
+    [[noreturn]] static void Rethrow(const Action& action);
 
     const Verbs& m_verbs;
     std::function<void()> m_idle;
