@@ -3,7 +3,8 @@
 // It shows the main window for its command line (nothing, "show", or a build project file, which is
 // opened and built while the window loads), runs the actions of a script file and of --do options,
 // and closes the window. Without actions it reads actions at the terminal when there is one, and
-// otherwise closes the window right after start-up. Exit code 0 when everything worked, 1 when an
+// otherwise closes the window right after start-up. At a terminal without --answer, the dialogs of
+// start-up and close are answered there too. Exit code 0 when everything worked, 1 when an
 // action failed, the build project could not be opened, a build failed or the window stayed open, 2 for
 // a bad command line (an unknown action among them: every action is checked before the window opens).
 #include <CLI/CLI.hpp>
@@ -37,7 +38,8 @@ Actions (in a script, one per line; "#" starts a comment line):
 constexpr const char* kFooterEnd =
     R"(Projects and rows are named by their path as the tree shows it, or by their file name.
 
---answer replies to the dialogs outside actions: at start-up and when the window closes at the end.
+--answer replies to the dialogs outside actions: at start-up and when the window closes at the end
+(at a terminal without --answer, they are asked there).
 A reply may name its dialog by the start of its title or prompt, "<dialog>=<reply>": it then holds
 whether or not a message with only an OK button (the splitter control missing) comes before it:
   plindor Demo.bpf --answer "You are attempting=No" --answer "Save your Builder project?=Yes"
