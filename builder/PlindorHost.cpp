@@ -38,9 +38,11 @@ constexpr const char* kWatchUsage = "watch inbox [<ticks>] | watch inbox for <se
 
 } // namespace
 
-PlindorHost::PlindorHost(std::ostream& out)
+PlindorHost::PlindorHost(std::ostream& out, std::istream* terminal)
     : m_out(out), m_verbs(Table(this)), m_runner(m_verbs, out),
-      m_outsideUser(ui::ConsoleUser::Mode::Answers, m_outside, out), m_scope(m_outsideUser) {}
+      m_outsideUser(terminal ? ui::ConsoleUser::Mode::Interactive : ui::ConsoleUser::Mode::Answers,
+                    terminal ? *terminal : static_cast<std::istream&>(m_outside), out),
+      m_scope(m_outsideUser) {}
 
 PlindorHost::~PlindorHost() = default;
 
@@ -57,6 +59,10 @@ frmBuilder& PlindorHost::LoadedWindow() const {
 
 std::string PlindorHost::Help() {
     return Table(nullptr).Help();
+}
+
+void PlindorHost::Check(const std::vector<Action>& actions) {
+    actions::CheckActions(Table(nullptr), actions);
 }
 
 // NOLINTNEXTLINE(readability-function-size): a designed table, one row per verb
@@ -125,7 +131,10 @@ actions::Verbs PlindorHost::Table(PlindorHost* self) {
          }},
         actions::AnswerVerb("answers the next dialog of the action above it\n"
                             "(\"Yes\", \"No\", \"Cancel\", \"OK\", or a file for a file dialog);\n"
-                            "a dialog without an answer takes its default button"),
+                            "a dialog without an answer takes its default button;\n"
+                            "\"<dialog>=<reply>\" names the dialog by the start of its\n"
+                            "title or prompt (\"Save your Builder project?=No\"): a\n"
+                            "message with only OK before it lets the reply pass"),
     });
 }
 
@@ -134,12 +143,11 @@ void PlindorHost::Start(const std::string& commandLine, const std::vector<std::s
         m_outside << answer << '\n';
     auto& window = Window();
     window.Command = Unquoted(commandLine);
-    window.Show(ui::vbModeless);
-}
-
-void PlindorHost::CheckOutsideAnswers() {
-    if (const std::string refused = m_outsideUser.TakeRefusal(); !refused.empty())
-        throw ActionError("--answer: " + refused);
+    try {
+        window.Show(ui::vbModeless);
+    } catch (const ui::ReplyRefused& e) {
+        throw ActionError(std::string("--answer: ") + e.what());
+    }
 }
 
 bool PlindorHost::OpenedCommandLineProject() const {
@@ -168,7 +176,11 @@ bool PlindorHost::Close() {
     auto& window = Window();
     if (!window.IsLoaded())
         return true;
-    window.UserClose();
+    try {
+        window.UserClose();
+    } catch (const ui::ReplyRefused& e) {
+        throw ActionError(std::string("--answer: ") + e.what());
+    }
     return !window.IsLoaded();
 }
 

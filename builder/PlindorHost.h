@@ -8,6 +8,7 @@
 // defaults (a file dialog is cancelled). A project is named by its path as the tree shows it (compared
 // without regard to case) or by its file name.
 #include <iosfwd>
+#include <istream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,20 +19,23 @@
 
 class PlindorHost {
 public:
-    // out: where the window's lists and the dialogs are printed.
-    explicit PlindorHost(std::ostream& out);
+    // out: where the window's lists and the dialogs are printed. terminal: where a person answers the
+    // dialogs outside actions (at start-up and at close) when no answers are scripted for them; without
+    // it they take the answers given to Start, or their defaults.
+    explicit PlindorHost(std::ostream& out, std::istream* terminal = nullptr);
     ~PlindorHost();
     PlindorHost(const PlindorHost&) = delete;
     PlindorHost& operator=(const PlindorHost&) = delete;
 
     // Shows the main window for the command line (quotes around it are removed); answers, in order,
-    // reply to the dialogs that come outside actions (at start-up and at close).
+    // reply to the dialogs that come outside actions (at start-up and at close). Throws
+    // actions::ActionError ("--answer: ...") when a dialog refused its answer: start-up stops there.
     void Start(const std::string& commandLine, const std::vector<std::string>& answers);
-    // Throws actions::ActionError ("--answer: ...") when a dialog outside the actions refused one of
-    // the answers given to Start.
-    void CheckOutsideAnswers();
     // The actions' usage and help, for --help.
     static std::string Help();
+    // Throws actions::ActionError for the first action that is unknown or has the wrong number of
+    // words (actions::CheckActions), before anything has been done.
+    static void Check(const std::vector<actions::Action>& actions);
     // False when the build project of the command line could not be opened (the window said so).
     bool OpenedCommandLineProject() const;
     // The projects of the queue whose last build failed (their rows show "builderror"), each with why
@@ -46,6 +50,7 @@ public:
     // Reads actions from the terminal until "exit" or the end of input, answering dialogs there.
     void RunInteractive(std::istream& in);
     // Closes the window if it is open; false when it stayed open (the user cancelled the save).
+    // Throws actions::ActionError ("--answer: ...") when a dialog refused its answer.
     bool Close();
 
     frmBuilder& Window() const;

@@ -113,7 +113,7 @@ class HarnessWindowTest : public WindowTest {};
 TEST_F(HarnessWindowTest, QueueEntryListsTheSelectedProjectsComponents) {
     std::ostringstream out;
     PlindorHost host(out);
-    host.Start("\"Demo.bpf\"", {"OK"});
+    host.Start("\"Demo.bpf\"", {"Yes"});
     auto& window = host.Window();
     ui::TestUser user;
     for (auto* row : window.lvwQueue.GetListItems().Items())
@@ -126,6 +126,23 @@ TEST_F(HarnessWindowTest, QueueEntryListsTheSelectedProjectsComponents) {
         })
         .Click("cmdClose");
     window.mnuQueueTest.UserClick();
+    host.Close();
+}
+
+// At a terminal the questions of start-up are asked there: "n" to the build's question builds nothing.
+TEST_F(HarnessWindowTest, AtATerminalTheStartUpQuestionsAreAskedThere) {
+    std::ostringstream out;
+    std::istringstream terminal("n\n");
+    PlindorHost host(out, &terminal);
+    host.Start("\"Demo.bpf\"", {});
+    EXPECT_NE(out.str().find("continue with your build?\n  (Yes/No, Enter = Yes) "), std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("Built 3 components."), std::string::npos) << out.str();
+    EXPECT_TRUE(host.FailedBuilds().empty());
+    for (auto* row : host.Window().lvwQueue.GetListItems().Items())
+        EXPECT_EQ(row->SmallIcon(), "vbproject") << "not built";
+    std::string rest;
+    EXPECT_FALSE(std::getline(terminal, rest)) << "the reply was read";
     host.Close();
 }
 

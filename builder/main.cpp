@@ -3,9 +3,10 @@
 // It shows the main window for its command line (nothing, "show", or a build project file, which is
 // opened and built while the window loads), runs the actions of a script file and of --do options,
 // and closes the window. Without actions it reads actions at the terminal when there is one, and
-// otherwise closes the window right after start-up. Exit code 0 when everything worked, 1 when an
+// otherwise closes the window right after start-up. At a terminal without --answer, the dialogs of
+// start-up and close are answered there too. Exit code 0 when everything worked, 1 when an
 // action failed, the build project could not be opened, a build failed or the window stayed open, 2 for
-// a bad command line.
+// a bad command line (an unknown action among them: every action is checked before the window opens).
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -36,7 +37,12 @@ Actions (in a script, one per line; "#" starts a comment line):
 constexpr const char* kFooterEnd =
     R"(Projects and rows are named by their path as the tree shows it, or by their file name.
 
---answer replies to the dialogs outside actions: at start-up and when the window closes at the end.
+--answer replies to the dialogs outside actions: at start-up and when the window closes at the end
+(at a terminal without --answer, they are asked there).
+A reply may name its dialog by the start of its title or prompt, "<dialog>=<reply>": it then holds
+whether or not a message with only an OK button (the splitter control missing) comes before it:
+  plindor Demo.bpf --answer "You are attempting=No" --answer "Save your Builder project?=Yes"
+A reply that names another dialog is refused by any other dialog; "=a=b" replies "a=b".
 Settings live in the registry of the machine folder named by TAMSIK_MACHINE; the event log is
 written to the folder "Logs" beside the program.)";
 
@@ -81,22 +87,24 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     try {
-        PlindorHost host(std::cout);
+        // At a terminal, without --answer, the questions of start-up and close are asked there.
+        const bool askAtTerminal = answers.empty() && ::isatty(STDIN_FILENO);
+        PlindorHost host(std::cout, askAtTerminal ? &std::cin : nullptr);
         std::vector<actions::Action> planned;
         try {
             if (!script.empty())
                 planned = actions::ReadActionsFile(script);
             for (const auto& action : doActions)
                 planned.push_back(actions::ParseCommandLineAction(action));
+            PlindorHost::Check(planned); // before the command line's build project is built
         } catch (const std::exception& e) {
             std::cerr << "plindor: " << e.what() << '\n';
             return 2;
         }
-        host.Start(commandLine, answers);
-        if (!host.OpenedCommandLineProject())
-            exitCode = 1; // the window has said that it could not open it
         try {
-            host.CheckOutsideAnswers();
+            host.Start(commandLine, answers);
+            if (!host.OpenedCommandLineProject())
+                exitCode = 1; // the window has said that it could not open it
             if (!planned.empty())
                 host.Run(planned);
             else if (::isatty(STDIN_FILENO))
@@ -110,12 +118,11 @@ int main(int argc, char** argv) {
                       << (failed.Reason.empty() ? "" : ": " + EscapeControls(failed.Reason)) << '\n';
             exitCode = 1;
         }
-        if (!host.Close()) {
-            std::cerr << "plindor: the window stayed open: the build project was not saved\n";
-            exitCode = 1;
-        }
         try {
-            host.CheckOutsideAnswers();
+            if (!host.Close()) {
+                std::cerr << "plindor: the window stayed open: the build project was not saved\n";
+                exitCode = 1;
+            }
         } catch (const actions::ActionError& e) {
             std::cerr << "plindor: " << e.what() << '\n';
             exitCode = 1;

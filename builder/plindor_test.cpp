@@ -57,7 +57,7 @@ TEST_F(PlindorTest, HelpDocumentsTheCommandLineAndTheActions) {
     EXPECT_EQ(run.exitCode, 0);
     for (const char* word : {"--script", "--do", "--answer", "show", "queue-add <project>",
                              "list tree|references|queue|info|status|title|menu|options", "answer <reply>",
-                             "takes its default button", "TAMSIK_MACHINE"})
+                             "takes its default button", "TAMSIK_MACHINE", "\"<dialog>=<reply>\""})
         EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
@@ -109,6 +109,30 @@ TEST_F(PlindorTest, ChangedQueueAndTheSavePromptAnsweredEachWay) {
               "getonbuild=False\r\nversion=\r\n");
 }
 
+// Replies that name their dialogs hold whether or not the splitter control's message comes first.
+TEST_F(PlindorTest, NamedRepliesHoldWhetherOrNotTheSplitterMessageComes) {
+    const std::string original = Demo();
+    const auto bpf = machine.DriveC() / "Work" / "builder" / "Demo.bpf";
+    for (const bool registered : {false, true}) {
+        SCOPED_TRACE(registered ? "registered" : "not registered");
+        if (registered) {
+            const auto regsvr32 = vb6ide::test::RunProgram(REGSVR32_PROGRAM, {"/s", TAMSIK_SPLITTER_OCX});
+            ASSERT_EQ(regsvr32.exitCode, 0) << regsvr32.output;
+        }
+        std::ofstream(bpf, std::ios::binary | std::ios::trunc) << original;
+        const auto run =
+            Plindor({"Demo.bpf", "--answer", "You are attempting=No", "--answer",
+                     "save your builder project?=Yes", "--do", "queue \"Arrange Queued Items\" 1"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("The splitter control") != std::string::npos, !registered) << run.output;
+        EXPECT_NE(run.output.find("continue with your build?\n  (Yes/No, Enter = Yes) No\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(Demo(), original) << "arranged and saved";
+        EXPECT_EQ(Demo().find("project=..\\vb6\\demolib\\demolib.vbp\r\n"), 0u) << Demo();
+    }
+}
+
 TEST_F(PlindorTest, WatchingTheInboxServesARequestDroppedIntoTheBuilderFolder) {
     RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
     const auto store = mail::MailStore::OfMachine();
@@ -146,6 +170,27 @@ TEST_F(PlindorTest, ABadCommandLineGivesTheUsageAndExitCode2) {
     }
 }
 
+// Every action is checked before the command line's build project is opened and built.
+TEST_F(PlindorTest, ABadActionIsAUsageErrorBeforeTheBuild) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[]{
+        {{"Demo.bpf", "--do", "frobnicate now"}, "plindor: --do: unknown action \"frobnicate\"\n"},
+        {{"Demo.bpf", "--do", "list queue", "--do", "close now"}, "plindor: --do: usage: close\n"},
+        {{"Demo.bpf", "--do", "answer Yes"}, "plindor: --do: an answer must follow an action\n"},
+    };
+    const auto bin = machine.DriveC() / "Work" / "vb6" / "bin";
+    for (const auto& c : cases) {
+        const auto run = Plindor(Args(c.args));
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("[Plindor]"), std::string::npos) << "no window: " << run.output;
+        EXPECT_FALSE(std::filesystem::exists(bin / "DemoLib.dll")) << c.message;
+    }
+}
+
 TEST_F(PlindorTest, ARepliesThatNoDialogTakesIsAnErrorNamingIt) {
     const auto outside = Plindor({"--answer", "Maybe"});
     EXPECT_EQ(outside.exitCode, 1) << outside.output;
@@ -172,6 +217,25 @@ TEST_F(PlindorTest, TheQueueShowsEachRowsBuildResultAndTheOptionsCanBeListed) {
     EXPECT_NE(run.output.find("  [vbproject]\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("StopProcessing : "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Interval : "), std::string::npos) << run.output;
+}
+
+// With the splitter control registered the build's Yes/No question is the first dialog: a reply it
+// does not take stops start-up there, before the build, and nothing is built or saved.
+TEST_F(PlindorTest, ARefusedReplyStopsBeforeTheBuild) {
+    const auto registered = vb6ide::test::RunProgram(REGSVR32_PROGRAM, {TAMSIK_SPLITTER_OCX});
+    ASSERT_EQ(registered.exitCode, 0) << registered.output;
+    std::filesystem::create_directories(machine.DriveC() / "VB");
+    std::filesystem::create_symlink(VB6IDE_PROGRAM, machine.DriveC() / "VB" / "vb6ide.exe");
+    const std::string original = Demo();
+    const auto run = Plindor({"Demo.bpf", "--answer", "OK", "--do", "list status"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("plindor: --answer: \"OK\" is not one of the dialog's replies (Yes/No)\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Status:"), std::string::npos) << "the actions do not run: " << run.output;
+    EXPECT_FALSE(std::filesystem::exists(machine.DriveC() / "Work" / "vb6" / "bin" / "DemoLib.dll"))
+        << run.output;
+    EXPECT_EQ(Demo(), original);
 }
 
 TEST_F(PlindorTest, AFailingActionSaysWhere) {

@@ -6,6 +6,7 @@
 #include "addin/server/PilvexClasses.h"
 #include "platform/ui/ConsoleUser.h"
 #include "platform/vb/App.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 
 #include <filesystem>
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
         // Help asked for is success and goes to standard output; anything else is a bad command line.
         const bool help =
             argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h");
+        if (!help)
+            std::cerr << "pilvex: unexpected argument '" << win::CutForMessage(argv[1]) << "'\n";
         (help ? std::cout : std::cerr) << "usage: pilvex\n  Registers the Pilvex add-in and enters it in the "
                                           "add-in list (vbaddin.ini) of the\n"
                                           "  machine folder named by TAMSIK_MACHINE.\n";

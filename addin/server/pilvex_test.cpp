@@ -169,7 +169,9 @@ TEST_F(PilvexInIde, HelpIsSuccessAndAnythingElseOnTheCommandLineIsAMistake) {
     const auto help = vb6ide::test::RunProgram((install / "pilvex").string(), {"--help"});
     EXPECT_EQ(help.exitCode, 0) << help.output;
     EXPECT_NE(help.output.find("usage: pilvex"), std::string::npos) << help.output;
-    EXPECT_EQ(vb6ide::test::RunProgram((install / "pilvex").string(), {"--bogus"}).exitCode, 2);
+    const auto bogus = vb6ide::test::RunProgram((install / "pilvex").string(), {"--bogus"});
+    EXPECT_EQ(bogus.exitCode, 2);
+    EXPECT_EQ(bogus.output.find("pilvex: unexpected argument '--bogus'\nusage: pilvex"), 0u) << bogus.output;
 }
 
 TEST_F(PilvexInIde, LoadedAtStartUpItShowsEveryEntryAndLeavesNoneBehind) {

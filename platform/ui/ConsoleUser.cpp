@@ -26,23 +26,34 @@ ConsoleUser ConsoleUser::ForTerminal() {
     return ConsoleUser(isatty(STDIN_FILENO) ? Mode::Interactive : Mode::Defaults, std::cin, std::cout);
 }
 
-std::optional<std::string> ConsoleUser::ReadLine() {
+std::optional<std::string> ConsoleUser::ReadLine(const Dialog& dialog) {
     if (m_mode == Mode::Defaults)
         return std::nullopt;
+    const auto start = m_mode == Mode::Answers ? m_in.tellg() : std::istream::pos_type(-1);
     std::string line;
     if (!std::getline(m_in, line))
         return std::nullopt;
-    return std::string(vb::TrimSpace(line));
-}
-
-std::string ConsoleUser::TakeRefusal() {
-    return std::exchange(m_refusal, std::string());
+    std::string reply(vb::TrimSpace(line));
+    const auto equals = reply.find('=');
+    if (m_mode != Mode::Answers || equals == std::string::npos)
+        return reply;
+    const std::string_view name = vb::TrimSpace(std::string_view(reply).substr(0, equals));
+    const bool named =
+        name.empty() || std::any_of(dialog.names.begin(), dialog.names.end(),
+                                    [&](const auto& n) { return vb::StartsWithNoCase(n, name); });
+    if (named)
+        return std::string(vb::TrimSpace(std::string_view(reply).substr(equals + 1)));
+    if (dialog.notice) { // left for the dialog it names
+        m_in.clear();
+        m_in.seekg(start);
+        return std::nullopt;
+    }
+    Refuse("the reply \"" + win::CutForMessage(reply) + "\" is for another dialog");
 }
 
 void ConsoleUser::Refuse(const std::string& message) {
-    if (m_refusal.empty())
-        m_refusal = message;
     m_out << "(refused)\n";
+    throw ReplyRefused(message);
 }
 
 void ConsoleUser::Echo(const std::string& reply) {
@@ -57,9 +68,10 @@ int ConsoleUser::MessageBox(const MessageRequest& request) {
     std::string choices;
     for (int button : buttons)
         choices += (choices.empty() ? "" : "/") + AnswerName(button);
+    const Dialog dialog{{request.Title, request.Prompt}, buttons.size() == 1};
     for (;;) {
         m_out << "  (" << choices << ", Enter = " << AnswerName(fallback) << ") " << std::flush;
-        const auto line = ReadLine();
+        const auto line = ReadLine(dialog);
         if (!line || line->empty()) {
             m_out << AnswerName(fallback) << "\n";
             return fallback;
@@ -71,12 +83,9 @@ int ConsoleUser::MessageBox(const MessageRequest& request) {
                 return button;
             }
         }
-        if (m_mode == Mode::Answers) {
+        if (m_mode == Mode::Answers)
             Refuse("\"" + win::CutForMessage(typed) + "\" is not one of the dialog's replies (" + choices +
                    ")");
-            const bool cancels = std::find(buttons.begin(), buttons.end(), vbCancel) != buttons.end();
-            return cancels ? vbCancel : fallback;
-        }
     }
 }
 
@@ -87,7 +96,7 @@ std::optional<std::string> ConsoleUser::InputBox(const InputRequest& request) {
         m_out << request.Default << "\n";
         return request.Default;
     }
-    const auto line = ReadLine();
+    const auto line = ReadLine({{request.Title, request.Prompt}});
     if (!line) {
         if (m_mode == Mode::Answers)
             m_out << "(cancelled)\n";
@@ -103,7 +112,7 @@ std::optional<std::string> ConsoleUser::FileDialog(const FileRequest& request) {
     if (!request.FileName.empty())
         m_out << " [" << request.FileName << "]";
     m_out << ": " << std::flush;
-    const auto line = ReadLine();
+    const auto line = ReadLine({{request.Title}});
     if (!line || line->empty()) {
         m_out << "(cancelled)\n";
         return std::nullopt;
@@ -113,9 +122,11 @@ std::optional<std::string> ConsoleUser::FileDialog(const FileRequest& request) {
 }
 
 void ConsoleUser::ShowModal(Form& form) {
-    auto caption = [](Control* button) {
+    auto caption = [](Control* button) -> std::string { // "" when the form has no such button
         auto* command = dynamic_cast<CommandButton*>(button);
-        return command ? command->Caption() : std::string("none");
+        if (!button)
+            return {};
+        return command && !command->Caption().empty() ? command->Caption() : button->Name();
     };
     m_out << "[" << form.Caption() << "]\n";
     if (m_mode == Mode::Defaults) {
@@ -124,10 +135,16 @@ void ConsoleUser::ShowModal(Form& form) {
         form.PressKey(usable ? vbKeyReturn : vbKeyEscape);
         return;
     }
+    // Enter and Esc are offered only where the form has a default or a cancel button.
+    std::string keys;
+    if (const std::string enter = caption(form.DefaultButton()); !enter.empty())
+        keys += "Enter = " + enter + ", ";
+    if (const std::string esc = caption(form.CancelButton()); !esc.empty())
+        keys += "esc = " + esc + ", ";
+    const Dialog dialog{{form.Caption(), form.Name()}};
     while (form.IsLoaded() && form.Visible()) {
-        m_out << "  Enter = " << caption(form.DefaultButton()) << ", esc = " << caption(form.CancelButton())
-              << ", a control's name to click, or a command: " << std::flush;
-        const auto line = ReadLine();
+        m_out << "  " << keys << "a control's name to click, or a command: " << std::flush;
+        const auto line = ReadLine(dialog);
         if (!line) {
             if (m_mode == Mode::Answers) // the replies have run out: the form takes its default
                 m_out << "\n";
@@ -140,10 +157,6 @@ void ConsoleUser::ShowModal(Form& form) {
             form.PressKey(vbKeyEscape);
         else if (!Click(form, *line))
             Follow(form, *line);
-        if (!m_refusal.empty()) {
-            form.PressKey(vbKeyEscape);
-            return;
-        }
     }
 }
 
@@ -199,7 +212,7 @@ Menu* ConsoleUser::PopupMenu(Form&, Menu& menu) {
     };
     list(menu, 0);
     m_out << "  choice (empty to dismiss): " << std::flush;
-    const auto line = ReadLine();
+    const auto line = ReadLine({});
     if (!line || line->empty()) {
         if (m_mode == Mode::Answers)
             m_out << "(dismissed)\n";

@@ -13,16 +13,34 @@
 //
 // In Answers mode the replies come from a script, one line each, and nothing waits once they have run
 // out (the defaults are taken, as in Defaults mode). Each reply is written after its prompt and the line
-// ended, as a person's typing would show. A reply the dialog does not take (not one of a message box's
-// buttons, a control of a modal form that is disabled, hidden or missing, a pop-up menu entry that is
-// not offered) is refused: the dialog takes its Cancel button when it has one (Esc for a form, nothing
-// for a menu), else its default, and Refusal() names the reply until it is taken.
+// ended, as a person's typing would show. A reply may name the dialog it is for: "<dialog>=<reply>",
+// where <dialog> is the start of the dialog's title or prompt (a form's caption or name), compared
+// without regard to case ("Save your Builder project?=No"). A dialog takes the next reply when it names
+// no dialog or names this one. A message box that offers only one button (a notice, such as a message
+// that a control is missing) lets a reply named for another dialog pass to the next dialog and takes
+// its button; any other dialog refuses such a reply. A reply that names no dialog but holds "=" is
+// written with "=" in front ("=a=b" replies "a=b").
+//
+// A reply the dialog does not take (not one of a message box's buttons, a control of a modal form that
+// is disabled, hidden or missing, a pop-up menu entry that is not offered, a reply named for another
+// dialog) is refused: "(refused)" is printed and ReplyRefused is thrown out of the dialog, so that
+// nothing the dialog would start runs (a modal form is left hidden, as its show ends).
 #include <iosfwd>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/ui/User.h"
 
 namespace ui {
+
+// Thrown out of a dialog whose scripted reply was refused; what() says why. It is no VB run-time error:
+// no "On Error" of the program's code takes it.
+class ReplyRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class ConsoleUser : public User {
 public:
@@ -39,12 +57,18 @@ public:
     Menu* PopupMenu(Form& form, Menu& menu) override;
     void ShowHelp(const HelpRequest& request) override;
 
-    // The first refusal since the last call, "" when every reply was taken; clears it.
-    std::string TakeRefusal();
-
 private:
-    std::optional<std::string> ReadLine();
-    void Refuse(const std::string& message);
+    // The names a reply may give a dialog; a notice lets replies named for other dialogs pass.
+    struct Dialog {
+        std::vector<std::string> names;
+        bool notice = false;
+    };
+
+    // The next line typed or scripted, nothing when none comes (the dialog takes its default). In
+    // Answers mode, a reply named for the dialog loses its name; one named for another dialog is
+    // left for the next dialog by a notice and refused by any other dialog.
+    std::optional<std::string> ReadLine(const Dialog& dialog);
+    [[noreturn]] void Refuse(const std::string& message);
     // Writes a reply read in Answers mode after its prompt.
     void Echo(const std::string& reply);
     // Clicks the control a reply names; false when the reply names no control of the form.
@@ -54,7 +78,6 @@ private:
     Mode m_mode;
     std::istream& m_in;
     std::ostream& m_out;
-    std::string m_refusal;
 };
 
 } // namespace ui

@@ -180,7 +180,14 @@ void Form::Show(int modal, Form* owner) {
     if (modal == vbModeless)
         return;
     m_modal = true;
-    CurrentUser().ShowModal(*this);
+    try {
+        CurrentUser().ShowModal(*this);
+    } catch (...) {
+        // The user gave up on the form (a scripted reply refused): the show ends with nothing more run.
+        m_window.visible = false;
+        m_modal = false;
+        throw;
+    }
     if (IsLoaded() && m_window.visible)
         SetVisible(false); // a headless modal show must end
     m_modal = false;

@@ -282,4 +282,84 @@ TEST(ConsoleUser, AnswersModalFormsWithTheirDefaultOrCancelButton) {
     }
 }
 
+// Scripted replies may name their dialog by the start of its title or prompt (a form's caption or
+// name). A notice (one button) lets a reply named for another dialog pass; other dialogs refuse it.
+TEST(ConsoleUser, ScriptedRepliesThatNameTheirDialogHoldWhetherANoticeComesOrNot) {
+    const ui::MessageRequest notice{"The splitter control could not be created", ui::vbOKOnly, "Plindor"};
+    const ui::MessageRequest save{"Save your Builder project?", ui::vbYesNoCancel, "Plindor"};
+    const ui::MessageRequest build{"You are attempting to build", ui::vbYesNo, "Plindor"};
+    struct Case {
+        const char* name;
+        const char* replies;
+        std::vector<ui::MessageRequest> dialogs;
+        std::vector<int> answers; // 0: refused
+    };
+    const Case cases[] = {
+        {"after a notice",
+         "you are attempting=No\nSave your Builder project?=Yes\n",
+         {notice, build, save},
+         {ui::vbOK, ui::vbNo, ui::vbYes}},
+        {"without it",
+         "you are attempting=No\nSave your Builder project?=Yes\n",
+         {build, save},
+         {ui::vbNo, ui::vbYes}},
+        {"a notice takes a reply named for it",
+         "The splitter=OK\nNo\n",
+         {notice, build},
+         {ui::vbOK, ui::vbNo}},
+        {"the title names it too", "PLINDOR=No\n", {build}, {ui::vbNo}},
+        {"a plain reply goes to the next dialog", "OK\n", {notice}, {ui::vbOK}},
+        {"a reply named for another dialog is refused", "Save your=No\n", {build}, {0}},
+        {"also after a notice", "Save your=No\n", {notice, build}, {ui::vbOK, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.replies);
+        std::ostringstream out;
+        ui::ConsoleUser user(ui::ConsoleUser::Mode::Answers, in, out);
+        for (std::size_t i = 0; i < c.dialogs.size(); ++i) {
+            if (c.answers[i] == 0) {
+                EXPECT_THROW(user.MessageBox(c.dialogs[i]), ui::ReplyRefused);
+                continue;
+            }
+            EXPECT_EQ(user.MessageBox(c.dialogs[i]), c.answers[i]) << i;
+        }
+    }
+}
+
+TEST(ConsoleUser, ARefusedScriptedReplyStopsTheDialog) {
+    std::istringstream in("Maybe\n");
+    std::ostringstream out;
+    ui::ConsoleUser user(ui::ConsoleUser::Mode::Answers, in, out);
+    try {
+        user.MessageBox({"Go on?", ui::vbYesNo, "T"});
+        ADD_FAILURE() << "refused";
+    } catch (const ui::ReplyRefused& e) {
+        EXPECT_STREQ(e.what(), "\"Maybe\" is not one of the dialog's replies (Yes/No)");
+    }
+    EXPECT_EQ(out.str(), "[T] Go on?\n  (Yes/No, Enter = Yes) (refused)\n");
+    // A reply that names no dialog but holds "=" starts with "=".
+    std::istringstream text("=a=b\nName=c=d\n");
+    ui::ConsoleUser typing(ui::ConsoleUser::Mode::Answers, text, out);
+    EXPECT_EQ(typing.InputBox({"Name", "T", ""}), std::optional<std::string>("a=b"));
+    EXPECT_EQ(typing.InputBox({"Name", "T", ""}), std::optional<std::string>("c=d"));
+}
+
+TEST(ConsoleUser, AFormsPromptOffersOnlyTheKeysItHasAndARefusedClickEndsItsShow) {
+    std::istringstream in("frmask=chkNone\n");
+    std::ostringstream out;
+    ui::ConsoleUser console(ui::ConsoleUser::Mode::Answers, in, out);
+    ui::UserScope scope(console);
+    frmAsk form;
+    form.Load();
+    form.cmdOK.SetDefault(false);
+    form.cmdCancel.SetCaption("Cancel");
+    EXPECT_THROW(form.Show(ui::vbModal), ui::ReplyRefused);
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(form.result, "none") << "neither button ran";
+    EXPECT_NE(out.str().find("[Ask]\n  esc = Cancel, a control's name to click, or a command: chkNone\n"),
+              std::string::npos)
+        << out.str();
+}
+
 } // namespace

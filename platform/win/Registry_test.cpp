@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -567,6 +569,27 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
     EXPECT_EQ(std::filesystem::read_symlink(device), "/dev/null");
     HKEY key{};
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Tool", 0, KEY_WRITE, &key), ERROR_ACCESS_DENIED);
+}
+
+// A word the tool does not know before the command is named, not answered "A subcommand is required".
+TEST(RegistryTool, AnUnknownCommandOrOptionIsNamed) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"bogus", "tamsik-reg: unknown command \"bogus\"\n"},
+        {"--bogus", "tamsik-reg: unknown option \"--bogus\"\n"},
+        {"--machine /nowhere frob query", "tamsik-reg: unknown command \"frob\"\n"},
+        {"", "A subcommand is required\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        FILE* pipe = ::popen((std::string("'") + TAMSIK_REG_TOOL + "' " + arguments + " 2>&1").c_str(), "r");
+        ASSERT_TRUE(pipe);
+        std::string output;
+        std::array<char, 4096> buffer{};
+        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+            output.append(buffer.data(), n);
+        const int status = ::pclose(pipe);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << arguments;
+        EXPECT_EQ(output.find(message), 0u) << arguments << "\n" << output;
+    }
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "platform/win/Files.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
+#include "platform/win/tools/UnknownWord.h"
 
 #include <CLI/CLI.hpp>
 
@@ -439,6 +441,11 @@ int RunAdminCommand(int argc, const char* const* argv, std::istream& in, std::os
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // --help answers 0; every mistake in the command line answers 2.
+        if (const auto word = win::UnknownWordBeforeSubcommand(app, argc, argv); !word.empty()) {
+            err << "tamsik-ss: " << win::UnknownWordMessage(win::CutForMessage(word))
+                << "\nRun with --help for more information.\n";
+            return 2;
+        }
         return app.exit(e, out, err) == 0 ? 0 : 2;
     }
 

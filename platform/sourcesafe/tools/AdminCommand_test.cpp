@@ -66,6 +66,21 @@ protected:
     ScopedEnv annaPassword{"ANNA_PW", std::string("anna-pw")};
 };
 
+// A word the program does not know before the command is named, as a usage error.
+TEST_F(AdminCommand, AnUnknownCommandOrOptionIsNamed) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"frob"}, "tamsik-ss: unknown command \"frob\"\n"},
+        {{"--frob", "status"}, "tamsik-ss: unknown option \"--frob\"\n"},
+        {{"-u", "Anna", "--ini", "x", "frob"}, "tamsik-ss: unknown command \"frob\"\n"},
+        {{"-uAnna", "frob"}, "tamsik-ss: unknown command \"frob\"\n"},
+    };
+    for (const auto& [args, message] : cases) {
+        const Result result = Run(args);
+        EXPECT_EQ(result.code, 2) << message;
+        EXPECT_EQ(result.err.find(message), 0u) << result.err;
+    }
+}
+
 TEST_F(AdminCommand, VersionsAFolderFromAddToLabel) {
     CreateDatabase();
     Result r = AsAnna({"add", work.string(), "-c", "initial"});

@@ -129,14 +129,18 @@ const Verb* Verbs::Find(std::string_view name) const {
     return nullptr;
 }
 
-void Verbs::Run(const Action& action) const {
+void Verbs::Check(const Action& action) const {
     const Verb* verb = Find(action.words.at(0));
     if (!verb)
         throw std::invalid_argument("unknown action \"" + win::CutForMessage(action.words[0]) + "\"");
     const std::size_t count = action.words.size() - 1;
     if (count < verb->least || count > verb->most)
         throw std::invalid_argument("usage: " + verb->usage);
-    verb->run(action);
+}
+
+void Verbs::Run(const Action& action) const {
+    Check(action);
+    Find(action.words[0])->run(action);
 }
 
 std::string Verbs::UsageOf(std::string_view name) const {
@@ -177,28 +181,50 @@ Verb AnswerVerb(std::string help) {
             }};
 }
 
+namespace {
+
+bool IsAnswer(const Action& action) {
+    return !action.words.empty() && vb::EqualsAsciiNoCase(action.words[0], "answer");
+}
+
+} // namespace
+
+void CheckActions(const Verbs& verbs, const std::vector<Action>& actions) {
+    bool afterAction = false;
+    for (const Action& action : actions) {
+        if (action.words.empty())
+            continue;
+        if (IsAnswer(action)) {
+            if (!afterAction)
+                throw ActionError(action.where + ": an answer must follow an action");
+            if (action.words.size() != 2)
+                throw ActionError(action.where + ": usage: answer <reply>");
+            continue;
+        }
+        afterAction = true;
+        try {
+            verbs.Check(action);
+        } catch (const std::invalid_argument& e) {
+            throw ActionError(action.where + ": " + e.what());
+        }
+    }
+}
+
 Runner::Runner(const Verbs& verbs, std::ostream& out, std::function<void()> idle)
     : m_verbs(verbs), m_idle(std::move(idle)), m_user(ui::ConsoleUser::Mode::Answers, m_answers, out) {}
 
 void Runner::Run(const std::vector<Action>& actions) {
+    CheckActions(m_verbs, actions);
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const Action& action = actions[i];
         if (action.words.empty())
             continue;
-        if (vb::EqualsAsciiNoCase(action.words[0], "answer"))
-            throw ActionError(action.where + ": an answer must follow an action");
         std::string answers;
         std::size_t next = i + 1;
-        for (; next < actions.size() && !actions[next].words.empty() &&
-               vb::EqualsAsciiNoCase(actions[next].words[0], "answer");
-             ++next) {
-            if (actions[next].words.size() != 2)
-                throw ActionError(actions[next].where + ": usage: answer <reply>");
+        for (; next < actions.size() && IsAnswer(actions[next]); ++next)
             answers += actions[next].words[1] + "\n";
-        }
         m_answers.clear();
         m_answers.str(answers);
-        m_user.TakeRefusal();
         RunOne(action);
         i = next - 1;
     }
@@ -207,6 +233,23 @@ void Runner::Run(const std::vector<Action>& actions) {
 void Runner::RunOne(const Action& action) {
     try {
         m_verbs.Run(action);
+        if (m_idle)
+            m_idle(); // what comes then (a timer's dialog) belongs to the action
+    } catch (...) {
+        // The replies left were the failed action's: no dialog after it (at shutdown) takes them.
+        m_answers.str({});
+        m_answers.clear();
+        Rethrow(action);
+    }
+    std::string unused;
+    if (std::getline(m_answers, unused))
+        throw ActionError(action.where + ": no dialog asked for the answer \"" + win::CutForMessage(unused) +
+                          "\"");
+}
+
+void Runner::Rethrow(const Action& action) {
+    try {
+        throw;
     } catch (const vb::Error& e) {
         std::string message = "run-time error " + std::to_string(e.Number()) + ": " + e.Description();
         if (e.Number() == vb::err::CannotCreateObject && !com::LastCreateError().empty())
@@ -217,14 +260,6 @@ void Runner::RunOne(const Action& action) {
     } catch (const std::exception& e) {
         throw ActionError(action.where + ": " + e.what());
     }
-    if (m_idle)
-        m_idle();
-    if (const std::string refused = m_user.TakeRefusal(); !refused.empty())
-        throw ActionError(action.where + ": " + refused);
-    std::string unused;
-    if (std::getline(m_answers, unused))
-        throw ActionError(action.where + ": no dialog asked for the answer \"" + win::CutForMessage(unused) +
-                          "\"");
 }
 
 } // namespace actions

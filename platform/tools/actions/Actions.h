@@ -9,8 +9,11 @@
 // table checks the words, runs the handler and prints the host's --help. "answer <reply>" lines after
 // an action are the replies to its dialogs, in order; the runner's user (ui::ConsoleUser in Answers
 // mode) takes them. A dialog without an answer takes its default button (a file dialog is cancelled).
-// An action that fails stops the run with "<where>: <message>", where is "file:line" or "--do"; so do
-// a reply the dialog does not take and an answer that no dialog asked for.
+// Every action is checked before the first runs (its verb known, its number of words right, each
+// "answer" after an action): a script with a bad line does nothing at all. An action that fails
+// stops the run with "<where>: <message>", where is "file:line" or "--do"; so do a reply the dialog
+// does not take (the action stops at that dialog: nothing the dialog would start runs) and an answer
+// that no dialog asked for. A reply may name its dialog ("<dialog>=<reply>", ui::ConsoleUser).
 #include "platform/ui/ConsoleUser.h"
 
 #include <functional>
@@ -68,6 +71,8 @@ public:
     // Runs the action's verb (compared without regard to case). Throws std::invalid_argument for an
     // unknown verb ("unknown action ...") and for a wrong number of words ("usage: ...").
     void Run(const Action& action) const;
+    // Throws as Run does for an unknown verb or a wrong number of words, without running it.
+    void Check(const Action& action) const;
     // The verbs' usage and help, one per line with the help beside it, for --help.
     std::string Help() const;
     // The usage of a verb, "" when there is none of that name.
@@ -82,6 +87,10 @@ private:
 // The "answer" line of a help text: every host takes answers the same way.
 Verb AnswerVerb(std::string help);
 
+// Checks every action as the runner would before running it (Verbs::Check, and each "answer" after
+// an action with one reply); throws ActionError "<where>: <why>" for the first that is wrong.
+void CheckActions(const Verbs& verbs, const std::vector<Action>& actions);
+
 // Runs actions with their answers. While an action runs, its answers are the replies of the runner's
 // user; a host that has a user of its own for the actions (a terminal) installs that instead.
 class Runner {
@@ -94,11 +103,14 @@ public:
 
     // The user that answers the running action's dialogs from its "answer" lines.
     ui::ConsoleUser& User() { return m_user; }
-    // Runs every action in order; throws ActionError at the first that fails.
+    // Checks every action (CheckActions), then runs them in order; throws ActionError at the first
+    // that is wrong or fails.
     void Run(const std::vector<Action>& actions);
 
 private:
     void RunOne(const Action& action);
+    // Throws the exception being handled as the action's ActionError.
+    [[noreturn]] static void Rethrow(const Action& action);
 
     const Verbs& m_verbs;
     std::function<void()> m_idle;

@@ -192,12 +192,26 @@ TEST_F(Host, TheTableChecksTheWordsAndRunsTheVerb) {
         EXPECT_EQ(Run(script), message) << script;
 }
 
-TEST_F(Host, RepliesEndTheirPromptsLineAndARefusedReplyCancels) {
-    EXPECT_EQ(Run("ask\nanswer no\nask\nask\nanswer Maybe\n"),
+TEST_F(Host, EveryActionIsCheckedBeforeTheFirstRuns) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"say one\nfly away\n", "s:2: unknown action \"fly\""},
+        {"say one\nsay\n", "s:2: usage: say <text>"},
+        {"say one\nask\nanswer Yes No\n", "s:3: usage: answer <reply>"},
+    };
+    for (const auto& [script, message] : cases) {
+        out.str("");
+        EXPECT_EQ(Run(script), message) << script;
+        EXPECT_EQ(out.str(), "") << script;
+    }
+}
+
+// A refused reply stops the action at its dialog: what the action would do with a reply never runs.
+TEST_F(Host, RepliesEndTheirPromptsLineAndARefusedReplyStopsTheAction) {
+    EXPECT_EQ(Run("ask\nanswer no\nask\nask\nanswer Maybe\nsay after\n"),
               "s:4: \"Maybe\" is not one of the dialog's replies (Yes/No/Cancel)");
     EXPECT_EQ(out.str(), "[Host] Go on?\n  (Yes/No/Cancel, Enter = Yes) No\nreply No\n"
                          "[Host] Go on?\n  (Yes/No/Cancel, Enter = Yes) Yes\nreply Yes\n"
-                         "[Host] Go on?\n  (Yes/No/Cancel, Enter = Yes) (refused)\nreply Cancel\n");
+                         "[Host] Go on?\n  (Yes/No/Cancel, Enter = Yes) (refused)\n");
 }
 
 TEST_F(Host, HelpIsPrintedFromTheTable) {

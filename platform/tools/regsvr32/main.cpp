@@ -4,15 +4,17 @@
 //
 //   regsvr32 [/s] [/u] <file>      (switches with "/" or "-", any case)
 //
-// Exit codes as RegSvr32's: 0 done, 1 a bad command line, 3 the file could not be loaded (missing,
-// unreadable, or neither a built component nor a library), 4 a library without the entry point,
-// 5 the registration itself failed. Without /s the outcome is also printed (RegSvr32 shows it in a
+// Exit codes: 0 done, 2 a bad command line (an unknown switch, no file or two; the usage is
+// printed), and RegSvr32's own for failures: 3 the file could not be loaded (missing, unreadable, or
+// neither a built component nor a library), 4 a library without the entry point, 5 the registration
+// itself failed. Without /s the outcome is also printed (RegSvr32 shows it in a
 // message box).
 #include "platform/com/BuiltFile.h"
 #include "platform/com/BuiltObject.h"
 #include "platform/com/Server.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 
 #include <dlfcn.h>
@@ -59,6 +61,14 @@ int RegisterLibrary(const std::string& file, const char* entryName, bool silent)
     return 0;
 }
 
+// A word that looks like a switch ("-x", "--bogus", "/bogus") but is none of ours. A native absolute
+// path ("/home/a/x.ocx") holds a second "/" and is a file.
+bool IsUnknownSwitch(const std::string& arg) {
+    if (arg.size() < 2)
+        return false;
+    return arg[0] == '-' || (arg[0] == '/' && arg.find('/', 1) == std::string::npos);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,16 +84,19 @@ int main(int argc, char** argv) {
         else if (win::IsSwitch(arg, "?") || arg == "--help") {
             std::cout << Usage;
             return 0;
+        } else if (IsUnknownSwitch(arg)) {
+            std::cerr << "regsvr32: unknown switch '" << win::CutForMessage(arg) << "'\n" << Usage;
+            return 2;
         } else if (file.empty())
             file = win::FromCommandLine(arg);
         else {
-            std::cerr << "regsvr32: unexpected argument '" << arg << "'\n" << Usage;
-            return 1;
+            std::cerr << "regsvr32: unexpected argument '" << win::CutForMessage(arg) << "'\n" << Usage;
+            return 2;
         }
     }
     if (file.empty()) {
         std::cerr << "regsvr32: no file named\n" << Usage;
-        return 1;
+        return 2;
     }
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     const auto native = win::ToNative(file);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -19,6 +21,17 @@ int RunRegSvr32(const std::string& args) {
     const int status =
         std::system((std::string("'") + REGSVR32_PROGRAM + "' " + args + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The exit code and everything printed.
+std::pair<int, std::string> RunRegSvr32Output(const std::string& args) {
+    FILE* pipe = ::popen((std::string("'") + REGSVR32_PROGRAM + "' " + args + " 2>&1").c_str(), "r");
+    std::string output;
+    std::array<char, 4096> buffer{};
+    for (std::size_t n; pipe && (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        output.append(buffer.data(), n);
+    const int status = pipe ? ::pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
 TEST(RegSvr32, RegistersUnregistersAndSaysWhatFailed) {
@@ -45,8 +58,24 @@ TEST(RegSvr32, RegistersUnregistersAndSaysWhatFailed) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_EQ(RunRegSvr32("/s C:\\\\Pipe.dll"), 3);
     EXPECT_EQ(RunRegSvr32("/s Z:\\\\dev\\\\zero"), 3);
-    EXPECT_EQ(RunRegSvr32("/s"), 1);
-    EXPECT_EQ(RunRegSvr32("/s a b"), 1);
+}
+
+// A bad command line exits 2 with the usage, and says what was wrong.
+TEST(RegSvr32, ABadCommandLineIsAUsageError) {
+    win::TestMachine machine;
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "regsvr32: no file named\n"},
+        {"/s", "regsvr32: no file named\n"},
+        {"--bogus", "regsvr32: unknown switch '--bogus'\n"},
+        {"/bogus C:\\\\Lib.dll", "regsvr32: unknown switch '/bogus'\n"},
+        {"/s a b", "regsvr32: unexpected argument 'b'\n"},
+    };
+    for (const auto& [args, message] : cases) {
+        const auto run = RunRegSvr32Output(args);
+        EXPECT_EQ(run.first, 2) << args;
+        EXPECT_EQ(run.second.find(message), 0u) << args << "\n" << run.second;
+        EXPECT_NE(run.second.find("Usage: regsvr32 [/s] [/u] <file>"), std::string::npos) << args;
+    }
 }
 
 TEST(RegSvr32, RegistersAndUnregistersAServerLibraryThroughItsOwnEntries) {

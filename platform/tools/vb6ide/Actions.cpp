@@ -176,9 +176,17 @@ std::shared_ptr<vbide::VBComponent> SelectText(vbide::VBE& vbe, long line1, long
     return component;
 }
 
+// A command bar by name; an unknown name is said as such (the bars' Item only says error 5).
+std::shared_ptr<vbide::CommandBar> Bar(vbide::VBE& vbe, const std::string& name) {
+    auto bar = vbe.CommandBars()->Find(name);
+    if (!bar)
+        throw std::invalid_argument("no command bar \"" + win::CutForMessage(name) + "\"");
+    return bar;
+}
+
 // Clicks a command bar entry: words are "click", the bar, then the captions down through its popups.
 void Click(vbide::VBE& vbe, std::ostream& out, const std::vector<std::string>& words) {
-    auto controls = vbe.CommandBars()->Item(words[1])->Controls();
+    auto controls = Bar(vbe, words[1])->Controls();
     std::shared_ptr<vbide::CommandBarControl> control;
     std::string path = words[1];
     for (std::size_t k = 2; k < words.size(); ++k) {
@@ -248,6 +256,10 @@ std::string ActionRunner::Help() {
     return Table(nullptr).Help();
 }
 
+void ActionRunner::Check(const std::vector<Action>& actions) {
+    actions::CheckActions(Table(nullptr), actions);
+}
+
 // NOLINTNEXTLINE(readability-function-size): a designed table, one row per verb
 actions::Verbs ActionRunner::Table(ActionRunner* self) {
     // The environment, its output and the action's words, for the handlers below.
@@ -290,7 +302,10 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
         actions::AnswerVerb("answers the next dialog of the action above it\n"
                             "(\"Yes\", \"No\", \"OK\", \"Cancel\"... or an input box's text;\n"
                             "for a form shown modally, the control to click: answer cmdGo);\n"
-                            "a dialog without an answer takes its default button"),
+                            "a dialog without an answer takes its default button;\n"
+                            "\"<dialog>=<reply>\" names the dialog by the start of its\n"
+                            "title or prompt: a message with only OK before it lets the\n"
+                            "reply pass, another dialog refuses it (\"=a=b\" replies \"a=b\")"),
         {"open-designer", 1, 1, "open-designer <form>",
          "open a form's designer, as a double click in the project\nwindow does (the form is activated)",
          [=](W a) { OpenDesigner(vbe(), a.words[1], out(), true); }},
@@ -391,7 +406,7 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
         {"place-bar", 5, 5, "place-bar <bar> <position> <left> <top> shown|hidden",
          "move a toolbar (position 1 top, 3 bottom, 4 floating...),\nshow or hide it",
          [=](W a) {
-             const auto bar = vbe().CommandBars()->Item(a.words[1]);
+             const auto bar = Bar(vbe(), a.words[1]);
              bar->SetPosition(actions::Number(a.words[2]));
              bar->SetLeft(actions::Number(a.words[3]));
              bar->SetTop(actions::Number(a.words[4]));
@@ -465,7 +480,7 @@ void ActionRunner::PrintPanes() {
 }
 
 void ActionRunner::PrintBar(const std::string& name) {
-    const auto bar = m_ide.Vbe()->CommandBars()->Item(name);
+    const auto bar = Bar(*m_ide.Vbe(), name);
     m_ide.Out() << "Command bar " << bar->Name() << " (" << bar->Controls()->Count() << " entries)\n";
     PrintControls(m_ide.Out(), *bar->Controls(), 1);
 }

@@ -34,6 +34,9 @@ public:
     void Run(const std::vector<Action>& actions);
     // The actions' usage and help, for --help.
     static std::string Help();
+    // Throws ActionError for the first action that is unknown or has the wrong number of words
+    // (actions::CheckActions), before anything has been done.
+    static void Check(const std::vector<Action>& actions);
 
 private:
     // The verbs; their handlers act on self (none when the table only gives the help).

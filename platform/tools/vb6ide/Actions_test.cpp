@@ -36,8 +36,11 @@ TEST_F(Runner, FailingActionsSayWhereAndWhy) {
          "script.txt:2: \"Project Window Module/Class Folder\" has no entry \"Nothing\""},
         {"click \"Project Window Module/Class Folder\" \"View Code\" \"x\"\n",
          "script.txt:1: \"Project Window Module/Class Folder > View Code\" is not a menu"},
-        {"click \"No Such Bar\" \"x\"\n",
-         "script.txt:1 click: run-time error 5: Invalid procedure call or argument"},
+        {"click \"No Such Bar\" \"x\"\n", "script.txt:1: no command bar \"No Such Bar\""},
+        {"click \"Project Window Module/Class\" \"Folder\" \"Insert Test Comment\"\n",
+         "script.txt:1: no command bar \"Project Window Module/Class\""},
+        {"bar Nowhere\n", "script.txt:1: no command bar \"Nowhere\""},
+        {"place-bar Nowhere 4 0 0 shown\n", "script.txt:1: no command bar \"Nowhere\""},
         {"click \"Code Window\"\n", "script.txt:1: usage: click <bar> <caption> [<caption>...]"},
         {"list\nanswer Yes\n", "script.txt:1: no dialog asked for the answer \"Yes\""},
         {"list\nanswer Yes No\n", "script.txt:2: usage: answer <reply>"},
@@ -60,6 +63,29 @@ TEST_F(Runner, FailingActionsSayWhereAndWhy) {
     };
     for (const auto& [script, message] : cases)
         EXPECT_EQ(RunScript(script), message) << script;
+    EXPECT_TRUE(Changed().empty());
+}
+
+// A reply the add-in's question does not take stops the action at the question: the edit the
+// question asks about is not made, and the actions after it do not run.
+TEST_F(Runner, ARefusedReplyStopsBeforeTheDialogsWork) {
+    InstallAddIn("0");
+    Ide ide(out);
+    ActionRunner runner(ide, false);
+    ide.Open(group);
+    const auto module = ide.Vbe()->ActiveVBProject()->VBComponents()->Item("modUtil")->CodeModule();
+    const long lines = module->CountOfLines();
+    try {
+        runner.Run(ParseActions("load-addin TamsikTest.Connect\nselect modUtil\n"
+                                "click \"Project Window Module/Class Folder\" \"Insert Test Comment\"\n"
+                                "answer OK\nsave\n",
+                                "script.txt"));
+        ADD_FAILURE() << "the refusal ends the run";
+    } catch (const ActionError& e) {
+        EXPECT_STREQ(e.what(), "script.txt:3: \"OK\" is not one of the dialog's replies (Yes/No)");
+    }
+    EXPECT_EQ(module->CountOfLines(), lines) << "no comment inserted";
+    EXPECT_EQ(out.str().find("Saved"), std::string::npos);
     EXPECT_TRUE(Changed().empty());
 }
 

@@ -25,6 +25,7 @@ void WriteLog(const std::string& log, const std::string& text) {
 
 std::optional<VbCommandLine> ParseVbCommandLine(const std::vector<std::string>& args) {
     VbCommandLine command;
+    std::string outputSwitch; // the first of /out and /outdir given, which need /make
     auto valueAfter = [&](std::size_t& i, const char* name) {
         if (i + 1 >= args.size())
             throw std::invalid_argument(std::string("/") + name + " needs a value");
@@ -36,18 +37,22 @@ std::optional<VbCommandLine> ParseVbCommandLine(const std::vector<std::string>& 
             command.make = true;
         else if (win::IsSwitch(arg, "run"))
             command.run = true;
-        else if (win::IsSwitch(arg, "out"))
-            command.log = valueAfter(i, "out");
-        else if (win::IsSwitch(arg, "outdir"))
-            command.outdir = valueAfter(i, "outdir");
-        else if (command.project.empty() && !arg.empty() && arg[0] != '-' && arg[0] != '/')
+        else if (win::IsSwitch(arg, "out") || win::IsSwitch(arg, "outdir")) {
+            const bool log = win::IsSwitch(arg, "out");
+            if (outputSwitch.empty())
+                outputSwitch = log ? "/out" : "/outdir";
+            (log ? command.log : command.outdir) = valueAfter(i, log ? "out" : "outdir");
+        } else if (command.project.empty() && !arg.empty() && arg[0] != '-' && arg[0] != '/')
             command.project = win::FromCommandLine(arg);
         else if (command.project.empty() && !arg.empty() && arg[0] == '/' &&
                  arg.find('/', 1) != std::string::npos)
             command.project = win::FromCommandLine(arg); // a native absolute path
     }
-    if (!command.make && !command.run)
+    if (!command.make && !command.run) {
+        if (!outputSwitch.empty())
+            throw std::invalid_argument(outputSwitch + " is given without /make");
         return std::nullopt;
+    }
     if (command.project.empty())
         throw std::invalid_argument("/make and /run need a project file");
     return command;
@@ -56,25 +61,30 @@ std::optional<VbCommandLine> ParseVbCommandLine(const std::vector<std::string>& 
 int RunVbCommandLine(const VbCommandLine& given) {
     VbCommandLine command = given;
     std::string target = command.project;
+    std::string log; // one line for each project made
     try {
         // A relative output folder is relative to the current folder, as the project file is.
         if (!command.outdir.empty())
             command.outdir = win::ToWindows(win::ToNative(command.outdir));
         auto vbe = vbide::VBE::Create();
-        vbe->VBProjects()->AddFromFile(command.project);
-        auto project = vbe->ActiveVBProject();
-        if (!project)
+        const auto projects = vbe->VBProjects()->AddFromFile(command.project);
+        if (projects.empty())
             vb::Raise(vb::err::InvalidProcedureCall, {}, "'" + command.project + "' holds no project");
         if (!command.make)
             return 0;
-        target = project->CompiledFileName(command.outdir);
-        project->MakeCompiledFile(command.outdir);
-        WriteLog(command.log, "Build of '" + target + "' succeeded.\r\n");
+        // A group makes every project in the group's order, as the environment's group build does,
+        // and stops at the first that fails.
+        for (const auto& project : projects) {
+            target = project->CompiledFileName(command.outdir);
+            project->MakeCompiledFile(command.outdir);
+            log += "Build of '" + target + "' succeeded.\r\n";
+        }
+        WriteLog(command.log, log);
         return 0;
     } catch (const vb::Error& error) {
         try {
             WriteLog(command.log,
-                     error.Description() + "\r\n" +
+                     log + error.Description() + "\r\n" +
                          (command.make ? "Build of '" + target + "' failed.\r\n" : std::string()));
         } catch (const vb::Error& logError) {
             std::cerr << "vb6ide: cannot write the log " << command.log << ": " << logError.Description()

@@ -8,6 +8,8 @@
 // when it passes, writes the compiled file (into /outdir when given) and registers it. The log file
 // then holds the check's message, if any, and the line "Build of '<compiled file>' succeeded." or
 // "... failed."; without /out it goes to standard output. Exit code 0 on success, 1 on failure.
+// A group (.vbg) makes every project in the group's order, as the environment's group build does,
+// one log line each, and stops at the first project that fails.
 // /run opens the project and ends when the environment closes, which is at once since nobody is
 // there to use it. Switches take "/" or "-" and any case; paths may be native or Windows paths.
 #include <optional>
@@ -25,7 +27,7 @@ struct VbCommandLine {
 };
 
 // Nothing when the arguments hold neither /make nor /run. Raises std::invalid_argument for a switch
-// without its value or a missing project.
+// without its value, /out or /outdir without /make or /run, or a missing project.
 std::optional<VbCommandLine> ParseVbCommandLine(const std::vector<std::string>& args);
 int RunVbCommandLine(const VbCommandLine& command);
 

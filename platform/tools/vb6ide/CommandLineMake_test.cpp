@@ -56,6 +56,31 @@ TEST(VbCommandLine, SwitchesInAnyCaseAndEitherPrefix) {
     EXPECT_FALSE(vb6ide::ParseVbCommandLine({"C:\\Src\\A.vbp", "--do", "list"}));
     EXPECT_THROW(vb6ide::ParseVbCommandLine({"C:\\Src\\A.vbp", "/make", "/out"}), std::invalid_argument);
     EXPECT_THROW(vb6ide::ParseVbCommandLine({"/make"}), std::invalid_argument);
+    // The output switches belong to /make: without it they are a usage error naming the switch.
+    for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"C:\\Src\\A.vbp", "/out", "x.log"}, "/out is given without /make"},
+             {{"C:\\Src\\A.vbp", "-OUTDIR", "C:\\Out", "/out", "x.log"}, "/outdir is given without /make"}}) {
+        try {
+            vb6ide::ParseVbCommandLine(args);
+            ADD_FAILURE() << message;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+}
+
+// A group makes every project of it in the group's order, one log line each.
+TEST_F(MakeTest, AGroupMakesEachOfItsProjects) {
+    fs::create_directories(folder / "bin");
+    ASSERT_EQ(RunIde({group, "/make", "/out", Log().string()}), 0);
+    EXPECT_EQ(ReadFile(Log()), "Build of 'C:\\Projects\\bin\\DemoApp.exe' succeeded.\r\n"
+                               "Build of 'C:\\Projects\\bin\\DemoLib.dll' succeeded.\r\n");
+    EXPECT_TRUE(fs::exists(folder / "bin" / "DemoApp.exe"));
+    EXPECT_TRUE(fs::exists(folder / "bin" / "DemoLib.dll"));
+    // /out without /make is a usage error, and nothing is made.
+    fs::remove(folder / "bin" / "DemoLib.dll");
+    EXPECT_EQ(RunIde({Lib(), "/out", Log().string()}), 2);
+    EXPECT_FALSE(fs::exists(folder / "bin" / "DemoLib.dll"));
 }
 
 TEST_F(MakeTest, ASuccessfulBuildWritesTheFileTheLogAndTheRegistration) {

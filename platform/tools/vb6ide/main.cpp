@@ -3,7 +3,7 @@
 // It opens the projects given, connects the add-ins listed for start-up in vbaddin.ini, runs the
 // actions of a script file and of --do options, disconnects the add-ins and keeps the command bars
 // for the next run. Exit code 0 when everything worked, 1 when an action or an add-in failed,
-// 2 for a bad command line.
+// 2 for a bad command line (an unknown action among them: every action is checked before any runs).
 #include "platform/sourcesafe/SccProvider.h"
 #include "platform/tools/vb6ide/Actions.h"
 #include "platform/tools/vb6ide/CommandLineMake.h"
@@ -20,7 +20,8 @@
 namespace {
 
 constexpr const char* kFooterEnd = R"(
-VB6's build switches are understood too: "project.vbp" /make /out "log" [/outdir "folder"], and /run.
+VB6's build switches are understood too: "project.vbp" /make /out "log" [/outdir "folder"], and /run;
+a group (.vbg) makes each of its projects in its order.
 
 Projects are opened first; then the add-ins marked "1" in section "Add-Ins32" of vbaddin.ini
 (C:\Windows of the machine folder) are connected for start-up. Without actions, vb6ide lists
@@ -64,6 +65,21 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 2; // --help answers 0, a bad command line 2
     }
 
+    // Every action is read and checked before a project is opened: a bad one changes nothing.
+    std::vector<vb6ide::Action> planned;
+    try {
+        if (!script.empty())
+            planned = actions::ReadActionsFile(script);
+        for (const auto& action : actions)
+            planned.push_back(vb6ide::ParseCommandLineAction(action));
+        if (planned.empty())
+            planned.push_back({{"list"}, "vb6ide", "list"});
+        vb6ide::ActionRunner::Check(planned);
+    } catch (const vb6ide::ActionError& e) {
+        std::cerr << "vb6ide: " << e.what() << '\n';
+        return 2;
+    }
+
     sourcesafe::InstallSccProvider(); // the components' source-control states
     int exitCode = 0;
     try {
@@ -75,14 +91,6 @@ int main(int argc, char** argv) {
         // answers the dialogs from here on
         vb6ide::ActionRunner runner(ide, interactive, clock ? &*clock : nullptr);
         try {
-            std::vector<vb6ide::Action> planned;
-            if (!script.empty())
-                planned = actions::ReadActionsFile(script);
-            for (const auto& action : actions)
-                planned.push_back(vb6ide::ParseCommandLineAction(action));
-            if (planned.empty())
-                planned.push_back({{"list"}, "vb6ide", "list"});
-
             for (const auto& file : files) {
                 try {
                     ide.Open(win::FromCommandLine(file));

@@ -31,8 +31,9 @@ using vb6ide::test::WithFirstCodeLine;
 TEST_F(Vb6Ide, HelpDocumentsTheActions) {
     const auto run = RunIde({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* word : {"--script", "--do", "click <bar> <caption>", "answer <reply>", "vbaddin.ini",
-                             "takes its default button", "Ctrl+A, or Home then Shift+End", "panes"})
+    for (const char* word :
+         {"--script", "--do", "click <bar> <caption>", "answer <reply>", "vbaddin.ini",
+          "takes its default button", "Ctrl+A, or Home then Shift+End", "panes", "\"<dialog>=<reply>\""})
         EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
@@ -119,22 +120,22 @@ TEST_F(Vb6Ide, AddedEntriesAreKeptBetweenRuns) {
 }
 
 TEST_F(Vb6Ide, AFailingActionStopsTheRunWithExitCode1) {
-    const auto run = RunIde({group, "--script", Script("list\nfly away\nsave\n").string()});
+    const auto run = RunIde({group, "--script", Script("list\nselect Nobody\nsave\n").string()});
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(
-        run.output.find("vb6ide: " + (machine.Path() / "script.txt").string() + ":2: unknown action \"fly\""),
-        std::string::npos)
+    EXPECT_NE(run.output.find("vb6ide: " + (machine.Path() / "script.txt").string() +
+                              ":2: no open project has a component \"Nobody\""),
+              std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("Saved"), std::string::npos) << "later actions do not run";
 }
 
 // A script that is a device or a pipe is refused at once: nothing is read from it, nothing waits.
-TEST_F(Vb6Ide, AScriptThatIsNotARegularFileFailsTheRun) {
+TEST_F(Vb6Ide, AScriptThatIsNotARegularFileIsAUsageError) {
     const auto pipe = machine.Path() / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     for (const std::string& file : {std::string("/dev/zero"), pipe.string()}) {
         const auto run = RunIde({"--script", file});
-        EXPECT_EQ(run.exitCode, 1) << file << run.output;
+        EXPECT_EQ(run.exitCode, 2) << file << run.output;
         EXPECT_NE(run.output.find("vb6ide: " + file + ": not a regular file"), std::string::npos)
             << run.output;
     }
@@ -146,6 +147,41 @@ TEST_F(Vb6Ide, ABadCommandLineExitsWith2) {
                                                  {"--script"}}) {
         const auto run = RunIde(args);
         EXPECT_EQ(run.exitCode, 2) << args.front() << "\n" << run.output;
+    }
+}
+
+// Every action is checked before the first runs: a script with an unknown action or a wrong number
+// of words does nothing, not even the edits and saves above the bad line.
+TEST_F(Vb6Ide, ABadActionAnywhereIsAUsageErrorBeforeAnythingIsDone) {
+    const std::string edit = "rename-control frmMain txtCustomer txtClient";
+    const std::string scriptFile = (machine.Path() / "script.txt").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+        std::string script{}; // written to the script file before the run
+    };
+    const Case cases[]{
+        {{group, "--do", edit, "--do", "save", "--do", "frobnicate"},
+         "vb6ide: --do: unknown action \"frobnicate\""},
+        {{group, "--do", edit, "--do", "save", "--do", "save DemoApp DemoLib"},
+         "vb6ide: --do: usage: save [<project>]"},
+        {{group, "--do", edit, "--do", "save", "--do", "answer Yes No"},
+         "vb6ide: --do: usage: answer <reply>"},
+        {{group, "--do", "answer Yes", "--do", edit}, "vb6ide: --do: an answer must follow an action"},
+        {{group, "--script", scriptFile},
+         "vb6ide: " + scriptFile + ":3: unknown action \"fly\"",
+         edit + "\nsave\nfly away\n"},
+        {{group, "--script", scriptFile},
+         "vb6ide: " + scriptFile + ":3: a quote is not closed",
+         edit + "\nsave\nclick \"Code\n"},
+    };
+    for (const auto& c : cases) {
+        Script(c.script);
+        const auto run = RunIde(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.message << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message + "\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Renamed"), std::string::npos) << run.output;
+        EXPECT_TRUE(Changed().empty()) << c.message;
     }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
+#include "platform/win/tools/UnknownWord.h"
 
 namespace {
 
@@ -145,6 +146,11 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // --help answers 0; every mistake in the command line answers 2.
+        if (const auto word = UnknownWordBeforeSubcommand(app, argc, argv); !word.empty()) {
+            std::cerr << "tamsik-reg: " << UnknownWordMessage(win::CutForMessage(word))
+                      << "\nRun with --help for more information.\n";
+            return 2;
+        }
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;
     }
