@@ -16,8 +16,9 @@ if [ -n "${DEMO_BUILD:-}" ]; then
   bin="$(cd "$DEMO_BUILD" && pwd)"
 else
   bash scripts/setup.sh
-  # On every core unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise.
-  say "Building vb6ide, the add-in and the registry tool (the first run takes a few minutes)"
+  # On every core unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise. From nothing, the programs take
+  # about 22 minutes of processor time to compile (measured: 1080 s user and 220 s system).
+  say "Building vb6ide, the add-in and the registry tool (the first run takes about 3 minutes on 8 idle cores)"
   cmake --preset "$preset" >/dev/null
   # Quiet while the build is clean; on a failure, the compiler's and linker's messages and nothing else.
   build_log="$(mktemp)"
