@@ -4,24 +4,34 @@
 # registers the add-in, opens the group and runs a working session: error handling into a module
 # and a form, line numbers, a comment header, error handling out of another module, compiling,
 # saving; then it shows what changed. Everything it made stays in the folder it names at the end.
+#   DEMO_PRESET=asan   build and run that preset's programs (default dev)
+#   DEMO_BUILD=<dir>   run the programs built in that folder, without set-up or build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${DEMO_PRESET:-dev}"
 say() { printf '\n== %s\n' "$*"; }
 
-bash scripts/setup.sh
-say "Building vb6ide, the add-in and the registry tool (the first run takes a few minutes)"
-cmake --preset "$preset" >/dev/null
-# Quiet while the build is clean; on a failure, the compiler's and linker's messages and nothing else.
-build_log="$(mktemp)"
-if ! cmake --build --preset "$preset" --target vb6ide pilvex pilvex_server tamsik-reg tamsik-ss plindor regsvr32 TamsikSplitter >"$build_log" 2>&1; then
-  grep -E '^FAILED: |: (fatal )?error: |undefined reference|^ninja: build stopped' "$build_log" || tail -n 40 "$build_log"
+if [ -n "${DEMO_BUILD:-}" ]; then
+  # The programs built already in that folder (the README's excerpt test): no set-up, no build.
+  bin="$(cd "$DEMO_BUILD" && pwd)"
+else
+  bash scripts/setup.sh
+  # On every core unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise. From nothing, the programs take
+  # about 22 minutes of processor time to compile (measured: 1080 s user and 220 s system).
+  say "Building vb6ide, the add-in and the registry tool (the first run takes about 3 minutes on 8 idle cores)"
+  cmake --preset "$preset" >/dev/null
+  # Quiet while the build is clean; on a failure, the compiler's and linker's messages and nothing else.
+  build_log="$(mktemp)"
+  if ! cmake --build --preset "$preset" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
+    --target vb6ide pilvex pilvex_server tamsik-reg tamsik-ss plindor regsvr32 TamsikSplitter >"$build_log" 2>&1; then
+    grep -E '^FAILED: |: (fatal )?error: |undefined reference|^ninja: build stopped' "$build_log" || tail -n 40 "$build_log"
+    rm -f "$build_log"
+    echo "demo: the build failed" >&2
+    exit 1
+  fi
   rm -f "$build_log"
-  echo "demo: the build failed" >&2
-  exit 1
+  bin="$PWD/build/$preset"
 fi
-rm -f "$build_log"
-bin="build/$preset"
 ide="$bin/platform/tools/vb6ide/vb6ide"
 reg="$bin/platform/win/tamsik-reg"
 for program in "$ide" "$reg" "$bin/platform/sourcesafe/tamsik-ss" "$bin/builder/plindor" "$bin/platform/tools/regsvr32/regsvr32" "$bin/splitter/TamsikSplitter.ocx" "$bin/addin/server/pilvex" "$bin/addin/server/Pilvex.so"; do
@@ -119,7 +129,7 @@ say "What changed in the source files (unified diff, Before -> Work)"
 # checked in, and a second build gets it and brings the report's reference along. The build log and
 # the event log go beside the program ($bin/builder).
 say "Source control: the example projects in a database, today's session checked in"
-ss="$PWD/$bin/platform/sourcesafe/tamsik-ss"
+ss="$bin/platform/sourcesafe/tamsik-ss"
 TAMSIK_SS="$ss" bash examples/sourcesafe/make-demo-db.sh "$drive/SourceSafe" | sed 's/^/  /'
 # The build project expects the projects in ..\vb6: the working folder moves there.
 mv "$drive/SourceSafe/work" "$drive/Projects/vb6"
@@ -143,13 +153,13 @@ mkdir -p "$drive/Projects/vb6/bin"                # the projects' output folder
 
 say "The build manager: Demo.bpf, the queue arranged and saved, the database chosen and logged into"
 cp -r examples/builder "$drive/Projects/"
-"$reg" set 'HKEY_CLASSES_ROOT\VisualBasic.Project\shell\open\command' "" "\"Z:$PWD/$ide\" \"%1\"" >/dev/null
-plindor="$PWD/$bin/builder/plindor"
+"$reg" set 'HKEY_CLASSES_ROOT\VisualBasic.Project\shell\open\command' "" "\"Z:$ide\" \"%1\"" >/dev/null
+plindor="$bin/builder/plindor"
 # Its window uses the splitter control, installed and registered as the control's setup would.
 mkdir -p "$drive/Windows/System32"
 cp "$bin/splitter/TamsikSplitter.ocx" "$drive/Windows/System32/"
 "$bin/platform/tools/regsvr32/regsvr32" 'C:\Windows\System32\TamsikSplitter.ocx' | sed 's/^/  /'
-logs="$PWD/$bin/builder/Logs"
+logs="$bin/builder/Logs"
 (
   cd "$drive/Projects/builder"
   sed -i -e 's/^changerefs=False/changerefs=True/' -e 's/^getonbuild=False/getonbuild=True/' Demo.bpf

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # clang-tidy with the repository's .clang-tidy over the project's .cpp and .h files, in parallel,
-# using the compile commands of a configured build (default build/asan).
+# using the compile commands of a configured build (default build/asan, which it configures when
+# missing; one named by TIDY_BUILD must exist).
 #   scripts/tidy.sh            every file changed since the base (what CI checks)
 #   scripts/tidy.sh --all      every file of the project
 # The base: $TIDY_BASE when set; else, on a branch other than main, where it left main (its
@@ -52,7 +53,19 @@ mapfile -t files < <(for f in "${files[@]}"; do
     *) echo "$f" ;;
   esac
 done | sort -u)
+# clang-tidy takes each file's flags from the build's compile commands, which configuring writes.
+commands="$build/compile_commands.json"
+if [ ! -f "$commands" ]; then
+  if [ -z "${TIDY_BUILD:-}" ]; then
+    echo "tidy: no $commands: configuring the asan preset (cmake --preset asan)"
+    cmake --preset asan >/dev/null
+  fi
+  if [ ! -f "$commands" ]; then
+    echo "tidy: no $commands: configure that build first (cmake --preset <preset>)" >&2
+    exit 1
+  fi
+fi
 # Only files the build compiles have compile commands.
-mapfile -t files < <(for f in "${files[@]}"; do grep -q "\"file\": \"$PWD/$f\"" "$build/compile_commands.json" && echo "$f"; done)
+mapfile -t files < <(for f in "${files[@]}"; do grep -q "\"file\": \"$PWD/$f\"" "$commands" && echo "$f"; done)
 ((${#files[@]})) || exit 0
 printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet

@@ -394,10 +394,16 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
          }},
         {"load-addin", 1, 2, "load-addin <ProgID> [command-line]",
          "connect an add-in (connect mode 0, or 3 with command-line,\nas when the environment runs from its "
-         "command line)",
+         "command line); one connected already stays so",
          [self](W a) {
              if (a.words.size() > 2 && vb::LowerAscii(a.words[2]) != "command-line")
                  throw std::invalid_argument("usage: load-addin <ProgID> [command-line]");
+             // As the Add-In Manager, which just shows such an add-in as loaded: connected at
+             // start-up (vbaddin.ini) or earlier in the run, it stays as it is.
+             if (self->m_ide.IsConnected(a.words[1])) {
+                 self->m_ide.Out() << "Add-in " << a.words[1] << " is connected already\n";
+                 return;
+             }
              self->m_ide.Connect(a.words[1], a.words.size() > 2 ? vbide::vbext_cm_CommandLine
                                                                 : vbide::vbext_cm_AfterStartup);
          }},

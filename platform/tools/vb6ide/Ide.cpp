@@ -128,10 +128,13 @@ bool Ide::ConnectStartupAddIns() {
     return allConnected;
 }
 
+bool Ide::IsConnected(const std::string& progId) const {
+    return std::any_of(m_connections.begin(), m_connections.end(),
+                       [&](const auto& c) { return vb::EqualsNoCase(c.progId, progId); });
+}
+
 void Ide::Connect(const std::string& progId, vbide::vbext_ConnectMode mode) {
-    const bool connected = std::any_of(m_connections.begin(), m_connections.end(),
-                                       [&](const auto& c) { return vb::EqualsNoCase(c.progId, progId); });
-    if (connected)
+    if (IsConnected(progId))
         vb::Raise(vb::err::InvalidProcedureCall, "vb6ide", "The add-in " + progId + " is already connected");
     auto object = com::CreateObject(progId);
     auto* addIn = dynamic_cast<vbide::IDTExtensibility*>(object.get());

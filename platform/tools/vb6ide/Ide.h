@@ -53,6 +53,7 @@ public:
     // Raises 5 when the add-in is not connected.
     void Disconnect(const std::string& progId, vbide::vbext_DisconnectMode mode);
     std::vector<std::string> Connected() const;
+    bool IsConnected(const std::string& progId) const;
 
     // Disconnects the add-ins and writes the command bars; answers false when that failed (the
     // reason was printed). A second call does nothing.

@@ -119,6 +119,18 @@ TEST_F(Vb6Ide, AddedEntriesAreKeptBetweenRuns) {
     EXPECT_EQ(Count(run.output, entry), 1) << run.output;
 }
 
+TEST_F(Vb6Ide, LoadingAnAddInConnectedAlreadyKeepsItWithANote) {
+    InstallAddIn("1"); // connected at start-up
+    const auto run =
+        RunIde({group, "--do", "load-addin TamsikTest.Connect", "--do", "load-addin TamsikTest.Connect",
+                "--do", "select modUtil", "--do",
+                "click \"Project Window Module/Class Folder\" \"Insert Test Comment\"", "--do", "answer No"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "Add-in TamsikTest.Connect is connected already\n"), 2) << run.output;
+    EXPECT_EQ(Count(run.output, "Connected add-in TamsikTest.Connect"), 1) << run.output;
+    EXPECT_EQ(Count(run.output, "Disconnected add-in TamsikTest.Connect"), 1) << run.output;
+}
+
 TEST_F(Vb6Ide, AFailingActionStopsTheRunWithExitCode1) {
     const auto run = RunIde({group, "--script", Script("list\nselect Nobody\nsave\n").string()});
     EXPECT_EQ(run.exitCode, 1) << run.output;
