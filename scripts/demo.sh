@@ -75,16 +75,19 @@ show() {
 }
 
 say "An earlier session: error handling into the class CCustomer, saved"
-"$ide" "$group" --script /dev/stdin <<'SCRIPT' | show
+cat >"$machine/session.txt" <<'SCRIPT'
+
 select CCustomer
 click "Project Window Module/Class Folder" "Insert Error Handling into Class/Module"
 windows
 press frmMessage cmdOK
 save DemoApp
 SCRIPT
+"$ide" "$group" --script "$machine/session.txt" | show
 
 say "Today's session in vb6ide"
-"$ide" "$group" --script /dev/stdin <<'SCRIPT' | show
+cat >"$machine/session.txt" <<'SCRIPT'
+
 # Error handling into a module and a form, from the project window's context menus
 select modUtil
 click "Project Window Module/Class Folder" "Insert Error Handling into Class/Module"
@@ -117,6 +120,7 @@ compile DemoLib
 compile DemoApp
 save
 SCRIPT
+"$ide" "$group" --script "$machine/session.txt" | show
 
 say "What changed in the source files (unified diff, Before -> Work)"
 (cd "$drive/Projects" && diff -ru --strip-trailing-cr -x bin -x '*.frx' Before Work) | sed 's/^/  /' || true
