@@ -427,6 +427,40 @@ TEST_F(ExampleGroup, AFailureBeforeTheFilesAreReadyWritesNoneOfThem) {
     EXPECT_TRUE(allWritten());
 }
 
+// Out of memory anywhere in a save, its flushes and renames included, is an error the save reports:
+// the program goes on, and each file holds either its old text or its new one.
+TEST_F(ExampleGroup, ASaveThatRunsOutOfMemoryAnywhereLeavesEachFileWholeAndTheProgramRunning) {
+    const std::vector<std::pair<std::shared_ptr<VBComponent>, std::string>> edited = {
+        {app->VBComponents()->Item("modMain"), "DemoApp/modMain.bas"},
+        {app->VBComponents()->Item("modUtil"), "DemoApp/modUtil.bas"},
+        {app->VBComponents()->Item("CCustomer"), "DemoApp/CCustomer.cls"},
+    };
+    for (const auto& [component, file] : edited)
+        component->CodeModule()->InsertLines(1, "' changed");
+    std::size_t failures = 0;
+    for (std::size_t allowed = 0;; ++allowed) {
+        bool saved = false;
+        try {
+            test::FailingAllocations failing(allowed);
+            app->Save();
+            saved = true;
+        } catch (const std::bad_alloc&) {
+        } catch (const vb::Error&) {
+        }
+        if (saved)
+            break;
+        ++failures;
+        for (const auto& [component, file] : edited) {
+            const auto text = examples.Saved(file);
+            ASSERT_TRUE(text == examples.Original(file) || text == component->Serialize())
+                << file << " after " << allowed << " allocations";
+        }
+    }
+    EXPECT_GT(failures, 0u);
+    for (const auto& [component, file] : edited)
+        EXPECT_EQ(examples.Saved(file), component->Serialize()) << file;
+}
+
 TEST_F(ExampleGroup, NewComponentsHaveNoFileUntilSaved) {
     auto module = app->VBComponents()->Add(vbext_ct_StdModule);
     auto form = app->VBComponents()->Add(vbext_ct_VBForm);

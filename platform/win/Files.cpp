@@ -576,8 +576,16 @@ std::optional<std::pair<std::size_t, int>> SyncFiles(const std::vector<fs::path>
                 errors[i] = SyncFile(paths[i]);
         };
         std::vector<std::thread> threads;
-        for (std::size_t t = 0; t < std::min(paths.size(), kSyncThreads); ++t)
-            threads.emplace_back(work);
+        try {
+            const auto helpers = std::min(paths.size(), kSyncThreads) - 1;
+            threads.reserve(helpers);
+            for (std::size_t t = 0; t < helpers; ++t)
+                threads.emplace_back(work);
+        } catch (const std::exception&) {
+            // The system refused a thread, or memory ran out: the threads started and this one
+            // share the flushes, so none is left undone and no started thread goes unjoined.
+        }
+        work();
         for (auto& thread : threads)
             thread.join();
     }
