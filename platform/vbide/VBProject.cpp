@@ -84,8 +84,10 @@ ConditionalConstants ConstantsOf(const ProjectFile& file) {
     return constants;
 }
 
-bool IsMissingFile(const vb::Error& error) {
-    return error.Number() == vb::err::FileNotFound || error.Number() == vb::err::PathNotFound;
+// A component whose file is missing or cannot be read: the project may open without it.
+bool IsUnreadableFile(const vb::Error& error) {
+    return error.Number() == vb::err::FileNotFound || error.Number() == vb::err::PathNotFound ||
+           error.Number() == vb::err::PathFileAccessError;
 }
 
 // Runs work(0) ... work(count - 1), several at a time on helper threads and this one. The work items
@@ -102,10 +104,11 @@ void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& wo
     // processor time on a project of forms and classes.
     const std::size_t wanted = std::min<std::size_t>({count / 2, std::thread::hardware_concurrency(), 4});
     try {
+        helpers.reserve(wanted);
         for (std::size_t t = 1; t < wanted; ++t)
             helpers.emplace_back(run);
-    } catch (const std::system_error&) {
-        // Fewer helpers: this thread takes what they would have done.
+    } catch (const std::exception&) {
+        // Fewer helpers (no thread, or no memory for one): this thread takes what they would have done.
     }
     run();
     for (auto& helper : helpers)
@@ -166,7 +169,7 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
             if (load.failure)
                 std::rethrow_exception(load.failure);
         } catch (const vb::Error& error) {
-            if (IsMissingFile(error)) {
+            if (IsUnreadableFile(error)) {
                 // As the environment does: the rest of the project opens, and the entry stays in the
                 // project file for the file's return.
                 if (!ContinueWithoutComponent(path))

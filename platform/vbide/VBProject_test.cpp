@@ -24,6 +24,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vbide;
 using vbide::test::SplitCrLf;
@@ -809,10 +810,11 @@ TEST(ProjectFiles, OnlyRegularFilesOfAtMostFourMegabytesAreRead) {
     }
 }
 
-// A missing component file: the user is asked; Yes opens the rest and keeps the entry, No opens nothing.
-TEST(ProjectFiles, MissingComponentFileAsksWhetherToContinue) {
-    TestExamples examples;
-    std::filesystem::remove(examples.Native("DemoApp/modUtil.bas"));
+namespace {
+
+// Opening DemoApp without modUtil.bas, which cannot be read: the user is asked, naming the file; No
+// opens nothing, Yes opens the rest and keeps the entry in the saved project file.
+void CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(TestExamples& examples) {
     const std::string vbp = examples.Original("DemoApp/DemoApp.vbp");
     {
         ui::TestUser user;
@@ -835,6 +837,24 @@ TEST(ProjectFiles, MissingComponentFileAsksWhetherToContinue) {
     app->Save();
     const std::string saved = examples.Saved("DemoApp/DemoApp.vbp");
     EXPECT_NE(saved.find("Module=modUtil; modUtil.bas"), std::string::npos);
+}
+
+} // namespace
+
+// A missing component file: the user is asked; Yes opens the rest and keeps the entry, No opens nothing.
+TEST(ProjectFiles, MissingComponentFileAsksWhetherToContinue) {
+    TestExamples examples;
+    std::filesystem::remove(examples.Native("DemoApp/modUtil.bas"));
+    CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(examples);
+}
+
+// A module that cannot be read is asked about as a missing one is.
+TEST(ProjectFiles, AnUnreadableComponentFileAsksWhetherToContinue) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads a file whatever its permissions";
+    TestExamples examples;
+    std::filesystem::permissions(examples.Native("DemoApp/modUtil.bas"), std::filesystem::perms::none);
+    CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(examples);
 }
 
 namespace {
