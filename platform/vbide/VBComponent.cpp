@@ -169,33 +169,41 @@ std::shared_ptr<VBComponent> VBComponent::CreateNew(const std::shared_ptr<VBProj
 }
 
 void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
-    m_prelude.clear();
-    m_designerRoot.reset();
-    m_designerText.clear();
-    m_codeEols.clear();
+    // The new state is read into locals and taken over only when all of it is there: a broken file,
+    // an unreadable companion file or memory running out leaves the component as it was.
     if (IsBinary()) {
-        m_binary = std::string(bytes);
-        m_name = m_type == vbext_ct_ResFile ? files::BaseNameOf(fileName) : files::FileNameOf(fileName);
+        std::string binary(bytes);
+        std::string name =
+            m_type == vbext_ct_ResFile ? files::BaseNameOf(fileName) : files::FileNameOf(fileName);
+        m_prelude.clear();
+        m_designerRoot.reset();
+        m_designerText.clear();
+        m_codeEols.clear();
+        m_binary = std::move(binary);
+        m_name = std::move(name);
         return;
     }
     const auto lines = SplitSourceLines(bytes);
-    m_lineEnd = OneLineEndOf(lines);
+    const auto lineEnd = OneLineEndOf(lines);
+    std::vector<SourceLine> prelude;
+    std::string designerText;
+    auto type = m_type;
     std::size_t index = 0;
     std::shared_ptr<DesignerNode> root;
     std::optional<std::string_view> designerName; // the block's root name, when there is a block
-    if (m_type == vbext_ct_ClassModule) {
+    if (type == vbext_ct_ClassModule) {
         if (index < lines.size() && StartsWithWord(lines[index].text, "VERSION"))
-            m_prelude.push_back(CopyOf(lines[index++]));
+            prelude.push_back(CopyOf(lines[index++]));
         if (index < lines.size() && vb::EqualsNoCase(vb::TrimBlanks(lines[index].text), "BEGIN")) {
             while (index < lines.size()) {
-                m_prelude.push_back(CopyOf(lines[index]));
+                prelude.push_back(CopyOf(lines[index]));
                 if (vb::EqualsNoCase(vb::TrimBlanks(lines[index++].text), "END"))
                     break;
             }
         }
-    } else if (ComponentKind::Of(m_type).designer) {
+    } else if (ComponentKind::Of(type).designer) {
         while (index < lines.size() && !StartsWithWord(lines[index].text, "Begin"))
-            m_prelude.push_back(CopyOf(lines[index++]));
+            prelude.push_back(CopyOf(lines[index++]));
         if (index == lines.size())
             vb::Raise(321, {}, fileName + ": no designer block (\"Begin\") found");
         // Checked here so that a broken block is refused at once, then kept as text (HasDesigner); the
@@ -205,61 +213,70 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
             root = ParseDesignerBlock(lines, index, fileName);
         const DesignerHead head =
             root ? DesignerHead{root->progId, root->name} : CheckDesignerBlock(lines, index, fileName);
-        m_designerText = BytesOfLines(lines, blockStart, index);
+        if (!root)
+            designerText = BytesOfLines(lines, blockStart, index);
         designerName = head.name;
         const auto progId = head.progId;
         // An MDI form and an MS form share their file's kind with another; the designer's class tells.
-        if (m_type == vbext_ct_VBForm &&
-            vb::EqualsNoCase(progId, ComponentKind::Of(vbext_ct_VBMDIForm).progId))
-            m_type = vbext_ct_VBMDIForm;
-        if (m_type == vbext_ct_ActiveXDesigner &&
+        if (type == vbext_ct_VBForm && vb::EqualsNoCase(progId, ComponentKind::Of(vbext_ct_VBMDIForm).progId))
+            type = vbext_ct_VBMDIForm;
+        if (type == vbext_ct_ActiveXDesigner &&
             vb::EqualsNoCase(progId, ComponentKind::Of(vbext_ct_MSForm).progId))
-            m_type = vbext_ct_MSForm;
+            type = vbext_ct_MSForm;
     }
     const std::size_t codeStart = index;
     std::vector<std::string_view> codeLines;
+    std::vector<LineEnd> codeEols;
     codeLines.reserve(lines.size() - index);
-    m_codeEols.reserve(lines.size() - index);
+    codeEols.reserve(lines.size() - index);
     for (; index < lines.size(); ++index) {
         codeLines.push_back(lines[index].text);
-        m_codeEols.push_back(LineEndOf(lines[index].eol));
+        codeEols.push_back(LineEndOf(lines[index].eol));
     }
-    m_name.clear();
+    std::string name;
     for (std::size_t i = 0; i < codeLines.size(); ++i) {
-        if (auto name = AttributeName(codeLines[i]); !name.empty()) {
+        if (auto attribute = AttributeName(codeLines[i]); !attribute.empty()) {
             // A designer's name is checked as its block's names are: it may name the files made from it.
-            if (designerName && !IsIdentifier(name))
+            if (designerName && !IsIdentifier(attribute))
                 vb::Raise(321, {},
-                          fileName + ":" + std::to_string(codeStart + i + 1) + ": '" + name +
+                          fileName + ":" + std::to_string(codeStart + i + 1) + ": '" + attribute +
                               "' is not a valid name");
-            m_name = name;
+            name = attribute;
             break;
         }
     }
-    if (m_name.empty())
-        m_name = designerName ? std::string(*designerName) : files::BaseNameOf(fileName);
-    if (!m_code)
-        m_code.emplace(m_name);
-    m_code->LoadViews(codeLines);
-    m_code->SetName(m_name);
-    m_code->SetParent(this);
-    if (m_designer) { // a designer object already shows this component: it gets the new tree
-        m_designerRoot = root;
-        m_designerText = std::string();
-        m_designer->Reset(m_designerRoot);
-    }
-    m_frxFileName.clear();
-    m_frxBytes.clear();
-    m_frxLoaded = false;
-    if (HasDesigner() && !m_fileName.empty()) {
+    if (name.empty())
+        name = designerName ? std::string(*designerName) : files::BaseNameOf(fileName);
+    std::string frxFileName;
+    std::string frxBytes;
+    const bool hasDesigner = root || !designerText.empty();
+    if (hasDesigner && !m_fileName.empty()) {
         auto frx =
             files::FolderOf(m_fileName) + files::BaseNameOf(m_fileName) + CompanionExtension(m_fileName);
         if (files::Exists(frx)) {
-            m_frxFileName = frx;
-            m_frxBytes = files::Read(frx);
-            m_frxLoaded = true;
+            frxBytes = files::Read(frx);
+            frxFileName = std::move(frx);
         }
     }
+    std::string codeName = name; // the code module's own copy, made before anything changes
+    if (!m_code)
+        m_code.emplace(name);
+    m_code->LoadViews(codeLines); // all or nothing; from here on nothing throws
+
+    m_type = type;
+    m_lineEnd = lineEnd;
+    m_prelude = std::move(prelude);
+    m_codeEols = std::move(codeEols);
+    m_name = std::move(name);
+    m_code->SetName(std::move(codeName));
+    m_code->SetParent(this);
+    m_designerRoot = m_designer ? std::move(root) : nullptr;
+    m_designerText = std::move(designerText);
+    if (m_designer) // a designer object already shows this component: it gets the new tree
+        m_designer->Reset(m_designerRoot);
+    m_frxLoaded = !frxFileName.empty();
+    m_frxFileName = std::move(frxFileName);
+    m_frxBytes = std::move(frxBytes);
 }
 
 std::string VBComponent::Serialize() const {

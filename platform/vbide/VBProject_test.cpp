@@ -207,6 +207,51 @@ TEST_F(ExampleGroup, ReloadReadsTheFileAgainAndDropsUnsavedEdits) {
     EXPECT_EQ(component->CodeModule()->Lines(1, 1), "' changed outside");
 }
 
+// A reload that fails (the file broken meanwhile, its companion file gone bad, memory running out)
+// leaves the component as it was: its header, designer, name and code are still what it showed.
+TEST_F(ExampleGroup, AFailedReloadLeavesTheComponentAsItWas) {
+    struct Case {
+        const char* component;
+        const char* file;
+        std::string broken;
+    } cases[] = {
+        {"frmMain", "DemoApp/frmMain.frm", "VERSION 5.00\r\nAttribute VB_Name = \"frmMain\"\r\n"},
+        {"frmMain", "DemoApp/frmMain.frm",
+         "VERSION 5.00\r\nBegin VB.Form ..\\pwn\r\nEnd\r\nAttribute VB_Name = \"frmMain\"\r\n"},
+        {"CCustomer", "DemoApp/CCustomer.cls", ""},
+    };
+    for (const auto& c : cases) {
+        auto component = app->VBComponents()->Item(c.component);
+        component->CodeModule()->InsertLines(1, "' unsaved");
+        const auto before = component->Serialize();
+        if (!c.broken.empty()) {
+            examples.Write(c.file, c.broken);
+            EXPECT_VB_ERROR(321, component->Reload()) << c.file;
+            EXPECT_EQ(component->Serialize(), before) << c.file;
+            EXPECT_EQ(component->Name(), c.component);
+        }
+        // Out of memory at each allocation of the reload in turn.
+        examples.Write(c.file, examples.Original(c.file));
+        const auto failures = test::ForEachFailingAllocation(
+            [&] {
+                try {
+                    component->Reload();
+                    return true;
+                } catch (const std::bad_alloc&) {
+                } catch (const vb::Error& e) {
+                    EXPECT_EQ(e.Number(), vb::err::OutOfMemory) << e.Description();
+                }
+                return false;
+            },
+            [&](std::size_t allowed) {
+                ASSERT_EQ(component->Serialize(), before) << c.file << " after " << allowed << " allocations";
+                ASSERT_EQ(component->Name(), c.component);
+            });
+        EXPECT_GT(failures, 0u);
+        EXPECT_EQ(component->Serialize(), examples.Original(c.file)) << c.file;
+    }
+}
+
 TEST_F(ExampleGroup, AddFileRefusesFilesAlreadyInTheProjectAndNameConflicts) {
     examples.Write("DemoApp/Copy.bas", examples.Original("DemoApp/modUtil.bas"));
     examples.Write("DemoApp/Notes.txt", "notes\r\n");
