@@ -189,6 +189,21 @@ void ConsoleUser::Follow(Form& form, const std::string& command) {
     }
 }
 
+namespace {
+
+// A caption as it shows: "&&" stands for "&", a lone "&" marks the access key and is not shown.
+std::string CaptionWithoutAccessKey(std::string_view caption) {
+    std::string shown;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && ++i == caption.size())
+            break;
+        shown += caption[i];
+    }
+    return shown;
+}
+
+} // namespace
+
 Menu* ConsoleUser::PopupMenu(Form&, Menu& menu) {
     // Entries that can be chosen are numbered; a sub-menu shows its caption and its entries indented.
     std::vector<Menu*> shown;
@@ -224,9 +239,16 @@ Menu* ConsoleUser::PopupMenu(Form&, Menu& menu) {
         Echo(*line);
         return shown[chosen - 1];
     }
+    // An entry may also be named by its caption, in any case and without its "&".
+    for (Menu* entry : shown) {
+        if (vb::EqualsNoCase(CaptionWithoutAccessKey(entry->Caption()), *line)) {
+            Echo(*line);
+            return entry;
+        }
+    }
     if (m_mode == Mode::Answers)
         Refuse("\"" + win::CutForMessage(*line) + "\" is not one of the menu's entries (1 to " +
-               std::to_string(shown.size()) + ")");
+               std::to_string(shown.size()) + ", or an entry's caption)");
     return nullptr;
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "platform/ui/ConsoleUser.h"
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/ControlClasses.h"
 #include "platform/ui/Controls.h"
@@ -426,6 +429,30 @@ TEST_F(WindowServicesTest, PopupMenusOfferOnlyWhatCanBeChosen) {
         EXPECT_NE(failures[0].find(c.failure), std::string::npos) << failures[0];
     }
     EXPECT_EQ(form.log.size(), 2u); // nothing ran
+}
+
+// At the console a pop-up menu's entry is chosen by its number or by its caption, in any case and
+// without its "&"; anything else is refused.
+TEST_F(WindowServicesTest, AConsoleReplyChoosesAnEntryByItsNumberOrItsCaption) {
+    frmHost form;
+    form.Show();
+    std::istringstream in("1\nadd project\nDefault Location\nAdd\n");
+    std::ostringstream out;
+    ui::ConsoleUser console(ui::ConsoleUser::Mode::Answers, in, out);
+    ui::UserScope scope(console);
+    for (int i = 0; i < 3; ++i)
+        form.PopupMenu(form.mnuTree);
+    EXPECT_EQ(form.log.size(), 3u) << out.str();
+    EXPECT_EQ(form.log[1], "add");
+    EXPECT_EQ(form.log[2], "build default");
+    try {
+        form.PopupMenu(form.mnuTree);
+        ADD_FAILURE() << "a reply that is no entry was taken";
+    } catch (const ui::ReplyRefused& refused) {
+        EXPECT_NE(std::string(refused.what()).find("\"Add\" is not one of the menu's entries"),
+                  std::string::npos)
+            << refused.what();
+    }
 }
 
 TEST_F(WindowServicesTest, KeysReachTheFormFirstWithKeyPreview) {
