@@ -115,6 +115,7 @@ struct BuildRun {
 
     enum class Row { Next, Stop, Abort };
     Row BuildRow(int position);
+    void SetRequestedVersion(const std::string& path);
 
     frmBuilder& Window;
     std::optional<BusyScope> Busy;
@@ -126,6 +127,26 @@ struct BuildRun {
     long Built{0};
     long Errors{0};
 };
+
+// Gives the project the version the options ask for, unless that is older than its own and the user
+// keeps the project's.
+void BuildRun::SetRequestedVersion(const std::string& path) {
+    const auto& options = *Window.moOptions;
+    if (options.VersionComponents().empty())
+        return;
+    const ProjectVersion current{ProjectValue(path, "MajorVer"), ProjectValue(path, "MinorVer"),
+                                 ProjectValue(path, "RevisionVer")};
+    const ProjectVersion requested{options.Major(), options.Minor(), options.Revision()};
+    if (IsOlderVersion(requested, current) &&
+        ui::MsgBox("The new build number requested, is older than the existing version number "
+                   "for this component." +
+                       vb::vbCrLf + "Do you wish to change it's version to your new value?",
+                   ui::vbYesNo + ui::vbQuestion) != ui::vbYes)
+        return;
+    SetVBPValue(path, "MajorVer", std::to_string(requested.Major));
+    SetVBPValue(path, "MinorVer", std::to_string(requested.Minor));
+    SetVBPValue(path, "RevisionVer", std::to_string(requested.Revision));
+}
 
 BuildRun::Row BuildRun::BuildRow(int position) {
     auto& w = Window;
@@ -184,24 +205,7 @@ BuildRun::Row BuildRun::BuildRow(int position) {
                  w.UpdateProjectReferences(path);
                  w.WriteLog("Updating References on " + path);
              }},
-            {1080,
-             [&] {
-                 if (w.moOptions->VersionComponents().empty())
-                     return;
-                 const ProjectVersion current{ProjectValue(path, "MajorVer"), ProjectValue(path, "MinorVer"),
-                                              ProjectValue(path, "RevisionVer")};
-                 const ProjectVersion requested{w.moOptions->Major(), w.moOptions->Minor(),
-                                                w.moOptions->Revision()};
-                 if (IsOlderVersion(requested, current) &&
-                     ui::MsgBox("The new build number requested, is older than the existing version number "
-                                "for this component." +
-                                    vb::vbCrLf + "Do you wish to change it's version to your new value?",
-                                ui::vbYesNo + ui::vbQuestion) != ui::vbYes)
-                     return;
-                 SetVBPValue(path, "MajorVer", std::to_string(requested.Major));
-                 SetVBPValue(path, "MinorVer", std::to_string(requested.Minor));
-                 SetVBPValue(path, "RevisionVer", std::to_string(requested.Revision));
-             }},
+            {1080, [&] { SetRequestedVersion(path); }},
             {1090,
              [&] {
                  const std::size_t logged = w.txtLogFile.Text().size();

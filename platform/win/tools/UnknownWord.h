@@ -12,7 +12,7 @@ namespace win {
 // nor the name of one of its subcommands; "" when there is none.
 inline std::string UnknownWordBeforeSubcommand(CLI::App& app, int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
+        std::string word = argv[i];
         if (word == "--")
             return {};
         if (word.empty() || word[0] != '-') {
