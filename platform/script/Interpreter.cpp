@@ -913,6 +913,18 @@ void Interpreter::ExecErase(const EraseStmt& stmt, Frame& frame) {
     target = Value(std::move(fresh));
 }
 
+// The expression's value; under On Error Resume Next an error in it is recorded and nullopt answers.
+std::optional<Value> Interpreter::EvalOrRecord(const Expr& expr, Frame& frame) {
+    try {
+        return Eval(expr, frame);
+    } catch (const vb::Error& e) {
+        if (!frame.resumeNext)
+            throw;
+        SetErr(e);
+        return std::nullopt;
+    }
+}
+
 // A condition's truth; under On Error Resume Next an error in it is recorded and onError answers.
 bool Interpreter::Test(const Expr& condition, Frame& frame, bool onError) {
     if (!frame.resumeNext)
@@ -933,15 +945,10 @@ Interpreter::Flow Interpreter::ExecIf(const IfStmt& stmt, Frame& frame) {
 }
 
 Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& stmt, Frame& frame) {
-    Value subject;
-    try {
-        subject = Eval(*stmt.subject, frame);
-    } catch (const vb::Error& e) {
-        if (!frame.resumeNext)
-            throw;
-        SetErr(e); // the next statement is the one after End Select: no Case runs
+    const auto evaluated = EvalOrRecord(*stmt.subject, frame);
+    if (!evaluated) // the next statement is the one after End Select: no Case runs
         return Flow::Normal;
-    }
+    const Value& subject = *evaluated;
     for (const CaseBranch& branch : stmt.cases) {
         for (const auto& candidate : branch.values) {
             bool match = false;
@@ -1078,14 +1085,8 @@ Interpreter::Flow Interpreter::ExecWhile(const WhileStmt& stmt, Frame& frame) {
 }
 
 Interpreter::Flow Interpreter::ExecWith(const WithStmt& stmt, Frame& frame) {
-    Value object;
-    try {
-        object = Eval(*stmt.object, frame);
-    } catch (const vb::Error& e) {
-        if (!frame.resumeNext)
-            throw;
-        SetErr(e); // the next statement is the body's first; its members of the object fail in turn
-    }
+    // After an error the next statement is the body's first; its members of the object fail in turn.
+    Value object = EvalOrRecord(*stmt.object, frame).value_or(Value());
     if (!frame.with)
         frame.with = std::make_unique<std::vector<Value>>();
     frame.with->push_back(std::move(object));

@@ -200,6 +200,7 @@ private:
     Flow ExecWith(const WithStmt& stmt, Frame& frame);
     Flow LoopBody(const Block& body, Frame& frame, Flow exit, bool& leave);
     bool Test(const Expr& condition, Frame& frame, bool onError);
+    std::optional<Value> EvalOrRecord(const Expr& expr, Frame& frame);
     void DeclareGlobals(const std::vector<const Stmt*>& declarations);
     void DeclareLocals(const std::vector<const Stmt*>& declarations, Locals& into);
     Variable MakeDeclared(const VariableDecl& declaration);
