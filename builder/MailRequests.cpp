@@ -109,22 +109,6 @@ bool TakenByAnother(const vb::Error& error) {
 
 } // namespace
 
-std::string EscapeControls(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32 && byte != 127) {
-            out += c;
-            continue;
-        }
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-        out += hex;
-    }
-    return out;
-}
-
 std::string WithoutFolders(std::string_view text) {
     std::string out;
     out.reserve(text.size());

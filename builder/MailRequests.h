@@ -48,6 +48,7 @@
 
 #include "builder/clsOptions.h"
 #include "platform/vb/Variant.h"
+#include "platform/win/Messages.h"
 
 // The commands of a request body.
 struct MailRequest {
@@ -60,8 +61,7 @@ struct MailRequest {
 
 MailRequest ParseRequestBody(const std::string& body);
 
-// The text with each control character (below 32, and 127) written as "\xHH" (upper-case hex).
-std::string EscapeControls(std::string_view text);
+using win::EscapeControls;
 
 // The text with every path in it cut to its last name. A path starts at a drive ("C:\Src\Tool.vbp"),
 // at "\\" (a share), or at "/" after the line's start, a blank, a quote or an opening bracket (a

@@ -15,9 +15,19 @@
 #include "platform/ui/UserCommand.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Messages.h"
 
 namespace ui {
+namespace {
+
+// Text from the program or its files as the terminal gets it: control characters escaped, so that a
+// name read from a file cannot act on the terminal, and each line ended by LF.
+std::string Shown(std::string_view text) {
+    return win::LinesForTerminal(text);
+}
+
+} // namespace
 
 ConsoleUser::ConsoleUser(Mode mode, std::istream& in, std::ostream& out)
     : m_mode(mode), m_in(in), m_out(out) {}
@@ -58,13 +68,13 @@ void ConsoleUser::Refuse(const std::string& message) {
 
 void ConsoleUser::Echo(const std::string& reply) {
     if (m_mode == Mode::Answers)
-        m_out << reply << "\n";
+        m_out << Shown(reply) << "\n";
 }
 
 int ConsoleUser::MessageBox(const MessageRequest& request) {
     const auto buttons = MessageButtons(request.Style);
     const int fallback = DefaultAnswer(request.Style);
-    m_out << "[" << request.Title << "] " << request.Prompt << "\n";
+    m_out << "[" << Shown(request.Title) << "] " << Shown(request.Prompt) << "\n";
     std::string choices;
     for (int button : buttons)
         choices += (choices.empty() ? "" : "/") + AnswerName(button);
@@ -90,10 +100,10 @@ int ConsoleUser::MessageBox(const MessageRequest& request) {
 }
 
 std::optional<std::string> ConsoleUser::InputBox(const InputRequest& request) {
-    m_out << "[" << request.Title << "] " << request.Prompt << "\n  [" << request.Default << "] "
-          << std::flush;
+    m_out << "[" << Shown(request.Title) << "] " << Shown(request.Prompt) << "\n  [" << Shown(request.Default)
+          << "] " << std::flush;
     if (m_mode == Mode::Defaults) {
-        m_out << request.Default << "\n";
+        m_out << Shown(request.Default) << "\n";
         return request.Default;
     }
     const auto line = ReadLine({{request.Title, request.Prompt}});
@@ -108,9 +118,9 @@ std::optional<std::string> ConsoleUser::InputBox(const InputRequest& request) {
 }
 
 std::optional<std::string> ConsoleUser::FileDialog(const FileRequest& request) {
-    m_out << "[" << request.Title << "] path (empty to cancel)";
+    m_out << "[" << Shown(request.Title) << "] path (empty to cancel)";
     if (!request.FileName.empty())
-        m_out << " [" << request.FileName << "]";
+        m_out << " [" << Shown(request.FileName) << "]";
     m_out << ": " << std::flush;
     const auto line = ReadLine({{request.Title}});
     if (!line || line->empty()) {
@@ -128,7 +138,7 @@ void ConsoleUser::ShowModal(Form& form) {
             return {};
         return command && !command->Caption().empty() ? command->Caption() : button->Name();
     };
-    m_out << "[" << form.Caption() << "]\n";
+    m_out << "[" << Shown(form.Caption()) << "]\n";
     if (m_mode == Mode::Defaults) {
         Control* button = form.DefaultButton();
         const bool usable = button && button->Enabled() && button->Visible();
@@ -185,7 +195,7 @@ void ConsoleUser::Follow(Form& form, const std::string& command) {
         if (m_mode == Mode::Answers)
             Refuse(e.Description());
         else
-            m_out << "  " << e.Description() << "\n";
+            m_out << "  " << Shown(e.Description()) << "\n";
     }
 }
 
@@ -213,16 +223,16 @@ Menu* ConsoleUser::PopupMenu(Form&, Menu& menu) {
                 continue;
             const std::string indent(static_cast<std::size_t>(2 * depth + 2), ' ');
             if (!entry->Entries().empty()) {
-                m_out << indent << "   " << entry->Caption() << ":\n";
+                m_out << indent << "   " << Shown(entry->Caption()) << ":\n";
                 list(*entry, depth + 1);
                 continue;
             }
             if (!entry->Enabled()) {
-                m_out << indent << "   (" << entry->Caption() << ")\n";
+                m_out << indent << "   (" << Shown(entry->Caption()) << ")\n";
                 continue;
             }
             shown.push_back(entry);
-            m_out << indent << shown.size() << ". " << entry->Caption() << "\n";
+            m_out << indent << shown.size() << ". " << Shown(entry->Caption()) << "\n";
         }
     };
     list(menu, 0);
@@ -253,7 +263,7 @@ Menu* ConsoleUser::PopupMenu(Form&, Menu& menu) {
 }
 
 void ConsoleUser::ShowHelp(const HelpRequest& request) {
-    m_out << "[Help] " << request.File << " (command " << request.Command << ", topic " << request.Data
+    m_out << "[Help] " << Shown(request.File) << " (command " << request.Command << ", topic " << request.Data
           << ")\n";
 }
 

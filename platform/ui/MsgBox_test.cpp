@@ -205,6 +205,26 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleAnswers,
                                            ConsoleCase{"4\n", 2, ui::vbRetry},
                                            ConsoleCase{"  ignore \n", 2, ui::vbIgnore}));
 
+// What a dialog shows comes from the program's files too (a project's name, a file name): its control
+// characters reach the terminal escaped, and its lines end in LF.
+TEST(ConsoleUser, DialogTextReachesTheTerminalWithItsControlCharactersEscaped) {
+    const std::string hostile = "Demo\x1B]0;PWN\x07\x1B[2JLib";
+    const std::string shown = "Demo\\x1B]0;PWN\\x07\\x1B[2JLib";
+    std::istringstream in("");
+    std::ostringstream out;
+    ui::ConsoleUser user(ui::ConsoleUser::Mode::Defaults, in, out);
+    user.MessageBox({"'" + hostile + "' could not be loaded.\r\nContinue loading the project?", 4, hostile});
+    user.InputBox({"Name of " + hostile, "T", hostile});
+    ui::FileRequest file;
+    file.Title = hostile;
+    user.FileDialog(file);
+    EXPECT_EQ(out.str().find_first_of("\x1B\x07\r"), std::string::npos) << out.str();
+    for (const auto& line :
+         {"[" + shown + "] '" + shown + "' could not be loaded.\nContinue loading the project?",
+          "Name of " + shown + "\n  [" + shown + "]", "[" + shown + "] path"})
+        EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+}
+
 TEST(ConsoleUser, WithoutATerminalTakesDefaultsAndNeverReads) {
     std::istringstream in("n\nsomething\nC:\\x.bpf\n");
     std::ostringstream out;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/win/Messages.h"
+
 namespace win {
 namespace {
 
@@ -108,12 +110,26 @@ std::string TextForTerminal(std::string_view text) {
         const bool utf8 = Utf8ToNarrow(part) != part || std::none_of(part.begin(), part.end(), [](char c) {
                               return static_cast<unsigned char>(c) >= 0x80;
                           });
-        out += utf8 ? std::string(part) : NarrowToUtf8(part);
+        out += EscapeControls(utf8 ? part : std::string_view(NarrowToUtf8(part)));
         if (end < text.size())
             out += text[end];
         start = end + 1;
     }
     return out;
+}
+
+std::string LinesForTerminal(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        out += TextForTerminal(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
+            return out;
+        out += '\n';
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
 }
 
 } // namespace win

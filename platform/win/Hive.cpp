@@ -102,6 +102,14 @@ bool Hive::Exists(KeyId id) {
     return s.Bind(1, id).Step();
 }
 
+std::size_t Hive::Depth(KeyId id) {
+    // Roots have the parent 0; the walk up stops there.
+    Statement s(m_db, "WITH RECURSIVE up(id, n) AS (SELECT parent, 0 FROM keys WHERE id = ?1"
+                      " UNION ALL SELECT k.parent, up.n + 1 FROM keys k JOIN up ON k.id = up.id)"
+                      " SELECT max(n) FROM up");
+    return s.Bind(1, id).Step() ? static_cast<std::size_t>(s.Int(0)) : 0;
+}
+
 std::string Hive::KeyName(KeyId id) {
     Statement s(m_db, "SELECT name FROM keys WHERE id = ?1");
     return s.Bind(1, id).Step() ? s.Text(0) : std::string();
@@ -231,6 +239,15 @@ std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path) {
         start = end + 1;
     }
     return names;
+}
+
+std::string NewKeyProblem(std::size_t baseDepth, const std::vector<std::string>& names) {
+    for (const auto& name : names)
+        if (name.size() > Registry::kMaxKeyNameLength)
+            return fmt::format("a key name longer than {} characters", Registry::kMaxKeyNameLength);
+    if (baseDepth + names.size() > Registry::kMaxKeyDepth)
+        return fmt::format("a key more than {} levels deep", Registry::kMaxKeyDepth);
+    return {};
 }
 
 std::optional<KeyId> Walk(Hive& hive, KeyId from, const std::vector<std::string>& names) {

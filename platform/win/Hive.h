@@ -47,6 +47,8 @@ public:
     static bool IsRoot(HKEY key) { return key >= HKEY_CLASSES_ROOT && key <= HKEY_PERFORMANCE_DATA; }
 
     bool Exists(KeyId id);
+    // How many levels the key lies below its root (a root: 0).
+    std::size_t Depth(KeyId id);
     std::string KeyName(KeyId id);
     std::optional<KeyId> Child(KeyId parent, std::string_view name);
     KeyId AddChild(KeyId parent, std::string_view name, std::string_view className);
@@ -91,6 +93,11 @@ Hive& CurrentHive();
 
 // Splits "a\b\c" into names; nullopt for a leading "\" or an empty name in the middle.
 std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path);
+
+// Why a key with these names, made below a key `baseDepth` levels below its root, would break one
+// of the registry's limits (Registry::kMaxKeyNameLength, Registry::kMaxKeyDepth); "" when it would
+// not. The one check of every place that makes keys.
+std::string NewKeyProblem(std::size_t baseDepth, const std::vector<std::string>& names);
 
 // Follows names from a key; nullopt when one is missing.
 std::optional<KeyId> Walk(Hive& hive, KeyId from, const std::vector<std::string>& names);

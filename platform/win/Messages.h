@@ -1,5 +1,6 @@
 #pragma once
 // Text that goes into the programs' error messages.
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,25 @@ inline std::string CutForMessage(std::string_view text, std::size_t limit = kMes
     if (text.size() <= limit)
         return std::string(text);
     return std::string(text.substr(0, limit)) + "...";
+}
+
+// The text with each control character (below 32, and 127) written as "\xHH" (upper-case hex), so
+// that a name read from a file cannot move a terminal's cursor, retitle its window or start a line
+// of its own, and a log keeps one entry a line.
+inline std::string EscapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte != 127) {
+            out += c;
+            continue;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+        out += hex;
+    }
+    return out;
 }
 
 } // namespace win

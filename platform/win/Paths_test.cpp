@@ -31,9 +31,24 @@ TEST(TerminalText, NarrowNamesAreShownAsUtf8AndUtf8NamesStayAsTheyAre) {
          "/home/\xC3\xA9t\xC3\xA9/Proj\\mod\xC3\x89.bas"}, // both
         {"C:\\plain\\Module1.bas", "C:\\plain\\Module1.bas"},
         {"", ""},
+        // Control characters never reach the terminal as such.
+        {"Demo\x1B]0;PWN\x07\x1B[2JLib", "Demo\\x1B]0;PWN\\x07\\x1B[2JLib"},
+        {"C:\\a\x7F\tb\\caf\xE9\r\n", "C:\\a\\x7F\\x09b\\caf\xC3\xA9\\x0D\\x0A"},
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(TextForTerminal(text), shown) << text;
+}
+
+TEST(TerminalText, TextOfSeveralLinesKeepsItsLinesAndEscapesTheRest) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"one\r\ntwo\nthree\rfour", "one\ntwo\nthree\nfour"},
+        {"ends\r\n", "ends\n"},
+        {"\x1B[2J\r\n\x07", "\\x1B[2J\n\\x07"},
+        {"caf\xE9\r\n\ttab", "caf\xC3\xA9\n\\x09tab"},
+        {"", ""},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(LinesForTerminal(text), shown) << text;
 }
 
 TEST_F(PathsTest, NamesInTheNarrowCodePageFindTheirUtf8Files) {

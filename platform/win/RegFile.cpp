@@ -147,9 +147,8 @@ private:
         auto names = detail::SplitKeyPath(slash == std::string_view::npos ? "" : text.substr(slash + 1));
         if (!names)
             return Problem(fmt::format("bad key path [{}]", text));
-        if (names->size() > kMaxKeyDepth)
-            return Problem(
-                fmt::format("a key more than {} levels deep: [{}]", kMaxKeyDepth, win::CutForMessage(text)));
+        if (auto problem = detail::NewKeyProblem(0, *names); !problem.empty())
+            return Problem(fmt::format("{}: [{}]", problem, win::CutForMessage(text)));
         if (remove) {
             if (names->empty())
                 return Problem("a root key cannot be deleted");

@@ -187,6 +187,8 @@ LONG RegCreateKeyEx(HKEY hKey, std::string_view subKey, DWORD, std::string_view 
         // Looked up again inside the transaction: the key may have been deleted meanwhile.
         Hive::Transaction transaction(hive);
         auto base = Lookup(hive, hKey);
+        if (!detail::NewKeyProblem(hive.Depth(base.id), names).empty())
+            throw Failure{ERROR_INVALID_PARAMETER};
         KeyId id = base.id;
         bool created = false;
         for (const auto& name : names) {
@@ -357,6 +359,10 @@ KeyId Create(HKEY root, std::string_view path) {
             id = *child;
             continue;
         }
+        if (!created)
+            if (auto problem = detail::NewKeyProblem(0, names); !problem.empty())
+                throw RegistryError(ERROR_INVALID_PARAMETER,
+                                    "cannot create " + Describe(root, path) + ": " + problem);
         // Asked once, above the first new key: the keys made below it carry no mark (asking at each
         // level would walk up the whole chain again, a cost growing with the depth's square).
         if (!created && hive.ReadOnly(id))

@@ -97,7 +97,9 @@ inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 LONG RegOpenKeyEx(HKEY hKey, std::string_view subKey, DWORD options, REGSAM samDesired, HKEY* result);
 
 // Opens or creates subKey (and the missing keys above it) with the class text className.
-// disposition (may be null) receives REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY.
+// disposition (may be null) receives REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY. A key that
+// would lie more than 512 levels below its root, or a name longer than 255 characters, answers
+// ERROR_INVALID_PARAMETER (Registry::kMaxKeyDepth, kMaxKeyNameLength).
 LONG RegCreateKeyEx(HKEY hKey, std::string_view subKey, DWORD reserved, std::string_view className,
                     DWORD options, REGSAM samDesired, const void* securityAttributes, HKEY* result,
                     DWORD* disposition);
@@ -158,6 +160,13 @@ std::optional<std::string> GetString(HKEY root, std::string_view path, std::stri
 std::optional<DWORD> GetDword(HKEY root, std::string_view path, std::string_view name);
 std::optional<RegValue> GetValue(HKEY root, std::string_view path, std::string_view name);
 
+// Windows' own limits, kept wherever a key is made (RegCreateKeyEx, the writes below, CreateKey,
+// .reg import): no key more than kMaxKeyDepth levels below its root, no key name longer than
+// kMaxKeyNameLength characters. A key beyond them is refused (ERROR_INVALID_PARAMETER, and a message
+// naming the key); keys that exist already are opened and read as before.
+inline constexpr std::size_t kMaxKeyDepth = 512;
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+
 // Writes create the key (and the keys above it) when missing. Throw RegistryError on failure.
 void SetString(HKEY root, std::string_view path, std::string_view name, std::string_view value,
                DWORD type = REG_SZ);
@@ -185,10 +194,8 @@ void SetReadOnly(HKEY root, std::string_view path, bool readOnly);
 // "file:line: message" and skipped; the rest is imported. A line whose characters the narrow code
 // page lacks is imported with "?" in their place and named in a warning. A file that is not a .reg
 // file at all, or one larger than kMaxRegFileBytes, throws RegistryError and imports nothing.
-// A key line naming a key more than kMaxKeyDepth levels below its root (Windows' own limit) is
-// such a bad line.
+// A key line that would make a key beyond the limits below is such a bad line.
 inline constexpr std::size_t kMaxRegFileBytes = std::size_t{64} << 20;
-inline constexpr std::size_t kMaxKeyDepth = 512;
 struct ImportResult {
     int keys{0};
     int values{0};

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/win/Hive.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
 #include "platform/win/TestMachine.h"
@@ -412,8 +413,22 @@ template <typename Work> void OnSmallStack(Work work) {
     ::pthread_attr_destroy(&attributes);
 }
 
+// Makes the chain of keys below Software\Deep straight in the hive, as a hive written before the
+// limits were kept may hold it.
+void MakeDeepChainInHive(std::size_t levels) {
+    Registry::CreateKey(HKEY_CURRENT_USER, "Software\\Deep");
+    auto& hive = detail::CurrentHive();
+    detail::Hive::Transaction transaction(hive);
+    auto id = *detail::Walk(hive, detail::Hive::RootId(HKEY_CURRENT_USER), {"Software", "Deep"});
+    for (std::size_t i = 0; i < levels; ++i) {
+        const auto child = hive.Child(id, "k");
+        id = child ? *child : hive.AddChild(id, "k", {});
+    }
+    transaction.Commit();
+}
+
 // Windows keeps keys within 512 levels of their root; a file asking for more is refused at that
-// line. A tree deeper than that (made through the functions) is exported and deleted all the same.
+// line. A tree deeper than that (left by an older hive) is exported and deleted all the same.
 TEST_F(RegistryTest, KeysBeyondTheDepthLimitAreRefusedAtImportAndDeepTreesExportWithoutRecursion) {
     const auto line = [](std::size_t levels) { return "[HKEY_CURRENT_USER\\" + DeepKey(levels) + "]\n"; };
     // Software\Deep are two of the levels.
@@ -430,7 +445,14 @@ TEST_F(RegistryTest, KeysBeyondTheDepthLimitAreRefusedAtImportAndDeepTreesExport
     EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, DeepKey(Registry::kMaxKeyDepth - 1)));
 
     const std::size_t deep = 3000;
-    Registry::SetString(HKEY_CURRENT_USER, DeepKey(deep), "bottom", "reached");
+    MakeDeepChainInHive(deep);
+    HKEY bottomKey{};
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, DeepKey(deep), 0, KEY_WRITE, &bottomKey), ERROR_SUCCESS);
+    const std::string reached = "reached";
+    ASSERT_EQ(RegSetValueEx(bottomKey, "bottom", 0, REG_SZ, reinterpret_cast<const BYTE*>(reached.data()),
+                            static_cast<DWORD>(reached.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(bottomKey);
     OnSmallStack([&] {
         for (const auto& [root, path] : {std::pair{HKEY_CURRENT_USER, std::string("Software\\Deep")},
                                          std::pair{HKEY_CURRENT_USER, std::string()}}) {
@@ -444,6 +466,79 @@ TEST_F(RegistryTest, KeysBeyondTheDepthLimitAreRefusedAtImportAndDeepTreesExport
         Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\Deep");
     });
     EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, "Software\\Deep"));
+}
+
+// The same limits hold wherever a key is made: a key 512 levels below its root and a name of 255
+// characters are made, one level or one character more is refused, naming the key, and nothing of
+// it is made.
+TEST_F(RegistryTest, EveryWayOfMakingAKeyKeepsTheDepthAndNameLimits) {
+    const std::string longest(Registry::kMaxKeyNameLength, 'n');
+    const std::string tooLong = longest + "n";
+    struct Case {
+        const char* what;
+        std::string path; // below HKEY_CURRENT_USER
+        bool made;
+        const char* why = ""; // words of the refusal
+    };
+    // Software\Deep are two of the levels.
+    const Case cases[] = {
+        {"at the depth limit", DeepKey(Registry::kMaxKeyDepth - 2), true},
+        {"past the depth limit", DeepKey(Registry::kMaxKeyDepth - 1), false, "more than 512 levels deep"},
+        {"the longest name", "Software\\Deep\\" + longest, true},
+        {"a name too long", "Software\\Deep\\" + tooLong + "\\below", false, "longer than 255 characters"},
+    };
+    const auto made = [](const std::string& path) { return Registry::KeyExists(HKEY_CURRENT_USER, path); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The C++ API: set and create.
+        if (c.made) {
+            Registry::SetString(HKEY_CURRENT_USER, c.path, "v", "1");
+        } else {
+            try {
+                Registry::SetString(HKEY_CURRENT_USER, c.path, "v", "1");
+                ADD_FAILURE() << "made";
+            } catch (const RegistryError& error) {
+                EXPECT_EQ(error.Code(), ERROR_INVALID_PARAMETER);
+                EXPECT_TRUE(
+                    std::string(error.what()).starts_with("cannot create HKEY_CURRENT_USER\\Software\\Deep"))
+                    << error.what();
+                EXPECT_NE(std::string(error.what()).find(c.why), std::string::npos) << error.what();
+            }
+            EXPECT_THROW(Registry::CreateKey(HKEY_CURRENT_USER, c.path), RegistryError);
+        }
+        EXPECT_EQ(made(c.path), c.made);
+        Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\Deep");
+
+        // The Win32-style function, from a root and from a key below it.
+        HKEY software{};
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software", 0, "", 0, KEY_ALL_ACCESS, nullptr, &software,
+                                 nullptr),
+                  ERROR_SUCCESS);
+        for (const auto& [base, path] :
+             {std::pair{HKEY_CURRENT_USER, c.path},
+              std::pair{software, c.path.substr(std::string("Software\\").size())}}) {
+            HKEY key{};
+            EXPECT_EQ(RegCreateKeyEx(base, path, 0, "", 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                      c.made ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER);
+            if (c.made)
+                RegCloseKey(key);
+            EXPECT_EQ(made(c.path), c.made);
+            Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\Deep");
+        }
+        RegCloseKey(software);
+
+        // Import.
+        const auto result =
+            Registry::ImportRegText("REGEDIT4\n[HKEY_CURRENT_USER\\" + c.path + "]\n", "k.reg");
+        EXPECT_EQ(result.problems.empty(), c.made);
+        if (!c.made) {
+            ASSERT_EQ(result.problems.size(), 1u);
+            EXPECT_TRUE(result.problems[0].starts_with("k.reg:2: a key")) << result.problems[0];
+        }
+        EXPECT_EQ(made(c.path), c.made);
+        EXPECT_FALSE(made("Software\\Deep") && !c.made) << "nothing of a refused key is made";
+        Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\Deep");
+    }
 }
 
 TEST_F(RegistryTest, ExportAndImportRoundTrip) {
@@ -569,6 +664,40 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
     EXPECT_EQ(std::filesystem::read_symlink(device), "/dev/null");
     HKEY key{};
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Tool", 0, KEY_WRITE, &key), ERROR_ACCESS_DENIED);
+}
+
+// The output of a command, standard output and error together, with its exit code.
+std::pair<std::string, int> ToolOutput(const std::string& arguments) {
+    FILE* pipe = ::popen((std::string("'") + TAMSIK_REG_TOOL + "' " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return {"popen failed", -1};
+    std::string output;
+    std::array<char, 4096> buffer{};
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// Names and data in the hive are anyone's text: the tool shows their control characters escaped,
+// never as bytes a terminal would act on.
+TEST_F(RegistryTest, TheToolEscapesControlCharactersOfNamesAndData) {
+    const std::string hostile = "Demo\x1B]0;PWN\x07\x1B[2JLib";
+    Registry::SetString(HKEY_CURRENT_USER, "Software\\Shown\\" + hostile, hostile, hostile + "\r\nmore");
+    Registry::CloseHive();
+    NoLeakCheckInChildren fasterChildren;
+    const std::string shown = "Demo\\x1B]0;PWN\\x07\\x1B[2JLib";
+    for (const auto& [arguments, expected] :
+         {std::pair{std::string(R"(query "HKEY_CURRENT_USER\Software\Shown")"),
+                    "HKEY_CURRENT_USER\\Software\\Shown\\" + shown + "\n"},
+          std::pair{"query \"HKEY_CURRENT_USER\\Software\\Shown\\" + hostile + "\"",
+                    "    " + shown + "    REG_SZ    " + shown + "\\x0D\\x0Amore\n"},
+          std::pair{std::string(R"(query "HKEY_CURRENT_USER\Software\Shown" "a)") + hostile + "\"",
+                    "tamsik-reg: no such value: a" + shown + "\n"}}) {
+        const auto [output, code] = ToolOutput(arguments);
+        EXPECT_NE(output.find(expected), std::string::npos) << arguments << "\n" << output;
+        EXPECT_EQ(output.find_first_of("\x1B\x07\r"), std::string::npos) << output;
+    }
 }
 
 // A word the tool does not know before the command is named, not answered "A subcommand is required".

@@ -78,7 +78,7 @@ std::shared_ptr<vbide::VBForm> OpenDesigner(vbide::VBE& vbe, const std::string& 
         throw std::invalid_argument(win::CutForMessage(form) + " has no designer");
     if (always || !component->HasOpenDesigner()) {
         component->Activate();
-        out << "Opened the designer of " << component->Name() << '\n';
+        out << "Opened the designer of " << win::TextForTerminal(component->Name()) << '\n';
     }
     return designer;
 }
@@ -133,10 +133,10 @@ const char* TypeName(vbide::vbext_ComponentType type) {
 void PrintControl(std::ostream& out, const vbide::CommandBarControl& control, int depth) {
     out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << (control.BeginGroup() ? "| " : "")
         << (control.Type() == vbide::msoControlPopup ? "> " : "- ")
-        << (control.Caption().empty() ? "(" + control.TooltipText() + ")"
-                                      : vbide::StripAccelerators(control.Caption()));
+        << win::TextForTerminal(control.Caption().empty() ? "(" + control.TooltipText() + ")"
+                                                          : vbide::StripAccelerators(control.Caption()));
     if (!control.Tag().empty())
-        out << "  [" << control.Tag() << "]";
+        out << "  [" << win::TextForTerminal(control.Tag()) << "]";
     if (control.Type() == vbide::msoControlButton && control.FaceId() != 0)
         out << "  face " << control.FaceId();
     if (control.HelpContextId() != 0)
@@ -202,7 +202,7 @@ void Click(vbide::VBE& vbe, std::ostream& out, const std::vector<std::string>& w
             controls = control->Controls();
         }
     }
-    out << "Clicked " << path << '\n';
+    out << "Clicked " << win::TextForTerminal(path) << '\n';
     control->Execute();
 }
 
@@ -339,8 +339,8 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
          [=](W a) {
              for (const auto& project : ProjectsNamed(vbe(), a)) {
                  project->Save();
-                 out() << "Saved " << project->Name() << " (" << win::TextForTerminal(project->FileName())
-                       << ")\n";
+                 out() << "Saved " << win::TextForTerminal(project->Name()) << " ("
+                       << win::TextForTerminal(project->FileName()) << ")\n";
              }
          }},
         {"compile", 0, 1, "compile [<project>]", "make the compiled file of the active (or named) project",
@@ -349,7 +349,7 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              if (!project)
                  throw std::invalid_argument("no project is open");
              project->MakeCompiledFile();
-             out() << "Compiled " << project->Name() << " to "
+             out() << "Compiled " << win::TextForTerminal(project->Name()) << " to "
                    << win::TextForTerminal(project->BuildFileName()) << '\n';
          }},
         {"list", 0, 0, "list", "print the projects and their components", [self](W) { self->List(); }},
@@ -454,8 +454,8 @@ void ActionRunner::List() {
         out << "No project is open.\n";
     const auto active = vbe.ActiveVBProject();
     for (const auto& project : *vbe.VBProjects()) {
-        out << "Project " << project->Name() << (project == active ? " (active)" : "") << ": "
-            << win::TextForTerminal(project->FileName()) << '\n';
+        out << "Project " << win::TextForTerminal(project->Name()) << (project == active ? " (active)" : "")
+            << ": " << win::TextForTerminal(project->FileName()) << '\n';
         for (const auto& component : *project->VBComponents()) {
             out << "  " << TypeName(component->Type()) << " " << win::TextForTerminal(component->Name());
             if (component->FileCount() > 0)
@@ -478,7 +478,7 @@ void ActionRunner::PrintPanes() {
         const auto component = window->Component();
         out << WindowTypeName(type) << " "
             << (component ? win::TextForTerminal(component->Project()->Name() + "." + component->Name())
-                          : window->Caption())
+                          : win::TextForTerminal(window->Caption()))
             << (window->Visible() ? "" : " (hidden)") << '\n';
     }
     if (!any)
@@ -487,7 +487,8 @@ void ActionRunner::PrintPanes() {
 
 void ActionRunner::PrintBar(const std::string& name) {
     const auto bar = Bar(*m_ide.Vbe(), name);
-    m_ide.Out() << "Command bar " << bar->Name() << " (" << bar->Controls()->Count() << " entries)\n";
+    m_ide.Out() << "Command bar " << win::TextForTerminal(bar->Name()) << " (" << bar->Controls()->Count()
+                << " entries)\n";
     PrintControls(m_ide.Out(), *bar->Controls(), 1);
 }
 
@@ -498,15 +499,15 @@ void ActionRunner::PrintWindows() {
         if (!form->Visible())
             continue;
         any = true;
-        out << "Window " << form->Name() << " [" << form->Caption() << "]\n";
+        out << "Window " << form->Name() << " [" << win::LinesForTerminal(form->Caption()) << "]\n";
         for (ui::Control* control : form->Controls()) {
             if (!control->Visible())
                 continue;
             if (auto* label = dynamic_cast<ui::Label*>(control); label && !label->Caption().empty())
-                out << "  " << label->Caption() << '\n';
+                out << "  " << win::LinesForTerminal(label->Caption()) << '\n';
             if (auto* list = dynamic_cast<ui::ListBox*>(control))
                 for (int i = 0; i < list->ListCount(); ++i)
-                    out << "  | " << list->List(i) << '\n';
+                    out << "  | " << win::TextForTerminal(list->List(i)) << '\n';
         }
     }
     if (!any)
@@ -524,7 +525,7 @@ void ActionRunner::PrintAddedEntries() {
         if (added.empty() && bar->BuiltIn())
             continue;
         any = true;
-        out << "Command bar " << bar->Name();
+        out << "Command bar " << win::TextForTerminal(bar->Name());
         if (!bar->BuiltIn())
             out << " (" << (bar->Visible() ? "shown" : "hidden") << ", position " << bar->Position()
                 << ", left " << bar->Left() << ", top " << bar->Top() << ")";
@@ -545,7 +546,8 @@ void ActionRunner::PrintAddIns() {
     for (const auto& entry : list) {
         const bool on = std::any_of(connected.begin(), connected.end(),
                                     [&](const auto& c) { return vb::EqualsNoCase(c, entry.progId); });
-        out << "Add-in " << entry.progId << "=" << entry.value << (on ? " (connected)" : "") << '\n';
+        out << "Add-in " << win::TextForTerminal(entry.progId) << "=" << win::TextForTerminal(entry.value)
+            << (on ? " (connected)" : "") << '\n';
     }
 }
 

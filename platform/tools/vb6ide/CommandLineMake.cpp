@@ -4,6 +4,7 @@
 #include "platform/vb/Text.h"
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBProject.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 
@@ -14,8 +15,8 @@ namespace vb6ide {
 namespace {
 
 void WriteLog(const std::string& log, const std::string& text) {
-    if (log.empty()) {
-        std::cout << text;
+    if (log.empty()) { // the terminal: names from the projects' files have their controls escaped
+        std::cout << win::LinesForTerminal(text);
         return;
     }
     win::WriteFileAtomic(win::ToNative(log), text);
@@ -87,8 +88,8 @@ int RunVbCommandLine(const VbCommandLine& given) {
                      log + error.Description() + "\r\n" +
                          (command.make ? "Build of '" + target + "' failed.\r\n" : std::string()));
         } catch (const vb::Error& logError) {
-            std::cerr << "vb6ide: cannot write the log " << command.log << ": " << logError.Description()
-                      << '\n';
+            std::cerr << "vb6ide: cannot write the log " << win::TextForTerminal(command.log) << ": "
+                      << win::LinesForTerminal(logError.Description()) << '\n';
         }
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Profile.h"
@@ -66,7 +67,7 @@ const char* ModeName(vbide::vbext_ConnectMode mode) {
 Ide::Ide(std::ostream& out) : m_out(out), m_vbe(vbide::VBE::Create()) {
     auto bars = vbide::CommandBars::Create();
     for (const auto& problem : bars->Load(CommandBarsFile()))
-        m_out << "warning: " << problem << '\n';
+        m_out << "warning: " << win::LinesForTerminal(problem) << '\n';
     m_vbe->SetCommandBars(std::move(bars));
 }
 
@@ -85,8 +86,9 @@ std::filesystem::path Ide::CommandBarsFile() {
 void Ide::Open(const std::string& windowsPath) {
     const auto projects = m_vbe->VBProjects()->AddFromFile(windowsPath);
     for (const auto& project : projects) {
-        m_out << "Loaded project " << project->Name() << " (" << project->VBComponents()->Count()
-              << " components) from " << project->FileName() << '\n';
+        m_out << "Loaded project " << win::TextForTerminal(project->Name()) << " ("
+              << project->VBComponents()->Count() << " components) from "
+              << win::TextForTerminal(project->FileName()) << '\n';
     }
 }
 
@@ -144,7 +146,7 @@ void Ide::Connect(const std::string& progId, vbide::vbext_ConnectMode mode) {
     m_connections.push_back({progId, object, addIn});
     std::vector<vb::Variant> custom;
     addIn->OnConnection(m_vbe, mode, nullptr, custom);
-    m_out << "Connected add-in " << progId << " (" << ModeName(mode) << ")\n";
+    m_out << "Connected add-in " << win::TextForTerminal(progId) << " (" << ModeName(mode) << ")\n";
 }
 
 void Ide::Disconnect(const std::string& progId, vbide::vbext_DisconnectMode mode) {
@@ -157,7 +159,7 @@ void Ide::Disconnect(const std::string& progId, vbide::vbext_DisconnectMode mode
         m_connections.erase(it);
         std::vector<vb::Variant> custom;
         connection.addIn->OnDisconnection(mode, custom);
-        m_out << "Disconnected add-in " << connection.progId << '\n';
+        m_out << "Disconnected add-in " << win::TextForTerminal(connection.progId) << '\n';
     } // the environment's last reference to the add-in goes here
     for (const auto& library : com::FreeUnusedLibraries())
         m_out << "Unloaded " << library.filename().string() << '\n';
@@ -181,7 +183,8 @@ bool Ide::Shutdown() {
         try {
             Disconnect(progId, vbide::vbext_dm_HostShutdown);
         } catch (const std::exception& e) {
-            m_out << "error: disconnecting " << progId << ": " << e.what() << '\n';
+            m_out << "error: disconnecting " << win::TextForTerminal(progId) << ": "
+                  << win::LinesForTerminal(e.what()) << '\n';
             if (!m_connections.empty() && m_connections.back().progId == progId)
                 m_connections.pop_back();
             ok = false;
@@ -190,7 +193,7 @@ bool Ide::Shutdown() {
     try {
         m_vbe->CommandBars()->Save(CommandBarsFile());
     } catch (const std::exception& e) {
-        m_out << "error: " << e.what() << '\n';
+        m_out << "error: " << win::LinesForTerminal(e.what()) << '\n';
         ok = false;
     }
     return ok;

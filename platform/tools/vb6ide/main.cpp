@@ -9,6 +9,7 @@
 #include "platform/tools/vb6ide/CommandLineMake.h"
 #include "platform/tools/vb6ide/Ide.h"
 #include "platform/vb/Error.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Paths.h"
 
 #include <CLI/CLI.hpp>
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
         if (auto command = vb6ide::ParseVbCommandLine(std::vector<std::string>(argv + 1, argv + argc)))
             return vb6ide::RunVbCommandLine(*command);
     } catch (const std::invalid_argument& e) {
-        std::cerr << "vb6ide: " << e.what() << '\n';
+        std::cerr << "vb6ide: " << win::LinesForTerminal(e.what()) << '\n';
         return 2;
     }
     CLI::App app{"vb6ide: the Visual Basic 6 development environment, headless"};
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
             planned.push_back({{"list"}, "vb6ide", "list"});
         vb6ide::ActionRunner::Check(planned);
     } catch (const vb6ide::ActionError& e) {
-        std::cerr << "vb6ide: " << e.what() << '\n';
+        std::cerr << "vb6ide: " << win::LinesForTerminal(e.what()) << '\n';
         return 2;
     }
 
@@ -103,13 +104,13 @@ int main(int argc, char** argv) {
                 exitCode = 1;
             runner.Run(planned);
         } catch (const vb6ide::ActionError& e) {
-            std::cerr << "vb6ide: " << e.what() << '\n';
+            std::cerr << "vb6ide: " << win::LinesForTerminal(e.what()) << '\n';
             exitCode = 1;
         }
         if (!ide.Shutdown())
             exitCode = 1;
     } catch (const std::exception& e) {
-        std::cerr << "vb6ide: " << e.what() << '\n';
+        std::cerr << "vb6ide: " << win::LinesForTerminal(e.what()) << '\n';
         return 1;
     }
     return exitCode;

@@ -27,6 +27,7 @@ Run RunIde(const std::vector<std::string>& args) {
 using Vb6Ide = vb6ide::test::ExampleGroup;
 using vb6ide::test::ReadFile;
 using vb6ide::test::WithFirstCodeLine;
+using vb6ide::test::WriteFile;
 
 TEST_F(Vb6Ide, HelpDocumentsTheActions) {
     const auto run = RunIde({"--help"});
@@ -35,6 +36,47 @@ TEST_F(Vb6Ide, HelpDocumentsTheActions) {
          {"--script", "--do", "click <bar> <caption>", "answer <reply>", "vbaddin.ini",
           "takes its default button", "Ctrl+A, or Home then Shift+End", "panes", "\"<dialog>=<reply>\""})
         EXPECT_NE(run.output.find(word), std::string::npos) << word;
+}
+
+// Names from a project's files reach the terminal with their control characters escaped: what was
+// loaded, the listing, a missing file's question and an error naming the project.
+TEST_F(Vb6Ide, ControlCharactersFromProjectFilesNeverReachTheTerminal) {
+    const std::string hostile = "Demo\x1B]0;PWN\x07\x1B[2JLib";
+    const std::string shown = "Demo\\x1B]0;PWN\\x07\\x1B[2JLib";
+    const auto project = folder / "DemoLib" / "DemoLib.vbp";
+    struct Case {
+        const char* what;
+        std::string from, to; // the project file's line, and what it becomes
+        std::vector<std::string> actions;
+        std::vector<std::string> expected; // lines of the output
+    };
+    const Case cases[] = {
+        {"the project's name",
+         "Name=\"DemoLib\"",
+         "Name=\"" + hostile + "\"",
+         {"--do", "list", "--do", "compile Nope"},
+         {"Loaded project " + shown + " (", "Project " + shown + " (active)", "vb6ide: "}},
+        {"a missing member's file",
+         "Class=COrder; COrder.cls",
+         "Class=COrder; " + hostile + ".cls",
+         {},
+         {shown + ".cls"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto text = ReadFile(project);
+        ASSERT_NE(text.find(c.from), std::string::npos);
+        std::string changed = text;
+        changed.replace(changed.find(c.from), c.from.size(), c.to);
+        WriteFile(project, changed);
+        std::vector<std::string> args{project.string(), "--no-addins"};
+        args.insert(args.end(), c.actions.begin(), c.actions.end());
+        const auto run = RunIde(args);
+        WriteFile(project, text);
+        EXPECT_EQ(run.output.find_first_of("\x1B\x07\r"), std::string::npos) << run.output;
+        for (const auto& line : c.expected)
+            EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
 }
 
 TEST_F(Vb6Ide, WithoutActionsItListsWhatItLoaded) {

@@ -18,6 +18,7 @@
 #include <iostream>
 
 #include "platform/vb/Error.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
@@ -70,8 +71,9 @@ std::string DataText(const RegValue& value) {
 }
 
 void PrintValue(const RegValue& value) {
-    fmt::print("    {}    {}    {}\n", value.name.empty() ? "(Default)" : value.name, TypeName(value.type),
-               DataText(value));
+    // Names and data are anyone's text: their control characters are escaped for the terminal.
+    fmt::print("    {}    {}    {}\n", value.name.empty() ? "(Default)" : win::TextForTerminal(value.name),
+               TypeName(value.type), win::TextForTerminal(DataText(value)));
 }
 
 std::vector<BYTE> ParseData(const std::string& type, const std::string& data, DWORD& regType) {
@@ -163,9 +165,9 @@ int main(int argc, char** argv) {
             for (const auto& f : importFiles) {
                 auto imported = Registry::ImportRegFile(FileArgument(f));
                 for (const auto& warning : imported.warnings)
-                    std::cerr << "warning: " << warning << '\n';
+                    std::cerr << "warning: " << win::TextForTerminal(warning) << '\n';
                 for (const auto& problem : imported.problems)
-                    std::cerr << problem << '\n';
+                    std::cerr << win::TextForTerminal(problem) << '\n';
                 if (!imported.problems.empty())
                     result = 3;
             }
@@ -188,11 +190,11 @@ int main(int argc, char** argv) {
                 PrintValue(*value);
                 return 0;
             }
-            fmt::print("{}\n", key);
+            fmt::print("{}\n", win::TextForTerminal(key));
             for (const auto& value : Registry::Values(root, path))
                 PrintValue(value);
             for (const auto& sub : Registry::SubKeys(root, path))
-                fmt::print("{}\\{}\n", key, sub);
+                fmt::print("{}\\{}\n", win::TextForTerminal(key), win::TextForTerminal(sub));
         } else if (*set) {
             DWORD regType = REG_SZ;
             auto bytes = ParseData(type, data, regType);
@@ -202,11 +204,11 @@ int main(int argc, char** argv) {
         }
         return 0;
     } catch (const RegistryError& error) {
-        std::cerr << "tamsik-reg: " << error.what() << '\n';
+        std::cerr << "tamsik-reg: " << win::LinesForTerminal(error.what()) << '\n';
     } catch (const vb::Error& error) {
-        std::cerr << "tamsik-reg: " << error.Description() << '\n';
+        std::cerr << "tamsik-reg: " << win::LinesForTerminal(error.Description()) << '\n';
     } catch (const std::exception& error) {
-        std::cerr << "tamsik-reg: " << error.what() << '\n';
+        std::cerr << "tamsik-reg: " << win::LinesForTerminal(error.what()) << '\n';
     }
     return 1;
 }
