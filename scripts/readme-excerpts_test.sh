@@ -104,6 +104,33 @@ check "Plindor Projects  [vbgroup]" "$scratch/listings.txt"
 check "References of demoreport\\demoreport.vbp" "$scratch/listings.txt"
 check "1. [x] demoreport\\demoreport.vbp |" "$scratch/listings.txt"
 
+# "A build project of your own", its commands as the README gives them, on a copy of the projects.
+(
+  cp -r vb6 mine && cd mine
+  plindor="$bin/builder/plindor"
+  {
+    "$plindor" --do "drop DemoLib/DemoLib.vbp DemoApp/DemoApp.vbp" \
+      --do "queue-add DemoLib.vbp" --do "queue-add DemoApp.vbp" \
+      --do 'queue "Arrange Queued Items" 1' --do "list queue" \
+      --do 'click File "Save Build Project"' --do "answer Mine.bpf"
+    sed -i -e 's/^breakcompat=.*/breakcompat=False\r/' -e 's/^breakonerror=.*/breakonerror=True\r/' \
+      -e 's/^builddir=.*/builddir=bin\r/' Mine.bpf
+    "$plindor" --do 'click File "Open Build Project"' --do "answer Mine.bpf" --do "list options"
+    "$plindor" Mine.bpf --answer "You are attempting=Yes" --do "list queue"
+    ls bin
+  } </dev/null >"$scratch/own-build.txt" 2>&1 || true
+)
+check "1. [x] Z:\\...\\DemoLib\\DemoLib.vbp |" "$scratch/own-build.txt"
+grep -q "^BuildPath : bin" "$scratch/own-build.txt" || {
+  echo "FAIL: the own build project's options were not set" >&2
+  failures=$((failures + 1))
+}
+check "[Plindor] Built 2 components." "$scratch/own-build.txt"
+grep -qx "DemoLib.dll" "$scratch/own-build.txt" || {
+  echo "FAIL: the own build project's build did not put DemoLib.dll into bin" >&2
+  failures=$((failures + 1))
+}
+
 # The demo's closing part, on the programs built here, in a machine folder of its own.
 mkdir -p "$scratch/tmp"
 (cd "$scratch/examples/.." && TMPDIR="$scratch/tmp" DEMO_BUILD="$bin" bash "$repo/scripts/demo.sh") \
