@@ -72,6 +72,12 @@ Value Position(long n) {
     return Int32(n);
 }
 
+// The bytes a string function scans, charged to the run's meter as work: a long scan reads the
+// clock as it goes.
+vb::ScanProgress Work(Interpreter& in) {
+    return [meter = in.Meter().get()](std::size_t bytes) { meter->ChargeWork(bytes); };
+}
+
 const ArrayPtr& ArrayArg(const Value& v) {
     if (!v.IsArray())
         throw vb::Error(vb::err::TypeMismatch);
@@ -106,7 +112,7 @@ Value Mid(Interpreter& in, Args& a) {
     return in.MakeText(Has(a, 2) ? vb::Mid(s, start, ToLong(a[2])) : vb::Mid(s, start));
 }
 
-Value InStr(Interpreter&, Args& a) {
+Value InStr(Interpreter& in, Args& a) {
     // InStr(s1, s2) or InStr(start, s1, s2 [, compare])
     const bool withStart = a.size() >= 3;
     const long start = withStart ? ToLong(a[0]) : 1;
@@ -114,14 +120,14 @@ Value InStr(Interpreter&, Args& a) {
     const Value& s2 = a[withStart ? 2 : 1];
     if (s1.IsNull() || s2.IsNull())
         return Value(vb::Null{});
-    return Position(vb::InStr(start, TextOf(s1), TextOf(s2), CompareMode(a, 3)));
+    return Position(vb::InStr(start, TextOf(s1), TextOf(s2), CompareMode(a, 3), Work(in)));
 }
 
-Value InStrRev(Interpreter&, Args& a) {
+Value InStrRev(Interpreter& in, Args& a) {
     if (a[0].IsNull() || a[1].IsNull())
         return Value(vb::Null{});
     const long start = Has(a, 2) ? ToLong(a[2]) : -1;
-    return Position(vb::InStrRev(TextOf(a[0]), TextOf(a[1]), start, CompareMode(a, 3)));
+    return Position(vb::InStrRev(TextOf(a[0]), TextOf(a[1]), start, CompareMode(a, 3), Work(in)));
 }
 
 Value Replace(Interpreter& in, Args& a) {
@@ -130,13 +136,14 @@ Value Replace(Interpreter& in, Args& a) {
     const long start = Has(a, 3) ? ToLong(a[3]) : 1;
     const long count = Has(a, 4) ? ToLong(a[4]) : -1;
     const vb::Compare compare = CompareMode(a, 5);
+    const vb::ScanProgress work = Work(in);
     // Know the result's size before building it: a replacement longer than what it replaces can
     // multiply the text.
     if (!find.empty() && replacement.size() > find.size() && start >= 1 && count != 0) {
         std::size_t hits = 0;
         long at = start;
         while (at <= vb::Len(expression) && (count < 0 || static_cast<long>(hits) < count)) {
-            const long found = vb::InStr(at, expression, find, compare);
+            const long found = vb::InStr(at, expression, find, compare, work);
             if (found == 0)
                 break;
             ++hits;
@@ -147,7 +154,7 @@ Value Replace(Interpreter& in, Args& a) {
             in.CheckTextRoom(std::size_t{1} << 40);
         in.CheckTextRoom(expression.size() + hits * growth);
     }
-    return in.MakeText(vb::Replace(expression, find, replacement, start, count, compare));
+    return in.MakeText(vb::Replace(expression, find, replacement, start, count, compare, work));
 }
 
 Value UCase(Interpreter& in, Args& a) {
@@ -185,10 +192,10 @@ Value String(Interpreter& in, Args& a) {
     return in.MakeText(vb::String(n, static_cast<int>(ToLong(c) & 0xFF)));
 }
 
-Value StrComp(Interpreter&, Args& a) {
+Value StrComp(Interpreter& in, Args& a) {
     if (a[0].IsNull() || a[1].IsNull())
         return Value(vb::Null{});
-    return Int16(vb::StrComp(TextOf(a[0]), TextOf(a[1]), CompareMode(a, 2)));
+    return Int16(vb::StrComp(TextOf(a[0]), TextOf(a[1]), CompareMode(a, 2), Work(in)));
 }
 
 Value StrReverse(Interpreter& in, Args& a) {
@@ -215,7 +222,7 @@ Value Split(Interpreter& in, Args& a) {
     // Each part costs an element besides its text: check before splitting a long text finely.
     if (!delimiter.View().empty())
         in.CheckTextRoom(expression.View().size() / delimiter.View().size() * sizeof(Value));
-    return TextArray(in, vb::Split(expression, delimiter, limit, CompareMode(a, 3)));
+    return TextArray(in, vb::Split(expression, delimiter, limit, CompareMode(a, 3), Work(in)));
 }
 
 Value Join(Interpreter& in, Args& a) {
@@ -233,9 +240,11 @@ Value Join(Interpreter& in, Args& a) {
     for (const Value& item : array->Items()) {
         if (&item != array->Items().data())
             joined.append(between);
+        const std::size_t before = joined.size();
         if (!item.IsNull())
             joined.append(TextOf(item).View());
         in.CheckTextRoom(joined.size() + between.size());
+        in.Meter()->ChargeWork(joined.size() - before + sizeof(Value));
     }
     return in.MakeText(std::move(joined));
 }
@@ -247,10 +256,12 @@ Value Filter(Interpreter& in, Args& a) {
     const std::string match = Text(a[1]);
     const bool include = Has(a, 2) ? ToBool(a[2]) : true;
     const vb::Compare compare = CompareMode(a, 3);
+    const vb::ScanProgress work = Work(in);
     std::vector<std::string> kept;
     for (const Value& item : array->Items()) {
         const TextOf s(item);
-        if ((vb::InStr(1, s, match, compare) > 0) == include)
+        in.Meter()->ChargeWork(sizeof(Value));
+        if ((vb::InStr(1, s, match, compare, work) > 0) == include)
             kept.emplace_back(s.View());
     }
     return TextArray(in, std::move(kept));

@@ -177,9 +177,21 @@ private:
     bool m_closed{false};
 };
 
+// A folder's Files or SubFolders. With a meter, the bytes given stay charged to it while the list
+// lives.
 class ItemsObject final : public Object {
 public:
-    explicit ItemsObject(std::vector<Value> items) : m_items(std::move(items)) {}
+    ItemsObject(std::vector<Value> items, MeterRef meter, std::size_t bytes)
+        : m_items(std::move(items)), m_meter(std::move(meter)), m_bytes(m_meter ? bytes : 0) {
+        if (m_meter)
+            m_meter->Charge(m_bytes);
+    }
+    ~ItemsObject() override {
+        if (m_meter)
+            m_meter->Release(m_bytes);
+    }
+    ItemsObject(const ItemsObject&) = delete;
+    ItemsObject& operator=(const ItemsObject&) = delete;
     std::string TypeName() const override { return "Collection"; }
     Value Invoke(const std::string& member, std::vector<Value>& args) override {
         if (member == "count")
@@ -202,11 +214,14 @@ public:
 
 private:
     std::vector<Value> m_items;
+    MeterRef m_meter;
+    std::size_t m_bytes;
 };
 
 class FileItem final : public Object {
 public:
-    FileItem(std::string path, bool folder) : m_path(std::move(path)), m_folder(folder) {}
+    FileItem(std::string path, bool folder, MeterRef meter)
+        : m_path(std::move(path)), m_folder(folder), m_meter(std::move(meter)) {}
     std::string TypeName() const override { return m_folder ? "Folder" : "File"; }
     Value Invoke(const std::string& member, std::vector<Value>& args) override {
         if (member == "name")
@@ -214,24 +229,13 @@ public:
         if (member == "path" || member.empty())
             return Text(m_path);
         if (member == "parentfolder")
-            return Value(ObjectPtr(std::make_shared<FileItem>(ParentOf(m_path), true)));
+            return Value(ObjectPtr(std::make_shared<FileItem>(ParentOf(m_path), true, m_meter)));
         if (member == "datelastmodified")
             return Value(win::FileDateTime(m_path));
         if (member == "size" && !m_folder)
             return Value(static_cast<double>(win::FileLen(m_path)));
-        if ((member == "files" || member == "subfolders") && m_folder) {
-            std::vector<Value> items;
-            const bool files = member == "files";
-            std::error_code ec;
-            for (const auto& entry : fs::directory_iterator(win::ToNative(m_path), ec)) {
-                if (entry.is_directory(ec) == files)
-                    continue;
-                const std::string child = m_path + (win::IsPathSeparator(m_path.back()) ? "" : "\\") +
-                                          entry.path().filename().string();
-                items.push_back(Value(ObjectPtr(std::make_shared<FileItem>(child, !files))));
-            }
-            return Value(ObjectPtr(std::make_shared<ItemsObject>(std::move(items))));
-        }
+        if ((member == "files" || member == "subfolders") && m_folder)
+            return Listing(member == "files");
         (void)args;
         NoMember(member);
     }
@@ -240,8 +244,32 @@ public:
     }
 
 private:
+    // The folder's files or subfolders. With a meter, each entry read is work (the clock is read
+    // in a folder of very many entries) and what the list holds counts against the memory limit
+    // as it grows.
+    Value Listing(bool files) const {
+        std::vector<Value> items;
+        std::size_t bytes = 0;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(win::ToNative(m_path), ec)) {
+            const std::string name = entry.path().filename().string();
+            if (m_meter)
+                m_meter->ChargeWork(name.size() + sizeof(Value));
+            if (entry.is_directory(ec) == files)
+                continue;
+            std::string child = m_path + (win::IsPathSeparator(m_path.back()) ? "" : "\\") + name;
+            const std::size_t cost = child.size() + sizeof(FileItem) + sizeof(Value);
+            if (m_meter)
+                m_meter->CheckRoom(bytes + cost);
+            bytes += cost;
+            items.push_back(Value(ObjectPtr(std::make_shared<FileItem>(std::move(child), !files, m_meter))));
+        }
+        return Value(ObjectPtr(std::make_shared<ItemsObject>(std::move(items), m_meter, bytes)));
+    }
+
     std::string m_path;
     bool m_folder;
+    MeterRef m_meter;
 };
 
 // Text streams hold the code page's bytes; a Unicode one is refused rather than written narrow.
@@ -288,10 +316,10 @@ Value CreateTextFile(Args& a, const MeterRef& meter) {
     return OpenStream(PathArg(a, 0), 2, true, !overwrite, meter);
 }
 
-Value GetItem(const std::string& path, bool folder) {
+Value GetItem(const std::string& path, bool folder, const MeterRef& meter) {
     if (folder ? !win::FolderExists(path) : !win::FileExists(path))
         Raise(folder ? vb::err::PathNotFound : vb::err::FileNotFound);
-    return Value(ObjectPtr(std::make_shared<FileItem>(FullPath(path), folder)));
+    return Value(ObjectPtr(std::make_shared<FileItem>(FullPath(path), folder, meter)));
 }
 
 Value BuildPath(Args& a) {
@@ -312,11 +340,11 @@ Value NamePart(const std::string& path, bool base) {
     return Text(dot == std::string::npos ? std::string() : name.substr(dot + 1));
 }
 
-Value CreateFolder(const std::string& path) {
+Value CreateFolder(const std::string& path, const MeterRef& meter) {
     if (win::FolderExists(path))
         Raise(vb::err::FileAlreadyExists);
     win::MkDir(path);
-    return Value(ObjectPtr(std::make_shared<FileItem>(FullPath(path), true)));
+    return Value(ObjectPtr(std::make_shared<FileItem>(FullPath(path), true, meter)));
 }
 
 } // namespace
@@ -331,15 +359,17 @@ const objects::MemberTable<FileSystemObject>& FileSystemObject::Members() {
          nullptr},
         {"opentextfile", 1, 4, [](Self& s, Args& a) { return OpenTextFile(a, s.m_meter); }, nullptr},
         {"createtextfile", 1, 3, [](Self& s, Args& a) { return CreateTextFile(a, s.m_meter); }, nullptr},
-        {"getfile", 1, 1, [](Self&, Args& a) { return GetItem(PathArg(a, 0), false); }, nullptr},
-        {"getfolder", 1, 1, [](Self&, Args& a) { return GetItem(PathArg(a, 0), true); }, nullptr},
+        {"getfile", 1, 1, [](Self& s, Args& a) { return GetItem(PathArg(a, 0), false, s.m_meter); }, nullptr},
+        {"getfolder", 1, 1, [](Self& s, Args& a) { return GetItem(PathArg(a, 0), true, s.m_meter); },
+         nullptr},
         {"buildpath", 2, 2, [](Self&, Args& a) { return BuildPath(a); }, nullptr},
         {"getfilename", 1, 1, [](Self&, Args& a) { return Text(LastComponent(PathArg(a, 0))); }, nullptr},
         {"getbasename", 1, 1, [](Self&, Args& a) { return NamePart(PathArg(a, 0), true); }, nullptr},
         {"getextensionname", 1, 1, [](Self&, Args& a) { return NamePart(PathArg(a, 0), false); }, nullptr},
         {"getparentfoldername", 1, 1, [](Self&, Args& a) { return Text(ParentOf(PathArg(a, 0))); }, nullptr},
         {"getabsolutepathname", 1, 1, [](Self&, Args& a) { return Text(FullPath(PathArg(a, 0))); }, nullptr},
-        {"createfolder", 1, 1, [](Self&, Args& a) { return CreateFolder(PathArg(a, 0)); }, nullptr},
+        {"createfolder", 1, 1, [](Self& s, Args& a) { return CreateFolder(PathArg(a, 0), s.m_meter); },
+         nullptr},
         {"deletefile", 1, 2, // DeleteFile(path [, force])
          [](Self&, Args& a) {
              win::Kill(PathArg(a, 0));

@@ -263,6 +263,34 @@ private:
     bool m_initialized{false};
 };
 
+// Me outside a class: the script's global variables and procedures as an object's members. A host
+// may keep it past the engine's Reset; it then answers as a class's instance does.
+class GlobalObject final : public Object {
+public:
+    explicit GlobalObject(Interpreter& interpreter)
+        : m_interpreter(&interpreter), m_alive(interpreter.m_alive) {}
+
+    std::string TypeName() const override { return "Object"; }
+    Value Invoke(const std::string& member, std::vector<Value>& args) override {
+        RequireEngine();
+        return m_interpreter->InvokeGlobal(member, args);
+    }
+    void Assign(const std::string& member, std::vector<Value>& args, const Value& value,
+                bool isSet) override {
+        RequireEngine();
+        m_interpreter->AssignGlobal(member, args, value, isSet);
+    }
+
+private:
+    void RequireEngine() const {
+        if (m_alive.expired())
+            throw vb::Error(err::Fail, ScriptErrorText(err::Fail));
+    }
+
+    Interpreter* m_interpreter;
+    std::weak_ptr<bool> m_alive;
+};
+
 Interpreter::Interpreter(Settings settings)
     : m_settings(std::move(settings)), m_meter(std::make_shared<MemoryMeter>(m_settings.memoryLimit)),
       m_err(std::make_shared<ErrState>()), m_errObject(std::make_shared<ErrObjectImpl>(m_err)),
@@ -274,6 +302,7 @@ Interpreter::Interpreter(Settings settings)
         if (m_runDepth > 0)
             CheckLimits();
     });
+    m_globalObject = std::make_shared<GlobalObject>(*this);
 }
 
 Interpreter::~Interpreter() {
@@ -1146,11 +1175,8 @@ Value Interpreter::EvalOther(const Expr& e, Frame& frame) {
         return Not(Eval(*e.As<UnaryExpr>().operand, frame));
     case ExprKind::New:
         return NewObject(e.As<NewExpr>());
-    case ExprKind::Me: {
-        if (!frame.me)
-            Raise(err::ObjectRequired, "Me");
-        return Value(ObjectPtr(frame.me->weak_from_this().lock()));
-    }
+    case ExprKind::Me:
+        return frame.me ? Value(ObjectPtr(frame.me->weak_from_this().lock())) : Value(m_globalObject);
     default:
         return Value();
     }
@@ -1372,14 +1398,7 @@ Value Interpreter::InvokeMember(ClassInstance& object, const std::string& member
             return value;
         if (argExprs)
             return IndexValue(value, *argExprs, caller);
-        if (value.IsObject() && value.Obj())
-            return value.Obj()->Invoke("", *argValues);
-        if (!value.IsArray())
-            Raise(vb::err::TypeMismatch);
-        std::vector<long> indices;
-        for (const Value& a : *argValues)
-            indices.push_back(ToLong(a));
-        return value.Arr()->At(indices);
+        return ItemOf(value, *argValues);
     }
     const auto it = info.callables.find(name);
     if (it == info.callables.end() || !(inside || it->second->isPublic))
@@ -1397,25 +1416,7 @@ bool Interpreter::AssignMember(ClassInstance& object, const std::string& member,
     const std::string& name = member.empty() ? info.defaultMember : member;
     if (const auto field = object.Fields().find(name);
         field != object.Fields().end() && (inside || field->second.isPublic)) {
-        Variable& v = field->second;
-        if (args.empty()) {
-            Store(v, value, Name{name, name});
-            return true;
-        }
-        if (v.Get().IsObject() && v.Get().Obj()) {
-            v.Get().Obj()->Assign("", args, value, isSet);
-            return true;
-        }
-        if (!v.Get().IsArray())
-            Raise(vb::err::TypeMismatch);
-        std::vector<long> indices;
-        indices.reserve(args.size());
-        for (const Value& a : args)
-            indices.push_back(ToLong(a));
-        const ArrayPtr array = v.Get().Arr();
-        Value& element = array->At(indices);
-        Value old = std::move(element);
-        element = CopyForStore(value);
+        StoreItem(field->second, args, value, isSet, Name{name, name});
         return true;
     }
     const auto& setters = isSet ? info.sets : info.lets;
@@ -1427,6 +1428,62 @@ bool Interpreter::AssignMember(ClassInstance& object, const std::string& member,
     Frame top;
     CallProcedure(*it->second, nullptr, &params, top, &object);
     return true;
+}
+
+Value Interpreter::ItemOf(const Value& value, std::vector<Value>& args) {
+    if (args.empty())
+        return value;
+    if (value.IsObject() && value.Obj())
+        return value.Obj()->Invoke("", args);
+    if (!value.IsArray())
+        Raise(vb::err::TypeMismatch);
+    std::vector<long> indices;
+    indices.reserve(args.size());
+    for (const Value& a : args)
+        indices.push_back(ToLong(a));
+    return value.Arr()->At(indices);
+}
+
+void Interpreter::StoreItem(Variable& v, std::vector<Value>& args, const Value& value, bool isSet,
+                            const Name& name) {
+    if (args.empty()) {
+        Store(v, value, name);
+        return;
+    }
+    if (v.Get().IsObject() && v.Get().Obj()) {
+        v.Get().Obj()->Assign("", args, value, isSet);
+        return;
+    }
+    if (!v.Get().IsArray())
+        Raise(vb::err::TypeMismatch);
+    std::vector<long> indices;
+    indices.reserve(args.size());
+    for (const Value& a : args)
+        indices.push_back(ToLong(a));
+    const ArrayPtr array = v.Get().Arr();
+    Value& element = array->At(indices);
+    Value old = std::move(element);
+    element = CopyForStore(value);
+}
+
+Value Interpreter::InvokeGlobal(const std::string& member, std::vector<Value>& args) {
+    if (member.empty()) // no default member
+        Raise(err::NoSuchMember);
+    if (const auto it = m_globals.find(HashedName(member)); it != m_globals.end())
+        return ItemOf(it->second.Get(), args);
+    const ProcedurePtr procedure = FindProcedure(member);
+    if (!procedure)
+        Raise(err::NoSuchMember, member);
+    Frame top;
+    return CallProcedure(*procedure, nullptr, &args, top, nullptr);
+}
+
+void Interpreter::AssignGlobal(const std::string& member, std::vector<Value>& args, const Value& value,
+                               bool isSet) {
+    const auto it = member.empty() ? m_globals.end() : m_globals.find(HashedName(member));
+    if (it == m_globals.end())
+        Raise(err::NoSuchMember, member);
+    StoreItem(it->second, args, value, isSet, Name{member, member});
 }
 
 void Interpreter::Terminate(ClassInstance& object) noexcept {

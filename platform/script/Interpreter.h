@@ -8,7 +8,9 @@
 //
 // Limits, so that no script can hang or crash its host:
 // - time: every statement and loop pass counts a step; the clock is read every few hundred steps
-//   and the run ends with Abort(err::Timeout) once the time-out has passed;
+//   and the run ends with Abort(err::Timeout) once the time-out has passed; built-ins whose work
+//   grows with their text charge it to the meter (MemoryMeter::ChargeWork), which reads the clock
+//   inside a long call;
 // - memory: strings and arrays are charged to a MemoryMeter (Abort with error 7 past its limit);
 //   the run-time objects a script makes (CreateObject, New RegExp) take the meter for what they
 //   hold and read the clock through it in their long loops;
@@ -24,6 +26,11 @@
 // block the condition guards (the Then block, the loop's body, which then runs once for a For, the
 // With's body, where the members of the object fail). An error in the condition at a Loop leaves
 // the loop; one in a Select Case's expression goes on after End Select, running none of its Cases.
+//
+// Me is the object a class's procedure runs for; outside a class (global code, global procedures)
+// it is the script's global object, as in VBScript: its members are the global variables (read
+// and assigned) and procedures (called with their arguments by value), its TypeName "Object", and
+// it has no default member.
 //
 // A script reaches no files, processes or network of its own: the objects it can touch are Err,
 // Nothing, its own classes' instances and what the host's createObject and named objects give it;
@@ -45,6 +52,7 @@
 namespace script {
 
 class ClassInstance;
+class GlobalObject;
 
 struct Settings {
     // Milliseconds of a monotonic clock; tests give a fake one.
@@ -119,6 +127,7 @@ public:
 
 private:
     friend class ClassInstance;
+    friend class GlobalObject;
 
     struct Variable {
         Value value;
@@ -245,6 +254,13 @@ private:
     void RegisterClass(const ClassPtr& definition);
     void MakeFields(ClassInstance& object);
     void Terminate(ClassInstance& object) noexcept;
+    // The global object's members (Me outside a class).
+    Value InvokeGlobal(const std::string& member, std::vector<Value>& args);
+    void AssignGlobal(const std::string& member, std::vector<Value>& args, const Value& value, bool isSet);
+    // A variable's or field's value read, or assigned, with index arguments (an array's element or
+    // an object's default member) or without.
+    static Value ItemOf(const Value& value, std::vector<Value>& args);
+    void StoreItem(Variable& v, std::vector<Value>& args, const Value& value, bool isSet, const Name& name);
 
     // Names
     Variable* Find(const std::string& name, Frame& frame);
@@ -309,7 +325,8 @@ private:
     std::vector<ObjectPtr> m_memberObjects; // named objects whose members are global names
     std::shared_ptr<ErrState> m_err;
     ObjectPtr m_errObject;
-    Frame* m_frame{nullptr}; // the frame a built-in was called from (Execute, Eval)
+    ObjectPtr m_globalObject; // Me outside a class
+    Frame* m_frame{nullptr};  // the frame a built-in was called from (Execute, Eval)
     std::shared_ptr<bool> m_alive;
     Position m_position;
     std::uint64_t m_steps{0};

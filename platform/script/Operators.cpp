@@ -6,6 +6,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -257,14 +258,22 @@ int Sign(double d) {
     return d < 0 ? -1 : d > 0 ? 1 : 0;
 }
 
-int CompareText(std::string_view a, std::string_view b, bool textCompare) {
-    return vb::StrComp(a, b, textCompare ? vb::Compare::Text : vb::Compare::Binary);
+// With a meter, a comparison of long texts is work charged to it (the clock is read as it goes);
+// a short one needs no progress.
+int CompareText(std::string_view a, std::string_view b, bool textCompare, MemoryMeter* meter) {
+    const vb::Compare compare = textCompare ? vb::Compare::Text : vb::Compare::Binary;
+    if (!meter || std::min(a.size(), b.size()) < vb::kScanBytesPerProgress)
+        return vb::StrComp(a, b, compare);
+    return vb::StrComp(a, b, compare, [meter](std::size_t bytes) { meter->ChargeWork(bytes); });
 }
 
-Value Comparison(BinaryOp op, const Value& a, const Value& b) {
+int ComparePlain(const Value& a, const Value& b, bool textCompare, MemoryMeter* meter);
+
+// a and b are no objects.
+Value Comparison(BinaryOp op, const Value& a, const Value& b, const MeterRef& meter) {
     if (a.IsNull() || b.IsNull())
         return Value(vb::Null{});
-    const int c = CompareValues(a, b, false);
+    const int c = ComparePlain(a, b, false, meter.get());
     switch (op) {
     case BinaryOp::Equal:
         return Value(c == 0);
@@ -446,14 +455,14 @@ bool Truth(const Value& v) {
 
 namespace {
 
-int ComparePlain(const Value& a, const Value& b, bool textCompare) {
+int ComparePlain(const Value& a, const Value& b, bool textCompare, MemoryMeter* meter) {
     if (a.IsArray() || b.IsArray())
         TypeMismatch();
     const bool textA = a.IsString() || (a.IsEmpty() && b.IsString());
     const bool textB = b.IsString() || (b.IsEmpty() && a.IsString());
     if (textA && textB)
         return CompareText(a.IsEmpty() ? std::string_view() : std::string_view(a.Str()),
-                           b.IsEmpty() ? std::string_view() : std::string_view(b.Str()), textCompare);
+                           b.IsEmpty() ? std::string_view() : std::string_view(b.Str()), textCompare, meter);
     if (textA)
         return 1; // a number is less than a string
     if (textB)
@@ -476,7 +485,7 @@ Value PlainBinary(BinaryOp op, const Value& a, const Value& b, const MeterRef& m
     case BinaryOp::Greater:
     case BinaryOp::LessEqual:
     case BinaryOp::GreaterEqual:
-        return Comparison(op, a, b);
+        return Comparison(op, a, b, meter);
     case BinaryOp::And:
     case BinaryOp::Or:
     case BinaryOp::Xor:
@@ -512,8 +521,8 @@ Value PlainBinary(BinaryOp op, const Value& a, const Value& b, const MeterRef& m
 
 int CompareValues(const Value& left, const Value& right, bool textCompare) {
     if (left.IsObject() || right.IsObject())
-        return ComparePlain(Plain(left), Plain(right), textCompare);
-    return ComparePlain(left, right, textCompare);
+        return ComparePlain(Plain(left), Plain(right), textCompare, nullptr);
+    return ComparePlain(left, right, textCompare, nullptr);
 }
 
 Value Binary(BinaryOp op, const Value& left, const Value& right, const MeterRef& meter) {

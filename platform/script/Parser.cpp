@@ -1110,11 +1110,8 @@ ExprPtr Parser::ParseReferenceStart() {
     if (t.kind == Tok::Dot)
         return ParseMember(nullptr);
     Next();
-    if (t.lower == "me" && t.text.size() == 2) { // not "[me]"
-        if (!m_inClass)
-            FailAt(err::InvalidMe, t);
+    if (t.lower == "me" && t.text.size() == 2) // not "[me]"; outside a class, the global object
         return std::make_unique<MeExpr>(PositionOf(t));
-    }
     return std::make_unique<NameExpr>(PositionOf(t), NameOf(t));
 }
 

@@ -358,6 +358,98 @@ TEST(ScriptControl, TheTimeOutHoldsInsideLongBuiltInWork) {
     }
 }
 
+// Built-ins whose work grows with their text read the clock inside their single call, not only
+// between statements: a scan every so many bytes, a copy once it is made. The statement runs on
+// texts of 4 MiB made beforehand; the clock counts its readings.
+TEST(ScriptControl, BuiltInsOverALongTextReadTheClockWithinTheCall) {
+    win::TestMachine machine;
+    struct Case {
+        const char* what;
+        const char* statement;
+        long minimumReadings; // besides the one that starts the run
+    } const cases[] = {
+        {"Replace", "t = Replace(s, \"z\", \"y\")", 8},
+        {"Replace comparing text", "t = Replace(s, \"Q\", \"y\", 1, -1, vbTextCompare)", 8},
+        {"InStr", "n = InStr(s, \"q\")", 8},
+        {"InStr comparing text", "n = InStr(1, s, \"Q\", vbTextCompare)", 8},
+        {"InStrRev", "n = InStrRev(s, \"q\")", 8},
+        {"Split", "a = Split(s, \"q\")", 8},
+        {"Filter", "a = Filter(Array(s), \"q\")", 8},
+        {"StrComp", "n = StrComp(s, u, vbTextCompare)", 8},
+        {"the = operator", "b = (s = u)", 8},
+        {"Join", "t = Join(Array(s, u), \"-\")", 1},
+        {"String", "t = String(4194304, \"z\")", 1},
+        {"Space", "t = Space(4194304)", 1},
+        {"concatenation", "t = s & u", 1},
+        {"a stream's Write", "out.Write s", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptControl sc;
+        Ready(sc).SetMemoryLimit(1u << 30);
+        sc.SetTimeout(-1);
+        sc.AddCode(
+            "s = String(4194304, \"z\")\r\nu = s & \"\"\r\n"
+            "Set out = CreateObject(\"Scripting.FileSystemObject\").CreateTextFile(\"C:\\out.txt\")\r\n");
+        auto readings = std::make_shared<long>(0);
+        sc.SetClock([readings] { return std::chrono::milliseconds(++*readings); });
+        sc.SetTimeout(1000000);
+        sc.AddCode(std::string(c.statement) + "\r\n");
+        EXPECT_GE(*readings - 1, c.minimumReadings);
+
+        // A clock past the time-out at its first reading after the start ends that one statement.
+        auto now = std::make_shared<long>(-1);
+        sc.SetClock([now] { return std::chrono::milliseconds(++*now == 0 ? 0 : 1000000); });
+        sc.SetTimeout(200);
+        EXPECT_VB_ERROR(err::Timeout, sc.AddCode(std::string(c.statement) + "\r\n"));
+        EXPECT_EQ(sc.Error().Line(), 1);
+    }
+}
+
+// A folder's listing is charged like any other list the script holds: to the memory limit while
+// it is built, and to the run's clock.
+TEST(ScriptControl, AFolderListingCountsAgainstTheLimits) {
+    win::TestMachine machine;
+    const auto folder = machine.DriveC() / "many";
+    std::filesystem::create_directories(folder / "sub");
+    for (int i = 0; i < 2000; ++i)
+        std::ofstream(folder / (std::string(150, 'f') + std::to_string(i) + ".txt")) << "x";
+    const std::string prelude = "Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+                                "Set folder = fso.GetFolder(\"C:\\many\")\r\n";
+    { // as before within the limits
+        ScriptControl sc;
+        Ready(sc).AddCode(prelude + "n = folder.Files.Count & \",\" & folder.SubFolders.Count\r\n"
+                                    "For Each f In folder.SubFolders\r\n  k = f.Files.Count\r\nNext\r\n");
+        EXPECT_EQ(sc.Eval("n"), Variant("2000,1"));
+        EXPECT_EQ(sc.Eval("k"), Variant(0L));
+    }
+    struct Case {
+        const char* what;
+        const char* listing;
+    } const cases[] = {
+        {"Files", "Set list = folder.Files\r\n"},
+        {"Files of a subfolder's parent",
+         "For Each d In folder.SubFolders\r\n  Set list = d.ParentFolder.Files\r\nNext\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        { // 2000 entries of some 150 bytes do not fit in 128 KiB
+            ScriptControl sc;
+            Ready(sc).SetMemoryLimit(128u << 10);
+            sc.AddCode(prelude);
+            EXPECT_VB_ERROR(vb::err::OutOfMemory, sc.AddCode(c.listing));
+        }
+        { // and take the clock past a time-out that passes at its first reading
+            ScriptControl sc;
+            Ready(sc).AddCode(prelude);
+            auto now = std::make_shared<long>(-1);
+            sc.SetClock([now] { return std::chrono::milliseconds(++*now == 0 ? 0 : 1000000); });
+            sc.SetTimeout(200);
+            EXPECT_VB_ERROR(err::Timeout, sc.AddCode(c.listing));
+        }
+    }
+}
+
 // The file system object reads only regular files and no more than the memory left; what a script
 // writes counts against its memory too.
 TEST(ScriptControl, FilesAreReadAndWrittenWithinTheMemoryLimit) {

@@ -14,6 +14,7 @@ void MemoryMeter::CheckRoom(std::size_t bytes) const {
 }
 
 void MemoryMeter::Charge(std::size_t bytes) {
+    ChargeWork(bytes);
     CheckRoom(bytes);
     m_used += bytes;
 }

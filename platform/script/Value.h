@@ -45,6 +45,7 @@ class MemoryMeter {
 public:
     explicit MemoryMeter(std::size_t limit) : m_limit(limit) {}
     // Throws Abort (error 7) when bytes more would pass the limit; the bytes are not charged then.
+    // Making them is work too (ChargeWork), so the time-out is checked first.
     void Charge(std::size_t bytes);
     void Release(std::size_t bytes) noexcept { m_used = bytes > m_used ? 0 : m_used - bytes; }
     // Checks without charging: for a result whose size is known before it is built.
@@ -63,10 +64,23 @@ public:
         if (m_timeCheck)
             m_timeCheck();
     }
+    // Work whose cost grows with its input (bytes scanned, copied, made or written by a built-in)
+    // counts towards the next CheckTime, which comes every kWorkPerTimeCheck bytes: a single call
+    // over a long text then ends close to the time-out, however few steps of the script it takes.
+    // Only a counter between the checks, so it may be charged in small pieces.
+    static constexpr std::size_t kWorkPerTimeCheck = std::size_t{1} << 18;
+    void ChargeWork(std::size_t bytes) {
+        m_work += bytes;
+        if (m_work >= kWorkPerTimeCheck) {
+            m_work = 0;
+            CheckTime();
+        }
+    }
 
 private:
     std::size_t m_limit;
     std::size_t m_used{0};
+    std::size_t m_work{0}; // bytes of work since the last CheckTime of ChargeWork
     std::function<void()> m_timeCheck;
 };
 using MeterRef = std::shared_ptr<MemoryMeter>;

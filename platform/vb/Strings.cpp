@@ -3,6 +3,7 @@
 #include "platform/vb/Error.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vb {
 
@@ -65,7 +66,7 @@ bool MatchesAt(std::string_view s, std::size_t at, std::string_view find, Compar
 }
 
 // 0-based position of find in s at or after from, npos when absent.
-std::size_t Find(std::string_view s, std::string_view find, std::size_t from, Compare compare) noexcept {
+std::size_t FindWhole(std::string_view s, std::string_view find, std::size_t from, Compare compare) noexcept {
     if (compare == Compare::Binary)
         return s.find(find, from);
     if (find.size() > s.size())
@@ -73,6 +74,39 @@ std::size_t Find(std::string_view s, std::string_view find, std::size_t from, Co
     for (std::size_t at = from; at + find.size() <= s.size(); ++at)
         if (MatchesAt(s, at, find, compare))
             return at;
+    return std::string_view::npos;
+}
+
+// Counts the bytes one call compares and hands them to its progress in pieces: a counter in the
+// loops, the progress called only now and then.
+class Scan {
+public:
+    explicit Scan(const ScanProgress& progress) noexcept : m_progress(progress) {}
+    bool Watched() const noexcept { return static_cast<bool>(m_progress); }
+    void Add(std::size_t bytes) {
+        m_pending += bytes;
+        if (m_pending >= kScanBytesPerProgress && m_progress)
+            m_progress(std::exchange(m_pending, 0));
+    }
+
+private:
+    const ScanProgress& m_progress;
+    std::size_t m_pending{0};
+};
+
+// FindWhole, a piece of s at a time when the scan is watched, so that its progress comes inside
+// a long search too.
+std::size_t Find(std::string_view s, std::string_view find, std::size_t from, Compare compare, Scan& scan) {
+    if (!scan.Watched() || find.empty())
+        return FindWhole(s, find, from, compare);
+    while (from + find.size() <= s.size()) {
+        const std::size_t end = std::min(s.size(), from + kScanBytesPerProgress + find.size() - 1);
+        const std::size_t at = FindWhole(s.substr(0, end), find, from, compare);
+        scan.Add((at == std::string_view::npos ? end : at + find.size()) - from);
+        if (at != std::string_view::npos)
+            return at;
+        from = end - find.size() + 1; // the first start this piece could not try
+    }
     return std::string_view::npos;
 }
 
@@ -107,7 +141,8 @@ long InStr(std::string_view s1, std::string_view s2, Compare compare) {
     return InStr(1, s1, s2, compare);
 }
 
-long InStr(long start, std::string_view s1, std::string_view s2, Compare compare) {
+long InStr(long start, std::string_view s1, std::string_view s2, Compare compare,
+           const ScanProgress& progress) {
     CheckArgument(start >= 1);
     if (s1.empty())
         return 0;
@@ -115,11 +150,13 @@ long InStr(long start, std::string_view s1, std::string_view s2, Compare compare
         return 0;
     if (s2.empty())
         return start;
-    const auto at = Find(s1, s2, static_cast<std::size_t>(start - 1), compare);
+    Scan scan(progress);
+    const auto at = Find(s1, s2, static_cast<std::size_t>(start - 1), compare, scan);
     return at == std::string_view::npos ? 0 : static_cast<long>(at) + 1;
 }
 
-long InStrRev(std::string_view s1, std::string_view s2, long start, Compare compare) {
+long InStrRev(std::string_view s1, std::string_view s2, long start, Compare compare,
+              const ScanProgress& progress) {
     CheckArgument(start == -1 || start >= 1);
     if (s1.empty())
         return 0;
@@ -129,9 +166,12 @@ long InStrRev(std::string_view s1, std::string_view s2, long start, Compare comp
         return 0;
     if (s2.empty())
         return start;
-    for (long at = start - Len(s2); at >= 0; --at)
+    Scan scan(progress);
+    for (long at = start - Len(s2); at >= 0; --at) {
         if (MatchesAt(s1, static_cast<std::size_t>(at), s2, compare))
             return at + 1;
+        scan.Add(1);
+    }
     return 0;
 }
 
@@ -173,7 +213,7 @@ std::string Right(std::string_view s, long length) {
 }
 
 std::string Replace(std::string_view expression, std::string_view find, std::string_view replacement,
-                    long start, long count, Compare compare) {
+                    long start, long count, Compare compare, const ScanProgress& progress) {
     CheckArgument(start >= 1 && count >= -1);
     if (start > Len(expression))
         return {};
@@ -182,8 +222,9 @@ std::string Replace(std::string_view expression, std::string_view find, std::str
         return std::string(rest);
     std::string out;
     std::size_t from = 0;
+    Scan scan(progress);
     for (long done = 0; count == -1 || done < count; ++done) {
-        const auto at = Find(rest, find, from, compare);
+        const auto at = Find(rest, find, from, compare, scan);
         if (at == std::string_view::npos)
             break;
         out.append(rest.substr(from, at - from)).append(replacement);
@@ -194,7 +235,7 @@ std::string Replace(std::string_view expression, std::string_view find, std::str
 }
 
 std::vector<std::string> Split(std::string_view expression, std::string_view delimiter, long limit,
-                               Compare compare) {
+                               Compare compare, const ScanProgress& progress) {
     CheckArgument(limit >= -1);
     std::vector<std::string> parts;
     if (expression.empty() || limit == 0)
@@ -204,8 +245,9 @@ std::vector<std::string> Split(std::string_view expression, std::string_view del
         return parts;
     }
     std::size_t from = 0;
+    Scan scan(progress);
     while (limit == -1 || static_cast<long>(parts.size()) < limit - 1) {
-        const auto at = Find(expression, delimiter, from, compare);
+        const auto at = Find(expression, delimiter, from, compare, scan);
         if (at == std::string_view::npos)
             break;
         parts.emplace_back(expression.substr(from, at - from));
@@ -252,13 +294,15 @@ std::string String(long count, std::string_view text) {
     return String(count, text.front());
 }
 
-int StrComp(std::string_view s1, std::string_view s2, Compare compare) {
+int StrComp(std::string_view s1, std::string_view s2, Compare compare, const ScanProgress& progress) {
     const auto n = std::min(s1.size(), s2.size());
+    Scan scan(progress);
     for (std::size_t i = 0; i < n; ++i) {
         const auto a = Key(s1[i], compare);
         const auto b = Key(s2[i], compare);
         if (a != b)
             return a < b ? -1 : 1;
+        scan.Add(1);
     }
     if (s1.size() == s2.size())
         return 0;

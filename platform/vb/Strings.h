@@ -15,6 +15,8 @@
 //   vb::Replace("aXbXc", "X", "-", 3)  == "b-c"        (VB answers the text from start on)
 //   vb::Split("a b  c")                == {"a", "b", "", "c"}
 //   vb::Split("")                      == {}            (an empty array)
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,12 @@ inline const std::string vbNullString{};
 
 long Len(std::string_view s) noexcept;
 
+// The progress of a long scan, for a caller that must be able to stop one (a script's time-out):
+// InStr, InStrRev, Replace, Split and StrComp given one call it with the bytes they have compared,
+// every kScanBytesPerProgress bytes or so, and it may throw to end the scan. None by default.
+using ScanProgress = std::function<void(std::size_t bytes)>;
+inline constexpr std::size_t kScanBytesPerProgress = std::size_t{1} << 16;
+
 // Remove blanks (character 32 only; tabs and line breaks stay).
 std::string Trim(std::string_view s);
 std::string LTrim(std::string_view s);
@@ -46,11 +54,13 @@ std::string RTrim(std::string_view s);
 // Position of s2 in s1 from start (default 1), 0 when not found. An empty s1 gives 0; an empty s2
 // gives start when start <= Len(s1) + 1 and 0 otherwise; a start past the end gives 0.
 long InStr(std::string_view s1, std::string_view s2, Compare compare = Compare::Binary);
-long InStr(long start, std::string_view s1, std::string_view s2, Compare compare = Compare::Binary);
+long InStr(long start, std::string_view s1, std::string_view s2, Compare compare = Compare::Binary,
+           const ScanProgress& progress = {});
 
 // Position of the last s2 in s1 that ends at or before start (-1: the end of s1). Error 5 for
 // start 0 or below -1; a start past the end, or an empty s1, gives 0; an empty s2 gives start.
-long InStrRev(std::string_view s1, std::string_view s2, long start = -1, Compare compare = Compare::Binary);
+long InStrRev(std::string_view s1, std::string_view s2, long start = -1, Compare compare = Compare::Binary,
+              const ScanProgress& progress = {});
 
 // Mid(s, start [, length]): "" when start is past the end; error 5 for start < 1 or length < 0.
 std::string Mid(std::string_view s, long start);
@@ -71,14 +81,15 @@ std::string Right(std::string_view s, long length);
 // or count < -1. A start past the end gives ""; an empty find or a count of 0 gives the text from
 // start unchanged.
 std::string Replace(std::string_view expression, std::string_view find, std::string_view replacement,
-                    long start = 1, long count = -1, Compare compare = Compare::Binary);
+                    long start = 1, long count = -1, Compare compare = Compare::Binary,
+                    const ScanProgress& progress = {});
 
 // Split(expression [, delimiter [, limit [, compare]]]): an empty expression gives an empty array;
 // an empty delimiter gives the whole expression as one element; limit -1 splits at every delimiter,
 // a positive limit gives at most that many elements (the last holding the rest), 0 an empty array.
 // Error 5 for a limit below -1.
 std::vector<std::string> Split(std::string_view expression, std::string_view delimiter = " ", long limit = -1,
-                               Compare compare = Compare::Binary);
+                               Compare compare = Compare::Binary, const ScanProgress& progress = {});
 std::string Join(const std::vector<std::string>& list, std::string_view delimiter = " ");
 
 // Case in the code page: a-z and the Windows-1252 letters (à-þ but ÷, š, œ, ž, ÿ); "ß" stays.
@@ -93,7 +104,8 @@ std::string String(long count, int code);
 std::string String(long count, std::string_view text);
 
 // -1, 0 or 1 as s1 sorts before, equal to or after s2.
-int StrComp(std::string_view s1, std::string_view s2, Compare compare = Compare::Binary);
+int StrComp(std::string_view s1, std::string_view s2, Compare compare = Compare::Binary,
+            const ScanProgress& progress = {});
 std::string StrReverse(std::string_view s);
 
 // Asc: the code (0..255) of the first character; error 5 for "". Chr: error 5 outside 0..255.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -245,6 +247,48 @@ TEST(StrComp, ComparesBinaryByCharacterValueAndTextWithoutCase) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(vb::StrComp(c.a, c.b, c.compare), c.expected) << c.a << ' ' << c.b;
+}
+
+// With a progress, the scans go a piece at a time: they answer what they answer without one, a
+// match across the border of two pieces included, and report the bytes they compare as they go.
+TEST(ScanProgress, PiecewiseScansAnswerAsWholeOnesAndReportTheirWork) {
+    const std::size_t piece = vb::kScanBytesPerProgress;
+    std::string text(3 * piece + 100, 'a');
+    text.replace(piece - 2, 5, "NeEdL");     // across the first border
+    text.replace(2 * piece + 7, 5, "needl"); // inside the third piece
+    std::size_t reported = 0;
+    const vb::ScanProgress progress = [&reported](std::size_t bytes) { reported += bytes; };
+    for (const Compare compare : {Compare::Binary, Compare::Text}) {
+        SCOPED_TRACE(compare == Compare::Text ? "text" : "binary");
+        reported = 0;
+        EXPECT_EQ(vb::InStr(1, text, "needl", compare, progress), vb::InStr(1, text, "needl", compare));
+        EXPECT_EQ(vb::InStr(1, text, "NeEdL", compare, progress), vb::InStr(1, text, "NeEdL", compare));
+        EXPECT_EQ(vb::InStr(1, text, "absent", compare, progress), 0);
+        EXPECT_GE(reported, text.size()); // the failed search at least
+        reported = 0;
+        EXPECT_EQ(vb::InStrRev(text, "needl", -1, compare, progress),
+                  vb::InStrRev(text, "needl", -1, compare));
+        EXPECT_EQ(vb::InStrRev(text, "NeEdL", -1, compare, progress),
+                  vb::InStrRev(text, "NeEdL", -1, compare));
+        EXPECT_GE(reported, piece);
+        reported = 0;
+        EXPECT_EQ(vb::Replace(text, "needl", "-", 1, -1, compare, progress),
+                  vb::Replace(text, "needl", "-", 1, -1, compare));
+        EXPECT_EQ(vb::Replace(text, "a", "", 1, -1, compare, progress),
+                  vb::Replace(text, "a", "", 1, -1, compare));
+        EXPECT_GE(reported, 2 * text.size() - 2 * piece);
+        reported = 0;
+        EXPECT_EQ(vb::Split(text, "needl", -1, compare, progress), vb::Split(text, "needl", -1, compare));
+        EXPECT_EQ(vb::Split(text, "L", 2, compare, progress), vb::Split(text, "L", 2, compare));
+        EXPECT_GE(reported, piece);
+        reported = 0;
+        EXPECT_EQ(vb::StrComp(text, text, compare, progress), 0);
+        EXPECT_GE(reported, text.size() - piece);
+    }
+    // A progress that throws ends the scan.
+    const vb::ScanProgress stop = [](std::size_t) { throw std::runtime_error("stopped"); };
+    EXPECT_THROW(vb::InStr(1, text, "absent", Compare::Binary, stop), std::runtime_error);
+    EXPECT_THROW(vb::Replace(text, "a", "b", 1, -1, Compare::Text, stop), std::runtime_error);
 }
 
 TEST(Characters, SpaceStringAscChrAndReverse) {
