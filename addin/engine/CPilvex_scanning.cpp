@@ -266,13 +266,19 @@ std::string LineNumberJump(const vbide::CodeModule& module, long declaration) {
     for (long line = AfterDeclaration(module, declaration, count); line <= count; ++line) {
         if (DeclaresProcedure(module.Line(line)))
             break; // the procedure has no End: it ends above the next declaration
-        long last = line;
-        const std::string logical = LogicalLine(module, line, last);
+        // Most lines are not continued: they are read in place, without a copy.
+        std::string_view logical = module.Line(line);
+        std::string joined;
+        if (Continues(logical)) {
+            long last = line;
+            joined = LogicalLine(module, line, last);
+            logical = joined;
+            line = last;
+        }
         if (reader.Read(logical, take) && !target.empty())
             return std::string(target);
         if (ends)
             break;
-        line = last;
     }
     return {};
 }
