@@ -242,8 +242,13 @@ public:
     // Takes inserted headers, footers, logging lines and re-pointed jumps out again.
     void RemoveModuleErrorCode(vbide::CodeModule* CodeModule, bool SelectionOnly);
     // Numbers the statement lines of the procedure bodies; errors end the run with a status line.
+    // A procedure that jumps to one of its line numbers (GoTo, GoSub, On ... GoTo/GoSub, On Error
+    // GoTo, Resume, "Then 10"; editing::LineNumberJump) keeps its lines as they are, since its
+    // numbers are labels: the status line "<Proc> in <Module> left unnumbered: it jumps to line <n>."
+    // says so.
     void NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly);
-    // Takes line numbers off again.
+    // Takes line numbers off again; a procedure that jumps to one of them keeps them, with the status
+    // line "<Proc> in <Module> keeps its line numbers: it jumps to line <n>.".
     void UnNumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly);
 
     // A procedure's lines and what the walks find at a line (CPilvex_editing.h).

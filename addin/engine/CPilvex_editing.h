@@ -108,6 +108,19 @@ long AfterDeclaration(const vbide::CodeModule& module, long declaration, long Li
 // look at all of it, since a trailing comment (skip tag, routine marker) stands on its last line.
 std::string FullDeclaration(const vbide::CodeModule& module, long declarationLine, long lastLine);
 
+// The logical line that begins at `first`: its continuation lines joined on, each " _" replaced by a
+// blank. `last` receives its last physical line.
+std::string LogicalLine(const vbide::CodeModule& module, long first, long& last);
+
+// The first line number that the procedure declared at `declaration` jumps to, "" when it jumps to
+// none: a number after GoTo or GoSub (also in the list of On ... GoTo and On ... GoSub), after
+// On Error GoTo (0 and -1 switch the handler off and name no line), after Resume (Resume 0 resumes at
+// the failing statement and names none), or standing alone after Then or Else ("If x Then 10").
+// Strings and comments are not read. The procedure's lines run from its body (past the
+// declaration's continuation lines and #If alternatives) through its End line, or up to the next
+// declaration when it has none. Such a procedure's line numbers are its labels.
+std::string LineNumberJump(const vbide::CodeModule& module, long declaration);
+
 // The Exit statement the insertion puts before a footer: a tab, "Exit " and the kind word.
 std::string ExitLine(long TypeCode, const std::string& DeclarationLine);
 

@@ -78,6 +78,15 @@ std::string_view WithoutLineNumber(std::string_view line, std::string_view delim
     return line;
 }
 
+// The status line for a procedure whose lines a numbering or un-numbering run leaves as they are.
+std::string LeftAloneStatus(std::string_view procedure, std::string_view module, std::string_view what,
+                            std::string_view target) {
+    std::string text(procedure);
+    text.append(" in ").append(module).append(" ").append(what).append(": it jumps to line ");
+    text.append(target).append(".");
+    return text;
+}
+
 // What a line's number depends on from the last statement line above it.
 struct PreviousStatement {
     bool continues{false};       // it goes on on this line
@@ -169,7 +178,8 @@ bool TakesNumber(const CPilvex& engine, const PreviousStatement& previous, std::
 //   - the last statement line (continued? opening a Select Case?) and the physical line above;
 //   - whether the walk stands before the first Case of a Select Case (FirstCaseTracker).
 // Each line is numbered when it lies in a body, is not the continuation of the line above nor a
-// first Case, and TakesNumber accepts it. Comment lines are passed over.
+// first Case, and TakesNumber accepts it. Comment lines are passed over. A procedure that jumps to
+// one of its line numbers (LineNumberJump) keeps its lines as they are: its numbers are labels.
 class NumberingWalk {
 public:
     NumberingWalk(CPilvex& engine, vbide::CodeModule& module, long first)
@@ -209,7 +219,7 @@ public:
         m_text.assign(WithoutLineNumber(original, m_delimiter));
         // The tests below look past the indentation: it is skipped once, here.
         const std::string_view statement = vb::TrimLeftBlanks(m_text);
-        if (m_inProcedure && !m_fails)
+        if (m_inProcedure && !m_fails && m_jumpTarget.empty())
             TakeStatement(line, inBody, statement);
         if (inBody) {
             m_firstCase.See(statement);
@@ -242,9 +252,16 @@ private:
     void EnterProcedure(const std::string& name, long kind, long declaration, long line) {
         m_declarationEnd = 0;
         m_afterEnd = false;
+        m_jumpTarget.clear();
         if (!name.empty()) {
             if (declaration == 0)
                 declaration = m_module.ProcBodyLine(name, kind);
+            if (!m_fails) {
+                m_jumpTarget = editing::LineNumberJump(m_module, declaration);
+                if (!m_jumpTarget.empty())
+                    editing::Messages().AddStatus(
+                        LeftAloneStatus(name, m_module.Name(), "left unnumbered", m_jumpTarget));
+            }
             m_declarationEnd = editing::AfterDeclaration(m_module, declaration, m_module.CountOfLines()) - 1;
             // A procedure on one line has no body; a walk that enters below the body (a selection
             // that begins on the comments after an End line, which belong to that procedure) has
@@ -317,6 +334,7 @@ private:
     bool m_inProcedure{false};
     bool m_started{false};
     bool m_fails{false};
+    std::string m_jumpTarget; // the line number the procedure jumps to, "" when none
     long m_declarationEnd{0};
     bool m_afterEnd{false};
     PassedLine m_previousText;
@@ -337,6 +355,54 @@ bool NumberingWalk::SelectCaseOpenAbove(vbide::CodeModule& module, long line) {
     }
     return false;
 }
+
+// For the un-numbering's walk down a module: whether the procedure holding a line jumps to one of its
+// line numbers, so that its numbers are labels that must stay. Each procedure is scanned once, when
+// the walk enters it, and named in a status line when it does.
+class JumpingProcedures {
+public:
+    explicit JumpingProcedures(vbide::CodeModule& module) : m_module(module) {}
+
+    bool Holds(long line) {
+        long kind = 0;
+        const std::string name = m_module.ProcOfLine(line, kind);
+        if (name.empty())
+            return false;
+        const bool changed = name != m_name || kind != m_kind;
+        long declaration = changed ? m_module.ProcBodyLine(name, kind) : m_declaration;
+        const long bodyStart = changed ? BodyStart(declaration) : m_bodyStart;
+        // A declaration below the body's start (another of the name, in another #If branch) begins a
+        // procedure of its own.
+        if (line >= bodyStart && editing::DeclaresProcedure(m_module.Line(line)))
+            declaration = line;
+        if (changed || declaration != m_declaration)
+            Enter(name, kind, declaration);
+        return !m_target.empty();
+    }
+
+private:
+    long BodyStart(long declaration) const {
+        return editing::AfterDeclaration(m_module, declaration, m_module.CountOfLines());
+    }
+
+    void Enter(const std::string& name, long kind, long declaration) {
+        m_name = name;
+        m_kind = kind;
+        m_declaration = declaration;
+        m_bodyStart = BodyStart(declaration);
+        m_target = editing::LineNumberJump(m_module, declaration);
+        if (!m_target.empty())
+            editing::Messages().AddStatus(
+                LeftAloneStatus(name, m_module.Name(), "keeps its line numbers", m_target));
+    }
+
+    vbide::CodeModule& m_module;
+    std::string m_name;
+    long m_kind{-1};
+    long m_declaration{0};
+    long m_bodyStart{0};
+    std::string m_target;
+};
 
 } // namespace
 
@@ -388,7 +454,10 @@ void CPilvex::UnNumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly) 
                                    vbide::CodeModule& module = *CodeModule;
                                    long first = 0, last = 0;
                                    NumberingRange(module, SelectionOnly, first, last);
+                                   JumpingProcedures jumping(module);
                                    for (long line = first; line <= last; ++line) {
+                                       if (jumping.Holds(line))
+                                           continue;
                                        const std::string_view text = module.Line(line);
                                        std::string plain = RemoveLineNumber(text);
                                        if (plain != text)

@@ -12,6 +12,7 @@
 #include "platform/vbide/VBE.h"
 #include "platform/win/Timers.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -62,15 +63,21 @@ bool DeclaresProcedure(std::string_view line) {
     return BeginsWithAny(rest, {"Sub", "Function", "Property"});
 }
 
-bool EndsOnItsDeclaration(const vbide::CodeModule& module, long declaration) {
-    // The logical line, its statements split at ":" outside string literals, up to a comment.
-    std::string logical(module.Line(declaration));
-    for (long line = declaration; line < module.CountOfLines() && Continues(module.Line(line)); ++line) {
+std::string LogicalLine(const vbide::CodeModule& module, long first, long& last) {
+    std::string logical(module.Line(first));
+    for (last = first; last < module.CountOfLines() && Continues(module.Line(last)); ++last) {
         while (!logical.empty() && IsBlank(logical.back()))
             logical.pop_back();
         logical.pop_back(); // the "_"
-        logical.append(" ").append(module.Line(line + 1));
+        logical.append(" ").append(module.Line(last + 1));
     }
+    return logical;
+}
+
+bool EndsOnItsDeclaration(const vbide::CodeModule& module, long declaration) {
+    // The logical line, its statements split at ":" outside string literals, up to a comment.
+    long last = 0;
+    const std::string logical = LogicalLine(module, declaration, last);
     bool inString = false;
     std::size_t statementStart = 0;
     bool first = true;
@@ -123,6 +130,157 @@ long AfterDeclaration(const vbide::CodeModule& module, long declaration, long Li
             return at + 1;
     }
     return line;
+}
+
+namespace {
+
+bool IsWordCharacter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || u >= 0x80;
+}
+
+bool IsDigits(std::string_view token) {
+    return !token.empty() &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The jump scan's view of one logical line: its statements (split at ":" outside strings, up to a
+// comment), each as words, numbers and signs; a string is the one token "\"". A line number or label
+// in front is left out. The token list is reused from statement to statement.
+class StatementReader {
+public:
+    using Tokens = std::vector<std::string_view>;
+
+    // Calls take(tokens) for each statement of the line until it answers true; answers whether one
+    // did.
+    template <typename Take> bool Read(std::string_view logical, Take take) {
+        m_tokens.clear();
+        bool lineStart = true;
+        std::size_t at = 0;
+        while (at < logical.size()) {
+            const char c = logical[at];
+            if (IsBlank(c)) {
+                ++at;
+                continue;
+            }
+            if (c == '\'') {
+                break;
+            } else if (c == '"') {
+                at = StringEnd(logical, at);
+                m_tokens.push_back("\"");
+            } else if (c == ':' && (at + 1 == logical.size() || logical[at + 1] != '=')) {
+                if (take(m_tokens))
+                    return true;
+                m_tokens.clear();
+                ++at;
+            } else if (IsWordCharacter(c)) {
+                std::size_t end = at;
+                while (end < logical.size() && IsWordCharacter(logical[end]))
+                    ++end;
+                const std::string_view word = logical.substr(at, end - at);
+                at = end;
+                if (m_tokens.empty() && vb::EqualsNoCase(word, "Rem"))
+                    break;
+                if (!(lineStart && IsDigits(word))) // a line number is a label, not a statement
+                    m_tokens.push_back(word);
+            } else {
+                const std::size_t length = c == ':' ? 2 : 1; // ":=" of a named argument
+                m_tokens.push_back(logical.substr(at, length));
+                at += length;
+            }
+            lineStart = false;
+        }
+        return take(m_tokens);
+    }
+
+private:
+    // The position after the string literal that begins at `at` ("" inside stands for one quote).
+    static std::size_t StringEnd(std::string_view text, std::size_t at) {
+        for (std::size_t end = at + 1; end < text.size(); ++end) {
+            if (text[end] != '"')
+                continue;
+            if (end + 1 < text.size() && text[end + 1] == '"') {
+                ++end;
+                continue;
+            }
+            return end + 1;
+        }
+        return text.size();
+    }
+
+    Tokens m_tokens;
+};
+
+// The line number a statement jumps to, "" when it jumps to none (see LineNumberJump).
+std::string_view JumpIn(const StatementReader::Tokens& s) {
+    const auto is = [&s](std::size_t i, std::string_view word) {
+        return i < s.size() && vb::EqualsNoCase(s[i], word);
+    };
+    const auto number = [&s](std::size_t i) { return i < s.size() && IsDigits(s[i]); };
+    const auto isZero = [](std::string_view digits) {
+        return digits.find_first_not_of('0') == std::string_view::npos;
+    };
+    if (is(0, "Resume"))
+        return number(1) && !isZero(s[1]) ? s[1] : std::string_view();
+    const bool on = is(0, "On");
+    const bool onError = on && (is(1, "Error") || (is(1, "Local") && is(2, "Error")));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (is(i, "GoTo") || is(i, "GoSub")) {
+            if (onError)
+                return number(i + 1) && !isZero(s[i + 1]) ? s[i + 1] : std::string_view();
+            // One target, or the list of On ... GoTo and On ... GoSub.
+            for (std::size_t j = i + 1; j < s.size(); j += 2) {
+                if (number(j))
+                    return s[j];
+                if (!on || !(j + 1 < s.size() && s[j + 1] == ","))
+                    break;
+            }
+        } else if ((is(i, "Then") || is(i, "Else")) && number(i + 1) &&
+                   (i + 2 == s.size() || is(i + 2, "Else"))) {
+            return s[i + 1]; // "If x Then 10 Else 20"
+        }
+    }
+    return {};
+}
+
+bool EndsProcedure(const StatementReader::Tokens& s) {
+    return s.size() >= 2 && vb::EqualsNoCase(s[0], "End") &&
+           (vb::EqualsNoCase(s[1], "Sub") || vb::EqualsNoCase(s[1], "Function") ||
+            vb::EqualsNoCase(s[1], "Property"));
+}
+
+} // namespace
+
+std::string LineNumberJump(const vbide::CodeModule& module, long declaration) {
+    if (EndsOnItsDeclaration(module, declaration))
+        return {};
+    const long count = module.CountOfLines();
+    StatementReader reader;
+    std::string_view target;
+    bool ends = false;
+    const auto take = [&](const StatementReader::Tokens& statement) {
+        target = JumpIn(statement);
+        ends = EndsProcedure(statement);
+        return !target.empty() || ends;
+    };
+    for (long line = AfterDeclaration(module, declaration, count); line <= count; ++line) {
+        if (DeclaresProcedure(module.Line(line)))
+            break; // the procedure has no End: it ends above the next declaration
+        // Most lines are not continued: they are read in place, without a copy.
+        std::string_view logical = module.Line(line);
+        std::string joined;
+        if (Continues(logical)) {
+            long last = line;
+            joined = LogicalLine(module, line, last);
+            logical = joined;
+            line = last;
+        }
+        if (reader.Read(logical, take) && !target.empty())
+            return std::string(target);
+        if (ends)
+            break;
+    }
+    return {};
 }
 
 std::string ExitLine(long TypeCode, const std::string& DeclarationLine) {

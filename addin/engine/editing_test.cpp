@@ -1054,8 +1054,255 @@ TEST_F(NumberingTest, AnErrorEndsTheRunWithAStatusLine) {
     EXPECT_FALSE(goMessages->ProgressBar());
 }
 
+// A procedure whose code jumps to one of its line numbers uses them as labels: numbering and
+// un-numbering leave its lines as they are, with a status line that says why.
+TEST_F(NumberingTest, WhatCountsAsAJumpToALineNumber) {
+    struct Case {
+        Lines body;
+        const char* target; // "" for none
+    };
+    const Case cases[] = {
+        {{"10 x = 1", "GoTo 10"}, "10"},
+        {{"10 x = 1", "    If x Then GoTo 10"}, "10"},
+        {{"10 x = 1", "    If x GoTo 10"}, "10"},
+        {{"    GoSub 100", "    Exit Sub", "100 Return"}, "100"},
+        {{"    x = 1: GoTo 7", "7 x = 2"}, "7"},
+        {{"    Foo a:=1: goto 5", "5 x = 2"}, "5"},
+        {{"0 x = 1", "    GoTo 0"}, "0"},
+        {{"    On x GoTo Fin, 20", "20 x = 2", "Fin:"}, "20"},
+        {{"    On x GoSub 10, _", "        20", "10 Return", "20 Return"}, "10"},
+        {{"    On Error GoTo 100", "100 x = 2"}, "100"},
+        {{"    On Local Error GoTo 100", "100 x = 2"}, "100"},
+        {{"    If x Then 10 Else 20", "10 x = 1", "20 x = 2"}, "10"},
+        {{"    If x Then y = 1 Else 20", "20 x = 2"}, "20"},
+        {{"10 x = 1 / x", "    Resume 10"}, "10"},
+        {{"10 x = 1 / x", "    Resume 0"}, ""},
+        {{"10 x = 1 / x", "    Resume Next"}, ""},
+        {{"10 x = 1 / x", "    Resume"}, ""},
+        {{"10 On Error GoTo 0"}, ""},
+        {{"10 On Error GoTo -1"}, ""},
+        {{"10 On Error Resume Next"}, ""},
+        {{"10 x = 1", "    GoTo Fin", "Fin:"}, ""},
+        {{"10 If x Then y = 10 Else y = 20"}, ""},
+        {{"10 Debug.Print \"GoTo 10\"", "    Debug.Print \"a\"\"GoTo 10\"\"\""}, ""},
+        {{"10 x = 1 ' GoTo 10", "    Rem GoTo 10", "    x = 2: Rem GoTo 10"}, ""},
+        {{"10 MyGoTo 10"}, ""},
+    };
+    for (const auto& c : cases) {
+        Lines lines = {"Sub A()"};
+        lines.insert(lines.end(), c.body.begin(), c.body.end());
+        lines.push_back("End Sub");
+        auto& module = Load(lines);
+        EXPECT_EQ(editing::LineNumberJump(module, 1), c.target) << c.body.back();
+    }
+    // Only the procedure's own lines count: from its declaration through its End line.
+    auto& module = Load({"Sub A(): Beep: End Sub", "Sub B()", "    x = 1", "End Sub", "Sub C()",
+                         "    GoTo 10", "10 x = 2", "End Sub"});
+    EXPECT_EQ(editing::LineNumberJump(module, 1), "");
+    EXPECT_EQ(editing::LineNumberJump(module, 2), "");
+    EXPECT_EQ(editing::LineNumberJump(module, 5), "10");
+}
+
+// The procedures of modJumps.bas that jump to a line number, with the first number each jumps to,
+// and those that do not.
+const std::pair<std::string, std::string> kJumping[] = {
+    {"Again", "10"},    {"Subroutine", "100"}, {"Retry", "10"},   {"Choose", "10"},
+    {"Dispatch", "10"}, {"Handled", "100"},    {"Implied", "10"},
+};
+const std::vector<std::string> kNotJumping = {"Named", "Lenient", "Switched", "Repeated"};
+
+Lines ProcedureLines(const vbide::CodeModule& module, const std::string& name) {
+    const long first = module.ProcStartLine(name, 0);
+    const Lines all = Visible(module);
+    return Lines(all.begin() + (first - 1), all.begin() + (first - 1 + module.ProcCountLines(name, 0)));
+}
+
+// The module's lines without those of the procedures that jump to a line number.
+Lines WithoutJumping(const vbide::CodeModule& module) {
+    Lines lines = Visible(module);
+    for (auto it = std::rbegin(kJumping); it != std::rend(kJumping); ++it) {
+        const auto first = lines.begin() + (module.ProcStartLine(it->first, 0) - 1);
+        lines.erase(first, first + module.ProcCountLines(it->first, 0));
+    }
+    return lines;
+}
+
+bool IsSubsequence(const Lines& part, const Lines& whole) {
+    auto at = whole.begin();
+    for (const auto& line : part) {
+        at = std::find(at, whole.end(), line);
+        if (at == whole.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+class LineNumberJumpTest : public NumberingTest {
+protected:
+    enum class Step { Number, NumberEachProcedure, UnNumber, UnNumberEachProcedure, Insert, Remove };
+
+    // One step as the commands take it; "each procedure" selects every procedure named in turn, as
+    // the procedure commands select it.
+    void Take(Step step, vbide::CodeModule& module, const std::vector<std::string>& names) {
+        switch (step) {
+        case Step::Number:
+            engine().NumberModule(&module, false);
+            return;
+        case Step::UnNumber:
+            engine().UnNumberModule(&module, false);
+            return;
+        case Step::NumberEachProcedure:
+        case Step::UnNumberEachProcedure:
+            for (const auto& name : names) {
+                SelectProcedureAt(module.ProcBodyLine(name, 0));
+                if (step == Step::NumberEachProcedure)
+                    engine().NumberModule(&module, true);
+                else
+                    engine().UnNumberModule(&module, true);
+            }
+            return;
+        case Step::Insert:
+            Insert(module);
+            return;
+        case Step::Remove:
+            engine().RemoveModuleErrorCode(&module, false);
+            return;
+        }
+    }
+
+    // The status lines that tell why a procedure's lines were left alone.
+    Lines JumpStatus() {
+        Lines lines;
+        for (const auto& line : Status())
+            if (line.find(": it jumps to line ") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    }
+};
+
+// Every numbering command on a module whose procedures jump to line numbers in each way VB has: the
+// structure check passes afterwards, the jumping procedures keep their lines and numbers, and the
+// other procedures come out as they would without the jumping ones beside them.
+TEST_F(LineNumberJumpTest, ProceduresThatJumpToALineNumberKeepTheirNumbers) {
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"numbering the module", {Step::Number}},
+        {"numbering each procedure", {Step::NumberEachProcedure}},
+        {"un-numbering the module", {Step::UnNumber}},
+        {"un-numbering each procedure", {Step::UnNumberEachProcedure}},
+        {"inserting error handling with numbering", {Step::Insert, Step::Number}},
+        {"removing error handling (the numbers go first)", {Step::UnNumber, Step::Remove}},
+        {"insertion with numbering, then removal",
+         {Step::Insert, Step::Number, Step::UnNumber, Step::Remove}},
+        {"numbering twice, then un-numbering", {Step::Number, Step::Number, Step::UnNumberEachProcedure}},
+    };
+    const Lines fixture = ReadFixture("modJumps.bas");
+    std::vector<std::string> allNames;
+    for (const auto& [name, target] : kJumping)
+        allNames.push_back(name);
+    allNames.insert(allNames.end(), kNotJumping.begin(), kNotJumping.end());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsMessages::Window().lbStatus.Clear();
+        // The same steps on the module without its jumping procedures: what the others should become.
+        auto& alone = Load(fixture);
+        alone.Load(WithoutJumping(alone));
+        ASSERT_EQ(Faults(alone), "");
+        for (const Step step : c.steps)
+            Take(step, alone, kNotJumping);
+        EXPECT_EQ(JumpStatus(), Lines{});
+
+        auto& module = Load(fixture);
+        ASSERT_EQ(Faults(module), "");
+        std::vector<Lines> before;
+        for (const auto& [name, target] : kJumping)
+            before.push_back(ProcedureLines(module, name));
+        for (const Step step : c.steps)
+            Take(step, module, allNames);
+        EXPECT_EQ(Faults(module), "");
+        EXPECT_EQ(WithoutJumping(module), Visible(alone));
+        Lines expectedStatus;
+        for (const Step step : c.steps) {
+            if (step == Step::Insert || step == Step::Remove)
+                continue;
+            const bool numbering = step == Step::Number || step == Step::NumberEachProcedure;
+            for (const auto& [name, target] : kJumping)
+                expectedStatus.push_back(name + " in " + module.Name() +
+                                         (numbering ? " left unnumbered" : " keeps its line numbers") +
+                                         ": it jumps to line " + target + ".");
+        }
+        EXPECT_EQ(JumpStatus(), expectedStatus);
+        const bool inserted = std::find(c.steps.begin(), c.steps.end(), Step::Insert) != c.steps.end() &&
+                              std::find(c.steps.begin(), c.steps.end(), Step::Remove) == c.steps.end();
+        for (std::size_t i = 0; i < std::size(kJumping); ++i) {
+            const Lines after = ProcedureLines(module, kJumping[i].first);
+            if (inserted)
+                EXPECT_TRUE(IsSubsequence(before[i], after)) << kJumping[i].first;
+            else
+                EXPECT_EQ(after, before[i]) << kJumping[i].first;
+        }
+    }
+}
+
+// A selection that begins below a procedure's jump still leaves that procedure alone; the next
+// procedure is numbered.
+TEST_F(LineNumberJumpTest, ASelectionInsideAJumpingProcedureLeavesItAlone) {
+    auto& module = Load({"Sub A()", "    GoSub 100", "    Exit Sub", "100 x = 1", "    Return", "End Sub", "",
+                         "Sub B()", "    y = 2", "End Sub"});
+    const Lines original = Visible(module);
+    engine().SetStartLine(10);
+    module.CodePane().SetSelection(4, 1, 10, 1);
+    engine().NumberModule(&module, true);
+    Lines expected = original;
+    expected[8] = "10     y = 2";
+    EXPECT_EQ(Visible(module), expected);
+    EXPECT_EQ(Faults(module), "");
+    EXPECT_EQ(JumpStatus(), (Lines{"A in " + module.Name() + " left unnumbered: it jumps to line 100."}));
+    module.CodePane().SetSelection(4, 1, 10, 1);
+    engine().UnNumberModule(&module, true);
+    EXPECT_EQ(Visible(module), original);
+}
+
+// Declarations in #If branches: alternatives of one declaration make one procedure, named once; two
+// whole procedures of one name are judged each by its own lines.
+TEST_F(LineNumberJumpTest, ProceduresInConditionalBranches) {
+    const Lines alternatives = {"#If Win32 Then", "Sub A(x As Long)", "#Else",    "Sub A(x As Integer)",
+                                "#End If",        "    GoTo 10",      "10 x = 1", "End Sub"};
+    const Lines twoBodies = {"#If Win32 Then", "Sub R()", "    GoTo 10", "10 x = 1", "End Sub",
+                             "#Else",          "Sub R()", "10 x = 2",    "End Sub",  "#End If"};
+    for (const bool numbering : {true, false}) {
+        SCOPED_TRACE(numbering ? "numbering" : "un-numbering");
+        const char* const reason = numbering ? " left unnumbered" : " keeps its line numbers";
+        auto run = [&](vbide::CodeModule& module) {
+            if (numbering)
+                engine().NumberModule(&module, false);
+            else
+                engine().UnNumberModule(&module, false);
+        };
+        clsMessages::Window().lbStatus.Clear();
+        auto& one = Load(alternatives);
+        run(one);
+        EXPECT_EQ(Visible(one), alternatives);
+        EXPECT_EQ(JumpStatus(), (Lines{"A in " + one.Name() + reason + ": it jumps to line 10."}));
+
+        clsMessages::Window().lbStatus.Clear();
+        auto& two = Load(twoBodies);
+        run(two);
+        Lines expected = twoBodies;
+        expected[7] = numbering ? "0 x = 2" : "x = 2";
+        EXPECT_EQ(Visible(two), expected);
+        EXPECT_EQ(Faults(two), "");
+        EXPECT_EQ(JumpStatus(), (Lines{"R in " + two.Name() + reason + ": it jumps to line 10."}));
+    }
+}
+
 // The numbering pass compared with a plain line-by-line walk that asks the module about every line,
 // on generated modules that mix the cases the rules tell apart, under varied options and selections.
+// (A body line "If x Then _" followed by a number is a jump to that line: its procedure is left alone.)
 namespace reference {
 
 bool SelectCaseOpenAbove(vbide::CodeModule& module, long line) {
@@ -1087,6 +1334,7 @@ void NumberModule(CPilvex& engine, vbide::CodeModule& module, bool selectionOnly
     std::string previousCode;
     long declarationEnd = 0;
     bool afterEnd = false;
+    bool jumps = false;
     std::string previousPhysical =
         first > 1 && first <= module.CountOfLines() + 1 ? std::string(module.Line(first - 1)) : "";
     editing::FirstCaseTracker firstCase(first > 1 && SelectCaseOpenAbove(module, first));
@@ -1118,8 +1366,10 @@ void NumberModule(CPilvex& engine, vbide::CodeModule& module, bool selectionOnly
         if (procedureChanged || declares) {
             declarationEnd = 0;
             afterEnd = false;
+            jumps = false;
             if (!name.empty()) {
                 const long declaration = declares ? line : module.ProcBodyLine(name, kind);
+                jumps = !editing::LineNumberJump(module, declaration).empty(); // its numbers are labels
                 declarationEnd = editing::AfterDeclaration(module, declaration, module.CountOfLines()) - 1;
                 afterEnd = editing::EndsOnItsDeclaration(module, declaration);
                 for (long above = declarationEnd + 1; above < line; ++above) // entered below its End
@@ -1133,7 +1383,7 @@ void NumberModule(CPilvex& engine, vbide::CodeModule& module, bool selectionOnly
         const std::string original(module.Line(line));
         const bool inBody = !name.empty() && line > declarationEnd && !afterEnd;
         const std::string text = engine.RemoveLineNumber(original);
-        if (!name.empty() && !fails) {
+        if (!name.empty() && !fails && !jumps) {
             if (!vb::TrimBlanks(previousText).empty() && previousText[0] != '\'')
                 previousCode = previousText;
             if (!CPilvex::MatchFirstToken(text, "'")) {

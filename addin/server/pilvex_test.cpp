@@ -623,6 +623,63 @@ TEST_F(PilvexCommands, EveryCommandFromItsMenuChangesTheSourceAndTheResultStillC
     }
 }
 
+// A procedure that jumps to one of its line numbers uses them as labels: every command that numbers
+// or un-numbers leaves its lines as they are and says so, and the project still compiles.
+TEST_F(PilvexCommands, AProcedureThatJumpsToALineNumberKeepsItsNumbersThroughEveryCommand) {
+    const std::string module = "DemoApp/modUtil.bas";
+    const std::string numbered = "10      Retries = Retries + 1\r\n20      If Retries < 3 Then GoTo 10\r\n";
+    const std::string source = original[module];
+    // Its visible lines (the Attribute line is hidden), a blank line, the declaration, then the body.
+    const long bodyLine = static_cast<long>(Count(source, "\r\n")) - 1 + 3;
+    original[module] = source + "\r\nPublic Function Retries() As Long\r\n" + numbered + "End Function\r\n";
+    RegistryTools::subSetRegistryValue(kOptionsKey, "Numbering", "False"); // the insertion numbers too
+    const std::string kept = "  | Retries in modUtil left unnumbered: it jumps to line 10.\n";
+    const std::string keptNumbers = "  | Retries in modUtil keeps its line numbers: it jumps to line 10.\n";
+    const std::string selectModule = "select modUtil\n";
+    const std::string atRetries = "select modUtil\ncursor " + std::to_string(bodyLine) + "\n";
+    struct Case {
+        std::string name;
+        std::string script;
+        std::string status; // the status line the progress window shows
+    };
+    const Case cases[] = {
+        {"module numbering",
+         selectModule + "click " + kModule + " \"Insert Line-Numbers into Class/Module\"\n", kept},
+        {"module un-numbering",
+         selectModule + "click " + kModule + " \"Remove Line-Numbers form Class/Module\"\n", keptNumbers},
+        {"code window numbering", selectModule + "click " + kInsertPopup + " \"Line numbers\"\n", kept},
+        {"code window un-numbering", selectModule + "click " + kRemovePopup + " \"Line numbers\"\n",
+         keptNumbers},
+        {"module insert, numbering after it",
+         selectModule + "click " + kModule + " \"Insert Error Handling into Class/Module\"\n", kept},
+        {"module removal, un-numbering before it",
+         selectModule + "click " + kModule + " \"Remove Error Handling from Class/Module\"\n", keptNumbers},
+        {"procedure insert",
+         atRetries + "click " + kInsertPopup + " \"Default template\" \"Into this proc/function\"\n", kept},
+        {"procedure removal",
+         atRetries + "click " + kRemovePopup + " \"Default template\" \"From this proc/function\"\n",
+         keptNumbers},
+        {"project insert",
+         std::string("click ") + kProject + " \"Insert error handling into entire project.\"\n", kept},
+        {"project removal",
+         std::string("click ") + kProject + " \"Remove error handling from entire project.\"\n", keptNumbers},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, bytes] : original)
+            std::ofstream(projects / name, std::ios::binary) << bytes;
+        const std::string script = c.script + "windows\nsave\ncompile DemoLib\ncompile DemoApp\n";
+        const auto scriptFile = machine.Path() / "script.txt";
+        std::ofstream(scriptFile, std::ios::binary) << script;
+        const auto run = Ide({group, "--script", scriptFile.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("Compiled DemoApp"), std::string::npos) << run.output;
+        EXPECT_EQ(Count(run.output, c.status), 1) << run.output;
+        EXPECT_NE(ReadFile(projects / module).find("\r\n" + numbered), std::string::npos)
+            << ReadFile(projects / module);
+    }
+}
+
 TEST_F(PilvexCommands, WithoutADefaultTemplateTheInsertCommandsChangeNothing) {
     RegistryTools::subSetRegistryValue(kOptionsKey, "Default Template", "");
     const auto run =
