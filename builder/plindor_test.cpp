@@ -170,8 +170,13 @@ TEST_F(PlindorTest, ABadCommandLineGivesTheUsageAndExitCode2) {
     }
 }
 
-// Every action is checked before the command line's build project is opened and built.
+// Every action is checked before the command line's build project is opened and built: its verb,
+// its number of words, and each word that needs no project (a word from a fixed set, a number).
 TEST_F(PlindorTest, ABadActionIsAUsageErrorBeforeTheBuild) {
+    std::filesystem::create_directories(machine.DriveC() / "VB");
+    std::filesystem::create_symlink(VB6IDE_PROGRAM, machine.DriveC() / "VB" / "vb6ide.exe");
+    const auto dll = machine.DriveC() / "Work" / "vb6" / "bin" / "DemoLib.dll";
+    const std::string original = Demo();
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -180,15 +185,40 @@ TEST_F(PlindorTest, ABadActionIsAUsageErrorBeforeTheBuild) {
         {{"Demo.bpf", "--do", "frobnicate now"}, "plindor: --do: unknown action \"frobnicate\"\n"},
         {{"Demo.bpf", "--do", "list queue", "--do", "close now"}, "plindor: --do: usage: close\n"},
         {{"Demo.bpf", "--do", "answer Yes"}, "plindor: --do: an answer must follow an action\n"},
+        {{"Demo.bpf", "--do", "list bogus"},
+         "plindor: --do: \"bogus\" is not one of: tree, references, queue, info, status, title, menu, "
+         "options\n"},
+        {{"Demo.bpf", "--do", "watch inbox abc"}, "plindor: --do: \"abc\" is no number of ticks\n"},
+        {{"Demo.bpf", "--do", "watch inbox for 0"}, "plindor: --do: \"0\" is no number of seconds\n"},
+        {{"Demo.bpf", "--do", "watch outbox"},
+         "plindor: --do: usage: watch inbox [<ticks>] | watch inbox for <seconds>\n"},
+        {{"Demo.bpf", "--do", "check 1 maybe"}, "plindor: --do: \"maybe\" is not one of: on, off\n"},
+        {{"Demo.bpf", "--do", "key queue Nokey"}, "plindor: --do: \"Nokey\" is no key\n"},
+        {{"Demo.bpf", "--do", "key outside F5"},
+         "plindor: --do: \"outside\" is not one of: tree, references, queue\n"},
     };
-    const auto bin = machine.DriveC() / "Work" / "vb6" / "bin";
     for (const auto& c : cases) {
         const auto run = Plindor(Args(c.args));
         EXPECT_EQ(run.exitCode, 2) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("[Plindor]"), std::string::npos) << "no window: " << run.output;
-        EXPECT_FALSE(std::filesystem::exists(bin / "DemoLib.dll")) << c.message;
+        EXPECT_FALSE(std::filesystem::exists(dll)) << c.message;
+        EXPECT_EQ(Demo(), original) << c.message;
     }
+    // A script's actions are checked the same way, each naming its line.
+    WriteFile("C:\\Work\\builder\\run.txt", "list tree\ncheck 1 off\ncheck 2 perhaps\n");
+    const auto script = Plindor(Args({"Demo.bpf", "--script", "run.txt"}));
+    EXPECT_EQ(script.exitCode, 2) << script.output;
+    EXPECT_NE(script.output.find("plindor: run.txt:3: \"perhaps\" is not one of: on, off\n"),
+              std::string::npos)
+        << script.output;
+    EXPECT_FALSE(std::filesystem::exists(dll));
+    // The same command line with good words builds, and the words do what they say.
+    const auto good =
+        Plindor(Args({"Demo.bpf", "--do", "check 1 OFF", "--do", "key Queue F5", "--do", "list QUEUE"}));
+    EXPECT_EQ(good.exitCode, 0) << good.output;
+    EXPECT_TRUE(std::filesystem::exists(dll)) << good.output;
+    EXPECT_NE(good.output.find("1. [ ] demoreport\\demoreport.vbp"), std::string::npos) << good.output;
 }
 
 TEST_F(PlindorTest, ARepliesThatNoDialogTakesIsAnErrorNamingIt) {

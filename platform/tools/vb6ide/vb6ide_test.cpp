@@ -186,6 +186,28 @@ TEST_F(Vb6Ide, ABadActionAnywhereIsAUsageErrorBeforeAnythingIsDone) {
         {{group, "--script", scriptFile},
          "vb6ide: " + scriptFile + ":3: a quote is not closed",
          edit + "\nsave\nclick \"Code\n"},
+        // The words that need no project: numbers, times, words from a fixed set, control names.
+        {{group, "--do", edit, "--do", "save", "--do", "wait soon"}, "vb6ide: --do: \"soon\" is not a number"},
+        {{group, "--do", edit, "--do", "save", "--do", "wait -1"}, "vb6ide: --do: usage: wait <milliseconds>"},
+        {{group, "--do", edit, "--do", "save", "--do", "wait 4294967296"},
+         "vb6ide: --do: usage: wait <milliseconds>"},
+        {{group, "--do", edit, "--do", "save", "--do", "place-bar Pilvex 4 120 80 maybe"},
+         "vb6ide: --do: \"maybe\" is not one of: shown, hidden"},
+        {{group, "--do", edit, "--do", "save", "--do", "place-bar Pilvex 4 left 80 shown"},
+         "vb6ide: --do: \"left\" is not a number"},
+        {{group, "--do", edit, "--do", "save", "--do", "load-addin Pilvex.Connect later"},
+         "vb6ide: --do: usage: load-addin <ProgID> [command-line]"},
+        {{group, "--do", edit, "--do", "save", "--do", "cursor 3 five"}, "vb6ide: --do: \"five\" is not a number"},
+        {{group, "--do", edit, "--do", "save", "--do", "selection 1 1 2 x"}, "vb6ide: --do: \"x\" is not a number"},
+        {{group, "--do", edit, "--do", "save", "--do", "scc-status modUtil high"},
+         "vb6ide: --do: \"high\" is not a number"},
+        {{group, "--do", edit, "--do", "save", "--do", "press frmOptions cmdGo(x)"},
+         "vb6ide: --do: \"cmdGo(x)\": the index \"x\" is not a number from 0 to 32767"},
+        {{group, "--do", edit, "--do", "save", "--do", "select-controls frmMain cmdAction(0) cmdAction(-1)"},
+         "vb6ide: --do: \"cmdAction(-1)\": the index \"-1\" is not a number from 0 to 32767"},
+        {{group, "--script", scriptFile},
+         "vb6ide: " + scriptFile + ":3: \"hidden!\" is not one of: shown, hidden",
+         edit + "\nsave\nplace-bar Pilvex 4 0 0 hidden!\n"},
     };
     for (const auto& c : cases) {
         Script(c.script);
