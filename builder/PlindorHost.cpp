@@ -1,5 +1,6 @@
 #include "builder/PlindorHost.h"
 
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <functional>
@@ -35,6 +36,51 @@ std::string Unquoted(std::string text) {
 
 constexpr const char* kListUsage = "list tree|references|queue|info|status|title|menu|options";
 constexpr const char* kWatchUsage = "watch inbox [<ticks>] | watch inbox for <seconds>";
+
+// The words of the actions that name one of a fixed set, for their checks and their handlers alike.
+void CheckListed(const std::string& what) {
+    actions::Choice(what, {"tree", "references", "queue", "info", "status", "title", "menu", "options"});
+}
+
+bool On(const std::string& word) {
+    return actions::Choice(word, {"on", "off"}) == 0;
+}
+
+// The place of a view among tree, references and queue.
+std::size_t ViewNamed(const std::string& word) {
+    return actions::Choice(word, {"tree", "references", "queue"});
+}
+
+ui::KeyStroke KeyNamed(const std::string& word) {
+    const auto key = ui::ParseKey(word);
+    if (!key)
+        throw std::invalid_argument("\"" + win::CutForMessage(word) + "\" is no key");
+    return *key;
+}
+
+// What "watch" is asked to do: so many looks on the virtual clock, or so many seconds of real time.
+struct WatchPlan {
+    bool realTime = false;
+    int count = 1;
+};
+
+int ParseCount(const std::string& text, const char* what) {
+    int count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size() || count < 1)
+        throw std::invalid_argument("\"" + win::CutForMessage(text) + "\" is no number of " + what);
+    return count;
+}
+
+WatchPlan ParseWatch(const std::vector<std::string>& w) {
+    if (Lower(w[1]) != "inbox")
+        throw std::invalid_argument(std::string("usage: ") + kWatchUsage);
+    if (w.size() == 4 && Lower(w[2]) == "for")
+        return {true, ParseCount(w[3], "seconds")};
+    if (w.size() <= 3)
+        return {false, w.size() == 3 ? ParseCount(w[2], "ticks") : 1};
+    throw std::invalid_argument(std::string("usage: ") + kWatchUsage);
+}
 
 } // namespace
 
@@ -108,20 +154,29 @@ actions::Verbs PlindorHost::Table(PlindorHost* self) {
         {"check", 2, 2, "check <row> on|off", "tick or clear a queue row's check box",
          [self](W a) {
              auto& window = self->LoadedWindow();
-             window.lvwQueue.UserCheckItem(self->QueueRowNamed(a.words[1]), Lower(a.words[2]) == "on");
-         }},
+             window.lvwQueue.UserCheckItem(self->QueueRowNamed(a.words[1]), On(a.words[2]));
+         },
+         [](W a) { On(a.words[2]); }},
         {"key", 2, 2, "key <view> <key>",
          "press a key in the tree, references or queue (\"F5\", \"Ctrl+Up\")",
-         [self](W a) { self->Key(a.words[1], a.words[2]); }},
+         [self](W a) { self->Key(ViewNamed(a.words[1]), KeyNamed(a.words[2])); },
+         [](W a) {
+             ViewNamed(a.words[1]);
+             KeyNamed(a.words[2]);
+         }},
         {"watch", 1, 3, kWatchUsage,
          "serve mail build requests from the inbox's \"Builder\" folder for\n"
          "so many looks (1 when not given), one per interval on a virtual\n"
          "clock, or for so many seconds of real time",
-         [self](W a) { self->Watch(a.words); }},
+         [self](W a) {
+             const auto plan = ParseWatch(a.words);
+             self->Watch(plan.realTime, plan.count);
+         },
+         [](W a) { ParseWatch(a.words); }},
         {"list", 1, 1, kListUsage,
          "print what the window shows; \"queue\" gives each row's icon\n"
          "(buildok, builderror...), \"options\" the build options",
-         [self](W a) { self->List(Lower(a.words[1])); }},
+         [self](W a) { self->List(Lower(a.words[1])); }, [](W a) { CheckListed(a.words[1]); }},
         {"close", 0, 0, "close", "close the window (a changed build project asks to be saved)",
          [self](W) {
              auto& window = self->LoadedWindow();
@@ -269,41 +324,19 @@ void PlindorHost::Select(const std::vector<std::string>& w) {
     window.tvwProjects.UserClickNode(*node);
 }
 
-void PlindorHost::Key(const std::string& viewName, const std::string& keyName) {
+void PlindorHost::Key(std::size_t view, const ui::KeyStroke& key) {
     auto& window = LoadedWindow();
-    const std::string view = Lower(viewName);
-    ui::Control* control = view == "tree"         ? static_cast<ui::Control*>(&window.tvwProjects)
-                           : view == "references" ? static_cast<ui::Control*>(&window.lvwData)
-                           : view == "queue"      ? static_cast<ui::Control*>(&window.lvwQueue)
-                                                  : nullptr;
-    if (!control)
-        throw std::invalid_argument("no view \"" + win::CutForMessage(viewName) +
-                                    "\" (tree, references, queue)");
-    const auto key = ui::ParseKey(keyName);
-    if (!key)
-        throw std::invalid_argument("\"" + win::CutForMessage(keyName) + "\" is no key");
-    control->SetFocus();
-    window.PressKey(key->KeyCode, key->Shift);
+    const std::array<ui::Control*, 3> views{&window.tvwProjects, &window.lvwData, &window.lvwQueue};
+    views.at(view)->SetFocus();
+    window.PressKey(key.KeyCode, key.Shift);
 }
 
-void PlindorHost::Watch(const std::vector<std::string>& w) {
+void PlindorHost::Watch(bool realTime, int count) {
     LoadedWindow();
-    if (Lower(w[1]) != "inbox")
-        throw std::invalid_argument(std::string("usage: ") + kWatchUsage);
-    if (w.size() == 4 && Lower(w[2]) == "for")
-        WatchInboxFor(ParseCount(w[3], "seconds"));
-    else if (w.size() <= 3)
-        WatchInboxTicks(w.size() == 3 ? ParseCount(w[2], "ticks") : 1);
+    if (realTime)
+        WatchInboxFor(count);
     else
-        throw std::invalid_argument(std::string("usage: ") + kWatchUsage);
-}
-
-int PlindorHost::ParseCount(const std::string& text, const char* what) {
-    int count = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-    if (error != std::errc() || end != text.data() + text.size() || count < 1)
-        throw std::invalid_argument("\"" + win::CutForMessage(text) + "\" is no number of " + what);
-    return count;
+        WatchInboxTicks(count);
 }
 
 void PlindorHost::StartWatching() {

@@ -16,6 +16,7 @@
 #include "builder/frmBuilder.h"
 #include "platform/tools/actions/Actions.h"
 #include "platform/ui/ConsoleUser.h"
+#include "platform/ui/Keys.h"
 
 class PlindorHost {
 public:
@@ -62,12 +63,13 @@ private:
     frmBuilder& LoadedWindow() const;
     void Click(const std::vector<std::string>& words);
     void Select(const std::vector<std::string>& words);
-    void Key(const std::string& view, const std::string& keyName);
-    void Watch(const std::vector<std::string>& words);
+    // view: 0 the tree, 1 the references, 2 the queue.
+    void Key(std::size_t view, const ui::KeyStroke& key);
+    // realTime: for count seconds of real time, else count looks on a virtual clock.
+    void Watch(bool realTime, int count);
     void List(const std::string& what);
     void ListMenu();
     void ListOptions();
-    static int ParseCount(const std::string& text, const char* what);
     void StartWatching();
     void StopWatching();
     void WatchInboxTicks(int ticks);

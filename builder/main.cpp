@@ -2,21 +2,22 @@
 //
 // It shows the main window for its command line (nothing, "show", or a build project file, which is
 // opened and built while the window loads), runs the actions of a script file and of --do options,
-// and closes the window. Without actions it reads actions at the terminal when there is one, and
-// otherwise closes the window right after start-up. At a terminal without --answer, the dialogs of
-// start-up and close are answered there too. Exit code 0 when everything worked, 1 when an
+// and closes the window. Without actions it reads actions at the terminal when a person is there
+// (standard input and output both a terminal), and otherwise closes the window right after start-up.
+// At such a terminal without --answer, the dialogs of start-up and close are answered there too; with
+// the output redirected, they take their defaults. Exit code 0 when everything worked, 1 when an
 // action failed, the build project could not be opened, a build failed or the window stayed open, 2 for
 // a bad command line (an unknown action among them: every action is checked before the window opens).
 #include <CLI/CLI.hpp>
 
 #include <iostream>
-#include <unistd.h>
 
 #include "builder/MailRequests.h"
 #include "builder/PlindorHost.h"
 #include "platform/com/GuidReader.h"
 #include "platform/mail/Outlook.h"
 #include "platform/sourcesafe/Automation.h"
+#include "platform/ui/ConsoleUser.h"
 #include "platform/ui/Form.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Error.h"
@@ -36,6 +37,11 @@ Actions (in a script, one per line; "#" starts a comment line):
 
 constexpr const char* kFooterEnd =
     R"(Projects and rows are named by their path as the tree shows it, or by their file name.
+
+Questions are asked at the terminal only when standard input and output are both a terminal. With
+the output redirected or piped (plindor Demo.bpf --do "list queue" > build.log), nothing waits: the
+dialogs outside actions take their --answer replies or their defaults, and without actions the
+window closes right after start-up.
 
 --answer replies to the dialogs outside actions: at start-up and when the window closes at the end
 (at a terminal without --answer, they are asked there).
@@ -87,8 +93,10 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     try {
-        // At a terminal, without --answer, the questions of start-up and close are asked there.
-        const bool askAtTerminal = answers.empty() && ::isatty(STDIN_FILENO);
+        // At a terminal, without --answer, the questions of start-up and close are asked there; only
+        // where the person sees them, though: with the output redirected they take their defaults.
+        const bool personAtTerminal = ui::ConsoleUser::PersonAtTerminal();
+        const bool askAtTerminal = answers.empty() && personAtTerminal;
         PlindorHost host(std::cout, askAtTerminal ? &std::cin : nullptr);
         std::vector<actions::Action> planned;
         try {
@@ -107,7 +115,7 @@ int main(int argc, char** argv) {
                 exitCode = 1; // the window has said that it could not open it
             if (!planned.empty())
                 host.Run(planned);
-            else if (::isatty(STDIN_FILENO))
+            else if (personAtTerminal)
                 host.RunInteractive(std::cin);
         } catch (const actions::ActionError& e) {
             std::cerr << "plindor: " << e.what() << '\n';

@@ -2,10 +2,14 @@
 // folder of the example build project.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "builder/TestBuilder.h"
 #include "builder/frmBuilder.h"
@@ -50,6 +54,53 @@ protected:
     }
 
     std::string Demo() { return ReadFile("C:\\Work\\builder\\Demo.bpf"); }
+
+    // Runs plindor with a terminal (a pseudo-terminal) as standard input, on which typed is waiting
+    // already; standard output and error go to the terminal too, or to the file output when one is
+    // given. What the terminal showed is returned with the exit code.
+    vb6ide::test::Run PlindorAtTerminal(const std::vector<std::string>& args, const std::string& typed,
+                                        const std::filesystem::path& output = {}) {
+        vb6ide::test::Run run;
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return run;
+        }
+        const std::string terminal = ::ptsname(master);
+        const std::string program = (machine.DriveC() / "Tools" / "plindor").string();
+        const std::string folder = (machine.DriveC() / "Work" / "builder").string();
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        EXPECT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Only calls that are safe between fork and exec.
+            ::setsid();
+            const int in = ::open(terminal.c_str(), O_RDWR);
+            const int out = output.empty() ? in : ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 ||
+                ::chdir(folder.c_str()) != 0)
+                ::_exit(127);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        // The terminal's screen until the program has gone (the terminal then reads as closed).
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                run.output.append(buffer, static_cast<std::size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(master);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
 };
 
 TEST_F(PlindorTest, HelpDocumentsTheCommandLineAndTheActions) {
@@ -57,7 +108,8 @@ TEST_F(PlindorTest, HelpDocumentsTheCommandLineAndTheActions) {
     EXPECT_EQ(run.exitCode, 0);
     for (const char* word : {"--script", "--do", "--answer", "show", "queue-add <project>",
                              "list tree|references|queue|info|status|title|menu|options", "answer <reply>",
-                             "takes its default button", "TAMSIK_MACHINE", "\"<dialog>=<reply>\""})
+                             "takes its default button", "TAMSIK_MACHINE", "\"<dialog>=<reply>\"",
+                             "only when standard input and output are both a terminal"})
         EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
@@ -170,8 +222,13 @@ TEST_F(PlindorTest, ABadCommandLineGivesTheUsageAndExitCode2) {
     }
 }
 
-// Every action is checked before the command line's build project is opened and built.
+// Every action is checked before the command line's build project is opened and built: its verb,
+// its number of words, and each word that needs no project (a word from a fixed set, a number).
 TEST_F(PlindorTest, ABadActionIsAUsageErrorBeforeTheBuild) {
+    std::filesystem::create_directories(machine.DriveC() / "VB");
+    std::filesystem::create_symlink(VB6IDE_PROGRAM, machine.DriveC() / "VB" / "vb6ide.exe");
+    const auto dll = machine.DriveC() / "Work" / "vb6" / "bin" / "DemoLib.dll";
+    const std::string original = Demo();
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -180,15 +237,65 @@ TEST_F(PlindorTest, ABadActionIsAUsageErrorBeforeTheBuild) {
         {{"Demo.bpf", "--do", "frobnicate now"}, "plindor: --do: unknown action \"frobnicate\"\n"},
         {{"Demo.bpf", "--do", "list queue", "--do", "close now"}, "plindor: --do: usage: close\n"},
         {{"Demo.bpf", "--do", "answer Yes"}, "plindor: --do: an answer must follow an action\n"},
+        {{"Demo.bpf", "--do", "list bogus"},
+         "plindor: --do: \"bogus\" is not one of: tree, references, queue, info, status, title, menu, "
+         "options\n"},
+        {{"Demo.bpf", "--do", "watch inbox abc"}, "plindor: --do: \"abc\" is no number of ticks\n"},
+        {{"Demo.bpf", "--do", "watch inbox for 0"}, "plindor: --do: \"0\" is no number of seconds\n"},
+        {{"Demo.bpf", "--do", "watch outbox"},
+         "plindor: --do: usage: watch inbox [<ticks>] | watch inbox for <seconds>\n"},
+        {{"Demo.bpf", "--do", "check 1 maybe"}, "plindor: --do: \"maybe\" is not one of: on, off\n"},
+        {{"Demo.bpf", "--do", "key queue Nokey"}, "plindor: --do: \"Nokey\" is no key\n"},
+        {{"Demo.bpf", "--do", "key outside F5"},
+         "plindor: --do: \"outside\" is not one of: tree, references, queue\n"},
     };
-    const auto bin = machine.DriveC() / "Work" / "vb6" / "bin";
     for (const auto& c : cases) {
         const auto run = Plindor(Args(c.args));
         EXPECT_EQ(run.exitCode, 2) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("[Plindor]"), std::string::npos) << "no window: " << run.output;
-        EXPECT_FALSE(std::filesystem::exists(bin / "DemoLib.dll")) << c.message;
+        EXPECT_FALSE(std::filesystem::exists(dll)) << c.message;
+        EXPECT_EQ(Demo(), original) << c.message;
     }
+    // A script's actions are checked the same way, each naming its line.
+    WriteFile("C:\\Work\\builder\\run.txt", "list tree\ncheck 1 off\ncheck 2 perhaps\n");
+    const auto script = Plindor(Args({"Demo.bpf", "--script", "run.txt"}));
+    EXPECT_EQ(script.exitCode, 2) << script.output;
+    EXPECT_NE(script.output.find("plindor: run.txt:3: \"perhaps\" is not one of: on, off\n"),
+              std::string::npos)
+        << script.output;
+    EXPECT_FALSE(std::filesystem::exists(dll));
+    // The same command line with good words builds, and the words do what they say.
+    const auto good =
+        Plindor(Args({"Demo.bpf", "--do", "check 1 OFF", "--do", "key Queue F5", "--do", "list QUEUE"}));
+    EXPECT_EQ(good.exitCode, 0) << good.output;
+    EXPECT_TRUE(std::filesystem::exists(dll)) << good.output;
+    EXPECT_NE(good.output.find("1. [ ] demoreport\\demoreport.vbp"), std::string::npos) << good.output;
+}
+
+// The build question of start-up is asked at the terminal only when the person there sees it: with
+// the output redirected to a file, the dialogs take their defaults and nothing reads the terminal.
+TEST_F(PlindorTest, QuestionsAreAskedAtTheTerminalOnlyWhenItShowsThem) {
+    std::filesystem::create_directories(machine.DriveC() / "VB");
+    std::filesystem::create_symlink(VB6IDE_PROGRAM, machine.DriveC() / "VB" / "vb6ide.exe");
+    const auto dll = machine.DriveC() / "Work" / "vb6" / "bin" / "DemoLib.dll";
+    const auto log = machine.DriveC() / "Work" / "build.log";
+    // Typed ahead: Enter for the splitter control's notice, "No" for the build, Enter for the rest.
+    const std::string typed = "\nNo\n\n\n\n";
+    const std::vector<std::string> args{"Demo.bpf", "--do", "list queue"};
+
+    const auto redirected = PlindorAtTerminal(args, typed, log);
+    EXPECT_EQ(redirected.exitCode, 0) << ReadFile("C:\\Work\\build.log");
+    const std::string written = ReadFile("C:\\Work\\build.log");
+    EXPECT_NE(written.find("continue with your build?\n  (Yes/No, Enter = Yes) Yes\n"), std::string::npos)
+        << written;
+    EXPECT_TRUE(std::filesystem::exists(dll)) << "built by default: " << written;
+
+    std::filesystem::remove(dll);
+    const auto shown = PlindorAtTerminal(args, typed);
+    EXPECT_EQ(shown.exitCode, 0) << shown.output;
+    EXPECT_NE(shown.output.find("continue with your build?"), std::string::npos) << shown.output;
+    EXPECT_FALSE(std::filesystem::exists(dll)) << "answered No at the terminal: " << shown.output;
 }
 
 TEST_F(PlindorTest, ARepliesThatNoDialogTakesIsAnErrorNamingIt) {

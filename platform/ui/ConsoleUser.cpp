@@ -33,7 +33,11 @@ ConsoleUser::ConsoleUser(Mode mode, std::istream& in, std::ostream& out)
     : m_mode(mode), m_in(in), m_out(out) {}
 
 ConsoleUser ConsoleUser::ForTerminal() {
-    return ConsoleUser(isatty(STDIN_FILENO) ? Mode::Interactive : Mode::Defaults, std::cin, std::cout);
+    return ConsoleUser(PersonAtTerminal() ? Mode::Interactive : Mode::Defaults, std::cin, std::cout);
+}
+
+bool ConsoleUser::PersonAtTerminal() {
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
 std::optional<std::string> ConsoleUser::ReadLine(const Dialog& dialog) {

@@ -47,8 +47,13 @@ public:
     enum class Mode { Interactive, Defaults, Answers };
 
     ConsoleUser(Mode mode, std::istream& in, std::ostream& out);
-    // Interactive when standard input is a terminal, Defaults otherwise; prints on standard output.
+    // Interactive when a person is at the terminal (PersonAtTerminal), Defaults otherwise; prints on
+    // standard output.
     static ConsoleUser ForTerminal();
+    // Whether a person can both see a question and answer it: standard input and standard output are
+    // both a terminal. With the output redirected to a file or a pipe, a question would wait for an
+    // answer that nobody knows is wanted.
+    static bool PersonAtTerminal();
 
     int MessageBox(const MessageRequest& request) override;
     std::optional<std::string> InputBox(const InputRequest& request) override;

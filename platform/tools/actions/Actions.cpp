@@ -120,6 +120,17 @@ long Number(const std::string& word) {
     return value;
 }
 
+std::size_t Choice(std::string_view word, std::initializer_list<std::string_view> choices) {
+    std::size_t place = 0;
+    std::string names;
+    for (const auto choice : choices) {
+        if (vb::EqualsAsciiNoCase(choice, word))
+            return place;
+        names += (place++ == 0 ? "" : ", ") + std::string(choice);
+    }
+    throw std::invalid_argument("\"" + win::CutForMessage(word) + "\" is not one of: " + names);
+}
+
 Verbs::Verbs(std::vector<Verb> verbs) : m_verbs(std::move(verbs)) {}
 
 const Verb* Verbs::Find(std::string_view name) const {
@@ -136,6 +147,8 @@ void Verbs::Check(const Action& action) const {
     const std::size_t count = action.words.size() - 1;
     if (count < verb->least || count > verb->most)
         throw std::invalid_argument("usage: " + verb->usage);
+    if (verb->check)
+        verb->check(action);
 }
 
 void Verbs::Run(const Action& action) const {

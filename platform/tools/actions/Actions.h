@@ -5,18 +5,21 @@
 // A line is words separated by blanks; a word with blanks is written in double quotes, a quote inside
 // it doubled (VB's rule). Empty lines and lines starting with "#" are skipped.
 //
-// A host names its verbs in one table (name, least and most words after it, usage, help, handler); the
-// table checks the words, runs the handler and prints the host's --help. "answer <reply>" lines after
+// A host names its verbs in one table (name, least and most words after it, usage, help, handler, and
+// the check of its words that needs no project); the table checks the words, runs the handler and
+// prints the host's --help. "answer <reply>" lines after
 // an action are the replies to its dialogs, in order; the runner's user (ui::ConsoleUser in Answers
 // mode) takes them. A dialog without an answer takes its default button (a file dialog is cancelled).
-// Every action is checked before the first runs (its verb known, its number of words right, each
-// "answer" after an action): a script with a bad line does nothing at all. An action that fails
+// Every action is checked before the first runs (its verb known, its number of words right, the words
+// its verb checks without a project, each "answer" after an action): a script with a bad line does
+// nothing at all. An action that fails
 // stops the run with "<where>: <message>", where is "file:line" or "--do"; so do a reply the dialog
 // does not take (the action stops at that dialog: nothing the dialog would start runs) and an answer
 // that no dialog asked for. A reply may name its dialog ("<dialog>=<reply>", ui::ConsoleUser).
 #include "platform/ui/ConsoleUser.h"
 
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <sstream>
 #include <stdexcept>
@@ -54,6 +57,9 @@ Action ParseCommandLineAction(const std::string& line);
 
 // A whole number as an action's word; throws std::invalid_argument naming the word.
 long Number(const std::string& word);
+// The place of word among choices, compared without regard to case; throws std::invalid_argument
+// naming the word and the choices ("\"maybe\" is not one of: on, off").
+std::size_t Choice(std::string_view word, std::initializer_list<std::string_view> choices);
 
 struct Verb {
     std::string name;
@@ -62,6 +68,10 @@ struct Verb {
     std::string usage; // "open <file>"
     std::string help;  // what it does, lines broken with "\n"
     std::function<void(const Action&)> run;
+    // Checks the words that can be checked without a project (a word from a fixed set, a number...),
+    // throwing std::invalid_argument as the handler would; none when the verb has no such words. It
+    // runs before every action of a run is started, and again before the handler.
+    std::function<void(const Action&)> check{};
 };
 
 class Verbs {
@@ -69,9 +79,11 @@ public:
     explicit Verbs(std::vector<Verb> verbs);
 
     // Runs the action's verb (compared without regard to case). Throws std::invalid_argument for an
-    // unknown verb ("unknown action ...") and for a wrong number of words ("usage: ...").
+    // unknown verb ("unknown action ..."), a wrong number of words ("usage: ...") and a word the
+    // verb's check refuses.
     void Run(const Action& action) const;
-    // Throws as Run does for an unknown verb or a wrong number of words, without running it.
+    // Throws as Run does for an unknown verb, a wrong number of words or a word the verb's check
+    // refuses, without running it.
     void Check(const Action& action) const;
     // The verbs' usage and help, one per line with the help beside it, for --help.
     std::string Help() const;

@@ -158,6 +158,15 @@ protected:
          "help",
          {}},
         {"say", 1, 1, "say <text>", "", [this](const Action& a) { out << a.words[1] << '\n'; }},
+        {"turn", 1, 2, "turn on|off [<times>]", "",
+         [this](const Action& a) {
+             out << "turned " << (Choice(a.words[1], {"on", "off"}) == 0 ? "on" : "off") << '\n';
+         },
+         [](const Action& a) {
+             Choice(a.words[1], {"on", "off"});
+             if (a.words.size() > 2)
+                 Number(a.words[2]);
+         }},
         AnswerVerb("answers the next dialog"),
     }};
     std::ostringstream out;
@@ -197,12 +206,30 @@ TEST_F(Host, EveryActionIsCheckedBeforeTheFirstRuns) {
         {"say one\nfly away\n", "s:2: unknown action \"fly\""},
         {"say one\nsay\n", "s:2: usage: say <text>"},
         {"say one\nask\nanswer Yes No\n", "s:3: usage: answer <reply>"},
+        // The words a verb checks itself: a word from a fixed set, a number.
+        {"say one\nturn maybe\n", "s:2: \"maybe\" is not one of: on, off"},
+        {"say one\nturn ON 2\nturn off twice\n", "s:3: \"twice\" is not a number"},
+        {"say one\nturn \"" + std::string(300, 'x') + "\"\n",
+         "s:2: \"" + std::string(200, 'x') + "...\" is not one of: on, off"},
     };
     for (const auto& [script, message] : cases) {
         out.str("");
         EXPECT_EQ(Run(script), message) << script;
         EXPECT_EQ(out.str(), "") << script;
     }
+}
+
+// The table's check of the words also guards a verb run on its own (as a host's terminal runs one).
+TEST_F(Host, AVerbRunOnItsOwnIsCheckedToo) {
+    try {
+        verbs.Run({{"turn", "maybe"}, "terminal", "turn maybe"});
+        ADD_FAILURE() << "the check refuses the word";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "\"maybe\" is not one of: on, off");
+    }
+    EXPECT_EQ(out.str(), "") << "the handler did not run";
+    EXPECT_EQ(Run("turn Off\nturn on 3\n"), "");
+    EXPECT_EQ(out.str(), "turned off\nturned on\n");
 }
 
 // A refused reply stops the action at its dialog: what the action would do with a reply never runs.
@@ -220,6 +247,7 @@ TEST_F(Host, HelpIsPrintedFromTheTable) {
                             "  a-very-long-verb <with> <many> <words>\n"
                             "                                      help\n"
                             "  say <text>\n"
+                            "  turn on|off [<times>]\n"
                             "  answer <reply>                      answers the next dialog\n");
     EXPECT_EQ(verbs.UsageOf("SAY"), "say <text>");
 }

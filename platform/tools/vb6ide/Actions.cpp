@@ -17,8 +17,10 @@
 #include "platform/win/Paths.h"
 #include "platform/win/Timers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -229,6 +231,24 @@ void PressControl(const std::string& formName, const std::string& controlName) {
     control->UserClick();
 }
 
+// Checks that the action's words from first up to (not including) end are whole numbers.
+void CheckNumbers(const Action& action, std::size_t first, std::size_t end = SIZE_MAX) {
+    for (std::size_t k = first; k < std::min(end, action.words.size()); ++k)
+        actions::Number(action.words[k]);
+}
+
+bool Shown(const std::string& word) {
+    return actions::Choice(word, {"shown", "hidden"}) == 0;
+}
+
+// The time of a "wait": at least 0, and at most what the clock moves in one step.
+long Milliseconds(const std::string& word) {
+    const long milliseconds = actions::Number(word);
+    if (milliseconds < 0 || static_cast<unsigned long>(milliseconds) > UINT32_MAX)
+        throw std::invalid_argument("usage: wait <milliseconds>");
+    return milliseconds;
+}
+
 const char* WindowTypeName(vbide::vbext_WindowType type) {
     switch (type) {
     case vbide::vbext_wt_CodeWindow:
@@ -283,7 +303,8 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              const long column = a.words.size() > 2 ? actions::Number(a.words[2]) : 1;
              const auto component = SelectText(vbe(), line, column, line, column);
              out() << "Cursor at " << component->Name() << " line " << line << ", column " << column << '\n';
-         }},
+         },
+         [](W a) { CheckNumbers(a, 1); }},
         {"selection", 4, 4, "selection <line1> <column1> <line2> <column2>", "select text in that code pane",
          [=](W a) {
              const long line1 = actions::Number(a.words[1]);
@@ -293,7 +314,8 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              const auto component = SelectText(vbe(), line1, column1, line2, column2);
              out() << "Selected text in " << component->Name() << " line " << line1 << ", column " << column1
                    << " to line " << line2 << ", column " << column2 << '\n';
-         }},
+         },
+         [](W a) { CheckNumbers(a, 1); }},
         {"click", 2, 16, "click <bar> <caption> [<caption>...]",
          "click a command bar entry, through its popups by caption, e.g.\n"
          "click \"Project Window Module/Class Folder\" \"Insert Test Comment\"\n"
@@ -314,7 +336,8 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              const auto& w = a.words;
              DesignerControl(*OpenDesigner(vbe(), w[1], out(), false), w[2])->ControlObject()->SetName(w[3]);
              out() << "Renamed " << w[1] << "." << w[2] << " to " << w[3] << '\n';
-         }},
+         },
+         [](W a) { ui::ParseControlName(a.words[2]); }},
         {"add-control", 2, 3, "add-control <form> <class> [<name>]",
          "add a control (\"VB.CommandButton\" or \"CommandButton\")",
          [=](W a) {
@@ -334,6 +357,10 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
                  selection.push_back(DesignerControl(*form, a.words[k]));
              form->SetSelection(selection);
              out() << "Selected " << a.words.size() - 2 << " control(s) on " << a.words[1] << '\n';
+         },
+         [](W a) {
+             for (std::size_t k = 2; k < a.words.size(); ++k)
+                 ui::ParseControlName(a.words[k]);
          }},
         {"save", 0, 1, "save [<project>]", "save the projects (or one) and their changed components",
          [=](W a) {
@@ -370,7 +397,8 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
          [=](W a) {
              PressControl(a.words[1], a.words[2]);
              out() << "Pressed " << a.words[1] << "." << a.words[2] << '\n';
-         }},
+         },
+         [](W a) { ui::ParseControlName(a.words[2]); }},
         {"use", 2, 64, "use <window> <user command>",
          "act on an open window as a person does, e.g.\n"
          "use frmOptions click tabOptions tab 7\n"
@@ -391,13 +419,12 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              component->SetIconState(actions::Number(a.words[2]));
              out() << "Source-control state of " << component->Name() << ": " << component->IconState()
                    << '\n';
-         }},
+         },
+         [](W a) { CheckNumbers(a, 2); }},
         {"load-addin", 1, 2, "load-addin <ProgID> [command-line]",
          "connect an add-in (connect mode 0, or 3 with command-line,\nas when the environment runs from its "
          "command line); one connected already stays so",
          [self](W a) {
-             if (a.words.size() > 2 && vb::LowerAscii(a.words[2]) != "command-line")
-                 throw std::invalid_argument("usage: load-addin <ProgID> [command-line]");
              // As the Add-In Manager, which just shows such an add-in as loaded: connected at
              // start-up (vbaddin.ini) or earlier in the run, it stays as it is.
              if (self->m_ide.IsConnected(a.words[1])) {
@@ -406,6 +433,10 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              }
              self->m_ide.Connect(a.words[1], a.words.size() > 2 ? vbide::vbext_cm_CommandLine
                                                                 : vbide::vbext_cm_AfterStartup);
+         },
+         [](W a) {
+             if (a.words.size() > 2 && vb::LowerAscii(a.words[2]) != "command-line")
+                 throw std::invalid_argument("usage: load-addin <ProgID> [command-line]");
          }},
         {"unload-addin", 1, 1, "unload-addin <ProgID>", "disconnect it",
          [self](W a) { self->m_ide.Disconnect(a.words[1], vbide::vbext_dm_UserClosed); }},
@@ -416,19 +447,22 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              bar->SetPosition(actions::Number(a.words[2]));
              bar->SetLeft(actions::Number(a.words[3]));
              bar->SetTop(actions::Number(a.words[4]));
-             bar->SetVisible(vb::LowerAscii(a.words[5]) == "shown");
+             bar->SetVisible(Shown(a.words[5]));
              out() << "Placed " << bar->Name() << '\n';
+         },
+         [](W a) {
+             CheckNumbers(a, 2, 5);
+             Shown(a.words[5]);
          }},
         {"wait", 1, 1, "wait <milliseconds>",
          "idle that long while timers fire (with --virtual-clock the\n"
          "clock moves at once: wait 60000 is one minute of timers)",
          [=](W a) {
-             const long milliseconds = actions::Number(a.words[1]);
-             if (milliseconds < 0)
-                 throw std::invalid_argument("usage: wait <milliseconds>");
+             const long milliseconds = Milliseconds(a.words[1]);
              self->Wait(milliseconds);
              out() << "Waited " << milliseconds << " ms\n";
-         }},
+         },
+         [](W a) { Milliseconds(a.words[1]); }},
     });
 }
 

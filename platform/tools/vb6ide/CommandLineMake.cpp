@@ -49,11 +49,11 @@ std::optional<VbCommandLine> ParseVbCommandLine(const std::vector<std::string>& 
                  arg.find('/', 1) != std::string::npos)
             command.project = win::FromCommandLine(arg); // a native absolute path
     }
-    if (!command.make && !command.run) {
-        if (!outputSwitch.empty())
-            throw std::invalid_argument(outputSwitch + " is given without /make");
+    // /run makes nothing: the output switches need /make with it or without it.
+    if (!command.make && !outputSwitch.empty())
+        throw std::invalid_argument(outputSwitch + " is given without /make");
+    if (!command.make && !command.run)
         return std::nullopt;
-    }
     if (command.project.empty())
         throw std::invalid_argument("/make and /run need a project file");
     return command;

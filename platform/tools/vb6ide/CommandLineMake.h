@@ -27,7 +27,7 @@ struct VbCommandLine {
 };
 
 // Nothing when the arguments hold neither /make nor /run. Raises std::invalid_argument for a switch
-// without its value, /out or /outdir without /make or /run, or a missing project.
+// without its value, /out or /outdir without /make (with /run alone too), or a missing project.
 std::optional<VbCommandLine> ParseVbCommandLine(const std::vector<std::string>& args);
 int RunVbCommandLine(const VbCommandLine& command);
 

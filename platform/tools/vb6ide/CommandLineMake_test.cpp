@@ -56,10 +56,13 @@ TEST(VbCommandLine, SwitchesInAnyCaseAndEitherPrefix) {
     EXPECT_FALSE(vb6ide::ParseVbCommandLine({"C:\\Src\\A.vbp", "--do", "list"}));
     EXPECT_THROW(vb6ide::ParseVbCommandLine({"C:\\Src\\A.vbp", "/make", "/out"}), std::invalid_argument);
     EXPECT_THROW(vb6ide::ParseVbCommandLine({"/make"}), std::invalid_argument);
-    // The output switches belong to /make: without it they are a usage error naming the switch.
+    // The output switches belong to /make: without it (with /run alone too) they are a usage error
+    // naming the switch.
     for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"C:\\Src\\A.vbp", "/out", "x.log"}, "/out is given without /make"},
-             {{"C:\\Src\\A.vbp", "-OUTDIR", "C:\\Out", "/out", "x.log"}, "/outdir is given without /make"}}) {
+             {{"C:\\Src\\A.vbp", "-OUTDIR", "C:\\Out", "/out", "x.log"}, "/outdir is given without /make"},
+             {{"C:\\Src\\A.vbp", "/run", "/out", "x.log"}, "/out is given without /make"},
+             {{"C:\\Src\\A.vbp", "/outdir", "C:\\Out", "-RUN"}, "/outdir is given without /make"}}) {
         try {
             vb6ide::ParseVbCommandLine(args);
             ADD_FAILURE() << message;
@@ -119,6 +122,10 @@ TEST_F(MakeTest, TheOutputFolderSwitchAndRun) {
     ASSERT_EQ(relative, 0);
     EXPECT_TRUE(fs::exists(machine.DriveC() / "Rel" / "Out2" / "DemoLib.dll"));
     EXPECT_EQ(RunIde({Lib(), "/run"}), 0);
+    // /run makes nothing, so a log for it is a usage error, and no log is written.
+    fs::remove(Log());
+    EXPECT_EQ(RunIde({Lib(), "/run", "/out", Log().string()}), 2);
+    EXPECT_FALSE(fs::exists(Log()));
     EXPECT_EQ(RunIde({(folder / "Missing.vbp").string(), "/make", "/out", Log().string()}), 1);
     EXPECT_NE(ReadFile(Log()).find("failed."), std::string::npos);
 }
