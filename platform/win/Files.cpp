@@ -540,7 +540,10 @@ std::optional<Stream> StreamOfArgument(std::string_view argument) {
     if (argument.empty())
         return std::nullopt;
     try {
-        return StreamNamedBy(NativeArgument(argument));
+        // A native path is looked at as given: turning it into a Windows path would resolve its links.
+        if (!IsWindowsArgument(argument))
+            return StreamNamedBy(fs::absolute(fs::path(argument)));
+        return StreamNamedBy(ToNative(argument));
     } catch (const vb::Error&) {
         return std::nullopt; // not a name of a path at all: the file writer reports it
     }
