@@ -1,10 +1,10 @@
 #include "platform/win/Files.h"
 
 #include <fcntl.h>
-#include <sys/statfs.h>
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -492,9 +492,8 @@ struct Stream {
 };
 
 std::optional<int> DescriptorNumber(const std::string& text) {
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return std::stoi(text);
 }
@@ -520,7 +519,8 @@ std::optional<Stream> StreamNamedBy(const fs::path& native) {
     if (parts[1] != "proc")
         return std::nullopt;
     const std::size_t at = parts.size() == 7 && parts[3] == "task" && DescriptorNumber(parts[4]) ? 5 : 3;
-    const auto fd = parts.size() == at + 2 && parts[at] == "fd" ? DescriptorNumber(parts[at + 1]) : std::nullopt;
+    const auto fd =
+        parts.size() == at + 2 && parts[at] == "fd" ? DescriptorNumber(parts[at + 1]) : std::nullopt;
     const auto process = DescriptorNumber(parts[2]);
     if (!fd || (!process && parts[2] != "self" && parts[2] != "thread-self"))
         return std::nullopt;
@@ -615,7 +615,8 @@ fs::path WriteTarget(const fs::path& file) {
 [[noreturn]] void FailCreatingBeside(const fs::path& shown, const fs::path& file, int error) {
     if (error == EACCES || error == EPERM)
         FailWriting(shown, "the folder " + ToWindows(FolderPathOf(file)) +
-                               " refuses the new file a save writes beside it (" + std::strerror(error) + ")");
+                               " refuses the new file a save writes beside it (" + std::strerror(error) +
+                               ")");
     FailWriting(shown, std::strerror(error));
 }
 
@@ -633,7 +634,8 @@ int CopyContent(int from, int to) {
         if (n == 0)
             break;
         for (ssize_t done = 0; done < n;) {
-            const auto written = ::pwrite(to, buffer + done, static_cast<std::size_t>(n - done), total + done);
+            const auto written =
+                ::pwrite(to, buffer + done, static_cast<std::size_t>(n - done), total + done);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
@@ -715,8 +717,8 @@ bool KeepOwnerAndGroup(int fd, const struct stat& old) {
 struct Staged {
     fs::path temp;
     bool inPlace = false;
-    std::string bytes;               // in place: the new content
-    std::optional<mode_t> bits;      // in place: the permissions the mode gives
+    std::string bytes;          // in place: the new content
+    std::optional<mode_t> bits; // in place: the permissions the mode gives
 };
 
 // Makes the backup of a file written in place: a private copy of its old content beside it.
@@ -909,7 +911,8 @@ fs::path TemporaryBeside(const fs::path& file, std::string_view purpose) {
     const auto marker = fmt::format(".{}-by-pid{}-on-{}-{}.tmp", purpose, ::getpid(), ThisHost(), counter++);
     // A long name is shortened, never the marker, so that any file that can be named can be written.
     const auto limit = NameLimit(folder);
-    const auto room = limit > 1 + marker.size() + kAppendedRoom ? limit - 1 - marker.size() - kAppendedRoom : 0;
+    const auto room =
+        limit > 1 + marker.size() + kAppendedRoom ? limit - 1 - marker.size() - kAppendedRoom : 0;
     return folder / ("." + CutName(file.filename().string(), room) + marker);
 }
 
@@ -1018,14 +1021,15 @@ bool NamesStream(std::string_view argument) {
 void WriteToStream(std::string_view argument, std::string_view bytes) {
     const auto stream = StreamOfArgument(argument);
     if (!stream)
-        throw vb::Error(vb::err::PathFileAccessError, "cannot write " + std::string(argument) + ": not a stream");
+        throw vb::Error(vb::err::PathFileAccessError,
+                        "cannot write " + std::string(argument) + ": not a stream");
     // What this process wrote through its own buffers comes first.
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
     // Another process's stream is opened by its name, to append, never to create or cut a file.
-    const int opened = stream->fd >= 0 ? -1
-                                       : ::open(stream->path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    const int opened =
+        stream->fd >= 0 ? -1 : ::open(stream->path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
     const int fd = stream->fd >= 0 ? stream->fd : opened;
     const bool ok = fd >= 0 && WriteAll(fd, bytes);
     const int error = errno;
@@ -1081,8 +1085,8 @@ void AtomicWriteBatch::Add(const fs::path& file, std::string_view bytes, WriteMo
     const std::size_t folder = FolderOf(target);
     auto staged = StageWrite(target, file, bytes, mode, m_folders[folder].fd >= 0);
     try {
-        m_entries.push_back(
-            {file, std::move(target), staged.temp, folder, staged.inPlace, std::move(staged.bytes), staged.bits});
+        m_entries.push_back({file, std::move(target), staged.temp, folder, staged.inPlace,
+                             std::move(staged.bytes), staged.bits});
     } catch (...) {
         ::unlink(staged.temp.c_str());
         throw;
@@ -1113,8 +1117,8 @@ void AtomicWriteBatch::PutInPlace(Entry& entry) {
     if (RestoreFromBackup(entry.file, entry.temp) != 0) {
         const auto backup = entry.temp;
         entry.temp.clear(); // the only whole copy of the old content: kept
-        FailWriting(entry.shown,
-                    std::string(std::strerror(error)) + "; its former content is kept in " + ToWindows(backup));
+        FailWriting(entry.shown, std::string(std::strerror(error)) + "; its former content is kept in " +
+                                     ToWindows(backup));
     }
     FailWriting(entry.shown, std::strerror(error));
 }

@@ -180,8 +180,8 @@ private:
         std::filesystem::path temp;  // the new content, or (in place) the backup; "" once gone
         std::size_t folder;          // index into m_folders
         bool inPlace;
-        std::string bytes;               // in place: the new content
-        std::optional<unsigned> bits;    // in place: the permissions the mode gives
+        std::string bytes;            // in place: the new content
+        std::optional<unsigned> bits; // in place: the permissions the mode gives
     };
     struct Folder {
         std::filesystem::path path;

@@ -648,8 +648,8 @@ TEST_F(FilesTest, ASaveKeepsTheFilesOwnerGroupModeAndOtherNames) {
     fs::create_symlink(linked, C("Src\\Symbolic.bas"));
 
     struct Case {
-        const char* name;      // the name saved
-        const char* alsoSeen;  // another name of the same file
+        const char* name;     // the name saved
+        const char* alsoSeen; // another name of the same file
         const char* text;
         mode_t mode;
     } cases[] = {
