@@ -4,15 +4,18 @@
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -480,12 +483,276 @@ fs::path FolderPathOf(const fs::path& file) {
     return file.parent_path().empty() ? fs::path(".") : file.parent_path();
 }
 
-// Writes the bytes to a new temporary file beside `file` with the permissions the mode gives it, and
-// answers its path; the file itself is untouched. Throws as WriteFileAtomic, leaving no temporary.
-// `folderIsThere`: the caller has opened the folder, so it need not be looked up again.
-// `shown`: the path the caller named, for the messages.
-fs::path WriteTemporary(const fs::path& file, const fs::path& shown, std::string_view bytes, WriteMode mode,
-                        bool folderIsThere) {
+// ---- Streams named as files ----
+
+// A stream a name stands for: a descriptor of this process, or another process's, opened by name.
+struct Stream {
+    int fd = -1;
+    fs::path path; // when fd is -1
+};
+
+std::optional<int> DescriptorNumber(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoi(text);
+}
+
+// The stream of /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, /proc/<process>/fd/N and
+// /proc/<process>/task/<thread>/fd/N; nullopt for any other path.
+std::optional<Stream> StreamNamedBy(const fs::path& native) {
+    std::vector<std::string> parts;
+    for (const auto& part : native.lexically_normal())
+        parts.push_back(part.string());
+    if (parts.size() < 3 || parts[0] != "/")
+        return std::nullopt;
+    if (parts[1] == "dev") {
+        constexpr std::pair<std::string_view, int> standard[] = {{"stdin", 0}, {"stdout", 1}, {"stderr", 2}};
+        for (const auto& [name, fd] : standard)
+            if (parts.size() == 3 && parts[2] == name)
+                return Stream{fd, {}};
+        if (parts.size() == 4 && parts[2] == "fd")
+            if (const auto fd = DescriptorNumber(parts[3]))
+                return Stream{*fd, {}};
+        return std::nullopt;
+    }
+    if (parts[1] != "proc")
+        return std::nullopt;
+    const std::size_t at = parts.size() == 7 && parts[3] == "task" && DescriptorNumber(parts[4]) ? 5 : 3;
+    const auto fd =
+        parts.size() == at + 2 && parts[at] == "fd" ? DescriptorNumber(parts[at + 1]) : std::nullopt;
+    const auto process = DescriptorNumber(parts[2]);
+    if (!fd || (!process && parts[2] != "self" && parts[2] != "thread-self"))
+        return std::nullopt;
+    if (!process || *process == ::getpid())
+        return Stream{*fd, {}};
+    return Stream{-1, native.lexically_normal()};
+}
+
+// The native path of a command line's file argument.
+fs::path NativeArgument(std::string_view argument) {
+    return ToNative(FromCommandLine(argument));
+}
+
+std::optional<Stream> StreamOfArgument(std::string_view argument) {
+    if (argument == "-")
+        return Stream{STDOUT_FILENO, {}};
+    if (argument.empty())
+        return std::nullopt;
+    try {
+        // A native path is looked at as given: turning it into a Windows path would resolve its links.
+        if (!IsWindowsArgument(argument))
+            return StreamNamedBy(fs::absolute(fs::path(argument)));
+        return StreamNamedBy(ToNative(argument));
+    } catch (const vb::Error&) {
+        return std::nullopt; // not a name of a path at all: the file writer reports it
+    }
+}
+
+// Writes all the bytes at the descriptor's position; false with errno when a write fails.
+bool WriteAll(int fd, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Whether a link lies in the process table (/proc), whose links lead to a process's open files:
+// following one as a path would replace whatever file a stream happens to be.
+bool IsProcessTableLink(const fs::path& link) {
+    constexpr long kProcFileSystem = 0x9fa0;
+    struct statfs where {};
+    return ::statfs(FolderPathOf(link).c_str(), &where) == 0 && where.f_type == kProcFileSystem;
+}
+
+// Refuses to follow the link as the kernel refuses it (its protected links): in a sticky folder
+// that everybody may write, only a link of the writer's own or of the folder's owner is followed,
+// since anybody else may have planted it to point at a file of the writer's.
+void RequireMayFollow(const fs::path& file, const fs::path& link, const struct stat& linkInfo) {
+    struct stat folder {};
+    if (::stat(FolderPathOf(link).c_str(), &folder) != 0)
+        return;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    if (shared && linkInfo.st_uid != ::geteuid() && linkInfo.st_uid != folder.st_uid)
+        FailWriting(file, "the link " + ToWindows(link) +
+                              " belongs to another user in a folder shared by all, and is not followed");
+}
+
+// The file a write of `file` replaces: the end of its chain of symbolic links (a link that names a
+// missing file: that file), so that a shared file a link stands for gets the new content, as an
+// editor's save gives it, instead of a private copy in the link's place. A name of a stream, and a
+// link another user planted in a shared folder, are refused.
+fs::path WriteTarget(const fs::path& file) {
+    constexpr int kMaxLinks = 40; // the kernel's own limit when it follows links
+    fs::path at = file;
+    for (int links = 0;; ++links) {
+        if (StreamNamedBy(at))
+            FailWriting(file, "it names a stream, not a file");
+        struct stat link {};
+        if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return at;
+        if (IsProcessTableLink(at))
+            FailWriting(file, "it names a stream, not a file");
+        if (links == kMaxLinks)
+            FailWriting(file, "too many levels of symbolic links");
+        RequireMayFollow(file, at, link);
+        std::error_code ec;
+        const auto target = fs::read_symlink(at, ec);
+        if (ec)
+            FailWriting(file, ec.message());
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+}
+
+// ---- Staging a file's new content ----
+
+// 75 for a file that cannot be made beside `file`, saying when its folder refuses new files.
+[[noreturn]] void FailCreatingBeside(const fs::path& shown, const fs::path& file, int error) {
+    if (error == EACCES || error == EPERM)
+        FailWriting(shown, "the folder " + ToWindows(FolderPathOf(file)) +
+                               " refuses the new file a save writes beside it (" + std::strerror(error) +
+                               ")");
+    FailWriting(shown, std::strerror(error));
+}
+
+// Copies the whole content of one open file over another from the start, cutting what is left of
+// the other: 0, or the errno of the failure.
+int CopyContent(int from, int to) {
+    char buffer[65536];
+    off_t total = 0;
+    for (;;) {
+        const auto n = ::read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const auto written =
+                ::pwrite(to, buffer + done, static_cast<std::size_t>(n - done), total + done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return written < 0 ? errno : EIO;
+            done += written;
+        }
+        total += n;
+    }
+    return ::ftruncate(to, total) == 0 ? 0 : errno;
+}
+
+// Writes the bytes over the file's content in place and flushes it: 0, or the errno of the
+// failure. `bits`: the permissions to give it, if any.
+int OverwriteFile(const fs::path& file, std::string_view bytes, std::optional<mode_t> bits) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat info {};
+    int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
+    for (std::size_t done = 0; error == 0 && done < bytes.size();) {
+        const auto n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        error = errno;
+    if (error == 0 && bits && ::fchmod(fd, *bits) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+// Puts the backup's content back into the file: 0, or the errno of the failure.
+int RestoreFromBackup(const fs::path& file, const fs::path& backup) {
+    int from = ::open(backup.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return errno;
+    int to = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int error = to < 0 ? errno : CopyContent(from, to);
+    if (error == 0 && ::fsync(to) != 0)
+        error = errno;
+    if (to >= 0)
+        ::close(to);
+    ::close(from);
+    return error;
+}
+
+// The permissions a write in this mode gives the file: its own (`current`) with the mode's change.
+mode_t PermissionsFor(WriteMode mode, mode_t current) {
+    mode_t bits = current & 07777;
+    if (mode == WriteMode::ReadOnly)
+        bits &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    if (mode == WriteMode::Writable)
+        bits |= S_IWUSR;
+    return bits;
+}
+
+// Gives the new file the old one's owner and group where they differ; false when the system
+// refuses (only a privileged user may give a file away).
+bool KeepOwnerAndGroup(int fd, const struct stat& old) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid)
+        return true;
+    return ::fchown(fd, made.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid,
+                    made.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid) == 0;
+}
+
+// What Add prepared for a file: a temporary with the new content to rename over it, or (in place)
+// a flushed copy of its old content and the new bytes to write over it at the commit.
+struct Staged {
+    fs::path temp;
+    bool inPlace = false;
+    std::string bytes;          // in place: the new content
+    std::optional<mode_t> bits; // in place: the permissions the mode gives
+};
+
+// Makes the backup of a file written in place: a private copy of its old content beside it.
+Staged StageInPlace(const fs::path& file, const fs::path& shown, std::string_view bytes, WriteMode mode,
+                    const struct stat& existing) {
+    int original = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (original < 0)
+        FailWriting(shown, std::strerror(errno));
+    auto backup = TemporaryBeside(file, "backup");
+    int copy = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (copy < 0) {
+        const int error = errno;
+        ::close(original);
+        FailCreatingBeside(shown, file, error);
+    }
+    int error = CopyContent(original, copy);
+    if (::close(copy) != 0 && error == 0)
+        error = errno;
+    ::close(original);
+    if (error != 0) {
+        ::unlink(backup.c_str());
+        FailWriting(shown, std::strerror(error));
+    }
+    std::optional<mode_t> bits;
+    if (mode != WriteMode::KeepPermissions)
+        bits = PermissionsFor(mode, existing.st_mode);
+    return {std::move(backup), true, std::string(bytes), bits};
+}
+
+// Prepares the file's new content without touching the file (see WriteFileAtomic for the rule),
+// leaving nothing behind when it throws. `folderIsThere`: the caller has opened the folder, so it
+// need not be looked up again. `shown`: the path the caller named, for the messages.
+Staged StageWrite(const fs::path& file, const fs::path& shown, std::string_view bytes, WriteMode mode,
+                  bool folderIsThere) {
     if (!folderIsThere && !IsFolder(FolderPathOf(file)))
         Fail(vb::err::PathNotFound);
     struct stat existing {};
@@ -497,56 +764,34 @@ fs::path WriteTemporary(const fs::path& file, const fs::path& shown, std::string
         FailWriting(shown, "it is not a regular file");
     if (existed && mode == WriteMode::KeepPermissions && !(existing.st_mode & S_IWUSR))
         FailWriting(shown, "the file is read-only");
+    // A file of several names keeps them all only when written where it is.
+    if (existed && existing.st_nlink > 1)
+        return StageInPlace(file, shown, bytes, mode, existing);
 
     auto temp = TemporaryBeside(file, "being-written");
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        FailWriting(shown, std::strerror(errno));
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
+        FailCreatingBeside(shown, file, errno);
+    bool ok = WriteAll(fd, bytes);
+    if (ok && existed && !KeepOwnerAndGroup(fd, existing)) {
+        // Its owner and group would be lost by a rename: write the file where it is instead.
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return StageInPlace(file, shown, bytes, mode, existing);
     }
     if (ok && (existed || mode != WriteMode::KeepPermissions)) {
         struct stat made {};
         ok = existed || ::fstat(fd, &made) == 0;
-        mode_t bits = (existed ? existing.st_mode : made.st_mode) & 07777;
-        if (mode == WriteMode::ReadOnly)
-            bits &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
-        if (mode == WriteMode::Writable)
-            bits |= S_IWUSR;
-        ok = ok && ::fchmod(fd, bits) == 0;
+        ok = ok && ::fchmod(fd, PermissionsFor(mode, existed ? existing.st_mode : made.st_mode)) == 0;
     }
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        const int error = errno;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
         ::unlink(temp.c_str());
         FailWriting(shown, std::strerror(error));
     }
-    return temp;
-}
-
-// The file a write of `file` replaces: the end of its chain of symbolic links (a link that names a
-// missing file: that file), so that a shared file a link stands for gets the new content, as an
-// editor's save gives it, instead of a private copy in the link's place.
-fs::path WriteTarget(const fs::path& file) {
-    constexpr int kMaxLinks = 40; // the kernel's own limit when it follows links
-    fs::path at = file;
-    for (int links = 0;; ++links) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(at, ec)))
-            return at;
-        if (links == kMaxLinks)
-            FailWriting(file, "too many levels of symbolic links");
-        const auto target = fs::read_symlink(at, ec);
-        if (ec)
-            FailWriting(file, ec.message());
-        at = target.is_absolute() ? target : at.parent_path() / target;
-    }
+    return {std::move(temp), false, {}, std::nullopt};
 }
 
 // Flushes a file's data and its inode to disk: 0, or the errno of the failure. A descriptor opened
@@ -636,10 +881,39 @@ const std::string& ThisHost() {
     return host;
 }
 
+namespace {
+
+// The longest a name may be in the folder.
+std::size_t NameLimit(const fs::path& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 && limit <= 4096 ? static_cast<std::size_t>(limit) : 255;
+}
+
+// The name cut to at most `size` bytes, never inside a character of UTF-8.
+std::string CutName(std::string name, std::size_t size) {
+    if (name.size() <= size)
+        return name;
+    std::size_t start = size; // where the character the cut falls into begins
+    while (start > 0 && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80)
+        --start;
+    name.resize(start);
+    return name;
+}
+
+// Room kept in a temporary's name for what SQLite appends to it ("-journal").
+constexpr std::size_t kAppendedRoom = 8;
+
+} // namespace
+
 fs::path TemporaryBeside(const fs::path& file, std::string_view purpose) {
     static std::atomic<unsigned> counter{0};
-    return FolderPathOf(file) / fmt::format(".{}.{}-by-pid{}-on-{}-{}.tmp", file.filename().string(), purpose,
-                                            ::getpid(), ThisHost(), counter++);
+    const auto folder = FolderPathOf(file);
+    const auto marker = fmt::format(".{}-by-pid{}-on-{}-{}.tmp", purpose, ::getpid(), ThisHost(), counter++);
+    // A long name is shortened, never the marker, so that any file that can be named can be written.
+    const auto limit = NameLimit(folder);
+    const auto room =
+        limit > 1 + marker.size() + kAppendedRoom ? limit - 1 - marker.size() - kAppendedRoom : 0;
+    return folder / ("." + CutName(file.filename().string(), room) + marker);
 }
 
 namespace {
@@ -690,9 +964,12 @@ TemporaryMaker MakerOfTemporary(std::string_view name) {
             name.remove_suffix(sqlite.size());
             break;
         }
-    // ".<file>.<purpose>-by-pid<pid>-on-<host>-<n>.tmp"
+    // ".<file>.<purpose>-by-pid<pid>-on-<host>-<n>.tmp", of a purpose this program writes.
     const auto by = name.rfind("-by-pid");
     if (by == std::string_view::npos || by < 2)
+        return {};
+    const auto before = name.substr(0, by);
+    if (!before.ends_with(".being-written") && !before.ends_with(".being-created"))
         return {};
     return MakerOf(name.substr(by + 7));
 }
@@ -737,6 +1014,39 @@ void WriteFileAtomic(const fs::path& file, std::string_view bytes, WriteMode mod
     batch.Commit();
 }
 
+bool NamesStream(std::string_view argument) {
+    return StreamOfArgument(argument).has_value();
+}
+
+void WriteToStream(std::string_view argument, std::string_view bytes) {
+    const auto stream = StreamOfArgument(argument);
+    if (!stream)
+        throw vb::Error(vb::err::PathFileAccessError,
+                        "cannot write " + std::string(argument) + ": not a stream");
+    // What this process wrote through its own buffers comes first.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    // Another process's stream is opened by its name, to append, never to create or cut a file.
+    const int opened =
+        stream->fd >= 0 ? -1 : ::open(stream->path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    const int fd = stream->fd >= 0 ? stream->fd : opened;
+    const bool ok = fd >= 0 && WriteAll(fd, bytes);
+    const int error = errno;
+    if (opened >= 0)
+        ::close(opened);
+    if (!ok)
+        throw vb::Error(vb::err::PathFileAccessError,
+                        "cannot write " + std::string(argument) + ": " + std::strerror(error));
+}
+
+void WriteFileOrStream(std::string_view argument, std::string_view bytes) {
+    if (NamesStream(argument))
+        WriteToStream(argument, bytes);
+    else
+        WriteFileAtomic(NativeArgument(argument), bytes);
+}
+
 // ---- AtomicWriteBatch ---------------------------------------------------------------------------
 
 AtomicWriteBatch::~AtomicWriteBatch() {
@@ -746,7 +1056,8 @@ AtomicWriteBatch::~AtomicWriteBatch() {
 
 void AtomicWriteBatch::Discard(std::size_t from) {
     for (std::size_t i = from; i < m_entries.size(); ++i)
-        ::unlink(m_entries[i].temp.c_str());
+        if (!m_entries[i].temp.empty())
+            ::unlink(m_entries[i].temp.c_str());
     m_entries.clear();
 }
 
@@ -772,11 +1083,12 @@ std::size_t AtomicWriteBatch::FolderOf(const fs::path& file) {
 void AtomicWriteBatch::Add(const fs::path& file, std::string_view bytes, WriteMode mode) {
     auto target = WriteTarget(file);
     const std::size_t folder = FolderOf(target);
-    auto temp = WriteTemporary(target, file, bytes, mode, m_folders[folder].fd >= 0);
+    auto staged = StageWrite(target, file, bytes, mode, m_folders[folder].fd >= 0);
     try {
-        m_entries.push_back({std::move(target), temp, folder});
+        m_entries.push_back({file, std::move(target), staged.temp, folder, staged.inPlace,
+                             std::move(staged.bytes), staged.bits});
     } catch (...) {
-        ::unlink(temp.c_str());
+        ::unlink(staged.temp.c_str());
         throw;
     }
 }
@@ -786,10 +1098,29 @@ void AtomicWriteBatch::Flush() {
     for (const auto& entry : m_entries)
         temps.push_back(entry.temp);
     if (auto failed = SyncFiles(temps)) {
-        const auto file = m_entries[failed->first].file;
+        const auto shown = m_entries[failed->first].shown;
         Discard(0);
-        FailWriting(file, std::strerror(failed->second));
+        FailWriting(shown, std::strerror(failed->second));
     }
+}
+
+void AtomicWriteBatch::PutInPlace(Entry& entry) {
+    if (!entry.inPlace) {
+        if (::rename(entry.temp.c_str(), entry.file.c_str()) != 0)
+            FailWriting(entry.shown, std::strerror(errno));
+        entry.temp.clear();
+        return;
+    }
+    const int error = OverwriteFile(entry.file, entry.bytes, entry.bits);
+    if (error == 0)
+        return; // the backup goes when every file is in place
+    if (RestoreFromBackup(entry.file, entry.temp) != 0) {
+        const auto backup = entry.temp;
+        entry.temp.clear(); // the only whole copy of the old content: kept
+        FailWriting(entry.shown, std::string(std::strerror(error)) + "; its former content is kept in " +
+                                     ToWindows(backup));
+    }
+    FailWriting(entry.shown, std::strerror(error));
 }
 
 void AtomicWriteBatch::Commit() {
@@ -797,12 +1128,11 @@ void AtomicWriteBatch::Commit() {
     try {
         Flush();
         for (; m_committed < m_entries.size(); ++m_committed) {
-            const auto& entry = m_entries[m_committed];
-            if (::rename(entry.temp.c_str(), entry.file.c_str()) != 0) {
-                const int error = errno;
-                const auto file = entry.file;
-                Discard(m_committed);
-                FailWriting(file, std::strerror(error));
+            try {
+                PutInPlace(m_entries[m_committed]);
+            } catch (...) {
+                Discard(0); // the temporaries not renamed, and the backups of files written in place
+                throw;
             }
         }
     } catch (...) {
@@ -810,8 +1140,11 @@ void AtomicWriteBatch::Commit() {
         throw;
     }
     std::vector<bool> written(m_folders.size(), false);
-    for (const auto& entry : m_entries)
+    for (const auto& entry : m_entries) {
         written[entry.folder] = true;
+        if (entry.inPlace)
+            ::unlink(entry.temp.c_str());
+    }
     m_entries.clear();
     // Make the renames themselves durable; a failure here loses nothing already written. Then clear
     // the folder of what crashed writers left.

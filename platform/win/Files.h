@@ -101,21 +101,56 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& file,
 enum class WriteMode { KeepPermissions, ReadOnly, Writable };
 
 // Replaces the file's content atomically: writes a temporary file in the same folder, flushes it
-// to disk, renames it over the file. A symbolic link is written through: the file at the end of
-// its chain of links gets the content (a link naming a missing file creates that file), renamed in
-// that file's folder, and the links stay. Throws vb::Error 75 when the file is refused (see
-// WriteMode), is not a regular file (a pipe, a device) or cannot be written, 76 when the folder
-// (the target's, for a link) is missing. On failure the old content is untouched and no temporary
-// file stays.
+// to disk, renames it over the file. The file keeps its permissions (see WriteMode), owner and
+// group: the temporary gets them before the rename.
+//
+// Written in place instead, with a backup: a file of more than one name (a hard link), whose other
+// names must see the new content too, and a file whose owner or group the temporary cannot be
+// given (only a privileged user may give a file away). Its old content is first copied into a
+// backup beside it (".<name>.backup-by-pid<pid>-on-<host>-<n>.tmp") and flushed; at the commit
+// the new content is written over the file and flushed, and the backup removed. When that write
+// fails, the old content is put back from the backup; should that fail too, the backup stays and
+// the message names it. Nothing sweeps a backup away, since it may hold the only whole copy.
+//
+// A folder that refuses new files (a file that may be written in a folder that may not) is
+// refused, with a message naming the folder: the temporary or the backup could not be made.
+//
+// Temporaries' and backups' names stay within the folder's limit for a name (a long file name is
+// shortened in them, the marker of whose they are is kept), so any file that can be named can be
+// written.
+//
+// A symbolic link is written through: the file at the end of its chain of links gets the content
+// (a link naming a missing file creates that file), written in that file's folder, and the links
+// stay. As the kernel does, a link in a sticky folder that everybody may write is followed only
+// when it is the writer's own (effective user) or the folder owner's; another's is refused,
+// naming the link. A name of a stream (see NamesStream), or a chain of links leading to one, is
+// refused: it is not a file. Messages name the path the caller gave, not a link's target.
+//
+// Throws vb::Error 75 when the file is refused (see WriteMode), is not a regular file (a pipe, a
+// device) or cannot be written, 76 when the folder (the target's, for a link) is missing. On
+// failure the old content is untouched and no temporary file stays.
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
                      WriteMode mode = WriteMode::KeepPermissions);
+
+// Whether a command line's file argument names a standard stream instead of a file: "-"
+// (standard output), /dev/stdout, /dev/stderr, /dev/stdin, /dev/fd/N, /proc/<process>/fd/N (also
+// as Windows paths, "Z:\dev\stdout"). The kernel's links behind these names lead to whatever the
+// stream is (a pipe, a terminal, the file a shell appends to), so they are never resolved as paths.
+bool NamesStream(std::string_view argument);
+// Writes the bytes to the stream the argument names, at its descriptor (a shell's ">>" appends);
+// another process's stream is opened to append. Throws vb::Error 75 when the write fails.
+void WriteToStream(std::string_view argument, std::string_view bytes);
+// The writer for a command line's output argument: the stream when it names one, else the file as
+// WriteFileAtomic writes it.
+void WriteFileOrStream(std::string_view argument, std::string_view bytes);
 
 // Several files written as WriteFileAtomic writes one, with their waits for the disk overlapped
 // instead of one after the other: Add writes each file's bytes to a temporary file beside it at once
 // (the caller need not keep them); Commit flushes all the temporaries to disk, several at a time,
 // renames each over its file in the order added, then flushes each folder once. Each file has either
-// its old or its new content at every moment, and a failure before the renames leaves every file as
-// it was. Temporaries not committed are removed when the batch goes.
+// its old or its new content at every moment (one written in place: its backup has the old), and a
+// failure before the renames leaves every file as it was. Temporaries not committed are removed
+// when the batch goes.
 //
 // Each temporary is flushed by itself: one flush of the whole file system (syncfs) instead was
 // measured slower on a disk shared with other busy writers, since it writes out their data too and
@@ -140,9 +175,13 @@ public:
 
 private:
     struct Entry {
-        std::filesystem::path file;
-        std::filesystem::path temp;
-        std::size_t folder; // index into m_folders
+        std::filesystem::path shown; // the path the caller gave, for messages
+        std::filesystem::path file;  // the file written (a link's target)
+        std::filesystem::path temp;  // the new content, or (in place) the backup; "" once gone
+        std::size_t folder;          // index into m_folders
+        bool inPlace;
+        std::string bytes;            // in place: the new content
+        std::optional<unsigned> bits; // in place: the permissions the mode gives
     };
     struct Folder {
         std::filesystem::path path;
@@ -150,6 +189,7 @@ private:
     };
     std::size_t FolderOf(const std::filesystem::path& file);
     void Flush();
+    void PutInPlace(Entry& entry);
     void Discard(std::size_t from);
     void CloseFolders() noexcept;
     std::vector<Entry> m_entries;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -274,6 +277,12 @@ TEST(Temporaries, NamesSayWhatTheyAreAndWhoseTheyAre) {
         {".modMain.bas.being-written-by-pidx-0.tmp", 0, ""},
         {".notes.tmp-", 0, ""},
         {".hidden.bas", 0, ""},
+        // Only the purposes this program writes: anybody may name a file like this.
+        {".mine.backup-by-pid4-2.tmp", 0, ""},
+        {".mine.old-by-pid4-on-0123456789ab-2.tmp", 0, ""},
+        {".modMain.bas.being-writtenx-by-pid1234-0.tmp", 0, ""},
+        // A backup of a file written in place may hold its only whole old content: never swept.
+        {".modMain.bas.backup-by-pid1234-on-0123456789ab-0.tmp", 0, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TemporaryOwner(c.name), c.owner) << c.name;
@@ -312,6 +321,10 @@ TEST_F(FilesTest, WritingIntoAFolderRemovesTheStaleTemporariesOfEndedProcesses) 
     const std::string old[] = {".Form1.frm.being-written-by-pid" + std::to_string(::getpid()) + elsewhere +
                                    "4.tmp",
                                ".Form1.frm.being-written-by-pid" + dead + "-5.tmp"};
+    // A day old too, but of purposes this program does not write: somebody's own files.
+    const std::string notOurs[] = {".mine.backup-by-pid" + dead + "-2.tmp",
+                                   ".mine.copy-by-pid" + dead + elsewhere + "6.tmp",
+                                   ".Form1.frm.backup-by-pid" + dead + here + "7.tmp"};
     for (const auto& name : stale)
         Write(C("Src\\" + name), "partial");
     for (const auto& name : live)
@@ -319,6 +332,10 @@ TEST_F(FilesTest, WritingIntoAFolderRemovesTheStaleTemporariesOfEndedProcesses) 
     const auto dayAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
     for (const auto& name : old) {
         Write(C("Src\\" + name), "left a day ago");
+        std::filesystem::last_write_time(C("Src\\" + name), dayAgo);
+    }
+    for (const auto& name : notOurs) {
+        Write(C("Src\\" + name), "somebody's");
         std::filesystem::last_write_time(C("Src\\" + name), dayAgo);
     }
     Write(C("Src\\Sub\\.b.bas.being-written-by-pid" + dead + here + "0.tmp"), "another folder");
@@ -329,6 +346,8 @@ TEST_F(FilesTest, WritingIntoAFolderRemovesTheStaleTemporariesOfEndedProcesses) 
     for (const auto& name : old)
         EXPECT_FALSE(std::filesystem::exists(C("Src\\" + name))) << name;
     for (const auto& name : live)
+        EXPECT_TRUE(std::filesystem::exists(C("Src\\" + name))) << name;
+    for (const auto& name : notOurs)
         EXPECT_TRUE(std::filesystem::exists(C("Src\\" + name))) << name;
     EXPECT_TRUE(std::filesystem::exists(C("Src\\.hidden.bas")));
     EXPECT_TRUE(std::filesystem::exists(C("Src\\Sub\\.b.bas.being-written-by-pid" + dead + here + "0.tmp")))
@@ -478,6 +497,307 @@ TEST_F(FilesTest, ABatchThatFailsBeforeItsRenamesChangesNoFileAndLeavesNoTempora
         noTemporaries();
         for (std::size_t i = 0; i < count; i += 2)
             std::filesystem::remove(C(folder(i) + name(i)));
+    }
+}
+
+// The names of streams are the streams: written at their descriptors (a shell's ">>" keeps what
+// the file held), never resolved as paths to a file that a new file then replaces.
+TEST_F(FilesTest, AStreamNamedAsAFileIsWrittenAtItsDescriptorAndNeverReplaced) {
+    namespace fs = std::filesystem;
+    const auto log = C("all.log");
+    Write(log, "earlier\n");
+    const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(appending, 0);
+    const std::string fd = std::to_string(appending);
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    fs::create_symlink("/dev/fd/" + fd, C("Src\\ToStream.log"));
+    const auto inode = fs::status(log).permissions(); // unchanged below
+    struct stat before {};
+    ASSERT_EQ(::stat(log.c_str(), &before), 0);
+
+    struct Case {
+        std::string name;
+        bool stream;
+    } cases[] = {
+        {"-", true},
+        {"/dev/stdout", true},
+        {"/dev/stderr", true},
+        {"Z:\\dev\\stdout", true},
+        {"/dev/./fd/" + fd, true},
+        {"/dev/fd/" + fd, true},
+        {"/proc/self/fd/" + fd, true},
+        {"/proc/" + std::to_string(::getpid()) + "/fd/" + fd, true},
+        {"/proc/1/fd/1", true}, // another process's stream
+        {"/dev/null", false},
+        {"/proc/self/status", false},
+        {"/dev/fd", false},
+        {C("Src\\ToStream.log").string(), false}, // a link to a stream: a file name, refused below
+        {"all.log", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NamesStream(c.name), c.stream) << c.name;
+
+    WriteFileOrStream("/dev/fd/" + fd, "one\n");
+    WriteFileOrStream("/proc/self/fd/" + fd, "two\n");
+    WriteToStream("/proc/self/fd/" + std::to_string(pipe[1]), "through the pipe");
+    EXPECT_EQ(Read(log), "earlier\none\ntwo\n");
+    char buffer[64] = {};
+    EXPECT_EQ(::read(pipe[0], buffer, sizeof buffer), 16);
+    EXPECT_EQ(std::string(buffer), "through the pipe");
+
+    // The file writer refuses them, by their own names and through links, and the file stays.
+    for (const auto& name : {"/dev/fd/" + fd, "/proc/self/fd/" + fd, C("Src\\ToStream.log").string()}) {
+        try {
+            WriteFileAtomic(name, "replaced");
+            ADD_FAILURE() << name << " was written as a file";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), 75) << name;
+            EXPECT_EQ(e.Description(), "cannot write " + ToWindows(name) + ": it names a stream, not a file");
+        }
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(log.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(fs::status(log).permissions(), inode);
+    EXPECT_EQ(Read(log), "earlier\none\ntwo\n");
+    EXPECT_VB_ERROR(75, WriteToStream("/dev/fd/987", "no such descriptor"));
+    ::close(appending);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+}
+
+// In a sticky folder that everybody may write, a link is followed only when it is the writer's
+// own or the folder owner's, as the kernel follows links: another user's link is refused by name.
+TEST_F(FilesTest, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making another user's link needs root";
+    constexpr uid_t other = 65534;
+    fs::create_directories(C("Victim"));
+    struct Case {
+        const char* folder;
+        mode_t mode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {"Shared1", 01777, 0, other, false},    // planted by another user
+        {"Shared2", 01777, 0, 0, true},         // the writer's own
+        {"Shared3", 01777, other, other, true}, // the folder owner's
+        {"Shared4", 00777, 0, other, true},     // not sticky
+        {"Shared5", 01775, 0, other, true},     // sticky, but not everybody may write
+    };
+    for (const auto& c : cases) {
+        const std::string link = std::string(c.folder) + "\\build.log";
+        const std::string victim = std::string("Victim\\") + c.folder + ".txt";
+        Write(C(victim), "the victim's notes");
+        fs::create_directories(C(c.folder));
+        ASSERT_EQ(::chown(C(c.folder).c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::chmod(C(c.folder).c_str(), c.mode), 0);
+        fs::create_symlink(C(victim), C(link));
+        ASSERT_EQ(::lchown(C(link).c_str(), c.linkOwner, c.linkOwner), 0);
+        if (c.followed) {
+            WriteFileAtomic(C(link), "build lines");
+            EXPECT_EQ(Read(C(victim)), "build lines") << c.folder;
+            continue;
+        }
+        try {
+            WriteFileAtomic(C(link), "build lines");
+            ADD_FAILURE() << c.folder << ": followed";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), 75);
+            EXPECT_EQ(e.Description(), "cannot write C:\\" + link + ": the link C:\\" + link +
+                                           " belongs to another user in a folder shared by all, and is not "
+                                           "followed");
+        }
+        EXPECT_EQ(Read(C(victim)), "the victim's notes") << c.folder;
+        EXPECT_TRUE(fs::is_symlink(C(link)));
+        // A link further down the chain is held to the same rule.
+        fs::create_symlink(C(link), C("Src\\ToShared.log"));
+        EXPECT_VB_ERROR(75, WriteFileAtomic(C("Src\\ToShared.log"), "build lines"));
+        EXPECT_EQ(Read(C(victim)), "the victim's notes") << c.folder;
+    }
+}
+
+// The files in a folder besides the given ones.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A save keeps who may read the file: its owner, group and mode, and every name it has. A file
+// of several names (hard links) is written where it is, with a backup beside it while it is.
+TEST_F(FilesTest, ASaveKeepsTheFilesOwnerGroupModeAndOtherNames) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving files to another user needs root";
+    fs::create_directories(C("Team"));
+    const auto shared = C("Team\\Shared.bas");
+    Write(shared, "old shared");
+    ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0660), 0);
+    const auto linked = C("Team\\Linked.bas");
+    Write(linked, "old linked");
+    ASSERT_EQ(::chown(linked.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(linked.c_str(), 0640), 0);
+    fs::create_hard_link(linked, C("Src\\OtherName.bas"));
+    fs::create_symlink(linked, C("Src\\Symbolic.bas"));
+
+    struct Case {
+        const char* name;     // the name saved
+        const char* alsoSeen; // another name of the same file
+        const char* text;
+        mode_t mode;
+    } cases[] = {
+        {"Team\\Shared.bas", "Team\\Shared.bas", "new shared", 0660},
+        {"Team\\Linked.bas", "Src\\OtherName.bas", "new through one name", 0640},
+        {"Src\\OtherName.bas", "Team\\Linked.bas", "new through the other", 0640},
+        {"Src\\Symbolic.bas", "Src\\OtherName.bas", "new through a symbolic link", 0640},
+    };
+    for (const auto& c : cases) {
+        WriteFileAtomic(C(c.name), c.text);
+        EXPECT_EQ(Read(C(c.alsoSeen)), c.text) << c.name;
+        struct stat info {};
+        ASSERT_EQ(::stat(C(c.name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 65534u) << c.name;
+        EXPECT_EQ(info.st_gid, 65534u) << c.name;
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.name;
+    }
+    EXPECT_EQ(fs::hard_link_count(linked), 2u);
+    // The batch too, and no backup stays.
+    {
+        AtomicWriteBatch batch;
+        batch.Add(linked, std::string("in a batch\0", 11));
+        batch.Add(shared, "in a batch too");
+        batch.Commit();
+    }
+    EXPECT_EQ(Read(C("Src\\OtherName.bas")), std::string("in a batch\0", 11));
+    EXPECT_EQ(Read(shared), "in a batch too");
+    EXPECT_EQ(NamesIn(C("Team")), (std::vector<std::string>{"Linked.bas", "Shared.bas"}));
+    // Source control's modes apply to a file written in place as well.
+    WriteFileAtomic(linked, "read-only now", WriteMode::ReadOnly);
+    EXPECT_EQ(GetAttr("C:\\Src\\OtherName.bas") & vbReadOnly, vbReadOnly);
+    EXPECT_EQ(Read(C("Src\\OtherName.bas")), "read-only now");
+}
+
+// A member of the file's group saves a file of another user: the file cannot be given away again
+// after a rename, so it is written in place and keeps its owner. In a folder the saver may not
+// write, the save is refused, naming the folder and why.
+TEST_F(FilesTest, AGroupMemberSavesAnotherUsersFileInPlaceOrIsToldWhyNot) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running as another user needs root";
+    constexpr gid_t team = 4242;
+    fs::create_directories(C("Team"));
+    fs::create_directories(C("Locked"));
+    ASSERT_EQ(::chown(C("Team").c_str(), 0, team), 0);
+    ASSERT_EQ(::chmod(C("Team").c_str(), 0770), 0);
+    for (const char* name : {"Team\\Shared.bas", "Locked\\Shared.bas"}) {
+        Write(C(name), "old");
+        ASSERT_EQ(::chown(C(name).c_str(), 0, team), 0);
+        ASSERT_EQ(::chmod(C(name).c_str(), 0660), 0);
+    }
+    fs::create_hard_link(C("Team\\Shared.bas"), C("Team\\Other.bas"));
+    fs::create_symlink(C("Locked\\Shared.bas"), C("Team\\ToLocked.bas"));
+
+    // Each save in a child that runs as nobody, a member of the team; it answers what it was told.
+    auto saveAsMember = [&](const std::string& name, const std::string& text) {
+        int answer[2];
+        EXPECT_EQ(::pipe(answer), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(answer[0]);
+            const gid_t groups[] = {team};
+            std::string told = "saved";
+            if (::setgroups(1, groups) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                told = "could not become nobody";
+            else
+                try {
+                    WriteFileAtomic(C(name), text);
+                } catch (const vb::Error& e) {
+                    told = e.Description();
+                }
+            (void)!::write(answer[1], told.data(), told.size());
+            ::_exit(0);
+        }
+        ::close(answer[1]);
+        std::string told;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+            told.append(buffer, static_cast<std::size_t>(n));
+        ::close(answer[0]);
+        ::waitpid(child, nullptr, 0);
+        return told;
+    };
+
+    EXPECT_EQ(saveAsMember("Team\\Shared.bas", "new"), "saved");
+    for (const char* name : {"Team\\Shared.bas", "Team\\Other.bas"}) {
+        EXPECT_EQ(Read(C(name)), "new") << name;
+        struct stat info {};
+        ASSERT_EQ(::stat(C(name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 0u) << "the owner can still read it";
+        EXPECT_EQ(info.st_gid, team);
+        EXPECT_EQ(info.st_mode & 07777, 0660u);
+    }
+    EXPECT_EQ(NamesIn(C("Team")), (std::vector<std::string>{"Other.bas", "Shared.bas", "ToLocked.bas"}));
+
+    const std::string why =
+        ": the folder C:\\Locked refuses the new file a save writes beside it (Permission denied)";
+    EXPECT_EQ(saveAsMember("Locked\\Shared.bas", "refused"), "cannot write C:\\Locked\\Shared.bas" + why);
+    EXPECT_EQ(saveAsMember("Team\\ToLocked.bas", "refused"), "cannot write C:\\Team\\ToLocked.bas" + why);
+    EXPECT_EQ(Read(C("Locked\\Shared.bas")), "old");
+}
+
+// Any file that can be named can be saved: temporaries shorten a long name, not their marker.
+TEST_F(FilesTest, FilesWithTheLongestNamesAreSaved) {
+    const std::string accented = [] {
+        std::string name;
+        while (name.size() < 253)
+            name += "\xC3\xA9"; // é, two bytes
+        return name + "x";      // 255 bytes
+    }();
+    for (const auto& name : {std::string(205, 'm') + ".bas", std::string(251, 'n') + ".bas", accented}) {
+        SCOPED_TRACE(name.size());
+        const auto file = C("Src") / name;
+        Write(file, "old");
+        WriteFileAtomic(file, "saved");
+        EXPECT_EQ(Read(file), "saved");
+        {
+            AtomicWriteBatch batch;
+            batch.Add(file, "saved in a batch");
+            batch.Commit();
+        }
+        EXPECT_EQ(Read(file), "saved in a batch");
+        std::filesystem::create_hard_link(file, C("Src\\Sub") / name);
+        WriteFileAtomic(file, "saved in place");
+        EXPECT_EQ(Read(C("Src\\Sub") / name), "saved in place");
+
+        const auto temp = TemporaryBeside(file, "being-written").filename().string();
+        EXPECT_LE(temp.size() + 8, 255u) << "room for what SQLite appends";
+        EXPECT_EQ(TemporaryOwner(temp), ::getpid());
+        EXPECT_EQ(TemporaryOwner(temp + "-journal"), ::getpid());
+        EXPECT_TRUE(temp.starts_with("." + name.substr(0, 150))) << temp;
+    }
+    EXPECT_EQ(ListDir("C:\\Src\\*", vbHidden).size(), 8u) << "no temporary or backup stays";
+}
+
+// A batch's messages name the file as the caller named it, as the single writer's do.
+TEST_F(FilesTest, ABatchNamesTheFileAsTheCallerGaveIt) {
+    std::filesystem::create_directories(C("Other"));
+    std::filesystem::create_symlink(C("Other\\x.txt"), C("Src\\Link.txt"));
+    AtomicWriteBatch batch;
+    batch.Add(C("Src\\Link.txt"), "lost");
+    std::filesystem::remove_all(C("Other"));
+    try {
+        batch.Commit();
+        FAIL() << "committed without the folder";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), 75);
+        EXPECT_EQ(e.Description(), "cannot write C:\\Src\\Link.txt: No such file or directory");
     }
 }
 

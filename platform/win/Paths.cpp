@@ -251,10 +251,14 @@ bool IsSwitch(std::string_view argument, std::string_view name) {
            vb::EqualsNoCase(argument.substr(1), name);
 }
 
+bool IsWindowsArgument(std::string_view argument) {
+    return HasDrive(argument) || argument.find('\\') != std::string_view::npos;
+}
+
 std::string FromCommandLine(std::string_view argument) {
     if (argument.empty())
         return {};
-    if (HasDrive(argument) || argument.find('\\') != std::string_view::npos)
+    if (IsWindowsArgument(argument))
         return std::string(argument);
     return ToWindows(std::filesystem::path(argument));
 }

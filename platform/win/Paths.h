@@ -51,6 +51,8 @@ std::string ToWindows(const std::filesystem::path& nativePath);
 // A path given on a program's command line: a Windows path (one with a drive letter or a "\") is
 // kept as it is, anything else is a native path and is converted with ToWindows.
 std::string FromCommandLine(std::string_view argument);
+// Whether FromCommandLine takes the argument as a Windows path.
+bool IsWindowsArgument(std::string_view argument);
 
 // Whether a command-line argument is the switch of that name, written "/name" or "-name" in any case.
 bool IsSwitch(std::string_view argument, std::string_view name);

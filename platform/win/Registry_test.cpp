@@ -602,6 +602,32 @@ private:
     std::optional<std::string> m_old;
 };
 
+// A stream named as the export's file gets the text at its descriptor: a shell's ">>" keeps what
+// the file held, and a pipe is written as standard output is.
+TEST_F(RegistryTest, TheToolExportsToAStreamNamedAsAFile) {
+    Registry::SetString(HKEY_LOCAL_MACHINE, "Software\\Tool", "a", "1");
+    Registry::CloseHive();
+    NoLeakCheckInChildren fasterChildren;
+    const auto combined = machine.Path() / "combined.reg";
+    const std::string key = "'HKEY_LOCAL_MACHINE\\Software\\Tool'";
+    const std::string exported =
+        "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tool]\r\n\"a\"=\"1\"\r\n\r\n";
+    struct Case {
+        std::string file;
+        std::string redirect;
+    } cases[] = {
+        {"/dev/stdout", " >> "},       {"/dev/fd/1", " >> "},         {"-", " >> "},
+        {"/dev/stdout", " | cat >> "}, {"'Z:\\dev\\stdout'", " >> "},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(combined, std::ios::binary) << "earlier\r\n";
+        const auto command = std::string("'") + TAMSIK_REG_TOOL + "' export " + key + " " + c.file +
+                             c.redirect + "'" + combined.string() + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(Slurp(combined), "earlier\r\n" + exported) << command;
+    }
+}
+
 TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
     auto fixture = machine.Path() / "fixture.reg";
     std::ofstream(fixture, std::ios::binary)

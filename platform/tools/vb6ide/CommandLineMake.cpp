@@ -19,7 +19,8 @@ void WriteLog(const std::string& log, const std::string& text) {
         std::cout << win::LinesForTerminal(text);
         return;
     }
-    win::WriteFileAtomic(win::ToNative(log), text);
+    // A stream ("-", /dev/stdout) gets the lines at its descriptor, after what it holds already.
+    win::WriteFileOrStream(log, text);
 }
 
 } // namespace
@@ -42,7 +43,11 @@ std::optional<VbCommandLine> ParseVbCommandLine(const std::vector<std::string>& 
             const bool log = win::IsSwitch(arg, "out");
             if (outputSwitch.empty())
                 outputSwitch = log ? "/out" : "/outdir";
-            (log ? command.log : command.outdir) = valueAfter(i, log ? "out" : "outdir");
+            // A stream named as the log is kept as named, never resolved as a path.
+            if (log && i + 1 < args.size() && win::NamesStream(args[i + 1]))
+                command.log = args[++i];
+            else
+                (log ? command.log : command.outdir) = valueAfter(i, log ? "out" : "outdir");
         } else if (command.project.empty() && !arg.empty() && arg[0] != '-' && arg[0] != '/')
             command.project = win::FromCommandLine(arg);
         else if (command.project.empty() && !arg.empty() && arg[0] == '/' &&

@@ -108,6 +108,23 @@ TEST_F(MakeTest, AStructureFaultFailsTheBuildAndWritesNothing) {
     EXPECT_FALSE(fs::exists(folder / "bin" / "DemoLib.dll"));
 }
 
+// A stream named as the log gets the build lines at its descriptor: a shell's ">>" keeps the lines
+// the file held, and a pipe is written as standard output is.
+TEST_F(MakeTest, ALogNamedAsAStreamIsAppendedTo) {
+    fs::create_directories(folder / "bin");
+    const auto all = machine.Path() / "all.log";
+    const std::string line = "Build of 'C:\\Projects\\bin\\DemoLib.dll' succeeded.\r\n";
+    for (const std::string out : {"/dev/stdout", "-", "/dev/fd/1", "/proc/self/fd/1"})
+        for (const std::string redirect : {" >> ", " | cat >> "}) {
+            WriteFile(all, "earlier\r\n");
+            const auto command = "'" + std::string(VB6IDE_PROGRAM) + "' '" + Lib() + "' /make /out " + out +
+                                 " </dev/null" + redirect + "'" + all.string() + "'";
+            EXPECT_EQ(std::system(command.c_str()), 0) << command;
+            EXPECT_EQ(ReadFile(all), "earlier\r\n" + line) << command;
+        }
+    EXPECT_FALSE(fs::exists(fs::current_path() / "-"));
+}
+
 TEST_F(MakeTest, TheOutputFolderSwitchAndRun) {
     fs::create_directories(machine.DriveC() / "Out");
     ASSERT_EQ(Make({"/outdir", "C:\\Out"}), 0);

@@ -2,7 +2,8 @@
 //
 //   tamsik-reg import FILE...                   imports .reg files
 //   tamsik-reg export KEY [FILE] [--v5]         writes KEY and its subtree as .reg text (FILE "-" or
-//                                               none: standard output)
+//                                               none: standard output; /dev/stdout, /dev/fd/N:
+//                                               that stream, as text)
 //   tamsik-reg query KEY [NAME]                 lists a key's values and subkeys, or one value
 //   tamsik-reg set KEY NAME DATA [--type T]     sets a value (NAME "" is the default value)
 //   tamsik-reg readonly KEY [--off]             marks a key and its subtree read-only for the user
@@ -19,6 +20,7 @@
 
 #include "platform/vb/Error.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Files.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
@@ -176,8 +178,10 @@ int main(int argc, char** argv) {
         auto [root, path] = SplitKey(key);
         if (*exportCmd) {
             auto format = v5 ? Registry::RegFormat::Version5 : Registry::RegFormat::Regedit4;
-            if (file.empty() || file == "-") // "-" is standard output, as the usual convention is
+            if (file.empty()) // standard output
                 std::cout << Registry::ExportRegText(root, path, format);
+            else if (win::NamesStream(file)) // "-", /dev/stdout: written at the stream's descriptor
+                win::WriteToStream(file, Registry::ExportRegText(root, path, format));
             else
                 Registry::ExportRegFile(FileArgument(file), root, path, format);
         } else if (*query) {
