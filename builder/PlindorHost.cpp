@@ -186,10 +186,7 @@ actions::Verbs PlindorHost::Table(PlindorHost* self) {
          }},
         actions::AnswerVerb("answers the next dialog of the action above it\n"
                             "(\"Yes\", \"No\", \"Cancel\", \"OK\", or a file for a file dialog);\n"
-                            "a dialog without an answer takes its default button;\n"
-                            "\"<dialog>=<reply>\" names the dialog by the start of its\n"
-                            "title or prompt (\"Save your Builder project?=No\"): a\n"
-                            "message with only OK before it lets the reply pass"),
+                            "a dialog without an answer takes its default button."),
     });
 }
 
@@ -201,6 +198,7 @@ void PlindorHost::Start(const std::string& commandLine, const std::vector<std::s
     try {
         window.Show(ui::vbModeless);
     } catch (const ui::ReplyRefused& e) {
+        m_outsideRefused = true;
         throw ActionError(std::string("--answer: ") + e.what());
     }
 }
@@ -234,9 +232,15 @@ bool PlindorHost::Close() {
     try {
         window.UserClose();
     } catch (const ui::ReplyRefused& e) {
+        m_outsideRefused = true;
         throw ActionError(std::string("--answer: ") + e.what());
     }
     return !window.IsLoaded();
+}
+
+void PlindorHost::CheckAnswersTaken() {
+    if (!m_outsideRefused)
+        actions::CheckRepliesTaken(m_outside, "--answer");
 }
 
 void PlindorHost::Run(const std::vector<Action>& actions) {

@@ -53,6 +53,10 @@ public:
     // Closes the window if it is open; false when it stayed open (the user cancelled the save).
     // Throws actions::ActionError ("--answer: ...") when a dialog refused its answer.
     bool Close();
+    // After Close: throws actions::ActionError ("--answer: no dialog asked for the answer ...") when
+    // an answer given to Start is left, as an "answer" that no dialog took is an error. Not after a
+    // refused answer: that error stands for the answers after it.
+    void CheckAnswersTaken();
 
     frmBuilder& Window() const;
 
@@ -81,6 +85,7 @@ private:
     actions::Verbs m_verbs;
     actions::Runner m_runner;
     std::stringstream m_outside;
+    bool m_outsideRefused = false;
     ui::ConsoleUser m_outsideUser;
     ui::UserScope m_scope;
 };

@@ -45,10 +45,13 @@ window closes right after start-up.
 
 --answer replies to the dialogs outside actions: at start-up and when the window closes at the end
 (at a terminal without --answer, they are asked there).
-A reply may name its dialog by the start of its title or prompt, "<dialog>=<reply>": it then holds
-whether or not a message with only an OK button (the splitter control missing) comes before it:
+A reply may name its dialog by the start of its title or prompt, "<dialog>=<reply>", as an "answer"
+does (above): it then holds whether or not a message with only an OK button (the splitter control
+missing) comes before it, and such a message takes nothing but OK, even when named by its title:
   plindor Demo.bpf --answer "You are attempting=No" --answer "Save your Builder project?=Yes"
-A reply that names another dialog is refused by any other dialog; "=a=b" replies "a=b".
+  plindor Demo.bpf --answer "Plindor=No"      (the build's question, also titled Plindor)
+A form command (type, click...) or a text before "=" with a quote names no dialog; "=a=b" replies
+"a=b". A reply holds one line, and a reply that no dialog takes is an error.
 Settings live in the registry of the machine folder named by TAMSIK_MACHINE; the event log is
 written to the folder "Logs" beside the program.)";
 
@@ -104,6 +107,8 @@ int main(int argc, char** argv) {
                 planned = actions::ReadActionsFile(script);
             for (const auto& action : doActions)
                 planned.push_back(actions::ParseCommandLineAction(action));
+            for (const auto& answer : answers)
+                actions::CheckReply(answer, "--answer");
             PlindorHost::Check(planned); // before the command line's build project is built
         } catch (const std::exception& e) {
             std::cerr << "plindor: " << e.what() << '\n';
@@ -131,6 +136,7 @@ int main(int argc, char** argv) {
                 std::cerr << "plindor: the window stayed open: the build project was not saved\n";
                 exitCode = 1;
             }
+            host.CheckAnswersTaken();
         } catch (const actions::ActionError& e) {
             std::cerr << "plindor: " << e.what() << '\n';
             exitCode = 1;

@@ -185,6 +185,17 @@ TEST_F(PlindorTest, NamedRepliesHoldWhetherOrNotTheSplitterMessageComes) {
     }
 }
 
+// The splitter control's message shares the title "Plindor" with the build's question, but offers
+// only OK: a reply named by that title and saying No is the question's.
+TEST_F(PlindorTest, AReplyNamedByTheTitleReachesTheQuestionPastTheSplitterMessage) {
+    const auto run = Plindor({"Demo.bpf", "--answer", "PLINDOR=No", "--do", "list status"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("The splitter control"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("continue with your build?\n  (Yes/No, Enter = Yes) No\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Built 3 components."), std::string::npos) << run.output;
+}
+
 TEST_F(PlindorTest, WatchingTheInboxServesARequestDroppedIntoTheBuilderFolder) {
     RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
     const auto store = mail::MailStore::OfMachine();
@@ -310,6 +321,29 @@ TEST_F(PlindorTest, ARepliesThatNoDialogTakesIsAnErrorNamingIt) {
     EXPECT_NE(action.output.find("plindor: --do: no dialog asked for the answer \"Extra\"\n"),
               std::string::npos)
         << action.output;
+}
+
+// An --answer is one reply, for one dialog: one with a line break is a usage error before the window
+// opens, and one that no dialog took is an error, as an "answer" action that no dialog took is.
+TEST_F(PlindorTest, AnAnswerIsOneLineAndEveryAnswerIsTaken) {
+    const std::string original = Demo();
+    const auto twoLines = Plindor(Args({"Demo.bpf", "--answer", "No\nNo", "--do", "check 2 off"}));
+    EXPECT_EQ(twoLines.exitCode, 2) << twoLines.output;
+    EXPECT_NE(twoLines.output.find("plindor: --answer: a reply holds a line break (each reply answers one "
+                                   "dialog)\n"),
+              std::string::npos)
+        << twoLines.output;
+    EXPECT_EQ(twoLines.output.find("[Plindor]"), std::string::npos) << "no window: " << twoLines.output;
+    EXPECT_EQ(Demo(), original);
+
+    const auto left = Plindor(Args({"--answer", "Extra"}));
+    EXPECT_EQ(left.exitCode, 1) << left.output;
+    EXPECT_NE(left.output.find("plindor: --answer: no dialog asked for the answer \"Extra\"\n"),
+              std::string::npos)
+        << left.output;
+    const auto taken = Plindor(Args({"Demo.bpf", "--answer", "No", "--answer", "No", "--do", "check 2 off"}));
+    EXPECT_EQ(taken.exitCode, 0) << taken.output;
+    EXPECT_EQ(Demo(), original);
 }
 
 TEST_F(PlindorTest, TheQueueShowsEachRowsBuildResultAndTheOptionsCanBeListed) {

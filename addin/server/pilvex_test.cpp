@@ -307,6 +307,24 @@ TEST_F(PilvexInIde, PressingADisabledControlOrGivingAReplyNoDialogTakesIsAnError
     }
 }
 
+// A form command answering the converter's dialog may hold "=" (a URL's query): it is typed as it is,
+// and the page is written with that action.
+TEST_F(PilvexInIde, AFormCommandWithEqualsSignsAnswersTheConvertersDialog) {
+    ASSERT_EQ(Pilvex().exitCode, 0);
+    const fs::path folder = machine.DriveC() / "Projects" / "WebForm";
+    const auto script = machine.Path() / "convert.txt";
+    WriteFile(script, "load-addin Pilvex.Connect\nopen-designer frmOrder\n"
+                      "click \"Project Window Form Folder\" \"Convert to VBScript/HTML\"\n"
+                      "answer \"click txtAction\"\nanswer \"key Ctrl+A\"\n"
+                      "answer \"type txtAction \"\"order.asp?step=2&mode=new\"\"\"\nanswer cmdGo\n");
+    const auto run = vb6ide::test::RunProgram(
+        VB6IDE_PROGRAM, {(folder / "WebForm.vbp").string(), "--script", script.string()}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(ReadFile(folder / "frmOrder.html").find("action=\"order.asp?step=2&amp;mode=new\""),
+              std::string::npos)
+        << run.output;
+}
+
 // ---- The add-in's event sinks ----
 
 TEST_F(PilvexInIde, NewControlsGetThePrefixOfTheFirstMatchingTableEntry) {

@@ -40,6 +40,36 @@ bool ConsoleUser::PersonAtTerminal() {
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
+namespace {
+
+// A scripted reply in the form "<dialog>=<reply>": the text before the first "=" names a dialog only
+// when it holds no quote and is no form command (what a person types may hold "=": "x=1",
+// type txtUrl "a?b=c"). Both parts trimmed; an empty name names no dialog.
+struct NamedReply {
+    std::string_view dialog;
+    std::string_view reply;
+};
+
+std::optional<NamedReply> SplitNamedReply(std::string_view line) {
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view name = vb::TrimSpace(line.substr(0, equals));
+    if (name.find('"') != std::string_view::npos || IsUserCommand(name))
+        return std::nullopt;
+    return NamedReply{name, vb::TrimSpace(line.substr(equals + 1))};
+}
+
+// The button of a message box that a typed reply names (its name or first letters, or its number).
+std::optional<int> ButtonFor(const std::vector<int>& buttons, std::string_view typed) {
+    for (int button : buttons)
+        if (vb::StartsWithNoCase(AnswerName(button), typed) || typed == std::to_string(button))
+            return button;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<std::string> ConsoleUser::ReadLine(const Dialog& dialog) {
     if (m_mode == Mode::Defaults)
         return std::nullopt;
@@ -48,20 +78,26 @@ std::optional<std::string> ConsoleUser::ReadLine(const Dialog& dialog) {
     if (!std::getline(m_in, line))
         return std::nullopt;
     std::string reply(vb::TrimSpace(line));
-    const auto equals = reply.find('=');
-    if (m_mode != Mode::Answers || equals == std::string::npos)
+    const auto named = m_mode == Mode::Answers ? SplitNamedReply(reply) : std::nullopt;
+    if (!named)
         return reply;
-    const std::string_view name = vb::TrimSpace(std::string_view(reply).substr(0, equals));
-    const bool named =
-        name.empty() || std::any_of(dialog.names.begin(), dialog.names.end(),
-                                    [&](const auto& n) { return vb::StartsWithNoCase(n, name); });
-    if (named)
-        return std::string(vb::TrimSpace(std::string_view(reply).substr(equals + 1)));
+    if (named->dialog.empty())
+        return std::string(named->reply);
+    const bool namesThis = std::any_of(dialog.names.begin(), dialog.names.end(),
+                                       [&](const auto& n) { return vb::StartsWithNoCase(n, named->dialog); });
+    // A notice takes only its own button: a reply it cannot take is for a dialog after it that
+    // shares its title or the start of its prompt.
+    const bool taken =
+        namesThis && (!dialog.notice || named->reply.empty() || ButtonFor({*dialog.notice}, named->reply));
+    if (taken)
+        return std::string(named->reply);
     if (dialog.notice) { // left for the dialog it names
         m_in.clear();
         m_in.seekg(start);
         return std::nullopt;
     }
+    if (dialog.freeText)
+        return reply;
     Refuse("the reply \"" + win::CutForMessage(reply) + "\" is for another dialog");
 }
 
@@ -82,7 +118,8 @@ int ConsoleUser::MessageBox(const MessageRequest& request) {
     std::string choices;
     for (int button : buttons)
         choices += (choices.empty() ? "" : "/") + AnswerName(button);
-    const Dialog dialog{{request.Title, request.Prompt}, buttons.size() == 1};
+    const Dialog dialog{{request.Title, request.Prompt},
+                        buttons.size() == 1 ? std::optional<int>(buttons.front()) : std::nullopt};
     for (;;) {
         m_out << "  (" << choices << ", Enter = " << AnswerName(fallback) << ") " << std::flush;
         const auto line = ReadLine(dialog);
@@ -91,11 +128,9 @@ int ConsoleUser::MessageBox(const MessageRequest& request) {
             return fallback;
         }
         const std::string& typed = *line;
-        for (int button : buttons) {
-            if (vb::StartsWithNoCase(AnswerName(button), typed) || typed == std::to_string(button)) {
-                Echo(AnswerName(button));
-                return button;
-            }
+        if (const auto button = ButtonFor(buttons, typed)) {
+            Echo(AnswerName(*button));
+            return *button;
         }
         if (m_mode == Mode::Answers)
             Refuse("\"" + win::CutForMessage(typed) + "\" is not one of the dialog's replies (" + choices +
@@ -110,7 +145,7 @@ std::optional<std::string> ConsoleUser::InputBox(const InputRequest& request) {
         m_out << Shown(request.Default) << "\n";
         return request.Default;
     }
-    const auto line = ReadLine({{request.Title, request.Prompt}});
+    const auto line = ReadLine({{request.Title, request.Prompt}, std::nullopt, true});
     if (!line) {
         if (m_mode == Mode::Answers)
             m_out << "(cancelled)\n";
@@ -126,7 +161,7 @@ std::optional<std::string> ConsoleUser::FileDialog(const FileRequest& request) {
     if (!request.FileName.empty())
         m_out << " [" << Shown(request.FileName) << "]";
     m_out << ": " << std::flush;
-    const auto line = ReadLine({{request.Title}});
+    const auto line = ReadLine({{request.Title}, std::nullopt, true});
     if (!line || line->empty()) {
         m_out << "(cancelled)\n";
         return std::nullopt;
@@ -241,7 +276,7 @@ Menu* ConsoleUser::PopupMenu(Form&, Menu& menu) {
     };
     list(menu, 0);
     m_out << "  choice (empty to dismiss): " << std::flush;
-    const auto line = ReadLine({});
+    const auto line = ReadLine({{}, std::nullopt, true});
     if (!line || line->empty()) {
         if (m_mode == Mode::Answers)
             m_out << "(dismissed)\n";

@@ -13,19 +13,31 @@
 //
 // In Answers mode the replies come from a script, one line each, and nothing waits once they have run
 // out (the defaults are taken, as in Defaults mode). Each reply is written after its prompt and the line
-// ended, as a person's typing would show. A reply may name the dialog it is for: "<dialog>=<reply>",
-// where <dialog> is the start of the dialog's title or prompt (a form's caption or name), compared
-// without regard to case ("Save your Builder project?=No"). A dialog takes the next reply when it names
-// no dialog or names this one. A message box that offers only one button (a notice, such as a message
-// that a control is missing) lets a reply named for another dialog pass to the next dialog and takes
-// its button; any other dialog refuses such a reply. A reply that names no dialog but holds "=" is
-// written with "=" in front ("=a=b" replies "a=b").
+// ended, as a person's typing would show.
+//
+// A reply may name the dialog it is for: "<dialog>=<reply>", where <dialog> is the start of the
+// dialog's title or prompt (a form's caption or name), compared without regard to case ("Save your
+// Builder project?=No"). A reply has that form only when the text before its first "=" holds no double
+// quote and does not start with a form command's word (IsUserCommand: click, type, key, select...):
+// type txtUrl "a.asp?b=c" is a command, and what is typed into a dialog keeps its "=" ("x=1" for an
+// input box). A dialog whose title starts with a command's word ("Select ...") is named by its prompt
+// or its form's name. A reply that starts with "=" names no dialog: "=a=b" replies "a=b".
+// Where a reply in that form goes:
+//   - a dialog it names takes the text after "=", except a notice (a message box with only one
+//     button, such as a message that a control is missing), which takes it only when it is empty or
+//     its button, so that "Plindor=No" is not taken by a notice that merely shares that title;
+//   - a notice lets any other such reply pass to the next dialog, and takes its button;
+//   - an input box, a file dialog or a pop-up menu that it does not name takes the whole line, as it
+//     did before replies could name a dialog ("x=1");
+//   - a message box with several buttons or a modal form that it does not name refuses it (none of
+//     their replies holds "=").
 //
 // A reply the dialog does not take (not one of a message box's buttons, a control of a modal form that
 // is disabled, hidden or missing, a pop-up menu entry that is not offered, a reply named for another
 // dialog) is refused: "(refused)" is printed and ReplyRefused is thrown out of the dialog, so that
 // nothing the dialog would start runs (a modal form is left hidden, as its show ends).
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,15 +75,18 @@ public:
     void ShowHelp(const HelpRequest& request) override;
 
 private:
-    // The names a reply may give a dialog; a notice lets replies named for other dialogs pass.
+    // What a scripted reply may name a dialog by, and what the dialog does with a reply named for
+    // another dialog: a notice lets it pass, a dialog that takes free text takes the whole line, any
+    // other refuses it.
     struct Dialog {
         std::vector<std::string> names;
-        bool notice = false;
+        std::optional<int> notice{}; // the only button of a notice
+        bool freeText = false;       // an input box, a file dialog, a pop-up menu
     };
 
     // The next line typed or scripted, nothing when none comes (the dialog takes its default). In
-    // Answers mode, a reply named for the dialog loses its name; one named for another dialog is
-    // left for the next dialog by a notice and refused by any other dialog.
+    // Answers mode, a reply named for the dialog loses its name; one named for another dialog goes
+    // as the Dialog says.
     std::optional<std::string> ReadLine(const Dialog& dialog);
     [[noreturn]] void Refuse(const std::string& message);
     // Writes a reply read in Answers mode after its prompt.

@@ -7,6 +7,7 @@
 #include "platform/ui/ConsoleUser.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/ScriptedUser.h"
 #include "platform/ui/TestUser.h"
 #include "platform/vb/App.h"
@@ -344,6 +345,128 @@ TEST(ConsoleUser, ScriptedRepliesThatNameTheirDialogHoldWhetherANoticeComesOrNot
             }
             EXPECT_EQ(user.MessageBox(c.dialogs[i]), c.answers[i]) << i;
         }
+    }
+}
+
+// A form with a text box, a default button and a pop-up menu, for the dialogs of a scripted run.
+class frmTyping : public ui::Form {
+public:
+    ui::TextBox txtAction{this, "txtAction"};
+    ui::CommandButton cmdGo{this, "cmdGo"};
+    ui::Menu mnuPopup{this, "mnuPopup"};
+    ui::Menu mnuPopupSet{this, "mnuPopupSet", &mnuPopup};
+    ui::Menu mnuPopupOther{this, "mnuPopupOther", &mnuPopup};
+    frmTyping() : Form("frmTyping") {
+        SetCaption("Convert");
+        cmdGo.SetCaption("Go");
+        cmdGo.SetDefault(true);
+        cmdGo.Click.Handle([this] { Hide(); });
+        mnuPopup.SetVisible(false);
+        mnuPopupSet.SetCaption("Set x=1");
+        mnuPopupOther.SetCaption("Other");
+    }
+};
+
+// Which dialog takes a scripted reply that holds "=". Only a reply whose text before "=" is neither
+// quoted nor a form command names a dialog; every other line is the reply as it is typed, as before
+// replies could name dialogs. A named reply reaches a dialog it names whose replies include it: a
+// notice that shares the title lets it pass.
+TEST(ConsoleUser, AReplyWithEqualsNamesADialogOnlyInItsOwnForm) {
+    enum class Kind { Input, File, Notice, Question, Form, Menu };
+    struct Case {
+        const char* name;
+        const char* replies;
+        std::vector<Kind> dialogs;
+        std::vector<std::string> results; // "refused: <why>" when the dialog refuses its reply
+    };
+    const Case cases[] = {
+        // replies that worked before
+        {"an expression in an input box", "x=1\n", {Kind::Input}, {"x=1"}},
+        {"\"=\" inside quotes", "a \"b=c\"\n", {Kind::Input}, {"a \"b=c\""}},
+        {"a file's name", "C:\\Data\\a=b.txt\n", {Kind::File}, {"C:\\Data\\a=b.txt"}},
+        {"a form command typing a URL",
+         "type txtAction \"order.asp?step=2&mode=new\"\ncmdGo\n",
+         {Kind::Form},
+         {"order.asp?step=2&mode=new"}},
+        {"a form command in capitals", "TYPE txtAction \"x=1\"\ncmdGo\n", {Kind::Form}, {"x=1"}},
+        {"a mistaken form command keeps its own message",
+         "type txtAction=1\n",
+         {Kind::Form},
+         {"refused: the form frmTyping has no control txtAction=1"}},
+        {"a menu entry's caption", "set X=1\n", {Kind::Menu}, {"Set x=1"}},
+        // replies that name their dialog
+        {"by a notice's title, for the question after it",
+         "PLINDOR=No\n",
+         {Kind::Notice, Kind::Question},
+         {"OK", "No"}},
+        {"by a notice's title, for the notice", "plindor=OK\n", {Kind::Notice}, {"OK"}},
+        {"by an input box's title", "evaluate=x=1\n", {Kind::Input}, {"x=1"}},
+        {"by an input box's prompt", "Expression=x\n", {Kind::Input}, {"x"}},
+        {"\"=\" first names no dialog", "=Evaluate=1\n", {Kind::Input}, {"Evaluate=1"}},
+        {"by a form's caption", "convert=cmdGo\n", {Kind::Form}, {""}},
+        {"by a form's name", "frmTyping=type txtAction \"a=b\"\nfrmTyping=cmdGo\n", {Kind::Form}, {"a=b"}},
+        {"past a notice to an input box", "x=1\n", {Kind::Notice, Kind::Input}, {"OK", "x=1"}},
+        {"for another dialog, at a question",
+         "Save your=No\n",
+         {Kind::Question},
+         {"refused: the reply \"Save your=No\" is for another dialog"}},
+        {"for another dialog, past a notice to a question",
+         "Save your=No\n",
+         {Kind::Notice, Kind::Question},
+         {"OK", "refused: the reply \"Save your=No\" is for another dialog"}},
+        {"for another dialog, at a form",
+         "Save your=No\n",
+         {Kind::Form},
+         {"refused: the reply \"Save your=No\" is for another dialog"}},
+        {"a notice named with a reply it does not take, with no dialog after it",
+         "The splitter=No\n",
+         {Kind::Notice},
+         {"OK"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.replies);
+        std::ostringstream out;
+        ui::ConsoleUser user(ui::ConsoleUser::Mode::Answers, in, out);
+        ui::UserScope scope(user);
+        frmTyping form;
+        std::vector<std::string> results;
+        for (const Kind kind : c.dialogs) {
+            try {
+                switch (kind) {
+                case Kind::Input:
+                    results.push_back(user.InputBox({"Expression:", "Evaluate", ""}).value_or("(cancelled)"));
+                    break;
+                case Kind::File: {
+                    ui::FileRequest open;
+                    open.Title = "Open";
+                    results.push_back(user.FileDialog(open).value_or("(cancelled)"));
+                    break;
+                }
+                case Kind::Notice:
+                    results.push_back(ui::AnswerName(user.MessageBox(
+                        {"The splitter control could not be created", ui::vbOKOnly, "Plindor"})));
+                    break;
+                case Kind::Question:
+                    results.push_back(ui::AnswerName(
+                        user.MessageBox({"You are attempting to build", ui::vbYesNo, "Plindor"})));
+                    break;
+                case Kind::Form:
+                    form.Show(ui::vbModal);
+                    results.push_back(form.txtAction.Text());
+                    break;
+                case Kind::Menu: {
+                    form.Load();
+                    const ui::Menu* chosen = user.PopupMenu(form, form.mnuPopup);
+                    results.push_back(chosen ? chosen->Caption() : "(dismissed)");
+                    break;
+                }
+                }
+            } catch (const ui::ReplyRefused& e) {
+                results.push_back(std::string("refused: ") + e.what());
+            }
+        }
+        EXPECT_EQ(results, c.results) << out.str();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/UserCommand.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -398,6 +400,17 @@ Control* FindUserControl(Host& host, const std::string& name, std::optional<int>
 
 void RunUserCommand(Form& form, std::string_view command) {
     Command(form, command).Run();
+}
+
+bool IsUserCommand(std::string_view line) {
+    // The words Command::Run starts a command with.
+    static constexpr std::array<const char*, 14> kVerbs = {
+        "click",  "right-click", "double-click", "check", "edit", "label", "type",
+        "select", "expand",      "collapse",     "key",   "drag", "drop",  "close"};
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const auto start = std::find_if_not(line.begin(), line.end(), blank);
+    const std::string first(start, std::find_if(start, line.end(), blank));
+    return std::any_of(kVerbs.begin(), kVerbs.end(), [&](const char* verb) { return SameWord(first, verb); });
 }
 
 } // namespace ui

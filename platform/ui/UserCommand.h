@@ -38,6 +38,9 @@ class Form;
 class Host;
 
 void RunUserCommand(Form& form, std::string_view command);
+// True when the line starts with a command's word above ("click", "type"...; any case), followed by a
+// blank or the line's end: RunUserCommand takes it as that command.
+bool IsUserCommand(std::string_view line);
 
 // A control of the host or of the user controls on it: "ctlBar.imgGrab" names a constituent of ctlBar;
 // a plain name not found on the host is looked for in its user controls. nullptr when there is none.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <istream>
 #include <iterator>
 #include <ostream>
 
@@ -189,6 +190,15 @@ std::string Verbs::Help() const {
 }
 
 Verb AnswerVerb(std::string help) {
+    // Which reply names its dialog, as ui::ConsoleUser reads it.
+    help += "\n\"<dialog>=<reply>\" names the dialog by the start of its\n"
+            "title or prompt (any case), unless the text before \"=\"\n"
+            "holds a quote or starts with a form command (type, click,\n"
+            "key...): those, and \"x=1\", are replies as typed. A message\n"
+            "with only OK takes only OK and lets another named reply\n"
+            "pass; an input box, a file dialog or a menu takes a reply\n"
+            "named for another dialog whole; other dialogs refuse it.\n"
+            "\"=a=b\" replies \"a=b\"";
     return {"answer", 1, 1, "answer <reply>", std::move(help), [](const Action&) {
                 throw std::invalid_argument("an answer must follow an action");
             }};
@@ -202,6 +212,17 @@ bool IsAnswer(const Action& action) {
 
 } // namespace
 
+void CheckReply(std::string_view reply, const std::string& where) {
+    if (reply.find_first_of("\r\n") != std::string_view::npos)
+        throw ActionError(where + ": a reply holds a line break (each reply answers one dialog)");
+}
+
+void CheckRepliesTaken(std::istream& replies, const std::string& where) {
+    std::string unused;
+    if (std::getline(replies, unused))
+        throw ActionError(where + ": no dialog asked for the answer \"" + win::CutForMessage(unused) + "\"");
+}
+
 void CheckActions(const Verbs& verbs, const std::vector<Action>& actions) {
     bool afterAction = false;
     for (const Action& action : actions) {
@@ -212,6 +233,7 @@ void CheckActions(const Verbs& verbs, const std::vector<Action>& actions) {
                 throw ActionError(action.where + ": an answer must follow an action");
             if (action.words.size() != 2)
                 throw ActionError(action.where + ": usage: answer <reply>");
+            CheckReply(action.words[1], action.where);
             continue;
         }
         afterAction = true;
@@ -254,10 +276,7 @@ void Runner::RunOne(const Action& action) {
         m_answers.clear();
         Rethrow(action);
     }
-    std::string unused;
-    if (std::getline(m_answers, unused))
-        throw ActionError(action.where + ": no dialog asked for the answer \"" + win::CutForMessage(unused) +
-                          "\"");
+    CheckRepliesTaken(m_answers, action.where);
 }
 
 void Runner::Rethrow(const Action& action) {

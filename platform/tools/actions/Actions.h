@@ -96,11 +96,19 @@ private:
     std::vector<Verb> m_verbs;
 };
 
-// The "answer" line of a help text: every host takes answers the same way.
+// The "answer" line of a help text: every host takes answers the same way. help: what the host's
+// dialogs take; the rule for replies that name their dialog is added to it.
 Verb AnswerVerb(std::string help);
 
+// Throws ActionError "<where>: ..." for a reply that holds a line break: one reply answers one dialog,
+// and the replies are handed to the dialogs one line each.
+void CheckReply(std::string_view reply, const std::string& where);
+// Throws ActionError "<where>: no dialog asked for the answer ..." when a reply is left unread.
+void CheckRepliesTaken(std::istream& replies, const std::string& where);
+
 // Checks every action as the runner would before running it (Verbs::Check, and each "answer" after
-// an action with one reply); throws ActionError "<where>: <why>" for the first that is wrong.
+// an action with one reply of one line); throws ActionError "<where>: <why>" for the first that is
+// wrong.
 void CheckActions(const Verbs& verbs, const std::vector<Action>& actions);
 
 // Runs actions with their answers. While an action runs, its answers are the replies of the runner's

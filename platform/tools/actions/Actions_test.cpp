@@ -232,6 +232,25 @@ TEST_F(Host, AVerbRunOnItsOwnIsCheckedToo) {
     EXPECT_EQ(out.str(), "turned off\nturned on\n");
 }
 
+// A reply answers one dialog: one that holds a line break (from the command line, or a CR inside
+// quotes in a script) is refused before any action runs, as it would answer two.
+TEST_F(Host, AReplyWithALineBreakIsRefusedBeforeAnythingRuns) {
+    Runner runner(verbs, out);
+    ui::UserScope scope(runner.User());
+    for (const char* reply : {"answer \"Yes\nNo\"", "answer \"Yes\rNo\""}) {
+        try {
+            runner.Run({ParseCommandLineAction("say one"), ParseCommandLineAction("ask"),
+                        ParseCommandLineAction(reply), ParseCommandLineAction("ask")});
+            ADD_FAILURE() << reply << " is refused";
+        } catch (const ActionError& e) {
+            EXPECT_STREQ(e.what(), "--do: a reply holds a line break (each reply answers one dialog)");
+        }
+    }
+    EXPECT_EQ(Run("say one\nask\nanswer \"Yes\rNo\"\n"),
+              "s:3: a reply holds a line break (each reply answers one dialog)");
+    EXPECT_EQ(out.str(), "") << "nothing ran";
+}
+
 // A refused reply stops the action at its dialog: what the action would do with a reply never runs.
 TEST_F(Host, RepliesEndTheirPromptsLineAndARefusedReplyStopsTheAction) {
     EXPECT_EQ(Run("ask\nanswer no\nask\nask\nanswer Maybe\nsay after\n"),
@@ -248,7 +267,22 @@ TEST_F(Host, HelpIsPrintedFromTheTable) {
                             "                                      help\n"
                             "  say <text>\n"
                             "  turn on|off [<times>]\n"
-                            "  answer <reply>                      answers the next dialog\n");
+                            "  answer <reply>                      answers the next dialog\n"
+                            "                                      \"<dialog>=<reply>\" names the dialog by "
+                            "the start of its\n"
+                            "                                      title or prompt (any case), unless the "
+                            "text before \"=\"\n"
+                            "                                      holds a quote or starts with a form "
+                            "command (type, click,\n"
+                            "                                      key...): those, and \"x=1\", are "
+                            "replies as typed. A message\n"
+                            "                                      with only OK takes only OK and lets "
+                            "another named reply\n"
+                            "                                      pass; an input box, a file dialog or a "
+                            "menu takes a reply\n"
+                            "                                      named for another dialog whole; other "
+                            "dialogs refuse it.\n"
+                            "                                      \"=a=b\" replies \"a=b\"\n");
     EXPECT_EQ(verbs.UsageOf("SAY"), "say <text>");
 }
 

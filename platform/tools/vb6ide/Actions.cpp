@@ -324,10 +324,7 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
         actions::AnswerVerb("answers the next dialog of the action above it\n"
                             "(\"Yes\", \"No\", \"OK\", \"Cancel\"... or an input box's text;\n"
                             "for a form shown modally, the control to click: answer cmdGo);\n"
-                            "a dialog without an answer takes its default button;\n"
-                            "\"<dialog>=<reply>\" names the dialog by the start of its\n"
-                            "title or prompt: a message with only OK before it lets the\n"
-                            "reply pass, another dialog refuses it (\"=a=b\" replies \"a=b\")"),
+                            "a dialog without an answer takes its default button."),
         {"open-designer", 1, 1, "open-designer <form>",
          "open a form's designer, as a double click in the project\nwindow does (the form is activated)",
          [=](W a) { OpenDesigner(vbe(), a.words[1], out(), true); }},
