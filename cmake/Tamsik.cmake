@@ -87,17 +87,66 @@ function(tamsik_program target)
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
+# Every test runs away from the user's files. A test program makes a machine folder of its own for
+# its process (platform/win/TestProcessMachine.cpp); CTest gives every test a HOME under the build
+# tree, without the XDG folders or a machine folder of the caller's, and fails the run when anything
+# appears in that HOME (the fixture below: "tests.home_prepared" before the tests that require it,
+# "tests.home_unchanged" after them).
+set(TAMSIK_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
+set(TAMSIK_TEST_ENVIRONMENT
+  "HOME=${TAMSIK_TEST_HOME}"
+  "ASAN_OPTIONS=detect_leaks=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+set(TAMSIK_TEST_ENVIRONMENT_MODIFICATION
+  "TAMSIK_MACHINE=unset:" "XDG_DATA_HOME=unset:" "XDG_CONFIG_HOME=unset:" "XDG_CACHE_HOME=unset:"
+  "XDG_STATE_HOME=unset:")
+
+# tamsik_test_support(): the fixture above and the machine folder of the test programs' processes.
+#   Called once, from the top, before the folders.
+function(tamsik_test_support)
+  add_library(tamsik_test_process_machine OBJECT ${PROJECT_SOURCE_DIR}/platform/win/TestProcessMachine.cpp)
+  target_include_directories(tamsik_test_process_machine PRIVATE ${PROJECT_SOURCE_DIR})
+  tamsik_warnings(tamsik_test_process_machine)
+  foreach(step IN ITEMS prepared unchanged)
+    add_test(NAME tests.home_${step}
+      COMMAND ${CMAKE_COMMAND} -D HOME_DIR=${TAMSIK_TEST_HOME} -D STEP=${step}
+        -P ${PROJECT_SOURCE_DIR}/cmake/TestHome.cmake)
+  endforeach()
+  set_tests_properties(tests.home_prepared PROPERTIES FIXTURES_SETUP tamsik.home)
+  set_tests_properties(tests.home_unchanged PROPERTIES FIXTURES_CLEANUP tamsik.home)
+endfunction()
+
+# tamsik_test_environment(<test>...): the tests' environment and their check of HOME (above), for
+#   tests of the current folder registered with add_test.
+function(tamsik_test_environment)
+  set_tests_properties(${ARGN} PROPERTIES
+    ENVIRONMENT "${TAMSIK_TEST_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "${TAMSIK_TEST_ENVIRONMENT_MODIFICATION}"
+    FIXTURES_REQUIRED tamsik.home)
+endfunction()
+
 # tamsik_test(<target> SOURCES ... [DEPS ...])
-#   A GoogleTest executable registered with CTest, one test per TEST().
+#   A GoogleTest executable registered with CTest, one test per TEST(), in the tests' environment.
+#   The tests are found when CTest runs; a file CTest reads after them sets their environment
+#   (gtest_discover_tests' own PROPERTIES would split a list value such as the environment's).
 function(tamsik_test target)
   if(NOT TAMSIK_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   tamsik_helper_program(${target} SOURCES ${ARG_SOURCES}
-    DEPS ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    DEPS ${ARG_DEPS} tamsik_test_process_machine GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_LIST ${target}_TESTS)
+  set(environment "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
+  file(CONFIGURE OUTPUT "${environment}" @ONLY CONTENT [=[
+if(@target@_TESTS)
+  set_tests_properties(${@target@_TESTS} PROPERTIES
+    ENVIRONMENT [==[@TAMSIK_TEST_ENVIRONMENT@]==]
+    ENVIRONMENT_MODIFICATION [==[@TAMSIK_TEST_ENVIRONMENT_MODIFICATION@]==]
+    FIXTURES_REQUIRED tamsik.home)
+endif()
+]=])
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment}")
 endfunction()
 
 # tamsik_benchmark(<target> SOURCES ... [DEPS ...]): Google Benchmark program, not a test.

@@ -9,15 +9,14 @@
 #include "platform/vbide/StructureCheck.h"
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBForm.h"
+#include "platform/win/Parallel.h"
 #include "platform/win/Paths.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <functional>
-#include <system_error>
 #include <thread>
 
 namespace vbide {
@@ -91,28 +90,12 @@ bool IsUnreadableFile(const vb::Error& error) {
 }
 
 // Runs work(0) ... work(count - 1), several at a time on helper threads and this one. The work items
-// must share nothing that changes.
+// must share nothing that changes, and work must not throw.
 void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
-    std::atomic<std::size_t> next{0};
-    auto run = [&] {
-        for (std::size_t i; (i = next++) < count;)
-            work(i);
-    };
-    std::vector<std::thread> helpers;
-    // At most four: reading and parsing allocate much, and with one malloc arena (vb6ide's) more
-    // threads mostly wait for the allocator's lock. Eight took the same time with a quarter more
-    // processor time on a project of forms and classes.
-    const std::size_t wanted = std::min<std::size_t>({count / 2, std::thread::hardware_concurrency(), 4});
-    try {
-        helpers.reserve(wanted);
-        for (std::size_t t = 1; t < wanted; ++t)
-            helpers.emplace_back(run);
-    } catch (const std::exception&) {
-        // Fewer helpers (no thread, or no memory for one): this thread takes what they would have done.
-    }
-    run();
-    for (auto& helper : helpers)
-        helper.join();
+    // At most four threads, and two items for each: reading and parsing allocate much, and with one
+    // malloc arena (vb6ide's) more threads mostly wait for the allocator's lock. Eight took the same
+    // time with a quarter more processor time on a project of forms and classes.
+    win::RunShared(count, std::min<std::size_t>({count / 2, std::thread::hardware_concurrency(), 4}), work);
 }
 
 // Asks whether to open the project without a component whose file cannot be read.

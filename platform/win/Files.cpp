@@ -18,11 +18,11 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
+#include "platform/win/Parallel.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Temporaries.h"
 
@@ -812,28 +812,7 @@ constexpr std::size_t kSyncThreads = 32;
 // Flushes every file, several at a time; answers the index and errno of the first failure.
 std::optional<std::pair<std::size_t, int>> SyncFiles(const std::vector<fs::path>& paths) {
     std::vector<int> errors(paths.size(), 0);
-    if (paths.size() == 1) {
-        errors[0] = SyncFile(paths[0]);
-    } else {
-        std::atomic<std::size_t> next{0};
-        auto work = [&] {
-            for (std::size_t i; (i = next++) < paths.size();)
-                errors[i] = SyncFile(paths[i]);
-        };
-        std::vector<std::thread> threads;
-        try {
-            const auto helpers = std::min(paths.size(), kSyncThreads) - 1;
-            threads.reserve(helpers);
-            for (std::size_t t = 0; t < helpers; ++t)
-                threads.emplace_back(work);
-        } catch (const std::exception&) {
-            // The system refused a thread, or memory ran out: the threads started and this one
-            // share the flushes, so none is left undone and no started thread goes unjoined.
-        }
-        work();
-        for (auto& thread : threads)
-            thread.join();
-    }
+    RunShared(paths.size(), kSyncThreads, [&](std::size_t i) { errors[i] = SyncFile(paths[i]); });
     for (std::size_t i = 0; i < errors.size(); ++i)
         if (errors[i] != 0)
             return std::pair{i, errors[i]};

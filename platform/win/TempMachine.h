@@ -50,9 +50,8 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     std::filesystem::path DriveC() const { return m_path / "drive_c"; }
 
-private:
-    // Memory-backed /dev/shm unless TMPDIR asks for another place: the hive's flushes to disk are
-    // what makes a test slow.
+    // Where test machines are made: memory-backed /dev/shm unless TMPDIR asks for another place (the
+    // hive's flushes to disk are what makes a test slow).
     static std::filesystem::path TemporaryBase() {
         std::error_code ec;
         if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) &&
@@ -61,6 +60,7 @@ private:
         return std::filesystem::temp_directory_path();
     }
 
+private:
     std::filesystem::path m_path;
     std::optional<std::string> m_previous;
 };
