@@ -34,8 +34,8 @@ public:
     void Start(const std::string& commandLine, const std::vector<std::string>& answers);
     // The actions' usage and help, for --help.
     static std::string Help();
-    // Throws actions::ActionError for the first action that is unknown or has the wrong number of
-    // words (actions::CheckActions), before anything has been done.
+    // Throws actions::ActionError for the first action that is unknown, has the wrong number of words
+    // or a word its verb refuses (actions::CheckActions), before anything has been done.
     static void Check(const std::vector<actions::Action>& actions);
     // False when the build project of the command line could not be opened (the window said so).
     bool OpenedCommandLineProject() const;

@@ -7,7 +7,8 @@
 // At such a terminal without --answer, the dialogs of start-up and close are answered there too; with
 // the output redirected, they take their defaults. Exit code 0 when everything worked, 1 when an
 // action failed, the build project could not be opened, a build failed or the window stayed open, 2 for
-// a bad command line (an unknown action among them: every action is checked before the window opens).
+// a bad command line (an unknown action or a bad word of one among them: every action is checked
+// before the window opens).
 #include <CLI/CLI.hpp>
 
 #include <iostream>

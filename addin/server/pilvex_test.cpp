@@ -286,15 +286,22 @@ TEST_F(PilvexInIde, TypingIntoAnOptionsBoxEnablesApplyAndAReplacementNeedsTheTex
     EXPECT_EQ(RegistryTools::fnsGetRegistryValue(kOptionsKey, "Start Line"), "15") << run.output;
 }
 
+// A control name that cannot be one is a bad command line, found before anything runs (exit code 2).
 TEST_F(PilvexInIde, PressingADisabledControlOrGivingAReplyNoDialogTakesIsAnError) {
     ASSERT_EQ(Pilvex().exitCode, 0);
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"press frmOptions cmdApply"}, "--do: the control cmdApply of the window frmOptions is disabled"},
-        {{"press frmOptions opt(x)"}, "--do: \"opt(x)\": the index \"x\" is not a number from 0 to 32767"},
-        {{"press frmOptions cmdCancel", "answer Perhaps"},
-         "--do: \"Perhaps\" is not one of the dialog's replies (Yes/No)"},
+    struct Case {
+        std::vector<std::string> actions;
+        std::string message;
+        int exitCode;
     };
-    for (const auto& [actions, message] : cases) {
+    const std::vector<Case> cases{
+        {{"press frmOptions cmdApply"}, "--do: the control cmdApply of the window frmOptions is disabled", 1},
+        {{"press frmOptions opt(x)"}, "--do: \"opt(x)\": the index \"x\" is not a number from 0 to 32767", 2},
+        {{"press frmOptions cmdCancel", "answer Perhaps"},
+         "--do: \"Perhaps\" is not one of the dialog's replies (Yes/No)",
+         1},
+    };
+    for (const auto& [actions, message, exitCode] : cases) {
         std::vector<std::string> args{group, "--do", "load-addin Pilvex.Connect", "--do",
                                       "click Pilvex \"Pilvex Options\""};
         for (const auto& action : actions) {
@@ -302,7 +309,7 @@ TEST_F(PilvexInIde, PressingADisabledControlOrGivingAReplyNoDialogTakesIsAnError
             args.push_back(action);
         }
         const auto run = Ide(args);
-        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_EQ(run.exitCode, exitCode) << run.output;
         EXPECT_NE(run.output.find("vb6ide: " + message + "\n"), std::string::npos) << run.output;
     }
 }

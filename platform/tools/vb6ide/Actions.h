@@ -34,8 +34,8 @@ public:
     void Run(const std::vector<Action>& actions);
     // The actions' usage and help, for --help.
     static std::string Help();
-    // Throws ActionError for the first action that is unknown or has the wrong number of words
-    // (actions::CheckActions), before anything has been done.
+    // Throws ActionError for the first action that is unknown, has the wrong number of words or a
+    // word its verb refuses (actions::CheckActions), before anything has been done.
     static void Check(const std::vector<Action>& actions);
 
 private:

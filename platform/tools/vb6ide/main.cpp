@@ -3,7 +3,8 @@
 // It opens the projects given, connects the add-ins listed for start-up in vbaddin.ini, runs the
 // actions of a script file and of --do options, disconnects the add-ins and keeps the command bars
 // for the next run. Exit code 0 when everything worked, 1 when an action or an add-in failed,
-// 2 for a bad command line (an unknown action among them: every action is checked before any runs).
+// 2 for a bad command line (an unknown action or a bad word of one among them: every action is
+// checked before any runs).
 #include "platform/sourcesafe/SccProvider.h"
 #include "platform/tools/vb6ide/Actions.h"
 #include "platform/tools/vb6ide/CommandLineMake.h"
