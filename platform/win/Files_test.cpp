@@ -32,7 +32,7 @@ protected:
     static void Write(const std::filesystem::path& p, const std::string& text) {
         std::ofstream(p, std::ios::binary) << text;
     }
-    static std::string Read(const std::filesystem::path& p) { return ReadFileBytes(p); }
+    static std::string Read(const std::filesystem::path& p) { return ReadFileBytes(p, kMaxTextFileSize); }
     std::filesystem::path C(const std::string& rest) { return ToNative("C:\\" + rest); }
 };
 
@@ -82,11 +82,11 @@ TEST_F(FilesTest, ReadingRefusesWhatIsNotARegularFileAndStopsAtItsBound) {
         const char* bytes;
     } cases[] = {
         {C("Src\\readme"), 1, ReadRefusal::None, "r"},
-        {C("Src\\linked"), kNoReadLimit, ReadRefusal::None, "r"},
+        {C("Src\\linked"), kMaxTextFileSize, ReadRefusal::None, "r"},
         {C("Src\\Form1.frm"), 3, ReadRefusal::TooLarge, ""},
-        {fifo, kNoReadLimit, ReadRefusal::NotRegularFile, ""},
-        {C("Src\\zero"), kNoReadLimit, ReadRefusal::NotRegularFile, ""},
-        {C("Src\\Sub"), kNoReadLimit, ReadRefusal::NotRegularFile, ""},
+        {fifo, kMaxTextFileSize, ReadRefusal::NotRegularFile, ""},
+        {C("Src\\zero"), kMaxTextFileSize, ReadRefusal::NotRegularFile, ""},
+        {C("Src\\Sub"), kMaxTextFileSize, ReadRefusal::NotRegularFile, ""},
     };
     for (const auto& c : cases) {
         const auto read = ReadBoundedFile(c.file, c.bound);
@@ -95,12 +95,12 @@ TEST_F(FilesTest, ReadingRefusesWhatIsNotARegularFileAndStopsAtItsBound) {
     }
     EXPECT_VB_ERROR(53, ReadBoundedFile(C("Src\\none"), 10));
     EXPECT_VB_ERROR(76, ReadBoundedFile(C("No\\none"), 10));
-    EXPECT_VB_ERROR(75, ReadFileBytes(fifo));
-    EXPECT_VB_ERROR(75, ReadFileBytes(C("Src\\zero")));
+    EXPECT_VB_ERROR(75, ReadFileBytes(fifo, 10));
+    EXPECT_VB_ERROR(75, ReadFileBytes(C("Src\\zero"), 10));
     EXPECT_VB_ERROR(7, ReadFileBytes(C("Src\\Form1.frm"), 3));
     EXPECT_VB_ERROR(75, TextFile("C:\\Src\\pipe", OpenMode::Input));
-    EXPECT_EQ(ReadRegularFile(fifo), std::nullopt);
-    EXPECT_EQ(ReadRegularFile(C("Src\\readme")), std::optional<std::string>("r"));
+    EXPECT_EQ(ReadRegularFile(fifo, 10), std::nullopt);
+    EXPECT_EQ(ReadRegularFile(C("Src\\readme"), 10), std::optional<std::string>("r"));
     EXPECT_VB_ERROR(7, ReadRegularFile(C("Src\\Form1.frm"), 2));
 }
 
