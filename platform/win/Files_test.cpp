@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 
 #include "platform/vb/Error.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Profile.h"
+#include "platform/win/TestReaders.h"
 #include "platform/win/TestMachine.h"
 
 namespace win {
@@ -518,6 +521,59 @@ TEST_F(FilesTest, SequentialFiles) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(Read(C("Src\\out.txt")), "one\r\ntwo\r\n");
+}
+
+
+// Every reader of a file a user names, given a pipe, a device without an end, a sparse file over its
+// bound and an ordinary file: the first three are refused by name (or read as missing, where the
+// reader's rule says so) at once, the last is read. Each read runs in a child process, so that a
+// reader that waits or reads on fails here instead of hanging.
+TEST_F(FilesTest, EveryReaderRefusesByNameWhatIsNoRegularFileWithinItsBound) {
+    using win::testing::FileKind;
+    const std::string content = "Type=Exe\r\n[S]\r\nk=v\r\n";
+    const std::string path = "C:\\Src\\in.txt";
+    const std::string notAFile = "error 75: '" + path + "' is not a regular file";
+    struct Reader {
+        const char* name;
+        std::size_t bound;
+        std::function<std::string()> read;
+        std::string pipe, device, overBound, ordinary;
+    };
+    const Reader readers[] = {
+        {"ReadFileBytes", kMaxTextFileSize, [&] { return ReadFileBytes(C("Src\\in.txt"), kMaxTextFileSize); },
+         notAFile, notAFile, "error 7: '" + path + "' is larger than 64 MiB", content},
+        {"Open For Input", kMaxTextFileSize, [&] { return TextFile(path, OpenMode::Input).ReadAll(); }, notAFile,
+         notAFile, "error 7: '" + path + "' is larger than 64 MiB", content},
+        {"FileCopy", kMaxCopySize,
+         [&] {
+             FileCopy(path, "C:\\Src\\copy.txt");
+             return ReadFileBytes(C("Src\\copy.txt"), 100);
+         },
+         notAFile, notAFile, "error 7: '" + path + "' is larger than 256 MiB", content},
+        {"a project file", kMaxProjectFileSize, [&] { return ReadProjectFile(path, "a project file"); },
+         "error 321: '" + path + "' is not a project file: it is not a regular file",
+         "error 321: '" + path + "' is not a project file: it is not a regular file",
+         "error 321: '" + path + "' is not a project file: it is larger than 4 MB", content},
+        {"a profile", kMaxProfileFileSize, [&] { return GetPrivateProfileString("S", "k", "none", 255, path); },
+         "none", "none", "none", "v"},
+        {"a file's start", 4, [&] { return ReadFileStart(C("Src\\in.txt"), 4).value_or("none"); }, "none", "none",
+         "Type", "Type"},
+    };
+    for (const Reader& reader : readers) {
+        for (const FileKind kind : win::testing::AllFileKinds()) {
+            SCOPED_TRACE(std::string(reader.name) + " of " + win::testing::NameOf(kind));
+            win::testing::MakeFile(kind, C("Src\\in.txt"), content, reader.bound);
+            const std::string expected = kind == FileKind::Fifo              ? reader.pipe
+                                         : kind == FileKind::EndlessDevice   ? reader.device
+                                         : kind == FileKind::SparseOverBound ? reader.overBound
+                                                                             : reader.ordinary;
+            EXPECT_EQ(win::testing::InChild(reader.read), expected);
+        }
+    }
+    // A profile that is there but refused is never replaced by a write.
+    win::testing::MakeFile(FileKind::SparseOverBound, C("Src\\in.txt"), content, kMaxProfileFileSize);
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "w", path));
+    EXPECT_EQ(std::filesystem::file_size(C("Src\\in.txt")), kMaxProfileFileSize + 1);
 }
 
 } // namespace
