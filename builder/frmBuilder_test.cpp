@@ -263,9 +263,10 @@ TEST_F(BuilderWindowTest, AFileThatIsNoBuildProjectIsRefusedAndChangesNothing) {
         SCOPED_TRACE(file);
         Run({{"click", "File", "Open Build Project"}, {"answer", file}});
         const std::string name = file;
-        const std::string why = name == "Huge.bpf"   ? "' is not a build project file: it is larger than 4 MB"
-                                : name == "Pipe.bpf" ? "' is not a build project file: it is not a regular file"
-                                                     : "' is not a build project file";
+        const std::string why = name == "Huge.bpf" ? "' is not a build project file: it is larger than 4 MB"
+                                : name == "Pipe.bpf"
+                                    ? "' is not a build project file: it is not a regular file"
+                                    : "' is not a build project file";
         EXPECT_EQ(Run({{"list", "status"}}).substr(0, Run({{"list", "status"}}).find('\n')),
                   "Status: Could not read " + std::string(file) + ": '" + file + why);
         EXPECT_EQ(host->Window().Caption(), "Plindor [Demo.bpf]");

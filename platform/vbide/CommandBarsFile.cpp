@@ -167,8 +167,9 @@ std::vector<std::string> CommandBars::Load(const std::filesystem::path& file) {
     std::vector<std::string> problems;
     std::string bytes;
     try {
-        bytes = win::TakeBytes(win::ReadBoundedFile(file, kMaxCommandBarsFileSize),
-                               {"not a regular file", "larger than " + win::SizeInWords(kMaxCommandBarsFileSize)});
+        bytes = win::TakeBytes(
+            win::ReadBoundedFile(file, kMaxCommandBarsFileSize),
+            {"not a regular file", "larger than " + win::SizeInWords(kMaxCommandBarsFileSize)});
     } catch (const vb::Error& error) {
         // A missing file is the first run's; any other is said, and the built-in bars are used.
         if (error.Number() != vb::err::FileNotFound && error.Number() != vb::err::PathNotFound)

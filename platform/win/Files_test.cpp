@@ -15,8 +15,8 @@
 #include "platform/vb/Error.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Profile.h"
-#include "platform/win/TestReaders.h"
 #include "platform/win/TestMachine.h"
+#include "platform/win/TestReaders.h"
 
 namespace win {
 namespace {
@@ -523,7 +523,6 @@ TEST_F(FilesTest, SequentialFiles) {
     EXPECT_EQ(Read(C("Src\\out.txt")), "one\r\ntwo\r\n");
 }
 
-
 // Every reader of a file a user names, given a pipe, a device without an end, a sparse file over its
 // bound and an ordinary file: the first three are refused by name (or read as missing, where the
 // reader's rule says so) at once, the last is read. Each read runs in a child process, so that a
@@ -542,8 +541,8 @@ TEST_F(FilesTest, EveryReaderRefusesByNameWhatIsNoRegularFileWithinItsBound) {
     const Reader readers[] = {
         {"ReadFileBytes", kMaxTextFileSize, [&] { return ReadFileBytes(C("Src\\in.txt"), kMaxTextFileSize); },
          notAFile, notAFile, "error 7: '" + path + "' is larger than 64 MiB", content},
-        {"Open For Input", kMaxTextFileSize, [&] { return TextFile(path, OpenMode::Input).ReadAll(); }, notAFile,
-         notAFile, "error 7: '" + path + "' is larger than 64 MiB", content},
+        {"Open For Input", kMaxTextFileSize, [&] { return TextFile(path, OpenMode::Input).ReadAll(); },
+         notAFile, notAFile, "error 7: '" + path + "' is larger than 64 MiB", content},
         {"FileCopy", kMaxCopySize,
          [&] {
              FileCopy(path, "C:\\Src\\copy.txt");
@@ -554,10 +553,10 @@ TEST_F(FilesTest, EveryReaderRefusesByNameWhatIsNoRegularFileWithinItsBound) {
          "error 321: '" + path + "' is not a project file: it is not a regular file",
          "error 321: '" + path + "' is not a project file: it is not a regular file",
          "error 321: '" + path + "' is not a project file: it is larger than 4 MB", content},
-        {"a profile", kMaxProfileFileSize, [&] { return GetPrivateProfileString("S", "k", "none", 255, path); },
-         "none", "none", "none", "v"},
-        {"a file's start", 4, [&] { return ReadFileStart(C("Src\\in.txt"), 4).value_or("none"); }, "none", "none",
-         "Type", "Type"},
+        {"a profile", kMaxProfileFileSize,
+         [&] { return GetPrivateProfileString("S", "k", "none", 255, path); }, "none", "none", "none", "v"},
+        {"a file's start", 4, [&] { return ReadFileStart(C("Src\\in.txt"), 4).value_or("none"); }, "none",
+         "none", "Type", "Type"},
     };
     for (const Reader& reader : readers) {
         for (const FileKind kind : win::testing::AllFileKinds()) {
@@ -567,7 +566,7 @@ TEST_F(FilesTest, EveryReaderRefusesByNameWhatIsNoRegularFileWithinItsBound) {
                                          : kind == FileKind::EndlessDevice   ? reader.device
                                          : kind == FileKind::SparseOverBound ? reader.overBound
                                                                              : reader.ordinary;
-            EXPECT_EQ(win::testing::InChild(reader.read), expected);
+            EXPECT_EQ(win::testing::InChild(reader.read).substr(0, 200), expected); // not a whole device
         }
     }
     // A profile that is there but refused is never replaced by a write.

@@ -419,7 +419,8 @@ ImportResult ImportRegFile(const std::filesystem::path& file) {
     }
     std::string bytes;
     try {
-        bytes = TakeBytes(std::move(read), {"not a regular file", "larger than " + SizeInWords(kMaxRegFileBytes)});
+        bytes = TakeBytes(std::move(read),
+                          {"not a regular file", "larger than " + SizeInWords(kMaxRegFileBytes)});
     } catch (const vb::Error& refused) {
         throw RegistryError(ERROR_INVALID_PARAMETER,
                             fmt::format("{}: {}, not imported", file.string(), refused.Description()));

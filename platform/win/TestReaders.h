@@ -83,8 +83,8 @@ inline const char* NameOf(FileKind kind) {
 }
 
 inline const std::vector<FileKind>& AllFileKinds() {
-    static const std::vector<FileKind> kinds{FileKind::Fifo, FileKind::EndlessDevice, FileKind::SparseOverBound,
-                                             FileKind::Ordinary};
+    static const std::vector<FileKind> kinds{FileKind::Fifo, FileKind::EndlessDevice,
+                                             FileKind::SparseOverBound, FileKind::Ordinary};
     return kinds;
 }
 

@@ -10,8 +10,8 @@
 #include "platform/win/Profile.h"
 
 #include <algorithm>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 
 namespace vb6ide {
 
