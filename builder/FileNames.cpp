@@ -48,20 +48,3 @@ std::string GetFileDateString(vb::Date stamp) {
 bool SamePath(std::string_view a, std::string_view b) {
     return vb::StrComp(a, b, vb::vbTextCompare) == 0;
 }
-
-namespace {
-
-constexpr long kInvalidFileFormat = 321;
-
-} // namespace
-
-std::string ReadProjectFile(const std::string& path, std::string_view what) {
-    auto read = win::ReadBoundedFile(win::ToNative(path), kMaxProjectFileSize);
-    if (read.refusal == win::ReadRefusal::TooLarge)
-        vb::Raise(kInvalidFileFormat, {},
-                  "'" + path + "' is too large for " + std::string(what) + " (over " +
-                      std::to_string(kMaxProjectFileSize / (1024 * 1024)) + " MB)");
-    if (read.refusal != win::ReadRefusal::None)
-        vb::Raise(kInvalidFileFormat, {}, "'" + path + "' is not " + std::string(what));
-    return std::move(read.bytes);
-}

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/vb/Variant.h"
+#include "platform/win/Files.h"
 
 // The file name of the path (win::FileNameOf: after the last "\" or "/", or a drive's colon); the
 // whole path when it has none, or ends with a separator.
@@ -21,15 +22,9 @@ std::string GetFileDateString(vb::Date stamp);
 // Paths of this subsystem compare without regard to case.
 bool SamePath(std::string_view a, std::string_view b);
 
-// The largest project or build project file read; real ones are a few kilobytes. The same bound
-// holds for the other small files read beside a project: a binding file, a compile's log.
-inline constexpr std::size_t kMaxProjectFileSize = 4 * 1024 * 1024;
-// The largest module, form or log of days read; a module holds at most 65,534 lines.
-inline constexpr std::size_t kMaxModuleFileSize = 64 * 1024 * 1024;
-
-// The bytes of a project or build project file at a Windows path. Only a regular file up to
-// kMaxProjectFileSize is read (never a device, a pipe or a folder, which could hang or have no end):
-// any other raises error 321 "'<path>' is not <what>" (what: "a project or project group file", "a
-// build project file"), a larger file "'<path>' is too large for <what> (over 4 MB)". A missing file raises
-// 53, a missing folder 76, an unreadable file 75.
-std::string ReadProjectFile(const std::string& path, std::string_view what);
+// The bounds of the files read (win::kMaxProjectFileSize, win::kMaxModuleFileSize: the development
+// environment reads the same files with the same bounds). The project bound holds for the other
+// small files read beside a project too: a binding file, a compile's log; the module bound for a
+// log of days. Project and build project files are read with win::ReadProjectFile.
+using win::kMaxModuleFileSize;
+using win::kMaxProjectFileSize;

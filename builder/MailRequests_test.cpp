@@ -148,7 +148,7 @@ protected:
         if (!std::filesystem::exists(store.Root() / "Outbox", ec))
             return sent;
         for (auto& message : store.Messages(store.Root() / "Outbox"))
-            sent.push_back({message, win::ReadFileBytes(message.file)});
+            sent.push_back({message, win::ReadFileBytes(message.file, win::kMaxModuleFileSize)});
         return sent;
     }
     std::vector<bool> Unread() {

@@ -21,7 +21,7 @@ protected:
         std::ofstream(native, std::ios::binary) << bytes;
     }
     static std::string ReadFile(const std::string& windowsPath) {
-        return win::ReadFileBytes(win::ToNative(windowsPath));
+        return win::ReadFileBytes(win::ToNative(windowsPath), win::kMaxModuleFileSize);
     }
 };
 

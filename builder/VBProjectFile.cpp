@@ -164,7 +164,7 @@ std::string ReadVSSProject(const std::string& projectPath) {
 
 VBProjectContents ReadVBProject(const std::string& path) {
     constexpr std::string_view kWhat = "a project or project group file";
-    const std::string text = ReadProjectFile(path, kWhat);
+    const std::string text = win::ReadProjectFile(path, kWhat);
     const auto lines = ProjectLines(text);
     if (std::none_of(lines.begin(), lines.end(),
                      [](const Line& line) { return vb::LCase(line.key) == "type"; }))

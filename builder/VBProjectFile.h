@@ -27,7 +27,7 @@ struct VBProjectContents {
 };
 
 // Reads the project file at path (a Windows path; the member's path is set to it as given) with its
-// binding file. Raises vb::Error when the project file cannot be read (ReadProjectFile), and error
+// binding file. Raises vb::Error when the project file cannot be read (win::ReadProjectFile), and error
 // 321 "'<path>' is not a project or project group file" when it has no "Type" line before any
 // section (a project file always has one). A project without an
 // "ExeName32" builds the file VB gives it (vbide::DefaultBuildFileName), and that is its EXEName

@@ -163,7 +163,11 @@ TEST_F(VBProjectFileTest, WhatIsNoProjectIsRefusedByName) {
             ADD_FAILURE() << c.name << ": read";
         } catch (const vb::Error& e) {
             EXPECT_EQ(e.Number(), 321) << c.name;
-            EXPECT_EQ(e.Description(), "'C:\\P\\p.vbp' is not a project or project group file") << c.name;
+            const std::string name = c.name;
+            const bool notAFile = name == "a folder" || name == "a pipe";
+            EXPECT_EQ(e.Description(), std::string("'C:\\P\\p.vbp' is not a project or project group file") +
+                                           (notAFile ? ": it is not a regular file" : ""))
+                << c.name;
         }
     }
 }
@@ -178,7 +182,7 @@ TEST_F(VBProjectFileTest, AProjectFileTooLargeIsCalledSo) {
     } catch (const vb::Error& e) {
         EXPECT_EQ(e.Number(), 321);
         EXPECT_EQ(e.Description(),
-                  "'C:\\P\\p.vbp' is too large for a project or project group file (over 4 MB)");
+                  "'C:\\P\\p.vbp' is not a project or project group file: it is larger than 4 MB");
     }
 }
 

@@ -585,7 +585,7 @@ void frmBuilder::LoadProject(const std::string& path) {
                           moOptions->BuildPath(),      moOptions->Compatible(),
                           moOptions->GetLatest(),      moOptions->VersionComponents()};
     constexpr std::string_view kWhat = "a build project file";
-    const std::string text = ReadProjectFile(path, kWhat);
+    const std::string text = win::ReadProjectFile(path, kWhat);
     const BuildProject project = ReadBuildProject(text, current);
     if (!project.Recognised || text.find('\0') != std::string::npos)
         vb::Raise(kInvalidFileFormat, {}, "'" + path + "' is not " + std::string(kWhat));

@@ -262,8 +262,10 @@ TEST_F(BuilderWindowTest, AFileThatIsNoBuildProjectIsRefusedAndChangesNothing) {
     for (const char* file : {"Empty.bpf", "Noise.bpf", "Passwd.bpf", "Huge.bpf", "Pipe.bpf"}) {
         SCOPED_TRACE(file);
         Run({{"click", "File", "Open Build Project"}, {"answer", file}});
-        const std::string why = std::string(file) == "Huge.bpf"
-                                    ? "' is too large for a build project file (over 4 MB)"
+        const std::string name = file;
+        const std::string why = name == "Huge.bpf" ? "' is not a build project file: it is larger than 4 MB"
+                                : name == "Pipe.bpf"
+                                    ? "' is not a build project file: it is not a regular file"
                                     : "' is not a build project file";
         EXPECT_EQ(Run({{"list", "status"}}).substr(0, Run({{"list", "status"}}).find('\n')),
                   "Status: Could not read " + std::string(file) + ": '" + file + why);

@@ -1,8 +1,7 @@
 #include "platform/com/BuiltObject.h"
 
-#include <fstream>
-
 #include "platform/vb/Error.h"
+#include "platform/win/Files.h"
 
 namespace com {
 
@@ -17,13 +16,9 @@ BuiltObject::BuiltObject(const BuiltClass& builtClass) : m_class(builtClass) {
 
 bool IsBuiltFile(const std::filesystem::path& nativePath) {
     static constexpr std::string_view start = "TAMSIK-BUILT ";
-    // Only a regular file is looked into: opening a pipe would wait for a writer.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(nativePath, ec))
-        return false;
-    std::ifstream in(nativePath, std::ios::binary);
-    std::string head(start.size(), '\0');
-    return in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == start;
+    // Only a regular file is looked into, checked on the file opened (without waiting on a pipe).
+    const auto head = win::ReadFileStart(nativePath, start.size());
+    return head && *head == start;
 }
 
 std::shared_ptr<BuiltObject> CreateBuiltObject(const GUID& clsid, const std::string& windowsPath) {

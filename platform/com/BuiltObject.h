@@ -27,7 +27,8 @@ private:
     std::map<std::string, vb::Variant> m_values;
 };
 
-// True when the file at the native path starts as a built file does.
+// True when the file at the native path starts as a built file does: only a regular file is looked
+// into (the type checked on the opened file, a pipe never waited on), and only its first bytes read.
 bool IsBuiltFile(const std::filesystem::path& nativePath);
 
 // The object of the class `clsid` that the built file at the Windows path serves; raises 429 when

@@ -295,12 +295,11 @@ void MailStore::Load(Message& message) const {
         return;
     // Read no further than the size it was listed with: a reader that checked the listed size against a
     // limit needs no second check, whatever has taken the file's place since.
-    auto bytes = win::ReadBoundedFile(message.file, static_cast<std::size_t>(message.size));
-    if (bytes.refusal == win::ReadRefusal::NotRegularFile)
-        vb::Raise(ErrPathFileAccess, "Outlook", "The message is not a mail file.");
-    if (bytes.refusal == win::ReadRefusal::TooLarge)
-        vb::Raise(ErrPathFileAccess, "Outlook", "The message has grown since its folder was read.");
-    Message read = Parse(bytes.bytes);
+    const std::string bytes =
+        win::TakeBytes(win::ReadBoundedFile(message.file, static_cast<std::size_t>(message.size)),
+                       {"The message is not a mail file.", "The message has grown since its folder was read.",
+                        ErrPathFileAccess, "Outlook"});
+    Message read = Parse(bytes);
     read.file = std::move(message.file);
     read.size = message.size;
     read.unread = message.unread;

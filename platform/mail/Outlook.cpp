@@ -71,8 +71,11 @@ public:
             const std::string path = vb::CStr(com::Arg(args, 0));
             std::string bytes;
             try {
-                bytes = win::ReadFileBytes(win::ToNative(path));
-            } catch (const vb::Error&) {
+                bytes = win::ReadFileBytes(win::ToNative(path), kMaxAttachmentSize);
+            } catch (const vb::Error& error) {
+                if (error.Number() == vb::err::OutOfMemory)
+                    vb::Raise(vb::err::OutOfMemory, "Outlook",
+                              "'" + path + "' is larger than " + win::SizeInWords(kMaxAttachmentSize));
                 vb::Raise(ErrFileNotFound, "Outlook",
                           "Cannot find this file. Verify the path and file name are correct.");
             }

@@ -15,7 +15,9 @@
 // UnRead and Size cost nothing. When another reader moved the message since Items was read (marked
 // it read, say), those reads and UnRead's let raise 53 (the store's rule, MailStore.h).
 //   Recipients   Add(name) -> Recipient (Name); Count; Item(position); Remove(position)
-//   Attachments  Add(path): reads the file at once (53 when it cannot be read); Count
+//   Attachments  Add(path): reads the file at once (53 when it cannot be read or is not a regular
+//                file, never waiting on a pipe; 7 naming it when it is larger than
+//                kMaxAttachmentSize, refused before any of it is read); Count
 //
 // Send raises ErrSendFailed with the reason when there is no recipient, a name is not a mail
 // address, or the outbox or sendmail refuse it; nothing is delivered then. A sent item cannot be
@@ -25,7 +27,12 @@
 //   auto outlook = com::CreateObject("Outlook.Application.8");
 #include "platform/com/Guid.h"
 
+#include <cstddef>
+
 namespace mail {
+
+// The largest file Attachments.Add takes.
+inline constexpr std::size_t kMaxAttachmentSize = 64 * 1024 * 1024;
 
 // The class identifier of "Outlook.Application" (and ".8") in this stand-in.
 com::GUID OutlookClassId();

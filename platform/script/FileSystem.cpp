@@ -292,7 +292,7 @@ Value OpenStream(const std::string& path, long mode, bool create, bool mustBeNew
         Raise(vb::err::PathNotFound);
     std::string content;
     if (exists && mode != 2) // what the meter has room for, when there is one
-        content = win::ReadFileBytes(file, meter ? meter->Room() : win::kNoReadLimit);
+        content = win::ReadFileBytes(file, meter ? meter->Room() : win::kMaxTextFileSize);
     auto stream =
         std::make_shared<TextStream>(file, static_cast<TextStream::Mode>(mode), std::move(content), meter);
     if (mode == 2 || (!exists && create))

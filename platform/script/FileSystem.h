@@ -19,7 +19,8 @@
 //
 // Limits: only regular files are read (75 for a folder, a pipe or a device, which are never waited
 // on), and with the script's meter a stream's text counts against its memory limit: a file larger
-// than the room left is refused with error 7, and so are writes past it. A folder's Files and
+// than the room left is refused with error 7, and so are writes past it. Without a meter, a file is
+// read up to win::kMaxTextFileSize (64 MiB), as VB's Open ... For Input reads. A folder's Files and
 // SubFolders count against the memory limit too, and read the run's clock as they are listed.
 #include "platform/script/Value.h"
 

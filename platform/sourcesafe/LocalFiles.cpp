@@ -12,9 +12,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -43,19 +40,20 @@ std::string WindowsPath(const fs::path& nativePath) {
 
 std::optional<std::string> ReadLocalFile(std::string_view windowsPath) {
     const fs::path path = NativePath(windowsPath);
-    std::error_code ec;
-    if (!fs::exists(path, ec))
-        return std::nullopt;
-    if (fs::is_directory(path, ec))
-        FailLocal("Cannot read", windowsPath, "it is a folder");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        FailLocal("Cannot read", windowsPath, std::strerror(errno));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        FailLocal("Cannot read", windowsPath, "read error");
-    return std::move(bytes).str();
+    win::BoundedRead read;
+    try {
+        read = win::ReadBoundedFile(path, kMaxLocalFileSize);
+    } catch (const vb::Error& e) {
+        if (e.Number() == vb::err::FileNotFound || e.Number() == vb::err::PathNotFound)
+            return std::nullopt;
+        FailLocal("Cannot read", windowsPath, e.Description());
+    }
+    try {
+        return win::TakeBytes(std::move(read), {"it is not a regular file",
+                                                "it is larger than " + win::SizeInWords(kMaxLocalFileSize)});
+    } catch (const vb::Error& refused) {
+        FailLocal("Cannot read", windowsPath, refused.Description());
+    }
 }
 
 void WriteLocalFile(std::string_view windowsPath, std::string_view bytes, bool readOnly) {

@@ -6,6 +6,7 @@
 // copy is read-only and a checked-out one writable. Writes go to a temporary file in the same folder
 // that is renamed over the target, so a failed write never leaves a half-written working copy;
 // missing folders are created. Failures throw vb::Error err::LocalFile naming the path.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,7 +17,14 @@ namespace sourcesafe {
 std::filesystem::path NativePath(std::string_view windowsPath);
 std::string WindowsPath(const std::filesystem::path& nativePath);
 
-// The file's bytes, or nothing when it does not exist. Other read failures throw.
+// The largest working copy read: check-in, get, compare and the admin command's add refuse a larger
+// file by name before reading any of it.
+inline constexpr std::size_t kMaxLocalFileSize = 64 * 1024 * 1024;
+
+// The file's bytes, or nothing when it does not exist. Only a regular file of at most
+// kMaxLocalFileSize is read, opened without waiting (a pipe is refused, never waited on): anything
+// else throws err::LocalFile "Cannot read <path>: it is not a regular file" / "it is larger than
+// 64 MiB", as other read failures do.
 std::optional<std::string> ReadLocalFile(std::string_view windowsPath);
 
 // Writes the file atomically and leaves it read-only or writable.

@@ -5,10 +5,10 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "platform/win/Files.h"
+#include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -37,12 +37,22 @@ fs::path ResolveDataPath(const fs::path& ini, const std::string& text) {
 } // namespace
 
 SrcSafeIni SrcSafeIni::Read(const fs::path& iniFile) {
+    // Checked on the opened file, which is never waited on (a pipe) nor read past the bound.
+    std::string bytes;
+    try {
+        bytes = win::TakeBytes(win::ReadBoundedFile(iniFile, win::kMaxProfileFileSize),
+                               {"the file does not exist",
+                                "the file is larger than " + win::SizeInWords(win::kMaxProfileFileSize),
+                                err::InvalidIni,
+                                {}});
+    } catch (const vb::Error& e) {
+        const bool missing = e.Number() == vb::err::FileNotFound || e.Number() == vb::err::PathNotFound;
+        Invalid(iniFile, e.Number() == err::InvalidIni ? e.Description()
+                         : missing                     ? std::string("the file does not exist")
+                                                       : std::string("the file cannot be read"));
+    }
+    std::istringstream in(std::move(bytes));
     std::error_code ec;
-    if (!fs::is_regular_file(iniFile, ec))
-        Invalid(iniFile, "the file does not exist");
-    std::ifstream in(iniFile);
-    if (!in)
-        Invalid(iniFile, "the file cannot be read");
 
     SrcSafeIni ini;
     ini.iniFile = fs::absolute(iniFile, ec);

@@ -2,7 +2,11 @@
 
 #include "platform/sourcesafe/Errors.h"
 #include "platform/sourcesafe/Flags.h"
+#include "platform/sourcesafe/LocalFiles.h"
 #include "platform/sourcesafe/TestDatabase.h"
+#include "platform/win/TestReaders.h"
+
+#include <functional>
 
 namespace sourcesafe::test {
 namespace {
@@ -381,6 +385,41 @@ TEST_F(Handles, ATamperedNameNeverLeavesTheWorkingFolder) {
     auto app = anna->VSSItem("$/App");
     EXPECT_VB_ERROR(err::Database, app->Get(app->LocalSpec(), 0x4022000));
     EXPECT_FALSE(std::filesystem::exists(root / "anna" / "Util.bas"));
+}
+
+// Check-in, get and compare read the local copy only when it is a regular file within the bound: a
+// pipe, a device and a larger file are refused by name at once (each run in a child process, so that
+// a reader that waits or reads on fails here instead of hanging).
+TEST_F(CheckOut, ALocalCopyThatIsNoBoundedRegularFileIsRefusedByName) {
+    using win::testing::FileKind;
+    const auto local = root / "scratch" / "F.frm";
+    std::filesystem::create_directories(local.parent_path());
+    struct Action {
+        const char* name;
+        std::function<void(VSSItem&)> run;
+    };
+    const Action actions[] = {
+        {"check-in", [&](VSSItem& form) { form.Checkin("x", Win(local)); }},
+        {"get", [&](VSSItem& form) { form.Get(Win(local), VSSFLAG_REPREPLACE); }},
+        {"compare", [&](VSSItem& form) { form.IsDifferent(Win(local)); }},
+    };
+    for (const Action& action : actions) {
+        for (const FileKind kind : {FileKind::Fifo, FileKind::EndlessDevice, FileKind::SparseOverBound}) {
+            SCOPED_TRACE(std::string(action.name) + " of " + win::testing::NameOf(kind));
+            const std::string answer = win::testing::InChild([&] {
+                auto anna = Anna();
+                auto form = anna->VSSItem("$/App/Form1.frm");
+                if (form->IsCheckedOut() == 0) // the children share the database: the first checks out
+                    form->Checkout("x");
+                win::testing::MakeFile(kind, local, "local edits", kMaxLocalFileSize);
+                action.run(*form);
+                return std::string("done");
+            });
+            const std::string why =
+                kind == FileKind::SparseOverBound ? "it is larger than 64 MiB" : "it is not a regular file";
+            EXPECT_NE(answer.find("Cannot read " + Win(local) + ": " + why), std::string::npos) << answer;
+        }
+    }
 }
 
 } // namespace

@@ -78,10 +78,11 @@ void ToDoList::SaveList() const {
 void ToDoList::LoadList() {
     if (m_dataFile.empty())
         vb::Raise(vb::err::InvalidProcedureCall, "ToDoList", "No data file is set");
-    m_items.clear();
-    if (!win::FileExists(m_dataFile))
+    if (!win::FileExists(m_dataFile)) {
+        m_items.clear();
         return;
-    m_items = ItemsOf(win::ReadFileBytes(win::ToNative(m_dataFile)));
+    }
+    m_items = ItemsOf(win::ReadFileBytes(win::ToNative(m_dataFile), kMaxDataFileSize));
 }
 
 void ToDoList::WindowClosed() {

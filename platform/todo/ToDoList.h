@@ -15,16 +15,22 @@
 //
 // The data file is text, one item per line ending in CR LF; it is written to a temporary file and
 // renamed into place. LoadList and SaveList raise 75 for a file that cannot be read or written and
-// 76 for a missing folder; DataFile must be set first (error 5 otherwise).
+// 76 for a missing folder; DataFile must be set first (error 5 otherwise). LoadList reads only a
+// regular file (75 naming any other, never waiting on a pipe) of at most kMaxDataFileSize bytes (7
+// naming a larger one); the list is then left as it was.
 #include "platform/com/Dispatch.h"
 #include "platform/com/Guid.h"
 #include "platform/todo/ToDoEvents.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace todo {
+
+// The largest data file LoadList reads.
+inline constexpr std::size_t kMaxDataFileSize = 16 * 1024 * 1024;
 
 inline constexpr const char* kClassId = "{69A234D1-A51B-4A14-9454-D3F7A77DDD8D}";
 inline constexpr const char* kInterfaceId = "{69A234D0-A51B-4A14-9454-D3F7A77DDD8D}";

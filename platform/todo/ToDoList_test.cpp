@@ -27,7 +27,7 @@ TEST_F(ToDo, MembersByPositionKeepTheListInItsFile) {
     EXPECT_EQ(list->Items().size(), 0u);
     list->SetItems({"Write tests", "Ship"});
     list->Call(list->MemberName(7));
-    EXPECT_EQ(win::ReadFileBytes(win::ToNative(file)), "Write tests\r\nShip\r\n");
+    EXPECT_EQ(win::ReadFileBytes(win::ToNative(file), todo::kMaxDataFileSize), "Write tests\r\nShip\r\n");
 
     auto again = std::make_shared<todo::ToDoList>();
     again->SetDataFile(file);

@@ -39,7 +39,7 @@ Picture LoadPicture(const std::string& path) {
         return {};
     if (!win::FileExists(path) || win::FolderExists(path))
         vb::Raise(vb::err::FileNotFound, "LoadPicture");
-    std::string bytes = win::ReadFileBytes(win::ToNative(path));
+    std::string bytes = win::ReadFileBytes(win::ToNative(path), kMaxPictureFileSize);
     const auto format = PictureFormat(bytes);
     if (!format)
         vb::Raise(481, "LoadPicture");

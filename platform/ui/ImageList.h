@@ -9,7 +9,10 @@
 //     ("ImageList must be initialized before it can be used"). CheckImage does that check.
 //   - ImageWidth and ImageHeight are in pixels and kept as settings (pictures are not decoded).
 //   - LoadPicture(path) reads a picture file: BMP, GIF, JPEG, ICO and CUR files are known by their first
-//     bytes; error 53 when the file is missing, 481 ("Invalid picture") for any other content.
+//     bytes; error 53 when the file is missing, 481 ("Invalid picture") for any other content, 75 when
+//     it is not a regular file (never waited on), 7 when it is larger than kMaxPictureFileSize (both
+//     naming the file, nothing read past the bound).
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +22,8 @@
 #include "platform/ui/KeyedCollection.h"
 
 namespace ui {
+
+inline constexpr std::size_t kMaxPictureFileSize = 16 * 1024 * 1024;
 
 Picture LoadPicture(const std::string& path);
 

@@ -205,7 +205,7 @@ void RichTextBox::LoadFile(const std::string& path, int type) {
         BadValue(Name());
     if (!win::FileExists(path) || win::FolderExists(path))
         vb::Raise(vb::err::FileNotFound, Name());
-    std::string bytes = win::ReadFileBytes(win::ToNative(path));
+    std::string bytes = win::ReadFileBytes(win::ToNative(path), kMaxRichTextFileSize);
     if (type == rtfRTF && !IsRtf(bytes))
         vb::Raise(321, Name());
     if (type == rtfRTF) {
@@ -239,7 +239,7 @@ void RichTextBox::SetFileName(const std::string& path) {
     }
     if (!win::FileExists(path) || win::FolderExists(path))
         vb::Raise(vb::err::FileNotFound, Name());
-    LoadFile(path, IsRtf(win::ReadFileBytes(win::ToNative(path))) ? rtfRTF : rtfText);
+    LoadFile(path, IsRtf(win::ReadFileBytes(win::ToNative(path), kMaxRichTextFileSize)) ? rtfRTF : rtfText);
 }
 
 bool RichTextBox::Locked() const {

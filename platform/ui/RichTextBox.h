@@ -17,11 +17,14 @@
 //     whole word with rtfWholeWord; answers the 0-based position or -1, and selects the text found
 //     unless rtfNoHighlight. A start outside the text is error 380.
 //   - LoadFile(path, rtfRTF) reads RTF (error 321 "Invalid file format" when the file is not RTF),
-//     LoadFile(path, rtfText) the bytes as text; errors 53 and 75 from the file. Both set FileName.
+//     LoadFile(path, rtfText) the bytes as text; errors 53 and 75 from the file (75 also for one that
+//     is not a regular file, never waited on), 7 for a file larger than kMaxRichTextFileSize, both
+//     naming the file and read no further than the bound. Both set FileName.
 //     SaveFile(path, type) writes the file whole (a temporary file renamed over it), as RTF or as text.
 //     Setting FileName loads the file: as RTF when it is RTF, else as text.
 //   - Locked stops the user's typing, not changes from code. Colours in RTF are RGB: a system colour
 //     (&H800000nn) is saved as its low bytes.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -31,6 +34,8 @@
 
 namespace ui {
 
+// The largest file LoadFile reads.
+inline constexpr std::size_t kMaxRichTextFileSize = 64 * 1024 * 1024;
 // LoadFile / SaveFile types
 inline constexpr int rtfRTF = 0;
 inline constexpr int rtfText = 1;

@@ -69,7 +69,7 @@ TEST(RichText, SavedRtfLoadsBackWithTheSameTextAndRuns) {
         EXPECT_EQ(form.rtfScript.Content(), saved);
         EXPECT_EQ(form.rtfScript.FileName(), folder.File("script.rtf"));
         form.rtfScript.SaveFile(folder.File("script.txt"), ui::rtfText);
-        EXPECT_EQ(win::ReadFileBytes(win::ToNative(folder.File("script.txt"))), text);
+        EXPECT_EQ(win::ReadFileBytes(win::ToNative(folder.File("script.txt")), 1 << 20), text);
     }
 }
 

@@ -17,9 +17,12 @@
 // Between runs of the environment the bars are kept in a small text file (Save / Load): every bar
 // and control that is not temporary, with its state. Save writes a temporary file beside the target
 // and renames it into place. Load starts from the built-in bars and applies the file on top; a bad
-// line is reported as "file:line: message" and skipped.
+// line is reported as "file:line: message" and skipped. Only a regular file of at most
+// kMaxCommandBarsFileSize is read (a pipe is never waited on): another is reported as "file: not a
+// regular file; the built-in bars are used" (or "larger than 4 MiB"); a missing file is no problem.
 #include "platform/vbide/CommandBar.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,6 +31,8 @@
 #include <vector>
 
 namespace vbide {
+
+inline constexpr std::size_t kMaxCommandBarsFileSize = 4 * 1024 * 1024;
 
 class CommandBars : public com::Dispatch, public std::enable_shared_from_this<CommandBars> {
 public:

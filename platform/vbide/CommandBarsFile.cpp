@@ -12,7 +12,6 @@
 #include "platform/win/Files.h"
 
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -166,9 +165,18 @@ void CommandBars::Save(const std::filesystem::path& file) const {
 std::vector<std::string> CommandBars::Load(const std::filesystem::path& file) {
     Reset();
     std::vector<std::string> problems;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    try {
+        bytes = win::TakeBytes(
+            win::ReadBoundedFile(file, kMaxCommandBarsFileSize),
+            {"not a regular file", "larger than " + win::SizeInWords(kMaxCommandBarsFileSize)});
+    } catch (const vb::Error& error) {
+        // A missing file is the first run's; any other is said, and the built-in bars are used.
+        if (error.Number() != vb::err::FileNotFound && error.Number() != vb::err::PathNotFound)
+            problems.push_back(file.string() + ": " + error.Description() + "; the built-in bars are used");
         return problems;
+    }
+    std::istringstream in(std::move(bytes));
 
     const auto report = [&](long line, const std::string& message) {
         problems.push_back(file.string() + ":" + std::to_string(line) + ": " + message);

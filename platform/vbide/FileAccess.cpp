@@ -89,47 +89,17 @@ bool IsReadOnly(std::string_view windowsPath) {
 
 std::string Read(std::string_view windowsPath, win::PathResolver* paths) {
     auto native = paths ? paths->ToNative(windowsPath) : Native(windowsPath);
-    // Opened straight away: the checks below only tell why a file could not be read.
-    if (auto bytes = win::ReadRegularFile(native))
-        return std::move(*bytes);
-    std::error_code ec;
-    if (!fs::is_directory(native.parent_path(), ec))
-        vb::Raise(vb::err::PathNotFound, {}, "Path not found: '" + std::string(windowsPath) + "'");
-    vb::Raise(vb::err::FileNotFound, {}, "File not found: '" + std::string(windowsPath) + "'");
-}
-
-namespace {
-
-[[noreturn]] void RefuseProjectFile(std::string_view windowsPath, std::string_view what,
-                                    std::string_view why) {
-    vb::Raise(321, {},
-              "'" + std::string(windowsPath) + "' is not " + std::string(what) + ": " + std::string(why));
-}
-
-} // namespace
-
-std::string ReadProjectFile(std::string_view windowsPath, std::string_view what) {
     win::BoundedRead read;
     try {
-        read = win::ReadBoundedFile(Native(windowsPath), kMaxProjectFileSize);
+        read = win::ReadBoundedFile(native, win::kMaxModuleFileSize);
     } catch (const vb::Error& error) {
-        // Named as Read names them.
-        if (error.Number() == vb::err::FileNotFound)
-            vb::Raise(vb::err::FileNotFound, {}, "File not found: '" + std::string(windowsPath) + "'");
         if (error.Number() == vb::err::PathNotFound)
             vb::Raise(vb::err::PathNotFound, {}, "Path not found: '" + std::string(windowsPath) + "'");
+        if (error.Number() == vb::err::FileNotFound)
+            vb::Raise(vb::err::FileNotFound, {}, "File not found: '" + std::string(windowsPath) + "'");
         throw;
     }
-    switch (read.refusal) {
-    case win::ReadRefusal::None:
-        break;
-    case win::ReadRefusal::NotRegularFile:
-        RefuseProjectFile(windowsPath, what, "it is not a regular file");
-    case win::ReadRefusal::TooLarge:
-        RefuseProjectFile(windowsPath, what,
-                          "it is larger than " + std::to_string(kMaxProjectFileSize / (1024 * 1024)) + " MB");
-    }
-    return std::move(read.bytes);
+    return win::TakeBytes(std::move(read), win::RefusalOf(windowsPath, win::kMaxModuleFileSize));
 }
 
 namespace {

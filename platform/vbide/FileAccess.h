@@ -15,18 +15,14 @@ namespace vbide::files {
 
 bool Exists(std::string_view windowsPath);
 bool IsReadOnly(std::string_view windowsPath);
-// Reading many files of a few folders (a project's components), a shared resolver looks each folder
-// up once (win::PathResolver).
+// A component's file, read only when it is a regular file of at most win::kMaxModuleFileSize
+// bytes (the bound the build manager reads the same files with): a larger one raises 7 "'<path>' is
+// larger than 64 MiB" before anything is read, one that is not a regular file (a folder, a pipe, a
+// device) 75 "'<path>' is not a regular file". Reading many files of a few folders (a project's
+// components), a shared resolver looks each folder up once (win::PathResolver). Project and group
+// files are read with win::ReadProjectFile.
 std::string Read(std::string_view windowsPath, win::PathResolver* paths = nullptr);
 void WriteAtomic(std::string_view windowsPath, std::string_view bytes);
-
-// The largest project or project group file read; real ones are a few kilobytes.
-inline constexpr std::size_t kMaxProjectFileSize = 4 * 1024 * 1024;
-// The bytes of a project or project group file (`what`: "a project file", "a project group
-// file"). A missing file raises as Read does; a file that is not a regular file (a folder, a pipe,
-// a device) or is larger than kMaxProjectFileSize raises 321 "'<path>' is not <what>: ..." with
-// nothing read past the bound.
-std::string ReadProjectFile(std::string_view windowsPath, std::string_view what);
 
 // Several files written as WriteAtomic writes one, flushed to disk together (win::AtomicWriteBatch):
 // Add raises WriteAtomic's errors and leaves the file untouched; Commit puts every file in place in

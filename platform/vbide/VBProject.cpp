@@ -83,10 +83,12 @@ ConditionalConstants ConstantsOf(const ProjectFile& file) {
     return constants;
 }
 
-// A component whose file is missing or cannot be read: the project may open without it.
+// A component whose file is missing, cannot be read or is refused as too large (7, raised by
+// files::Read before anything is allocated; running out of memory is std::bad_alloc, not this): the
+// project may open without it.
 bool IsUnreadableFile(const vb::Error& error) {
     return error.Number() == vb::err::FileNotFound || error.Number() == vb::err::PathNotFound ||
-           error.Number() == vb::err::PathFileAccessError;
+           error.Number() == vb::err::PathFileAccessError || error.Number() == vb::err::OutOfMemory;
 }
 
 // Runs work(0) ... work(count - 1), several at a time on helper threads and this one. The work items
@@ -110,7 +112,7 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
                                            const std::string& fileName) {
     std::shared_ptr<VBProject> project(new VBProject(vbe));
     project->m_collection = std::make_shared<vbide::VBComponents>(project);
-    auto bytes = files::ReadProjectFile(fileName, "a project file");
+    auto bytes = win::ReadProjectFile(fileName, "a project file");
     project->m_fileName = fileName;
     project->m_file = ProjectFile::Parse(bytes);
     // Random bytes, an empty file or a group file parse as a project without entries: refuse them.

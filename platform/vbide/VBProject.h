@@ -45,7 +45,7 @@ class VBProject : public vb::Object, public std::enable_shared_from_this<VBProje
 public:
     // Reads the project (a full Windows path) and its components. A file without a "Type=" line in
     // its main part is not a project: kErrInvalidFileFormat, naming the file, as is one that is not
-    // a regular file or is larger than 4 MB (files::ReadProjectFile). A component whose file
+    // a regular file or is larger than 4 MB (win::ReadProjectFile). A component whose file
     // is missing (53, 76) asks the user "'<file>' could not be loaded." and whether to continue
     // loading the project (Yes/No, exclamation icon): Yes opens the project without that component
     // and keeps its entry in the project file; No raises kErrOpenAbandoned. Any other error of a

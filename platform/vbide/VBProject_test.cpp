@@ -6,6 +6,7 @@
 #include "platform/com/BuiltFile.h"
 
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/ScriptedUser.h"
 #include "platform/ui/TestUser.h"
 #include "platform/vb/Error.h"
 #include "platform/vbide/FileAccess.h"
@@ -15,6 +16,7 @@
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBForm.h"
 #include "platform/win/Files.h"
+#include "platform/win/TestReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -824,7 +826,7 @@ TEST(ProjectFiles, WhatIsNotAProjectIsRefused) {
 // a folder or a pipe (which must not wait for a writer) is refused with the file and the reason.
 TEST(ProjectFiles, OnlyRegularFilesOfAtMostFourMegabytesAreRead) {
     TestExamples examples;
-    const std::string big = "Type=Exe\r\n" + std::string(files::kMaxProjectFileSize, '\'') + "\r\n";
+    const std::string big = "Type=Exe\r\n" + std::string(win::kMaxProjectFileSize, '\'') + "\r\n";
     struct Case {
         const char* name;
         const char* file;
@@ -900,6 +902,34 @@ TEST(ProjectFiles, AnUnreadableComponentFileAsksWhetherToContinue) {
     TestExamples examples;
     std::filesystem::permissions(examples.Native("DemoApp/modUtil.bas"), std::filesystem::perms::none);
     CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(examples);
+}
+
+// A component's file, its companion resource file or a related document that is a pipe, a device
+// without an end or larger than the bound is asked about as an unreadable one, by name, before any of
+// it is read; each is read in a child process, so that a reader that waits or reads on fails here.
+TEST(ProjectFiles, AComponentFileThatIsNoBoundedRegularFileIsAskedAboutByName) {
+    using win::testing::FileKind;
+    for (const char* file : {"modUtil.bas", "DemoApp.res", "ReadMe.txt"}) {
+        for (const FileKind kind : {FileKind::Fifo, FileKind::EndlessDevice, FileKind::SparseOverBound}) {
+            SCOPED_TRACE(std::string(file) + " as " + win::testing::NameOf(kind));
+            TestExamples examples;
+            const auto native = examples.Native(std::string("DemoApp/") + file);
+            win::testing::MakeFile(kind, native, "' x\r\n", win::kMaxModuleFileSize);
+            const std::string answer = win::testing::InChild([&] {
+                std::string failures;
+                ui::ScriptedUser user([&](const std::string& message) { failures += message + "; "; });
+                const ui::UserScope scope(user);
+                user.ExpectMessage(std::string("'C:\\Demo\\DemoApp\\") + file + "' could not be loaded")
+                    .Answer(ui::vbNo);
+                auto vbe = VBE::Create();
+                std::string description;
+                const long number = OpenError(vbe, "C:\\Demo\\DemoApp\\DemoApp.vbp", description);
+                user.Verify();
+                return std::to_string(number) + " " + failures;
+            });
+            EXPECT_EQ(answer, std::to_string(kErrOpenAbandoned) + " ");
+        }
+    }
 }
 
 namespace {

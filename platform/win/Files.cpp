@@ -194,7 +194,7 @@ void FileCopy(std::string_view source, std::string_view destination) {
     auto to = ToNative(destination);
     if (IsFolder(to))
         Fail(vb::err::PathFileAccessError);
-    WriteFileAtomic(to, ReadFileBytes(from));
+    WriteFileAtomic(to, ReadFileBytes(from, kMaxCopySize));
     std::error_code ec;
     auto time = fs::last_write_time(from, ec);
     if (!ec)
@@ -435,26 +435,33 @@ BoundedRead ReadBoundedFile(const fs::path& file, std::size_t maxBytes) {
     return ReadOpenFile(fd.Get(), info, maxBytes);
 }
 
-namespace {
+RefusalReport RefusalOf(std::string_view name, std::size_t maxBytes) {
+    const std::string shown = "'" + std::string(name) + "'";
+    return {shown + " is not a regular file", shown + " is larger than " + SizeInWords(maxBytes), 0, {}};
+}
 
-// The bytes of a read the caller does not accept a refusal of, as VB's errors.
-std::string BytesOrFail(BoundedRead read, const fs::path& file, std::size_t maxBytes) {
+std::string SizeInWords(std::size_t bytes) {
+    constexpr std::size_t MiB = 1024 * 1024;
+    if (bytes >= MiB && bytes % MiB == 0)
+        return std::to_string(bytes / MiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string TakeBytes(BoundedRead read, const RefusalReport& report) {
     switch (read.refusal) {
     case ReadRefusal::None:
         break;
     case ReadRefusal::NotRegularFile:
-        throw vb::Error(vb::err::PathFileAccessError, "'" + ToWindows(file) + "' is not a file");
+        vb::Raise(report.number != 0 ? report.number : vb::err::PathFileAccessError, report.source,
+                  report.notRegularFile);
     case ReadRefusal::TooLarge:
-        throw vb::Error(vb::err::OutOfMemory,
-                        "'" + ToWindows(file) + "' is larger than " + std::to_string(maxBytes) + " bytes");
+        vb::Raise(report.number != 0 ? report.number : vb::err::OutOfMemory, report.source, report.tooLarge);
     }
     return std::move(read.bytes);
 }
 
-} // namespace
-
 std::string ReadFileBytes(const fs::path& file, std::size_t maxBytes) {
-    return BytesOrFail(ReadBoundedFile(file, maxBytes), file, maxBytes);
+    return TakeBytes(ReadBoundedFile(file, maxBytes), RefusalOf(ToWindows(file), maxBytes));
 }
 
 std::optional<std::string> ReadRegularFile(const fs::path& file, std::size_t maxBytes) {
@@ -468,7 +475,49 @@ std::optional<std::string> ReadRegularFile(const fs::path& file, std::size_t max
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return BytesOrFail(ReadOpenFile(fd.Get(), info, maxBytes), file, maxBytes);
+    return TakeBytes(ReadOpenFile(fd.Get(), info, maxBytes), RefusalOf(ToWindows(file), maxBytes));
+}
+
+std::optional<std::string> ReadFileStart(const fs::path& file, std::size_t count) {
+    const OpenFile fd(OpenForReading(file));
+    struct stat info {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    std::string head(count, '\0');
+    std::size_t have = 0;
+    while (have < count) {
+        const auto n = ::read(fd.Get(), head.data() + have, count - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        have += static_cast<std::size_t>(n);
+    }
+    head.resize(have);
+    return head;
+}
+
+std::string ReadProjectFile(std::string_view windowsPath, std::string_view what) {
+    constexpr long kInvalidFileFormat = 321;
+    const std::string path(windowsPath);
+    BoundedRead read;
+    try {
+        read = ReadBoundedFile(ToNative(windowsPath), kMaxProjectFileSize);
+    } catch (const vb::Error& error) {
+        if (error.Number() == vb::err::FileNotFound)
+            vb::Raise(vb::err::FileNotFound, {}, "File not found: '" + path + "'");
+        if (error.Number() == vb::err::PathNotFound)
+            vb::Raise(vb::err::PathNotFound, {}, "Path not found: '" + path + "'");
+        throw;
+    }
+    const std::string refused = "'" + path + "' is not " + std::string(what) + ": it is ";
+    return TakeBytes(std::move(read),
+                     {refused + "not a regular file",
+                      refused + "larger than " + std::to_string(kMaxProjectFileSize / (1024 * 1024)) + " MB",
+                      kInvalidFileFormat,
+                      {}});
 }
 
 namespace {
@@ -1144,7 +1193,7 @@ TextFile::TextFile(std::string_view path, OpenMode mode)
     if (mode == OpenMode::Input) {
         if (!Exists(m_file))
             FailMissing(m_file);
-        m_buffer = ReadFileBytes(m_file);
+        m_buffer = ReadFileBytes(m_file, kMaxTextFileSize);
         return;
     }
     if (!IsFolder(m_file.parent_path()))

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/vb/Variant.h"
@@ -38,7 +39,8 @@ int GetAttr(std::string_view path);
 // Only vbReadOnly has an effect; the other bits are accepted and ignored.
 void SetAttr(std::string_view path, int attributes);
 
-// Copies a file, keeping its modification time; replaces an existing, writable destination.
+// Copies a file, keeping its modification time; replaces an existing, writable destination. A
+// source that is not a regular file raises 75, one larger than kMaxCopySize 7, both naming it.
 void FileCopy(std::string_view source, std::string_view destination);
 // Deletes the files (not folders) that the name or pattern matches; 53 when none matches.
 void Kill(std::string_view pattern);
@@ -79,20 +81,59 @@ struct BoundedRead {
     std::string bytes;
     ReadRefusal refusal = ReadRefusal::None;
 };
-inline constexpr std::size_t kNoReadLimit = static_cast<std::size_t>(-1);
 // The file's bytes, or why it was refused. Throws vb::Error 53 when missing (76 when its folder
-// is), 75 when it is there and cannot be read.
+// is), 75 when it is there and cannot be read. Every reader states its bound: there is no default.
 BoundedRead ReadBoundedFile(const std::filesystem::path& file, std::size_t maxBytes);
 
+// How a refused read is reported: the description for each refusal, and the error's number and
+// source. Number 0 raises 75 for a file that is not a regular file and 7 for one over the bound.
+struct RefusalReport {
+    RefusalReport(std::string notRegular, std::string overBound, long error = 0, std::string from = {})
+        : notRegularFile(std::move(notRegular)), tooLarge(std::move(overBound)), number(error),
+          source(std::move(from)) {}
+    std::string notRegularFile;
+    std::string tooLarge;
+    long number;
+    std::string source;
+};
+// The usual report for the file shown as `name`: "'<name>' is not a regular file" (75), "'<name>'
+// is larger than <SizeInWords(maxBytes)>" (7).
+RefusalReport RefusalOf(std::string_view name, std::size_t maxBytes);
+// A bound in words: "16 MiB" when it is a whole number of MiB, else "1000 bytes".
+std::string SizeInWords(std::size_t bytes);
+// The bytes of the read, or its refusal raised as vb::Error as the report says. This is the one
+// place a refusal becomes an error; programs that report otherwise catch that error.
+std::string TakeBytes(BoundedRead read, const RefusalReport& report);
+
 // The file's bytes. Throws vb::Error 53 when missing, 76 when its folder is, 75 when it cannot be
-// read or is not a regular file (named in the description), 7 when it holds more than maxBytes.
-std::string ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes = kNoReadLimit);
+// read or is not a regular file, 7 when it holds more than maxBytes (both named as RefusalOf says).
+std::string ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes);
 // The bytes of a regular file, nullopt when there is none of that name (missing, a folder, a
 // device). Opens it first and asks afterwards, so that reading a file that is there costs no lookup
 // besides the open. Throws vb::Error 75 when the file is there and cannot be read, 7 when it holds
 // more than maxBytes.
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& file,
-                                           std::size_t maxBytes = kNoReadLimit);
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes);
+// The first `count` bytes of a regular file (fewer when it is shorter), whatever its size; nullopt
+// when the opened file is not a regular file, is missing or cannot be read. Never waits on a pipe.
+std::optional<std::string> ReadFileStart(const std::filesystem::path& file, std::size_t count);
+
+// The bounds of a Visual Basic project's files, the same in every program that reads them: a
+// project or project group file (real ones are a few kilobytes), and a component's files: a module,
+// form, class, designer, their binary companion (.frx), a resource file or a related document (a
+// module holds at most 65,534 lines).
+inline constexpr std::size_t kMaxProjectFileSize = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxModuleFileSize = 64 * 1024 * 1024;
+// The bytes of a project, project group or build project file at a Windows path (`what`: "a
+// project file", "a build project file"...). A missing file raises 53 "File not found: '<path>'"
+// (76 "Path not found: ..." when its folder is missing); a file that is not a regular file (a
+// folder, a pipe, a device) or is larger than kMaxProjectFileSize raises 321 "'<path>' is not
+// <what>: it is not a regular file" / "...: it is larger than 4 MB", with nothing read past the
+// bound; an unreadable file raises 75.
+std::string ReadProjectFile(std::string_view windowsPath, std::string_view what);
+// The largest file VB's Open ... For Input reads (TextFile), and the largest FileCopy copies (it
+// holds the file in memory to write the copy atomically).
+inline constexpr std::size_t kMaxTextFileSize = 64 * 1024 * 1024;
+inline constexpr std::size_t kMaxCopySize = 256 * 1024 * 1024;
 
 // How WriteFileAtomic treats the file's permissions. KeepPermissions: the file keeps them, and a
 // read-only file is refused (as writing over it on Windows fails). ReadOnly / Writable: the file
@@ -198,7 +239,8 @@ private:
 };
 
 // A sequential file as VB's Open ... For Input / Output / Append, Line Input #, Print #, EOF and
-// Close see it. Input reads the whole file when opened; lines end at CR LF, LF or CR. Output
+// Close see it. Input reads the whole file when opened; lines end at CR LF, LF or CR. A file that is
+// not a regular file raises 75, one larger than kMaxTextFileSize 7, both naming the file. Output
 // collects the text and writes it with WriteFileAtomic at Close (or when destroyed outside an
 // exception), so a failing run never leaves a half-written file. Append writes each Print at once.
 enum class OpenMode { Input, Output, Append };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -16,7 +17,9 @@
 
 #include "platform/vb/Error.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Profile.h"
 #include "platform/win/TestMachine.h"
+#include "platform/win/TestReaders.h"
 
 namespace win {
 namespace {
@@ -35,7 +38,7 @@ protected:
     static void Write(const std::filesystem::path& p, const std::string& text) {
         std::ofstream(p, std::ios::binary) << text;
     }
-    static std::string Read(const std::filesystem::path& p) { return ReadFileBytes(p); }
+    static std::string Read(const std::filesystem::path& p) { return ReadFileBytes(p, kMaxTextFileSize); }
     std::filesystem::path C(const std::string& rest) { return ToNative("C:\\" + rest); }
 };
 
@@ -85,11 +88,11 @@ TEST_F(FilesTest, ReadingRefusesWhatIsNotARegularFileAndStopsAtItsBound) {
         const char* bytes;
     } cases[] = {
         {C("Src\\readme"), 1, ReadRefusal::None, "r"},
-        {C("Src\\linked"), kNoReadLimit, ReadRefusal::None, "r"},
+        {C("Src\\linked"), kMaxTextFileSize, ReadRefusal::None, "r"},
         {C("Src\\Form1.frm"), 3, ReadRefusal::TooLarge, ""},
-        {fifo, kNoReadLimit, ReadRefusal::NotRegularFile, ""},
-        {C("Src\\zero"), kNoReadLimit, ReadRefusal::NotRegularFile, ""},
-        {C("Src\\Sub"), kNoReadLimit, ReadRefusal::NotRegularFile, ""},
+        {fifo, kMaxTextFileSize, ReadRefusal::NotRegularFile, ""},
+        {C("Src\\zero"), kMaxTextFileSize, ReadRefusal::NotRegularFile, ""},
+        {C("Src\\Sub"), kMaxTextFileSize, ReadRefusal::NotRegularFile, ""},
     };
     for (const auto& c : cases) {
         const auto read = ReadBoundedFile(c.file, c.bound);
@@ -98,12 +101,12 @@ TEST_F(FilesTest, ReadingRefusesWhatIsNotARegularFileAndStopsAtItsBound) {
     }
     EXPECT_VB_ERROR(53, ReadBoundedFile(C("Src\\none"), 10));
     EXPECT_VB_ERROR(76, ReadBoundedFile(C("No\\none"), 10));
-    EXPECT_VB_ERROR(75, ReadFileBytes(fifo));
-    EXPECT_VB_ERROR(75, ReadFileBytes(C("Src\\zero")));
+    EXPECT_VB_ERROR(75, ReadFileBytes(fifo, 10));
+    EXPECT_VB_ERROR(75, ReadFileBytes(C("Src\\zero"), 10));
     EXPECT_VB_ERROR(7, ReadFileBytes(C("Src\\Form1.frm"), 3));
     EXPECT_VB_ERROR(75, TextFile("C:\\Src\\pipe", OpenMode::Input));
-    EXPECT_EQ(ReadRegularFile(fifo), std::nullopt);
-    EXPECT_EQ(ReadRegularFile(C("Src\\readme")), std::optional<std::string>("r"));
+    EXPECT_EQ(ReadRegularFile(fifo, 10), std::nullopt);
+    EXPECT_EQ(ReadRegularFile(C("Src\\readme"), 10), std::optional<std::string>("r"));
     EXPECT_VB_ERROR(7, ReadRegularFile(C("Src\\Form1.frm"), 2));
 }
 
@@ -838,6 +841,58 @@ TEST_F(FilesTest, SequentialFiles) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(Read(C("Src\\out.txt")), "one\r\ntwo\r\n");
+}
+
+// Every reader of a file a user names, given a pipe, a device without an end, a sparse file over its
+// bound and an ordinary file: the first three are refused by name (or read as missing, where the
+// reader's rule says so) at once, the last is read. Each read runs in a child process, so that a
+// reader that waits or reads on fails here instead of hanging.
+TEST_F(FilesTest, EveryReaderRefusesByNameWhatIsNoRegularFileWithinItsBound) {
+    using win::testing::FileKind;
+    const std::string content = "Type=Exe\r\n[S]\r\nk=v\r\n";
+    const std::string path = "C:\\Src\\in.txt";
+    const std::string notAFile = "error 75: '" + path + "' is not a regular file";
+    struct Reader {
+        const char* name;
+        std::size_t bound;
+        std::function<std::string()> read;
+        std::string pipe, device, overBound, ordinary;
+    };
+    const Reader readers[] = {
+        {"ReadFileBytes", kMaxTextFileSize, [&] { return ReadFileBytes(C("Src\\in.txt"), kMaxTextFileSize); },
+         notAFile, notAFile, "error 7: '" + path + "' is larger than 64 MiB", content},
+        {"Open For Input", kMaxTextFileSize, [&] { return TextFile(path, OpenMode::Input).ReadAll(); },
+         notAFile, notAFile, "error 7: '" + path + "' is larger than 64 MiB", content},
+        {"FileCopy", kMaxCopySize,
+         [&] {
+             FileCopy(path, "C:\\Src\\copy.txt");
+             return ReadFileBytes(C("Src\\copy.txt"), 100);
+         },
+         notAFile, notAFile, "error 7: '" + path + "' is larger than 256 MiB", content},
+        {"a project file", kMaxProjectFileSize, [&] { return ReadProjectFile(path, "a project file"); },
+         "error 321: '" + path + "' is not a project file: it is not a regular file",
+         "error 321: '" + path + "' is not a project file: it is not a regular file",
+         "error 321: '" + path + "' is not a project file: it is larger than 4 MB", content},
+        {"a profile", kMaxProfileFileSize,
+         [&] { return GetPrivateProfileString("S", "k", "none", 255, path); }, "none", "none", "none", "v"},
+        {"a file's start", 4, [&] { return ReadFileStart(C("Src\\in.txt"), 4).value_or("none"); }, "none",
+         "none", "Type", "Type"},
+    };
+    for (const Reader& reader : readers) {
+        for (const FileKind kind : win::testing::AllFileKinds()) {
+            SCOPED_TRACE(std::string(reader.name) + " of " + win::testing::NameOf(kind));
+            win::testing::MakeFile(kind, C("Src\\in.txt"), content, reader.bound);
+            const std::string expected = kind == FileKind::Fifo              ? reader.pipe
+                                         : kind == FileKind::EndlessDevice   ? reader.device
+                                         : kind == FileKind::SparseOverBound ? reader.overBound
+                                                                             : reader.ordinary;
+            EXPECT_EQ(win::testing::InChild(reader.read).substr(0, 200), expected); // not a whole device
+        }
+    }
+    // A profile that is there but refused is never replaced by a write.
+    win::testing::MakeFile(FileKind::SparseOverBound, C("Src\\in.txt"), content, kMaxProfileFileSize);
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "w", path));
+    EXPECT_EQ(std::filesystem::file_size(C("Src\\in.txt")), kMaxProfileFileSize + 1);
 }
 
 } // namespace

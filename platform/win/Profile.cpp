@@ -20,13 +20,17 @@ std::filesystem::path ProfilePath(std::string_view file) {
     return ToNative("C:\\Windows\\" + std::string(file));
 }
 
+// The file's lines; none when it is missing. Throws vb::Error when it is there and is refused (not a
+// regular file, larger than kMaxProfileFileSize) or cannot be read, so that a write never replaces it.
 std::vector<std::string> ReadLines(const std::filesystem::path& path) {
     std::vector<std::string> lines;
     std::string text;
     try {
-        text = ReadFileBytes(path);
-    } catch (const vb::Error&) {
-        return lines;
+        text = ReadFileBytes(path, kMaxProfileFileSize);
+    } catch (const vb::Error& error) {
+        if (error.Number() == vb::err::FileNotFound || error.Number() == vb::err::PathNotFound)
+            return lines;
+        throw;
     }
     std::size_t start = 0;
     while (start < text.size()) {
@@ -98,7 +102,13 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view defaultValue, std::uint32_t size,
                                     std::string_view file) {
     std::string result;
-    auto lines = ReadLines(ProfilePath(file));
+    const auto path = ProfilePath(file);
+    std::vector<std::string> lines;
+    try {
+        lines = ReadLines(path);
+    } catch (const vb::Error&) {
+        // Read as a missing file reads: the default.
+    }
     auto at = Find(lines, section, key);
     if (at && at->keyLine) {
         auto line = std::string_view(lines[*at->keyLine]);

@@ -15,7 +15,7 @@ class ProfileTest : public MachineTest {
 protected:
     std::filesystem::path Ini() { return machine.DriveC() / "Windows" / "vbaddin.ini"; }
     void Write(const std::string& text) { std::ofstream(Ini(), std::ios::binary) << text; }
-    std::string Read() { return ReadFileBytes(Ini()); }
+    std::string Read() { return ReadFileBytes(Ini(), kMaxProfileFileSize); }
 };
 
 TEST_F(ProfileTest, ReadsWithWindowsRules) {

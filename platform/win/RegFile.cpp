@@ -416,17 +416,15 @@ ImportResult ImportRegFile(const std::filesystem::path& file) {
     } catch (const vb::Error&) {
         throw RegistryError(ERROR_FILE_NOT_FOUND, fmt::format("{}: cannot read the file", file.string()));
     }
-    switch (read.refusal) {
-    case ReadRefusal::None:
-        break;
-    case ReadRefusal::NotRegularFile:
+    std::string bytes;
+    try {
+        bytes = TakeBytes(std::move(read),
+                          {"not a regular file", "larger than " + SizeInWords(kMaxRegFileBytes)});
+    } catch (const vb::Error& refused) {
         throw RegistryError(ERROR_INVALID_PARAMETER,
-                            fmt::format("{}: not a regular file, not imported", file.string()));
-    case ReadRefusal::TooLarge:
-        throw RegistryError(ERROR_INVALID_PARAMETER, fmt::format("{}: larger than {} MiB, not imported",
-                                                                 file.string(), kMaxRegFileBytes >> 20));
+                            fmt::format("{}: {}, not imported", file.string(), refused.Description()));
     }
-    return ImportRegText(read.bytes, file.string());
+    return ImportRegText(bytes, file.string());
 }
 
 std::string ExportRegText(HKEY root, std::string_view path, RegFormat format) {

@@ -240,8 +240,11 @@ void Command::AddTree(Store& store, Id parent, const std::string& name, const fs
         if (entry.is_directory()) {
             AddTree(store, project.id, child, entry.path(), added, projects);
         } else if (entry.is_regular_file()) {
-            store.AddFile(project.id, child, win::ReadFileBytes(entry.path()), session.user,
-                          m_options.comment);
+            // Read as a working copy is (bounded, never waiting on what replaced the file since).
+            const auto bytes = ReadLocalFile(WindowsPath(entry.path()));
+            if (!bytes)
+                continue; // gone since the folder was listed
+            store.AddFile(project.id, child, *bytes, session.user, m_options.comment);
             added.push_back(entry.path());
         }
     }

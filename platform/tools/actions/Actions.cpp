@@ -88,21 +88,14 @@ std::vector<Action> ParseActions(std::string_view text, const std::string& sourc
 }
 
 std::vector<Action> ReadActionsFile(const std::string& file) {
-    win::BoundedRead read;
+    std::string bytes;
     try {
-        read = win::ReadBoundedFile(file, kMaxScriptBytes);
+        bytes = win::TakeBytes(win::ReadBoundedFile(file, kMaxScriptBytes),
+                               {"not a regular file", "larger than " + win::SizeInWords(kMaxScriptBytes)});
     } catch (const vb::Error& e) {
         throw ActionError(file + ": " + e.Description());
     }
-    switch (read.refusal) {
-    case win::ReadRefusal::None:
-        break;
-    case win::ReadRefusal::NotRegularFile:
-        throw ActionError(file + ": not a regular file");
-    case win::ReadRefusal::TooLarge:
-        throw ActionError(file + ": larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
-    }
-    return ParseActions(read.bytes, file);
+    return ParseActions(bytes, file);
 }
 
 Action ParseCommandLineAction(const std::string& line) {

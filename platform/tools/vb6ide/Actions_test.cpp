@@ -1,7 +1,11 @@
 #include "platform/tools/vb6ide/Actions.h"
 
 #include "platform/tools/vb6ide/TestGroup.h"
+#include "platform/win/Paths.h"
 #include "platform/win/Profile.h"
+#include "platform/win/TestReaders.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,25 @@ TEST_F(Runner, AStartUpAddInThatCannotBeCreatedIsShownAndTheOthersGoOn) {
     runner.Run({{{"addins"}, "test", "addins"}});
     EXPECT_NE(out.str().find("Add-in Missing.Connect=1\nAdd-in Listed.Only=0\n"), std::string::npos)
         << out.str();
+}
+
+// The machine folder's add-in list and command bar file are read without waiting: a pipe in their
+// place leaves no add-in and the built-in bars (run in a child process, so that a reader that waits
+// fails here instead of hanging).
+TEST_F(Runner, APipeAsTheAddInListOrTheCommandBarFileIsNotWaitedOn) {
+    const auto addIns = win::ToNative("C:\\Windows\\vbaddin.ini");
+    const auto bars = Ide::CommandBarsFile();
+    std::filesystem::create_directories(addIns.parent_path());
+    std::filesystem::create_directories(bars.parent_path());
+    win::testing::MakeFile(win::testing::FileKind::Fifo, addIns, "", 0);
+    win::testing::MakeFile(win::testing::FileKind::Fifo, bars, "", 0);
+    const std::string answer = win::testing::InChild([&] {
+        Ide ide(out);
+        ActionRunner runner(ide, false);
+        runner.Run({{{"addins"}, "test", "addins"}});
+        return std::string("listed ") + std::to_string(ide.AddInList().size());
+    });
+    EXPECT_EQ(answer, "listed 0");
 }
 
 } // namespace

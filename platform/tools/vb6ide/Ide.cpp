@@ -5,13 +5,14 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Files.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Profile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <ostream>
+#include <sstream>
 
 namespace vb6ide {
 
@@ -21,10 +22,17 @@ constexpr const char* kAddInFile = "vbaddin.ini";
 constexpr const char* kAddInSection = "Add-Ins32";
 
 // The key names of one section. The profile functions do not list keys, so the file is scanned
-// here for the names only; the values are still read through GetPrivateProfileString.
+// here for the names only; the values are still read through GetPrivateProfileString. A file that
+// cannot be read, is not a regular file (never waited on) or is over the profile bound has none.
 std::vector<std::string> SectionKeys(const std::filesystem::path& file, std::string_view section) {
     std::vector<std::string> keys;
-    std::ifstream in(file, std::ios::binary);
+    std::string bytes;
+    try {
+        bytes = win::ReadFileBytes(file, win::kMaxProfileFileSize);
+    } catch (const vb::Error&) {
+        return keys;
+    }
+    std::istringstream in(std::move(bytes));
     bool inSection = false;
     for (std::string line; std::getline(in, line);) {
         const std::string text(vb::TrimSpace(line));
