@@ -84,10 +84,11 @@ ConditionalConstants ConstantsOf(const ProjectFile& file) {
     return constants;
 }
 
-// A component whose file is missing or cannot be read: the project may open without it.
-bool IsUnreadableFile(const vb::Error& error) {
+// A component whose file is missing, cannot be read or is refused (not a file of its kind, or one
+// with a name that cannot be part of a path): the project may open without it.
+bool MayOpenWithout(const vb::Error& error) {
     return error.Number() == vb::err::FileNotFound || error.Number() == vb::err::PathNotFound ||
-           error.Number() == vb::err::PathFileAccessError;
+           error.Number() == vb::err::PathFileAccessError || error.Number() == kErrInvalidFileFormat;
 }
 
 // Runs work(0) ... work(count - 1), several at a time on helper threads and this one. The work items
@@ -115,9 +116,9 @@ void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& wo
         helper.join();
 }
 
-// Asks whether to open the project without a component whose file cannot be read.
-bool ContinueWithoutComponent(const std::string& path) {
-    return ui::MsgBox("'" + path + "' could not be loaded.\r\nContinue loading the project?",
+// Asks whether to open the project without a component whose file cannot be loaded, and why.
+bool ContinueWithoutComponent(const std::string& path, const std::string& reason) {
+    return ui::MsgBox("'" + path + "' could not be loaded.\r\n" + reason + "\r\nContinue loading the project?",
                       ui::vbYesNo + ui::vbExclamation) == ui::vbYes;
 }
 
@@ -169,10 +170,10 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
             if (load.failure)
                 std::rethrow_exception(load.failure);
         } catch (const vb::Error& error) {
-            if (IsUnreadableFile(error)) {
+            if (MayOpenWithout(error)) {
                 // As the environment does: the rest of the project opens, and the entry stays in the
-                // project file for the file's return.
-                if (!ContinueWithoutComponent(path))
+                // project file for the file's return (or its mending).
+                if (!ContinueWithoutComponent(path, error.Description()))
                     vb::Raise(kErrOpenAbandoned, {}, "Loading of '" + fileName + "' was abandoned");
                 continue;
             }
@@ -463,17 +464,24 @@ std::optional<std::size_t> VBProject::EntryLineOf(vbext_ComponentType type,
     return std::nullopt;
 }
 
-void VBProject::ComponentRenamed(VBComponent& component, const std::string& oldName) {
+ProjectFile VBProject::FileWithComponentRenamed(const VBComponent& component, const std::string& newName,
+                                                const std::string& oldName) const {
+    ProjectFile file = m_file;
     if (NamedEntry(component.Type()) && !component.FileNames(1).empty())
         if (auto line = EntryLineOf(component.Type(), component.FileNames(1)))
-            m_file.ReplaceEntry(*line, EntryValue(component.Type(), component.Name(),
-                                                  PathForProjectFile(component.FileNames(1))));
+            file.ReplaceEntry(*line,
+                              EntryValue(component.Type(), newName, PathForProjectFile(component.FileNames(1))));
     // The start-up form and the icon form are named in the project file.
     for (const char* key : {"Startup", "IconForm"}) {
-        auto value = m_file.Value(key);
+        auto value = file.Value(key);
         if (value && vb::EqualsNoCase(Unquote(*value), oldName))
-            m_file.SetValue(key, "\"" + component.Name() + "\"");
+            file.SetValue(key, "\"" + newName + "\"");
     }
+    return file;
+}
+
+void VBProject::ComponentRenamed(VBComponent& component, ProjectFile renamedFile, const std::string& oldName) {
+    m_file = std::move(renamedFile);
     auto vbe = VBE();
     if (!vbe)
         return;
