@@ -551,13 +551,22 @@ TEST(DesignerFiles, ABlockIsWrittenBackAsReadBeforeAndAfterItsTreeIsBuilt) {
     }
 }
 
-// Opens a project whose one component's file is refused: the user is asked about it, the reason
-// given (the question holds `reason`), and No opens nothing.
-void ExpectTheFileAskedAbout(const std::string& project, const std::string& reason) {
+// Opens a project whose one component's file is refused: the user is asked about it with the
+// reason (the question holds `reason`), No being the default; No fails the open with the refusal
+// (321, its description holding `reason`).
+void ExpectTheFileRefused(const std::string& project, const std::string& reason) {
     ui::TestUser user;
-    user.ExpectMessage("could not be loaded.\r\n").Answer(ui::vbNo);
+    user.ExpectMessage("could not be loaded.\r\n")
+        .WithStyle(ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2)
+        .Answer(ui::vbNo);
     auto vbe = VBE::Create();
-    EXPECT_VB_ERROR(kErrOpenAbandoned, vbe->VBProjects()->AddFromFile(project));
+    try {
+        vbe->VBProjects()->AddFromFile(project);
+        ADD_FAILURE() << "opened";
+    } catch (const vb::Error& error) {
+        EXPECT_EQ(error.Number(), 321) << error.Description();
+        EXPECT_NE(error.Description().find(reason), std::string::npos) << error.Description();
+    }
     EXPECT_EQ(vbe->VBProjects()->Count(), 0);
     ASSERT_EQ(user.Messages().size(), 1u);
     const std::string& prompt = user.Messages().front().Prompt;
@@ -582,7 +591,7 @@ TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine) {
         vbide::test::WriteBytes(win::DriveC() / "B" / "frmBad.frm", c.text);
         vbide::test::WriteBytes(win::DriveC() / "B" / "B.vbp", "Type=Exe\r\nForm=frmBad.frm\r\n");
         SCOPED_TRACE(c.text);
-        ExpectTheFileAskedAbout("C:\\B\\B.vbp", c.where);
+        ExpectTheFileRefused("C:\\B\\B.vbp", c.where);
     }
 }
 
@@ -628,7 +637,8 @@ TEST(DesignerFiles, NamesThatAreNoIdentifiersAreRefusedWithTheirFileAndLine) {
         {form("frmName", "C:pwn", "frmName"), "frmName.frm:5: 'C:pwn' is not a valid control name"},
         {form("frmName", "1pic", "frmName"), "frmName.frm:5: '1pic' is not a valid control name"},
         {form("frmName", "_pic", "frmName"), "frmName.frm:5: '_pic' is not a valid control name"},
-        {form("frmName", "pic\x01Logo", "frmName"), "frmName.frm:5: 'pic\x01Logo' is not a valid control name"},
+        {form("frmName", "pic\x01Logo", "frmName"),
+         "frmName.frm:5: 'pic\x01Logo' is not a valid control name"},
         {form("frmName", "pic/Logo", "frmName"), "frmName.frm:5: 'pic/Logo' is not a valid control name"},
         {form("frmName", "", "frmName"), "frmName.frm:5: '' is not a valid control name"},
         {form("..\\..\\..\\pwnform", "picLogo", "frmName"),
@@ -641,7 +651,7 @@ TEST(DesignerFiles, NamesThatAreNoIdentifiersAreRefusedWithTheirFileAndLine) {
         vbide::test::WriteBytes(win::DriveC() / "N" / "frmName.frm", c.text);
         vbide::test::WriteBytes(win::DriveC() / "N" / "N.vbp", "Type=Exe\r\nForm=frmName.frm\r\n");
         if (!c.error.empty()) {
-            ExpectTheFileAskedAbout("C:\\N\\N.vbp", c.error);
+            ExpectTheFileRefused("C:\\N\\N.vbp", c.error);
             continue;
         }
         auto vbe = VBE::Create();
@@ -738,7 +748,7 @@ TEST(DesignerFiles, NestingBeyondTheLimitIsRefusedWithItsFileAndLine) {
         vbide::test::WriteBytes(win::DriveC() / "D" / "frmDeep.frm", c.text);
         vbide::test::WriteBytes(win::DriveC() / "D" / "D.vbp", "Type=Exe\r\nForm=frmDeep.frm\r\n");
         if (*c.error != '\0') {
-            ExpectTheFileAskedAbout("C:\\D\\D.vbp", c.error);
+            ExpectTheFileRefused("C:\\D\\D.vbp", c.error);
             continue;
         }
         auto vbe = VBE::Create();

@@ -19,6 +19,7 @@
 #include <functional>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 namespace vbide {
 
@@ -84,11 +85,16 @@ ConditionalConstants ConstantsOf(const ProjectFile& file) {
     return constants;
 }
 
-// A component whose file is missing, cannot be read or is refused (not a file of its kind, or one
-// with a name that cannot be part of a path): the project may open without it.
+// A component whose file is refused: not a file of its kind, or one with a name that cannot be part
+// of a path.
+bool IsRefusedFile(const vb::Error& error) {
+    return error.Number() == kErrInvalidFileFormat;
+}
+
+// A component whose file is missing, cannot be read or is refused: the project may open without it.
 bool MayOpenWithout(const vb::Error& error) {
     return error.Number() == vb::err::FileNotFound || error.Number() == vb::err::PathNotFound ||
-           error.Number() == vb::err::PathFileAccessError || error.Number() == kErrInvalidFileFormat;
+           error.Number() == vb::err::PathFileAccessError || IsRefusedFile(error);
 }
 
 // Runs work(0) ... work(count - 1), several at a time on helper threads and this one. The work items
@@ -116,10 +122,15 @@ void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& wo
         helper.join();
 }
 
-// Asks whether to open the project without a component whose file cannot be loaded, and why.
-bool ContinueWithoutComponent(const std::string& path, const std::string& reason) {
-    return ui::MsgBox("'" + path + "' could not be loaded.\r\n" + reason + "\r\nContinue loading the project?",
-                      ui::vbYesNo + ui::vbExclamation) == ui::vbYes;
+// Asks whether to open the project without a component whose file cannot be loaded, and why. A
+// refused file is passed over only when the user says so: its question's default is No, the answer
+// of a caller without a user (a command-line build), whose open then fails as it did before
+// refused files were asked about, rather than go on without the component.
+bool ContinueWithoutComponent(const std::string& path, const vb::Error& error) {
+    const int style = ui::vbYesNo + ui::vbExclamation + (IsRefusedFile(error) ? ui::vbDefaultButton2 : 0);
+    return ui::MsgBox("'" + path + "' could not be loaded.\r\n" + error.Description() +
+                          "\r\nContinue loading the project?",
+                      style) == ui::vbYes;
 }
 
 } // namespace
@@ -170,13 +181,13 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
             if (load.failure)
                 std::rethrow_exception(load.failure);
         } catch (const vb::Error& error) {
-            if (MayOpenWithout(error)) {
-                // As the environment does: the rest of the project opens, and the entry stays in the
-                // project file for the file's return (or its mending).
-                if (!ContinueWithoutComponent(path, error.Description()))
-                    vb::Raise(kErrOpenAbandoned, {}, "Loading of '" + fileName + "' was abandoned");
+            // As the environment does: the rest of the project opens, and the entry stays in the
+            // project file for the file's return (or its mending).
+            if (MayOpenWithout(error) && ContinueWithoutComponent(path, error))
                 continue;
-            }
+            if (MayOpenWithout(error) && !IsRefusedFile(error))
+                vb::Raise(kErrOpenAbandoned, {}, "Loading of '" + fileName + "' was abandoned");
+            // A refused file that is not passed over fails the open with its own error.
             throw vb::Error(error.Number(),
                             fileName + ":" + std::to_string(load.line + 1) + ": " + error.Description(),
                             error.Source());
@@ -469,8 +480,8 @@ ProjectFile VBProject::FileWithComponentRenamed(const VBComponent& component, co
     ProjectFile file = m_file;
     if (NamedEntry(component.Type()) && !component.FileNames(1).empty())
         if (auto line = EntryLineOf(component.Type(), component.FileNames(1)))
-            file.ReplaceEntry(*line,
-                              EntryValue(component.Type(), newName, PathForProjectFile(component.FileNames(1))));
+            file.ReplaceEntry(
+                *line, EntryValue(component.Type(), newName, PathForProjectFile(component.FileNames(1))));
     // The start-up form and the icon form are named in the project file.
     for (const char* key : {"Startup", "IconForm"}) {
         auto value = file.Value(key);
@@ -480,7 +491,11 @@ ProjectFile VBProject::FileWithComponentRenamed(const VBComponent& component, co
     return file;
 }
 
-void VBProject::ComponentRenamed(VBComponent& component, ProjectFile renamedFile, const std::string& oldName) {
+// A rename takes the new project file over after the component has taken its new name: it must not fail.
+static_assert(std::is_nothrow_move_assignable_v<ProjectFile>);
+
+void VBProject::ComponentRenamed(VBComponent& component, ProjectFile renamedFile,
+                                 const std::string& oldName) {
     m_file = std::move(renamedFile);
     auto vbe = VBE();
     if (!vbe)

@@ -49,9 +49,10 @@ public:
     // is missing (53, 76), cannot be read (75) or is refused (321: not a file of its kind, a name
     // that cannot be part of a path) asks the user "'<file>' could not be loaded.", the reason (the
     // error's description) and whether to continue loading the project (Yes/No, exclamation icon):
-    // Yes opens the project without that component and keeps its entry in the project file; No
-    // raises kErrOpenAbandoned. Any other error of a component raises that error, prefixed with the
-    // project file and its line.
+    // Yes opens the project without that component and keeps its entry in the project file. No
+    // raises kErrOpenAbandoned for a missing or unreadable file; for a refused one (whose question
+    // has No as its default button, so that a load nobody answers fails) it raises the refusal, as
+    // any other error of a component is raised: prefixed with the project file and its line.
     static std::shared_ptr<VBProject> Load(const std::shared_ptr<vbide::VBE>& vbe,
                                            const std::string& fileName);
     // A new project that has never been saved, named "Project<n>".

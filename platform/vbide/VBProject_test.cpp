@@ -728,7 +728,8 @@ TEST(ProjectLoading, ManyComponentsKeepTheProjectFilesOrder) {
         EXPECT_EQ(names, expected);
     }
     // Two faulty forms are asked about as missing files are, in the project file's order, each with
-    // the reason it was refused: Yes opens the rest, No opens nothing.
+    // the reason it was refused: Yes opens the rest; No, the default, opens nothing and reports the
+    // refusal with the project file's line.
     vbide::test::WriteBytes(folder / "frmA.frm", "VERSION 5.00\r\nAttribute VB_Name = \"frmA\"\r\n");
     vbide::test::WriteBytes(folder / "frmB.frm",
                             "VERSION 5.00\r\nBegin VB.Form frmB \r\n   Begin VB.Label ..\\pwn \r\n   End\r\n"
@@ -740,7 +741,7 @@ TEST(ProjectLoading, ManyComponentsKeepTheProjectFilesOrder) {
         ui::TestUser user;
         user.ExpectMessage("'C:\\M\\frmB.frm' could not be loaded.\r\nC:\\M\\frmB.frm:3: '..\\pwn' is not a "
                            "valid control name\r\nContinue loading the project?")
-            .WithStyle(ui::vbYesNo + ui::vbExclamation)
+            .WithStyle(ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2)
             .Answer(ui::vbYes);
         user.ExpectMessage("'C:\\M\\frmA.frm' could not be loaded.\r\nC:\\M\\frmA.frm: no designer block")
             .Answer(ui::vbYes);
@@ -757,7 +758,14 @@ TEST(ProjectLoading, ManyComponentsKeepTheProjectFilesOrder) {
     ui::TestUser user;
     user.ExpectMessage("'C:\\M\\frmB.frm' could not be loaded").Answer(ui::vbNo);
     auto vbe = VBE::Create();
-    EXPECT_VB_ERROR(kErrOpenAbandoned, vbe->VBProjects()->AddFromFile("C:\\M\\F.vbp"));
+    try {
+        vbe->VBProjects()->AddFromFile("C:\\M\\F.vbp");
+        ADD_FAILURE() << "a refused form was passed over";
+    } catch (const vb::Error& error) {
+        EXPECT_EQ(error.Number(), 321);
+        EXPECT_NE(error.Description().find(":3: "), std::string::npos) << error.Description();
+        EXPECT_NE(error.Description().find("frmB.frm"), std::string::npos) << error.Description();
+    }
     EXPECT_EQ(vbe->VBProjects()->Count(), 0);
 }
 
@@ -914,6 +922,19 @@ long OpenError(const std::shared_ptr<VBE>& vbe, const std::string& file, std::st
 }
 
 } // namespace
+
+// Nobody to answer (a command-line build, whose user takes each question's default): a refused
+// file fails the open with its refusal, rather than the project being built without it.
+TEST(ProjectLoading, ALoadNobodyAnswersFailsOnARefusedFile) {
+    win::TestMachine machine;
+    WriteBytes(win::DriveC() / "R" / "frmA.frm", "VERSION 5.00\r\nAttribute VB_Name = \"frmA\"\r\n");
+    WriteBytes(win::DriveC() / "R" / "R.vbp", "Type=Exe\r\nForm=frmA.frm\r\nName=\"R\"\r\n");
+    auto vbe = VBE::Create();
+    std::string description;
+    EXPECT_EQ(OpenError(vbe, "C:\\R\\R.vbp", description), kErrInvalidFileFormat);
+    EXPECT_EQ(description, "C:\\R\\R.vbp:2: C:\\R\\frmA.frm: no designer block (\"Begin\") found");
+    EXPECT_EQ(vbe->VBProjects()->Count(), 0);
+}
 
 // A file that is not a project opens nothing: the error names the file.
 TEST(ProjectFiles, WhatIsNotAProjectIsRefused) {
