@@ -36,10 +36,11 @@ std::pair<std::string, std::string> FirstWord(std::string_view text) {
     vb::Raise(321, {}, std::string(fileName) + ":" + std::to_string(index + 1) + ": " + std::string(message));
 }
 
-// A block's name is refused as VB refuses it when typed: it may become part of a file's name (a
-// picture saved under the control's name, a page under the form's).
+// A block's name is refused when it could not be part of a file's name (a picture saved under the
+// control's name, a page under the form's). Its length is not checked: VB writes longer names than
+// it lets a user type.
 void CheckBlockName(std::string_view name, std::string_view fileName, std::size_t index, std::size_t depth) {
-    if (!IsIdentifier(name))
+    if (!IsPathSafeName(name))
         BadFormat(fileName, index,
                   "'" + std::string(name) + "' is not a valid " + (depth == 1 ? "name" : "control name"));
 }

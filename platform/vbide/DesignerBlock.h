@@ -75,7 +75,7 @@ inline constexpr std::size_t MaxDesignerNesting = 100;
 // its final "End". Raises vb::Error 321 "Invalid file format" naming the line (1-based) for a block
 // that is not closed, holds a stray "End"/"EndProperty", nests deeper than MaxDesignerNesting
 // (the line that opens the level too many), or whose name (the designer's or a control's) is not
-// one that VB takes (IsIdentifier in FormValues.h: these names become parts of file names).
+// path-safe (IsPathSafeName in FormValues.h: these names become parts of file names).
 std::shared_ptr<DesignerNode> ParseDesigner(const std::vector<SourceLine>& lines, std::size_t first,
                                             std::size_t& next, std::string_view fileName);
 

@@ -3,6 +3,7 @@
 #include "platform/vb/TestError.h"
 #include "platform/vbide/VBForm.h"
 
+#include "platform/ui/TestUser.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "platform/vbide/DesignerBlock.h"
@@ -550,6 +551,29 @@ TEST(DesignerFiles, ABlockIsWrittenBackAsReadBeforeAndAfterItsTreeIsBuilt) {
     }
 }
 
+// Opens a project whose one component's file is refused: the user is asked about it with the
+// reason (the question holds `reason`), No being the default; No fails the open with the refusal
+// (321, its description holding `reason`).
+void ExpectTheFileRefused(const std::string& project, const std::string& reason) {
+    ui::TestUser user;
+    user.ExpectMessage("could not be loaded.\r\n")
+        .WithStyle(ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2)
+        .Answer(ui::vbNo);
+    auto vbe = VBE::Create();
+    try {
+        vbe->VBProjects()->AddFromFile(project);
+        ADD_FAILURE() << "opened";
+    } catch (const vb::Error& error) {
+        EXPECT_EQ(error.Number(), 321) << error.Description();
+        EXPECT_NE(error.Description().find(reason), std::string::npos) << error.Description();
+    }
+    EXPECT_EQ(vbe->VBProjects()->Count(), 0);
+    ASSERT_EQ(user.Messages().size(), 1u);
+    const std::string& prompt = user.Messages().front().Prompt;
+    EXPECT_NE(prompt.find(reason), std::string::npos) << prompt;
+    EXPECT_NE(prompt.find("Continue loading the project?"), std::string::npos) << prompt;
+}
+
 TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine) {
     win::TestMachine machine;
     struct Case {
@@ -566,14 +590,8 @@ TEST(DesignerFiles, AnUnclosedBlockIsReportedWithItsFileAndLine) {
     for (const auto& c : cases) {
         vbide::test::WriteBytes(win::DriveC() / "B" / "frmBad.frm", c.text);
         vbide::test::WriteBytes(win::DriveC() / "B" / "B.vbp", "Type=Exe\r\nForm=frmBad.frm\r\n");
-        auto vbe = VBE::Create();
-        try {
-            vbe->VBProjects()->AddFromFile("C:\\B\\B.vbp");
-            ADD_FAILURE() << c.text;
-        } catch (const vb::Error& error) {
-            EXPECT_EQ(error.Number(), 321) << c.where;
-            EXPECT_NE(error.Description().find(c.where), std::string::npos) << error.Description();
-        }
+        SCOPED_TRACE(c.text);
+        ExpectTheFileRefused("C:\\B\\B.vbp", c.where);
     }
 }
 
@@ -593,6 +611,7 @@ TEST(DesignerFiles, NamesThatAreNoIdentifiersAreRefusedWithTheirFileAndLine) {
                vbName + "\"\r\nOption Explicit\r\n";
     };
     const std::string longest(40, 'a');
+    const std::string realLongForm = "frmRelatorioDeMovimentacaoFinanceiraPorCentroDeCustoAnual"; // 57 bytes
     struct Case {
         std::string text;
         std::string error; // "" when the form loads
@@ -601,6 +620,9 @@ TEST(DesignerFiles, NamesThatAreNoIdentifiersAreRefusedWithTheirFileAndLine) {
         {form("frmName", "picLogo", "frmName"), ""},
         {form("frmName", "pic_Logo2", "frmName"), ""},
         {form("frmName", longest, "frmName"), ""},
+        {form("frmName", longest + "a", "frmName"), ""}, // VB writes longer names than a user may give
+        {form(realLongForm, "picLogo", realLongForm), ""},
+        {form("frmName", std::string(300, 'b'), "frmName"), ""},
         {form("frmGr\xF6\xDF"
               "e",
               "picGr\xF6\xDF"
@@ -615,7 +637,9 @@ TEST(DesignerFiles, NamesThatAreNoIdentifiersAreRefusedWithTheirFileAndLine) {
         {form("frmName", "C:pwn", "frmName"), "frmName.frm:5: 'C:pwn' is not a valid control name"},
         {form("frmName", "1pic", "frmName"), "frmName.frm:5: '1pic' is not a valid control name"},
         {form("frmName", "_pic", "frmName"), "frmName.frm:5: '_pic' is not a valid control name"},
-        {form("frmName", longest + "a", "frmName"), "frmName.frm:5: '" + longest + "a' is not a valid"},
+        {form("frmName", "pic\x01Logo", "frmName"),
+         "frmName.frm:5: 'pic\x01Logo' is not a valid control name"},
+        {form("frmName", "pic/Logo", "frmName"), "frmName.frm:5: 'pic/Logo' is not a valid control name"},
         {form("frmName", "", "frmName"), "frmName.frm:5: '' is not a valid control name"},
         {form("..\\..\\..\\pwnform", "picLogo", "frmName"),
          "frmName.frm:2: '..\\..\\..\\pwnform' is not a valid name"},
@@ -626,18 +650,15 @@ TEST(DesignerFiles, NamesThatAreNoIdentifiersAreRefusedWithTheirFileAndLine) {
         SCOPED_TRACE(c.text);
         vbide::test::WriteBytes(win::DriveC() / "N" / "frmName.frm", c.text);
         vbide::test::WriteBytes(win::DriveC() / "N" / "N.vbp", "Type=Exe\r\nForm=frmName.frm\r\n");
-        auto vbe = VBE::Create();
-        try {
-            vbe->VBProjects()->AddFromFile("C:\\N\\N.vbp");
-            const auto component = vbe->ActiveVBProject()->VBComponents()->Item(1);
-            EXPECT_EQ(c.error, "");
-            ASSERT_NE(component->Designer(), nullptr);
-            EXPECT_EQ(component->Serialize(), c.text);
-        } catch (const vb::Error& error) {
-            EXPECT_EQ(error.Number(), 321) << error.Description();
-            EXPECT_NE(error.Description().find(c.error), std::string::npos) << error.Description();
-            EXPECT_NE(c.error, "") << error.Description();
+        if (!c.error.empty()) {
+            ExpectTheFileRefused("C:\\N\\N.vbp", c.error);
+            continue;
         }
+        auto vbe = VBE::Create();
+        vbe->VBProjects()->AddFromFile("C:\\N\\N.vbp");
+        const auto component = vbe->ActiveVBProject()->VBComponents()->Item(1);
+        ASSERT_NE(component->Designer(), nullptr);
+        EXPECT_EQ(component->Serialize(), c.text);
     }
 }
 
@@ -726,15 +747,12 @@ TEST(DesignerFiles, NestingBeyondTheLimitIsRefusedWithItsFileAndLine) {
     for (const auto& c : cases) {
         vbide::test::WriteBytes(win::DriveC() / "D" / "frmDeep.frm", c.text);
         vbide::test::WriteBytes(win::DriveC() / "D" / "D.vbp", "Type=Exe\r\nForm=frmDeep.frm\r\n");
-        auto vbe = VBE::Create();
-        try {
-            vbe->VBProjects()->AddFromFile("C:\\D\\D.vbp");
-            EXPECT_STREQ(c.error, "");
-        } catch (const vb::Error& error) {
-            EXPECT_EQ(error.Number(), 321) << c.error;
-            EXPECT_NE(error.Description().find(c.error), std::string::npos) << error.Description();
-            EXPECT_NE(*c.error, '\0') << error.Description();
+        if (*c.error != '\0') {
+            ExpectTheFileRefused("C:\\D\\D.vbp", c.error);
+            continue;
         }
+        auto vbe = VBE::Create();
+        EXPECT_EQ(vbe->VBProjects()->AddFromFile("C:\\D\\D.vbp").front()->VBComponents()->Count(), 1);
     }
 }
 

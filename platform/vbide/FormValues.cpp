@@ -26,13 +26,17 @@ bool IsNameLetter(unsigned char c) {
 
 } // namespace
 
-bool IsIdentifier(std::string_view name) {
-    if (name.empty() || name.size() > 40 || !IsNameLetter(static_cast<unsigned char>(name[0])))
+bool IsPathSafeName(std::string_view name) {
+    if (name.empty() || !IsNameLetter(static_cast<unsigned char>(name[0])))
         return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return IsNameLetter(byte) || (byte >= '0' && byte <= '9') || byte == '_';
     });
+}
+
+bool IsIdentifier(std::string_view name) {
+    return name.size() <= 40 && IsPathSafeName(name);
 }
 
 std::optional<double> ParseNumber(std::string_view text) {

@@ -17,11 +17,16 @@ namespace vbide {
 // Raises "Invalid property value" (380) with the detail after the colon.
 [[noreturn]] void InvalidValue(const std::string& detail);
 
-// A name VB accepts for a component or a control: a letter, then letters, digits or underscores,
-// at most 40 bytes. A letter is an ASCII letter or any byte above ASCII (a national letter of the
-// narrow code page, as forms made in other languages hold). The one rule for names, whether given
-// by a user or read from a file: such a name holds no path separator, dot, colon or blank, so it
-// may become part of a file's name.
+// A name as a file holds it for a component or a control: a letter, then letters, digits or
+// underscores, of any length. A letter is an ASCII letter or any byte above ASCII (a national letter
+// of the narrow code page, as forms made in other languages hold). Such a name holds no path
+// separator, dot, colon, blank or control byte, so it may become part of a file's name: names read
+// from a file are checked with this. Their length is not limited, since VB writes longer names than
+// it lets a user give (forms of 57 bytes and controls of 41 exist in real projects).
+bool IsPathSafeName(std::string_view name);
+
+// A name VB accepts when a user gives it (a rename, a new control): a path-safe name of at most
+// 40 bytes.
 bool IsIdentifier(std::string_view name);
 
 // A number written in a file or given as text: decimal, or "&H...&" hexadecimal (read as a signed

@@ -237,7 +237,7 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
     for (std::size_t i = 0; i < codeLines.size(); ++i) {
         if (auto attribute = AttributeName(codeLines[i]); !attribute.empty()) {
             // A designer's name is checked as its block's names are: it may name the files made from it.
-            if (designerName && !IsIdentifier(attribute))
+            if (designerName && !IsPathSafeName(attribute))
                 vb::Raise(321, {},
                           fileName + ":" + std::to_string(codeStart + i + 1) + ": '" + attribute +
                               "' is not a valid name");
@@ -331,32 +331,44 @@ void VBComponent::SetName(const std::string& name) {
                 vb::Raise(kErrNameConflict, {},
                           "Name conflicts with existing module, project, or object library");
     }
-    auto oldName = m_name;
-    m_name = name;
+    // Everything the rename changes is made beside what it replaces; the code's new lines are taken
+    // last of what may fail (all or nothing), then only moves follow. A rename that fails (memory
+    // running out) leaves the component, its code and its project as they were.
+    const auto& root = DesignerTree(); // built now, when it must be: building may fail
+    std::string oldName = m_name;
+    std::string newName = name;
+    std::string rootName = root ? name : std::string();
+    std::string codeName = m_code ? name : std::string();
+    std::optional<ProjectFile> projectFile;
+    if (project)
+        projectFile = project->FileWithComponentRenamed(*this, name, oldName);
+    if (auto lines = LinesWithAttributeName(name))
+        m_code->Load(std::move(*lines));
+
+    m_name = std::move(newName);
     ++m_edits;
-    SetAttributeName(name);
-    if (const auto& root = DesignerTree()) {
-        root->name = name;
+    if (root) {
+        root->name = std::move(rootName);
         root->renamed = true;
     }
     if (m_code)
-        m_code->SetName(name);
+        m_code->SetName(std::move(codeName));
     if (project)
-        project->ComponentRenamed(*this, oldName);
+        project->ComponentRenamed(*this, std::move(*projectFile), oldName);
 }
 
-void VBComponent::SetAttributeName(const std::string& name) {
+std::optional<std::vector<std::string>> VBComponent::LinesWithAttributeName(const std::string& name) const {
     if (!m_code)
-        return;
+        return std::nullopt;
     auto lines = m_code->AllLinesForSave();
     for (auto& line : lines) {
         if (AttributeName(line).empty())
             continue;
         auto equals = line.find('=');
         line = line.substr(0, equals + 1) + " \"" + name + "\"";
-        m_code->Load(std::move(lines));
-        return;
+        return lines;
     }
+    return std::nullopt;
 }
 
 long VBComponent::IconState() const {

@@ -142,7 +142,8 @@ private:
     bool IsBinary() const noexcept {
         return m_type == vbext_ct_ResFile || m_type == vbext_ct_RelatedDocument;
     }
-    void SetAttributeName(const std::string& name);
+    // The code's lines with its name attribute naming `name`; nullopt when there is no attribute.
+    std::optional<std::vector<std::string>> LinesWithAttributeName(const std::string& name) const;
     // The mark of bytes made from the component as it is now.
     SavedMark MarkOf(std::string_view bytes) const;
     // True when nothing that Serialize writes changed since the saved mark was taken.

@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <thread>
+#include <type_traits>
 
 namespace vbide {
 
@@ -83,12 +84,19 @@ ConditionalConstants ConstantsOf(const ProjectFile& file) {
     return constants;
 }
 
-// A component whose file is missing, cannot be read or is refused as too large (7, raised by
-// files::Read before anything is allocated; running out of memory is std::bad_alloc, not this): the
+// A component whose file is refused: not a file of its kind, or one with a name that cannot be part
+// of a path.
+bool IsRefusedFile(const vb::Error& error) {
+    return error.Number() == kErrInvalidFileFormat;
+}
+
+// A component whose file is missing, cannot be read, is too large (7, raised by files::Read before
+// anything is allocated; running out of memory is std::bad_alloc, not this) or is refused: the
 // project may open without it.
-bool IsUnreadableFile(const vb::Error& error) {
+bool MayOpenWithout(const vb::Error& error) {
     return error.Number() == vb::err::FileNotFound || error.Number() == vb::err::PathNotFound ||
-           error.Number() == vb::err::PathFileAccessError || error.Number() == vb::err::OutOfMemory;
+           error.Number() == vb::err::PathFileAccessError || error.Number() == vb::err::OutOfMemory ||
+           IsRefusedFile(error);
 }
 
 // Runs work(0) ... work(count - 1), several at a time on helper threads and this one. The work items
@@ -100,10 +108,15 @@ void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& wo
     win::RunShared(count, std::min<std::size_t>({count / 2, std::thread::hardware_concurrency(), 4}), work);
 }
 
-// Asks whether to open the project without a component whose file cannot be read.
-bool ContinueWithoutComponent(const std::string& path) {
-    return ui::MsgBox("'" + path + "' could not be loaded.\r\nContinue loading the project?",
-                      ui::vbYesNo + ui::vbExclamation) == ui::vbYes;
+// Asks whether to open the project without a component whose file cannot be loaded, and why. A
+// refused file is passed over only when the user says so: its question's default is No, the answer
+// of a caller without a user (a command-line build), whose open then fails as it did before
+// refused files were asked about, rather than go on without the component.
+bool ContinueWithoutComponent(const std::string& path, const vb::Error& error) {
+    const int style = ui::vbYesNo + ui::vbExclamation + (IsRefusedFile(error) ? ui::vbDefaultButton2 : 0);
+    return ui::MsgBox("'" + path + "' could not be loaded.\r\n" + error.Description() +
+                          "\r\nContinue loading the project?",
+                      style) == ui::vbYes;
 }
 
 } // namespace
@@ -154,13 +167,13 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
             if (load.failure)
                 std::rethrow_exception(load.failure);
         } catch (const vb::Error& error) {
-            if (IsUnreadableFile(error)) {
-                // As the environment does: the rest of the project opens, and the entry stays in the
-                // project file for the file's return.
-                if (!ContinueWithoutComponent(path))
-                    vb::Raise(kErrOpenAbandoned, {}, "Loading of '" + fileName + "' was abandoned");
+            // As the environment does: the rest of the project opens, and the entry stays in the
+            // project file for the file's return (or its mending).
+            if (MayOpenWithout(error) && ContinueWithoutComponent(path, error))
                 continue;
-            }
+            if (MayOpenWithout(error) && !IsRefusedFile(error))
+                vb::Raise(kErrOpenAbandoned, {}, "Loading of '" + fileName + "' was abandoned");
+            // A refused file that is not passed over fails the open with its own error.
             throw vb::Error(error.Number(),
                             fileName + ":" + std::to_string(load.line + 1) + ": " + error.Description(),
                             error.Source());
@@ -448,17 +461,28 @@ std::optional<std::size_t> VBProject::EntryLineOf(vbext_ComponentType type,
     return std::nullopt;
 }
 
-void VBProject::ComponentRenamed(VBComponent& component, const std::string& oldName) {
+ProjectFile VBProject::FileWithComponentRenamed(const VBComponent& component, const std::string& newName,
+                                                const std::string& oldName) const {
+    ProjectFile file = m_file;
     if (NamedEntry(component.Type()) && !component.FileNames(1).empty())
         if (auto line = EntryLineOf(component.Type(), component.FileNames(1)))
-            m_file.ReplaceEntry(*line, EntryValue(component.Type(), component.Name(),
-                                                  PathForProjectFile(component.FileNames(1))));
+            file.ReplaceEntry(
+                *line, EntryValue(component.Type(), newName, PathForProjectFile(component.FileNames(1))));
     // The start-up form and the icon form are named in the project file.
     for (const char* key : {"Startup", "IconForm"}) {
-        auto value = m_file.Value(key);
+        auto value = file.Value(key);
         if (value && vb::EqualsNoCase(Unquote(*value), oldName))
-            m_file.SetValue(key, "\"" + component.Name() + "\"");
+            file.SetValue(key, "\"" + newName + "\"");
     }
+    return file;
+}
+
+// A rename takes the new project file over after the component has taken its new name: it must not fail.
+static_assert(std::is_nothrow_move_assignable_v<ProjectFile>);
+
+void VBProject::ComponentRenamed(VBComponent& component, ProjectFile renamedFile,
+                                 const std::string& oldName) {
+    m_file = std::move(renamedFile);
     auto vbe = VBE();
     if (!vbe)
         return;

@@ -46,10 +46,14 @@ public:
     // Reads the project (a full Windows path) and its components. A file without a "Type=" line in
     // its main part is not a project: kErrInvalidFileFormat, naming the file, as is one that is not
     // a regular file or is larger than 4 MB (win::ReadProjectFile). A component whose file
-    // is missing (53, 76) asks the user "'<file>' could not be loaded." and whether to continue
-    // loading the project (Yes/No, exclamation icon): Yes opens the project without that component
-    // and keeps its entry in the project file; No raises kErrOpenAbandoned. Any other error of a
-    // component raises that error, prefixed with the project file and its line.
+    // is missing (53, 76), cannot be read (75), is larger than 64 MiB (7) or is refused (321: not a
+    // file of its kind, a name that cannot be part of a path) asks the user "'<file>' could not be
+    // loaded.", the reason (the error's description) and whether to continue loading the project
+    // (Yes/No, exclamation icon): Yes opens the project without that component and keeps its entry
+    // in the project file. No raises kErrOpenAbandoned for a missing, unreadable or too large file;
+    // for a refused one (whose question has No as its default button, so that a load nobody answers
+    // fails) it raises the refusal, as any other error of a component is raised: prefixed with the
+    // project file and its line.
     static std::shared_ptr<VBProject> Load(const std::shared_ptr<vbide::VBE>& vbe,
                                            const std::string& fileName);
     // A new project that has never been saved, named "Project<n>".
@@ -101,7 +105,12 @@ public:
     std::string Folder() const; // the project file's folder ("" before the first save)
     // The file name as the .vbp writes it: relative to the project's folder when possible.
     std::string PathForProjectFile(const std::string& fullPath) const;
-    void ComponentRenamed(VBComponent& component, const std::string& oldName);
+    // A rename of a component in two steps, so that the component can take its new name whole: the
+    // project file as it is to be with the component's entry and the start-up and icon forms renamed
+    // (nothing changes yet), then that file taken over (a move) and ItemRenamed raised.
+    ProjectFile FileWithComponentRenamed(const VBComponent& component, const std::string& newName,
+                                         const std::string& oldName) const;
+    void ComponentRenamed(VBComponent& component, ProjectFile renamedFile, const std::string& oldName);
     void ComponentFileChanged(VBComponent& component, const std::string& oldFileName);
     // Raises RequestWriteFile, writes the file atomically, raises AfterWriteFile; false when cancelled.
     bool WriteWithEvents(const std::string& fileName, const std::string& bytes, vbext_FileType type);

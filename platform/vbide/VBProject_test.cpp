@@ -20,15 +20,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <new>
 #include <optional>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace vbide;
+using vbide::test::ReadBytes;
 using vbide::test::SplitCrLf;
 using vbide::test::TestExamples;
 using vbide::test::WriteBytes;
@@ -251,6 +255,54 @@ TEST_F(ExampleGroup, AFailedReloadLeavesTheComponentAsItWas) {
             });
         EXPECT_GT(failures, 0u);
         EXPECT_EQ(component->Serialize(), examples.Original(c.file)) << c.file;
+    }
+}
+
+// A rename that runs out of memory at any of its allocations leaves the component as it was: its
+// name, its code's name attribute, its designer's name and the project file (the start-up and icon
+// forms included) still say the old name, and a retry renames it.
+TEST_F(ExampleGroup, ARenameThatRunsOutOfMemoryLeavesTheComponentAsItWas) {
+    struct Case {
+        const char* component;
+        const char* file;
+        const char* newName;
+    } cases[] = {
+        {"modUtil", "DemoApp/modUtil.bas", "modHelpers"},
+        {"frmMain", "DemoApp/frmMain.frm", "frmFront"}, // the icon form
+        {"CCustomer", "DemoApp/CCustomer.cls", "CClient"},
+    };
+    const std::string project = examples.Original("DemoApp/DemoApp.vbp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
+        auto component = app->VBComponents()->Item(c.component);
+        const auto before = component->Serialize();
+        const auto failures = test::ForEachFailingAllocation(
+            [&] {
+                try {
+                    component->SetName(c.newName);
+                    return true;
+                } catch (const std::bad_alloc&) {
+                } catch (const vb::Error& e) {
+                    EXPECT_EQ(e.Number(), vb::err::OutOfMemory) << e.Description();
+                }
+                return false;
+            },
+            [&](std::size_t allowed) {
+                ASSERT_EQ(component->Name(), c.component) << "after " << allowed << " allocations";
+                ASSERT_EQ(component->CodeModule()->Name(), c.component) << "after " << allowed;
+                ASSERT_EQ(component->Serialize(), before) << "after " << allowed;
+                ASSERT_FALSE(component->IsDirty()) << "after " << allowed;
+                ASSERT_EQ(app->File().Serialize(), project) << "after " << allowed;
+            });
+        EXPECT_GT(failures, 0u);
+        app->Save();
+        EXPECT_EQ(component->Name(), c.newName);
+        EXPECT_NE(examples.Saved(c.file).find(std::string("Attribute VB_Name = \"") + c.newName + "\""),
+                  std::string::npos);
+        // Renamed back for the next case's project file.
+        component->SetName(c.component);
+        app->Save();
+        EXPECT_EQ(examples.Saved("DemoApp/DemoApp.vbp"), project);
     }
 }
 
@@ -677,20 +729,96 @@ TEST(ProjectLoading, ManyComponentsKeepTheProjectFilesOrder) {
             names.push_back(component->Name());
         EXPECT_EQ(names, expected);
     }
-    // Two faulty forms: the first one in the project file is reported.
+    // Two faulty forms are asked about as missing files are, in the project file's order, each with
+    // the reason it was refused: Yes opens the rest; No, the default, opens nothing and reports the
+    // refusal with the project file's line.
     vbide::test::WriteBytes(folder / "frmA.frm", "VERSION 5.00\r\nAttribute VB_Name = \"frmA\"\r\n");
-    vbide::test::WriteBytes(folder / "frmB.frm", "VERSION 5.00\r\nAttribute VB_Name = \"frmB\"\r\n");
+    vbide::test::WriteBytes(folder / "frmB.frm",
+                            "VERSION 5.00\r\nBegin VB.Form frmB \r\n   Begin VB.Label ..\\pwn \r\n   End\r\n"
+                            "End\r\nAttribute VB_Name = \"frmB\"\r\n");
     vbide::test::WriteBytes(
         folder / "F.vbp",
         "Type=Exe\r\nModule=mod0; mod0.bas\r\nForm=frmB.frm\r\nForm=frmA.frm\r\nName=\"F\"\r\n");
+    {
+        ui::TestUser user;
+        user.ExpectMessage("'C:\\M\\frmB.frm' could not be loaded.\r\nC:\\M\\frmB.frm:3: '..\\pwn' is not a "
+                           "valid control name\r\nContinue loading the project?")
+            .WithStyle(ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2)
+            .Answer(ui::vbYes);
+        user.ExpectMessage("'C:\\M\\frmA.frm' could not be loaded.\r\nC:\\M\\frmA.frm: no designer block")
+            .Answer(ui::vbYes);
+        auto vbe = VBE::Create();
+        auto project = vbe->VBProjects()->AddFromFile("C:\\M\\F.vbp").front();
+        ASSERT_EQ(project->VBComponents()->Count(), 1);
+        EXPECT_EQ(project->VBComponents()->Item(1)->Name(), "mod0");
+        project->VBComponents()->Item(1)->CodeModule()->InsertLines(1, "' changed");
+        project->SetName("F2");
+        project->Save();
+        EXPECT_NE(ReadBytes(folder / "F.vbp").find("Form=frmB.frm\r\nForm=frmA.frm\r\n"), std::string::npos)
+            << "the entries stay for the files' mending";
+    }
+    ui::TestUser user;
+    user.ExpectMessage("'C:\\M\\frmB.frm' could not be loaded").Answer(ui::vbNo);
     auto vbe = VBE::Create();
     try {
         vbe->VBProjects()->AddFromFile("C:\\M\\F.vbp");
-        ADD_FAILURE() << "a form without its designer block was loaded";
+        ADD_FAILURE() << "a refused form was passed over";
     } catch (const vb::Error& error) {
+        EXPECT_EQ(error.Number(), 321);
         EXPECT_NE(error.Description().find(":3: "), std::string::npos) << error.Description();
         EXPECT_NE(error.Description().find("frmB.frm"), std::string::npos) << error.Description();
     }
+    EXPECT_EQ(vbe->VBProjects()->Count(), 0);
+}
+
+// VB writes names longer than the 40 bytes it lets a user give (real projects hold forms of 57
+// bytes and controls of 41): such a project opens, is written back byte for byte and compiles.
+// Renaming keeps the limit.
+TEST(ProjectLoading, NamesLongerThanAUserMayGiveOpenSaveAndCompile) {
+    win::TestMachine machine;
+    const auto folder = win::DriveC() / "L";
+    const std::string formName = "frmRelatorioDeMovimentacaoFinanceiraPorCentroDeCustoAnual"; // 57 bytes
+    const std::string boxName = "txtObservacoesDoMovimentoFinanceiroMensal";                  // 41 bytes
+    const std::string form =
+        "VERSION 5.00\r\nBegin VB.Form " + formName +
+        " \r\n   Caption         =   \"Relat\xF3rio\"\r\n   ClientHeight    =   3195\r\n"
+        "   ClientWidth     =   4680\r\n   Begin VB.TextBox " +
+        boxName +
+        " \r\n      Height          =   285\r\n      Left            =   120\r\n"
+        "      TabIndex        =   0\r\n      Top             =   120\r\n      Width           =   2415\r\n"
+        "   End\r\nEnd\r\nAttribute VB_Name = \"" +
+        formName +
+        "\"\r\nAttribute VB_GlobalNameSpace = False\r\nAttribute VB_Creatable = False\r\n"
+        "Attribute VB_PredeclaredId = True\r\nAttribute VB_Exposed = False\r\nOption Explicit\r\n\r\n"
+        "Private Sub Form_Load()\r\n    " +
+        boxName + ".Text = \"\"\r\nEnd Sub\r\n";
+    const std::string vbp = "Type=Exe\r\nForm=" + formName + ".frm\r\nStartup=\"" + formName +
+                            "\"\r\nExeName32=\"L.exe\"\r\nPath32=\"bin\"\r\nName=\"L\"\r\n";
+    WriteBytes(folder / (formName + ".frm"), form);
+    WriteBytes(folder / "L.vbp", vbp);
+    auto vbe = VBE::Create();
+    auto project = vbe->VBProjects()->AddFromFile("C:\\L\\L.vbp").front();
+    ASSERT_EQ(project->VBComponents()->Count(), 1);
+    auto component = project->VBComponents()->Item(1);
+    EXPECT_EQ(component->Name(), formName);
+    ASSERT_NE(component->Designer(), nullptr); // the tree is built, and written back from it
+    EXPECT_EQ(component->Designer()->VBControls()->Item(boxName)->Node()->name, boxName);
+
+    std::filesystem::remove(folder / (formName + ".frm"));
+    std::filesystem::remove(folder / "L.vbp");
+    component->SaveAs(component->FileNames(1));
+    project->SaveAs(project->FileName());
+    EXPECT_EQ(ReadBytes(folder / (formName + ".frm")), form);
+    EXPECT_EQ(ReadBytes(folder / "L.vbp"), vbp);
+
+    std::filesystem::create_directories(folder / "bin");
+    project->MakeCompiledFile();
+    EXPECT_EQ(com::BuiltFile::Parse(ReadBytes(folder / "bin" / "L.exe")).project, "L");
+
+    EXPECT_VB_ERROR(vb::err::InvalidPropertyValue, component->SetName(formName + "2"));
+    EXPECT_VB_ERROR(vb::err::InvalidPropertyValue,
+                    component->Designer()->VBControls()->Item(boxName)->Rename(boxName + "2"));
+    EXPECT_EQ(component->Name(), formName);
 }
 
 } // namespace
@@ -797,6 +925,19 @@ long OpenError(const std::shared_ptr<VBE>& vbe, const std::string& file, std::st
 
 } // namespace
 
+// Nobody to answer (a command-line build, whose user takes each question's default): a refused
+// file fails the open with its refusal, rather than the project being built without it.
+TEST(ProjectLoading, ALoadNobodyAnswersFailsOnARefusedFile) {
+    win::TestMachine machine;
+    WriteBytes(win::DriveC() / "R" / "frmA.frm", "VERSION 5.00\r\nAttribute VB_Name = \"frmA\"\r\n");
+    WriteBytes(win::DriveC() / "R" / "R.vbp", "Type=Exe\r\nForm=frmA.frm\r\nName=\"R\"\r\n");
+    auto vbe = VBE::Create();
+    std::string description;
+    EXPECT_EQ(OpenError(vbe, "C:\\R\\R.vbp", description), kErrInvalidFileFormat);
+    EXPECT_EQ(description, "C:\\R\\R.vbp:2: C:\\R\\frmA.frm: no designer block (\"Begin\") found");
+    EXPECT_EQ(vbe->VBProjects()->Count(), 0);
+}
+
 // A file that is not a project opens nothing: the error names the file.
 TEST(ProjectFiles, WhatIsNotAProjectIsRefused) {
     TestExamples examples;
@@ -859,13 +1000,14 @@ TEST(ProjectFiles, OnlyRegularFilesOfAtMostFourMegabytesAreRead) {
 
 namespace {
 
-// Opening DemoApp without modUtil.bas, which cannot be read: the user is asked, naming the file; No
-// opens nothing, Yes opens the rest and keeps the entry in the saved project file.
-void CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(TestExamples& examples) {
+// Opening DemoApp without modUtil.bas, which cannot be read: the user is asked, naming the file and
+// the reason; No opens nothing, Yes opens the rest and keeps the entry in the saved project file.
+void CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(TestExamples& examples, const std::string& reason) {
     const std::string vbp = examples.Original("DemoApp/DemoApp.vbp");
     {
         ui::TestUser user;
-        user.ExpectMessage("'C:\\Demo\\DemoApp\\modUtil.bas' could not be loaded")
+        user.ExpectMessage("'C:\\Demo\\DemoApp\\modUtil.bas' could not be loaded.\r\n" + reason +
+                           "\r\nContinue loading the project?")
             .WithStyle(52)
             .Answer(ui::vbNo);
         auto vbe = VBE::Create();
@@ -892,16 +1034,47 @@ void CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(TestExamples& examples) {
 TEST(ProjectFiles, MissingComponentFileAsksWhetherToContinue) {
     TestExamples examples;
     std::filesystem::remove(examples.Native("DemoApp/modUtil.bas"));
-    CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(examples);
+    CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(examples,
+                                                      "File not found: 'C:\\Demo\\DemoApp\\modUtil.bas'");
 }
 
-// A module that cannot be read is asked about as a missing one is.
+namespace {
+
+// The superuser reads every file whatever its permissions. While this lives, the thread that made
+// it (and every thread it starts meanwhile) reads and searches as the permissions say: it drops
+// its capabilities to override them, and takes them back when it goes. Nothing changes for a user
+// who never had them.
+class PermissionsApplyToThisThread {
+public:
+    PermissionsApplyToThisThread() {
+        if (::syscall(SYS_capget, &m_header, m_saved.data()) != 0)
+            return;
+        auto dropped = m_saved;
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            dropped[0].effective &= ~(1u << capability); // both below 32: in the first word
+        m_dropped = ::syscall(SYS_capset, &m_header, dropped.data()) == 0;
+    }
+    ~PermissionsApplyToThisThread() {
+        if (m_dropped)
+            ::syscall(SYS_capset, &m_header, m_saved.data()); // capset applies to the calling thread only
+    }
+    PermissionsApplyToThisThread(const PermissionsApplyToThisThread&) = delete;
+    PermissionsApplyToThisThread& operator=(const PermissionsApplyToThisThread&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> m_saved{};
+    bool m_dropped = false;
+};
+
+} // namespace
+
+// A module that cannot be read is asked about as a missing one is, for the superuser too.
 TEST(ProjectFiles, AnUnreadableComponentFileAsksWhetherToContinue) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser reads a file whatever its permissions";
     TestExamples examples;
     std::filesystem::permissions(examples.Native("DemoApp/modUtil.bas"), std::filesystem::perms::none);
-    CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(examples);
+    const PermissionsApplyToThisThread permissions;
+    CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(examples, "Path/File access error");
 }
 
 // A component's file, its companion resource file or a related document that is a pipe, a device
