@@ -22,7 +22,7 @@ namespace ui {
 namespace {
 
 // Text from the program or its files as the terminal gets it: control characters escaped, so that a
-// name read from a file cannot act on the terminal, and each line ended by LF.
+// name read from a file cannot act on the terminal.
 std::string Shown(std::string_view text) {
     return win::LinesForTerminal(text);
 }

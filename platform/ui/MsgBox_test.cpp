@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleAnswers,
                                            ConsoleCase{"  ignore \n", 2, ui::vbIgnore}));
 
 // What a dialog shows comes from the program's files too (a project's name, a file name): its control
-// characters reach the terminal escaped, and its lines end in LF.
+// characters reach the terminal escaped, its lines ended as they were.
 TEST(ConsoleUser, DialogTextReachesTheTerminalWithItsControlCharactersEscaped) {
     const std::string hostile = "Demo\x1B]0;PWN\x07\x1B[2JLib";
     const std::string shown = "Demo\\x1B]0;PWN\\x07\\x1B[2JLib";
@@ -219,9 +219,9 @@ TEST(ConsoleUser, DialogTextReachesTheTerminalWithItsControlCharactersEscaped) {
     ui::FileRequest file;
     file.Title = hostile;
     user.FileDialog(file);
-    EXPECT_EQ(out.str().find_first_of("\x1B\x07\r"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find_first_of("\x1B\x07"), std::string::npos) << out.str();
     for (const auto& line :
-         {"[" + shown + "] '" + shown + "' could not be loaded.\nContinue loading the project?",
+         {"[" + shown + "] '" + shown + "' could not be loaded.\r\nContinue loading the project?",
           "Name of " + shown + "\n  [" + shown + "]", "[" + shown + "] path"})
         EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
 }

@@ -110,7 +110,7 @@ std::string TextForTerminal(std::string_view text) {
         const bool utf8 = Utf8ToNarrow(part) != part || std::none_of(part.begin(), part.end(), [](char c) {
                               return static_cast<unsigned char>(c) >= 0x80;
                           });
-        out += EscapeControls(utf8 ? part : std::string_view(NarrowToUtf8(part)));
+        out += EscapeControls(utf8 ? part : std::string_view(NarrowToUtf8(part)), "\t");
         if (end < text.size())
             out += text[end];
         start = end + 1;
@@ -127,8 +127,10 @@ std::string LinesForTerminal(std::string_view text) {
         out += TextForTerminal(text.substr(start, end == std::string_view::npos ? end : end - start));
         if (end == std::string_view::npos)
             return out;
-        out += '\n';
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        // CR LF and LF stay; a CR alone, which would let the next line overwrite this one, is an LF.
+        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        out += crlf ? "\r\n" : "\n";
+        start = end + (crlf ? 2 : 1);
     }
 }
 

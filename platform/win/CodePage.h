@@ -13,11 +13,11 @@ std::string NarrowToUtf8(std::string_view narrow);
 std::string Utf8ToNarrow(std::string_view utf8);
 // Text for a UTF-8 terminal: names read from VB's files are narrow, names given on the command line
 // are UTF-8, and a path may join both. Each part between path separators that is valid UTF-8 stays
-// as it is; any other part is taken as narrow text and converted. Control characters are written as
-// "\xHH" (EscapeControls): a name from a file never reaches the terminal as a command.
+// as it is; any other part is taken as narrow text and converted. Control characters but the tab
+// are written as "\xHH" (EscapeControls): a name from a file never reaches the terminal as a command.
 std::string TextForTerminal(std::string_view text);
 // Text of several lines (a message box's prompt, an error's description) for the terminal: each line
-// as TextForTerminal shows it, the lines (ended by CR LF, LF or CR) joined by LF.
+// as TextForTerminal shows it, ended as it was by CR LF or LF (a CR alone ends it with LF).
 std::string LinesForTerminal(std::string_view text);
 
 } // namespace win

@@ -33,7 +33,7 @@ TEST(TerminalText, NarrowNamesAreShownAsUtf8AndUtf8NamesStayAsTheyAre) {
         {"", ""},
         // Control characters never reach the terminal as such.
         {"Demo\x1B]0;PWN\x07\x1B[2JLib", "Demo\\x1B]0;PWN\\x07\\x1B[2JLib"},
-        {"C:\\a\x7F\tb\\caf\xE9\r\n", "C:\\a\\x7F\\x09b\\caf\xC3\xA9\\x0D\\x0A"},
+        {"C:\\a\x7F\tb\\caf\xE9\r\n", "C:\\a\\x7F\tb\\caf\xC3\xA9\\x0D\\x0A"}, // a tab stays
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(TextForTerminal(text), shown) << text;
@@ -41,10 +41,10 @@ TEST(TerminalText, NarrowNamesAreShownAsUtf8AndUtf8NamesStayAsTheyAre) {
 
 TEST(TerminalText, TextOfSeveralLinesKeepsItsLinesAndEscapesTheRest) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"one\r\ntwo\nthree\rfour", "one\ntwo\nthree\nfour"},
-        {"ends\r\n", "ends\n"},
-        {"\x1B[2J\r\n\x07", "\\x1B[2J\n\\x07"},
-        {"caf\xE9\r\n\ttab", "caf\xC3\xA9\n\\x09tab"},
+        {"one\r\ntwo\nthree\rfour", "one\r\ntwo\nthree\nfour"},
+        {"ends\r\n", "ends\r\n"},
+        {"\x1B[2J\r\n\x07", "\\x1B[2J\r\n\\x07"},
+        {"caf\xE9\r\n\ttab", "caf\xC3\xA9\r\n\ttab"},
         {"", ""},
     };
     for (const auto& [text, shown] : cases)
