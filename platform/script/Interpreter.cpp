@@ -204,14 +204,34 @@ struct Interpreter::ClassInfo {
 
 // An instance of a script's class. Class_Terminate runs when the last reference goes, while the
 // interpreter is running script code; errors in it are ignored, as VBScript ignores them.
+// An object's way back to the engine that made it. The host may keep the object after the control's
+// Reset: its code went with the engine, and the object then answers with an error.
+class EngineLink {
+public:
+    explicit EngineLink(Interpreter& interpreter)
+        : m_interpreter(&interpreter), m_alive(interpreter.m_alive) {}
+
+    bool Alive() const noexcept { return !m_alive.expired(); }
+    // The engine, or the error of an object whose engine is gone.
+    Interpreter& Engine() const {
+        if (!Alive())
+            throw vb::Error(err::Fail, ScriptErrorText(err::Fail));
+        return *m_interpreter;
+    }
+
+private:
+    Interpreter* m_interpreter;
+    std::weak_ptr<bool> m_alive;
+};
+
 class ClassInstance final : public Object, public std::enable_shared_from_this<ClassInstance> {
 public:
     ClassInstance(Interpreter& interpreter, std::shared_ptr<const Interpreter::ClassInfo> info)
-        : m_interpreter(&interpreter), m_alive(interpreter.m_alive), m_info(std::move(info)) {}
+        : m_engine(interpreter), m_info(std::move(info)) {}
 
     ~ClassInstance() override {
-        if (m_initialized && m_info->terminate && !m_alive.expired())
-            m_interpreter->Terminate(*this);
+        if (m_initialized && m_info->terminate && m_engine.Alive())
+            m_engine.Engine().Terminate(*this);
         std::vector<Value> values;
         values.reserve(m_fields.size());
         for (auto& [name, field] : m_fields)
@@ -222,15 +242,14 @@ public:
     std::string TypeName() const override { return m_info->definition->name.shown; }
 
     Value Invoke(const std::string& member, std::vector<Value>& args) override {
-        RequireEngine();
+        auto& engine = m_engine.Engine();
         Interpreter::Frame top;
-        return m_interpreter->InvokeMember(*this, member, nullptr, &args, top, false);
+        return engine.InvokeMember(*this, member, nullptr, &args, top, false);
     }
 
     void Assign(const std::string& member, std::vector<Value>& args, const Value& value,
                 bool isSet) override {
-        RequireEngine();
-        if (!m_interpreter->AssignMember(*this, member, args, value, isSet, false))
+        if (!m_engine.Engine().AssignMember(*this, member, args, value, isSet, false))
             Raise(err::NoSuchMember, member);
     }
 
@@ -250,45 +269,28 @@ public:
     void MarkInitialized() noexcept { m_initialized = true; }
 
 private:
-    // The host may keep an instance after the control's Reset: its code went with the engine.
-    void RequireEngine() const {
-        if (m_alive.expired())
-            throw vb::Error(err::Fail, ScriptErrorText(err::Fail));
-    }
-
-    Interpreter* m_interpreter;
-    std::weak_ptr<bool> m_alive;
+    EngineLink m_engine;
     std::shared_ptr<const Interpreter::ClassInfo> m_info;
     Interpreter::Variables m_fields;
     bool m_initialized{false};
 };
 
-// Me outside a class: the script's global variables and procedures as an object's members. A host
-// may keep it past the engine's Reset; it then answers as a class's instance does.
+// Me outside a class: the script's global variables and procedures as an object's members.
 class GlobalObject final : public Object {
 public:
-    explicit GlobalObject(Interpreter& interpreter)
-        : m_interpreter(&interpreter), m_alive(interpreter.m_alive) {}
+    explicit GlobalObject(Interpreter& interpreter) : m_engine(interpreter) {}
 
     std::string TypeName() const override { return "Object"; }
     Value Invoke(const std::string& member, std::vector<Value>& args) override {
-        RequireEngine();
-        return m_interpreter->InvokeGlobal(member, args);
+        return m_engine.Engine().InvokeGlobal(member, args);
     }
     void Assign(const std::string& member, std::vector<Value>& args, const Value& value,
                 bool isSet) override {
-        RequireEngine();
-        m_interpreter->AssignGlobal(member, args, value, isSet);
+        m_engine.Engine().AssignGlobal(member, args, value, isSet);
     }
 
 private:
-    void RequireEngine() const {
-        if (m_alive.expired())
-            throw vb::Error(err::Fail, ScriptErrorText(err::Fail));
-    }
-
-    Interpreter* m_interpreter;
-    std::weak_ptr<bool> m_alive;
+    EngineLink m_engine;
 };
 
 Interpreter::Interpreter(Settings settings)

@@ -128,6 +128,7 @@ public:
 private:
     friend class ClassInstance;
     friend class GlobalObject;
+    friend class EngineLink;
 
     struct Variable {
         Value value;
