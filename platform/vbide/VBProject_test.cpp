@@ -213,6 +213,21 @@ TEST_F(ExampleGroup, ReloadReadsTheFileAgainAndDropsUnsavedEdits) {
     EXPECT_EQ(component->CodeModule()->Lines(1, 1), "' changed outside");
 }
 
+// The action as ForEachFailingAllocation runs it: true when it ran through; running out of memory,
+// as std::bad_alloc or as VB's error 7, is false.
+template <typename Action> auto RanThrough(Action action) {
+    return [action] {
+        try {
+            action();
+            return true;
+        } catch (const std::bad_alloc&) {
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), vb::err::OutOfMemory) << e.Description();
+        }
+        return false;
+    };
+}
+
 // A reload that fails (the file broken meanwhile, its companion file gone bad, memory running out)
 // leaves the component as it was: its header, designer, name and code are still what it showed.
 TEST_F(ExampleGroup, AFailedReloadLeavesTheComponentAsItWas) {
@@ -239,17 +254,7 @@ TEST_F(ExampleGroup, AFailedReloadLeavesTheComponentAsItWas) {
         // Out of memory at each allocation of the reload in turn.
         examples.Write(c.file, examples.Original(c.file));
         const auto failures = test::ForEachFailingAllocation(
-            [&] {
-                try {
-                    component->Reload();
-                    return true;
-                } catch (const std::bad_alloc&) {
-                } catch (const vb::Error& e) {
-                    EXPECT_EQ(e.Number(), vb::err::OutOfMemory) << e.Description();
-                }
-                return false;
-            },
-            [&](std::size_t allowed) {
+            RanThrough([&] { component->Reload(); }), [&](std::size_t allowed) {
                 ASSERT_EQ(component->Serialize(), before) << c.file << " after " << allowed << " allocations";
                 ASSERT_EQ(component->Name(), c.component);
             });
@@ -277,17 +282,7 @@ TEST_F(ExampleGroup, ARenameThatRunsOutOfMemoryLeavesTheComponentAsItWas) {
         auto component = app->VBComponents()->Item(c.component);
         const auto before = component->Serialize();
         const auto failures = test::ForEachFailingAllocation(
-            [&] {
-                try {
-                    component->SetName(c.newName);
-                    return true;
-                } catch (const std::bad_alloc&) {
-                } catch (const vb::Error& e) {
-                    EXPECT_EQ(e.Number(), vb::err::OutOfMemory) << e.Description();
-                }
-                return false;
-            },
-            [&](std::size_t allowed) {
+            RanThrough([&] { component->SetName(c.newName); }), [&](std::size_t allowed) {
                 ASSERT_EQ(component->Name(), c.component) << "after " << allowed << " allocations";
                 ASSERT_EQ(component->CodeModule()->Name(), c.component) << "after " << allowed;
                 ASSERT_EQ(component->Serialize(), before) << "after " << allowed;
