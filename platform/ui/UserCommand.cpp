@@ -91,36 +91,52 @@ public:
 
     void Run() {
         const std::string verb = Word("a command");
-        if (SameWord(verb, "click") || SameWord(verb, "right-click") || SameWord(verb, "double-click"))
-            Click(SameWord(verb, "right-click") ? vbRightButton : vbLeftButton,
-                  SameWord(verb, "double-click"));
-        else if (SameWord(verb, "check"))
-            Check();
-        else if (SameWord(verb, "edit"))
-            Edit();
-        else if (SameWord(verb, "label"))
-            Label();
-        else if (SameWord(verb, "type"))
-            Type();
-        else if (SameWord(verb, "select"))
-            Select();
-        else if (SameWord(verb, "expand") || SameWord(verb, "collapse"))
-            Expand(SameWord(verb, "expand"));
-        else if (SameWord(verb, "key"))
-            Key();
-        else if (SameWord(verb, "drag"))
-            DragCommand();
-        else if (SameWord(verb, "drop"))
-            Drop();
-        else if (SameWord(verb, "close"))
-            m_form.UserClose();
-        else
+        const Verb* found = Find(verb);
+        if (!found)
             Refuse("unknown command \"" + verb + "\"");
+        (this->*found->run)();
         if (m_at < m_tokens.size())
             Refuse("unexpected \"" + m_tokens[m_at].text + "\" at the end of the command");
     }
 
+    // Whether word (any case) starts a command.
+    static bool IsVerb(const std::string& word) { return Find(word) != nullptr; }
+
 private:
+    struct Verb {
+        const char* word;
+        void (Command::*run)();
+    };
+    static const Verb* Find(const std::string& word) {
+        // The words a command starts with, and what each does.
+        static constexpr std::array<Verb, 14> kVerbs{{
+            {"click", &Command::LeftClick},
+            {"right-click", &Command::RightClick},
+            {"double-click", &Command::DoubleClick},
+            {"check", &Command::Check},
+            {"edit", &Command::Edit},
+            {"label", &Command::Label},
+            {"type", &Command::Type},
+            {"select", &Command::Select},
+            {"expand", &Command::ExpandNode},
+            {"collapse", &Command::CollapseNode},
+            {"key", &Command::Key},
+            {"drag", &Command::DragCommand},
+            {"drop", &Command::Drop},
+            {"close", &Command::Close},
+        }};
+        const auto found = std::find_if(kVerbs.begin(), kVerbs.end(),
+                                        [&](const Verb& verb) { return SameWord(word, verb.word); });
+        return found == kVerbs.end() ? nullptr : &*found;
+    }
+
+    void LeftClick() { Click(vbLeftButton, false); }
+    void RightClick() { Click(vbRightButton, false); }
+    void DoubleClick() { Click(vbLeftButton, true); }
+    void ExpandNode() { Expand(true); }
+    void CollapseNode() { Expand(false); }
+    void Close() { m_form.UserClose(); }
+
     bool AtEnd() const { return m_at >= m_tokens.size(); }
     bool PeekWord(const char* word) const {
         return !AtEnd() && !m_tokens[m_at].quoted && SameWord(m_tokens[m_at].text, word);
@@ -403,14 +419,9 @@ void RunUserCommand(Form& form, std::string_view command) {
 }
 
 bool IsUserCommand(std::string_view line) {
-    // The words Command::Run starts a command with.
-    static constexpr std::array<const char*, 14> kVerbs = {
-        "click",  "right-click", "double-click", "check", "edit", "label", "type",
-        "select", "expand",      "collapse",     "key",   "drag", "drop",  "close"};
     const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     const auto start = std::find_if_not(line.begin(), line.end(), blank);
-    const std::string first(start, std::find_if(start, line.end(), blank));
-    return std::any_of(kVerbs.begin(), kVerbs.end(), [&](const char* verb) { return SameWord(first, verb); });
+    return Command::IsVerb(std::string(start, std::find_if(start, line.end(), blank)));
 }
 
 } // namespace ui
