@@ -41,7 +41,7 @@ SrcSafeIni SrcSafeIni::Read(const fs::path& iniFile) {
     std::string bytes;
     try {
         bytes = win::TakeBytes(win::ReadBoundedFile(iniFile, win::kMaxProfileFileSize),
-                               {"the file does not exist",
+                               {"the file is not a regular file",
                                 "the file is larger than " + win::SizeInWords(win::kMaxProfileFileSize),
                                 err::InvalidIni,
                                 {}});

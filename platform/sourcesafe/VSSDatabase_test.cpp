@@ -1,7 +1,10 @@
 #include "platform/sourcesafe/VSSDatabase.h"
 
 #include "platform/sourcesafe/Errors.h"
+#include "platform/sourcesafe/SrcSafeIni.h"
 #include "platform/sourcesafe/TestDatabase.h"
+
+#include <sys/stat.h>
 
 namespace sourcesafe::test {
 namespace {
@@ -63,6 +66,30 @@ TEST_F(DatabaseOpen, RefusesUnusableIniFiles) {
     for (const char* name : {"absent.ini", "noname.ini", "missingdb.ini", "notadb.ini", "foreign.ini"}) {
         VSSDatabase db;
         EXPECT_VB_ERROR(err::InvalidIni, db.Open(Win(root / "bad" / name), "Anna", "anna-pw")) << name;
+    }
+}
+
+// An ini file that is there but is no regular file is not reported missing; a pipe is not waited on.
+TEST_F(DatabaseOpen, AnIniFileThatIsNoRegularFileSaysSo) {
+    const auto pipe = root / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directories(root / "folder.ini");
+    const struct {
+        std::filesystem::path file;
+        const char* why;
+    } cases[] = {
+        {pipe, "the file is not a regular file"},
+        {root / "folder.ini", "the file is not a regular file"},
+        {root / "absent.ini", "the file does not exist"},
+    };
+    for (const auto& c : cases) {
+        try {
+            SrcSafeIni::Read(c.file);
+            ADD_FAILURE() << c.file << " was read";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), err::InvalidIni);
+            EXPECT_EQ(e.Description(), "Invalid SRCSAFE.INI file " + c.file.string() + ": " + c.why);
+        }
     }
 }
 
