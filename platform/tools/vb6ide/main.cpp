@@ -64,7 +64,12 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : 2; // --help answers 0, a bad command line 2
+        if (e.get_exit_code() == 0)
+            return app.exit(e); // --help
+        // A bad command line, named as the program's other messages are.
+        std::cerr << "vb6ide: " << win::LinesForTerminal(e.what())
+                  << "\nRun with --help for more information.\n";
+        return 2;
     }
 
     // Every action is read and checked before a project is opened: a bad one changes nothing.
