@@ -34,12 +34,25 @@ std::string Unquoted(std::string text) {
     return text;
 }
 
-constexpr const char* kListUsage = "list tree|references|queue|info|status|title|menu|options";
 constexpr const char* kWatchUsage = "watch inbox [<ticks>] | watch inbox for <seconds>";
 
-// The words of the actions that name one of a fixed set, for their checks and their handlers alike.
-void CheckListed(const std::string& what) {
-    actions::Choice(what, {"tree", "references", "queue", "info", "status", "title", "menu", "options"});
+// What "list" prints, named by the word of the same place in kListed: the one home of those words,
+// for the usage, the check and the handler.
+enum class Listed { Tree, References, Queue, Info, Status, Title, Menu, Options };
+constexpr std::array<std::string_view, 8> kListed{"tree",   "references", "queue", "info",
+                                                  "status", "title",      "menu",  "options"};
+static_assert(static_cast<std::size_t>(Listed::Options) + 1 == kListed.size());
+
+std::string ListUsage() {
+    std::string usage = "list ";
+    for (const auto word : kListed)
+        usage += std::string(word) + (word == kListed.back() ? "" : "|");
+    return usage;
+}
+
+// The place in kListed of list's word, for the check and the handler alike.
+std::size_t ListedNamed(const std::string& word) {
+    return actions::Choice(word, kListed);
 }
 
 bool On(const std::string& word) {
@@ -63,6 +76,28 @@ struct WatchPlan {
     bool realTime = false;
     int count = 1;
 };
+
+// A queue row is named by its number, from 1, or by its project.
+std::invalid_argument NoQueueRow(const std::string& row) {
+    return std::invalid_argument("no queue row \"" + win::CutForMessage(row) + "\"");
+}
+
+// Refuses a row that no queue has, whatever project is open: a number below 1.
+void CheckQueueRow(const std::string& row) {
+    long number = 0;
+    const auto [end, error] = std::from_chars(row.data(), row.data() + row.size(), number);
+    if (error == std::errc() && end == row.data() + row.size() && number < 1)
+        throw NoQueueRow(row);
+}
+
+// An entry of the queue's pop-up menu, by its caption; its entries are the window's own, with or
+// without a project.
+ui::Menu& QueueMenuEntry(frmBuilder& window, const std::string& caption) {
+    ui::Menu* entry = window.mnuQueue.FindEntry(caption);
+    if (!entry)
+        throw std::invalid_argument("the queue's menu has no entry \"" + win::CutForMessage(caption) + "\"");
+    return *entry;
+}
 
 int ParseCount(const std::string& text, const char* what) {
     int count = 0;
@@ -145,18 +180,21 @@ actions::Verbs PlindorHost::Table(PlindorHost* self) {
          [self](W a) {
              auto& window = self->LoadedWindow();
              window.lvwQueue.UserClickItem(self->QueueRowNamed(a.words[2]));
-             ui::Menu* entry = window.mnuQueue.FindEntry(a.words[1]);
-             if (!entry)
-                 throw std::invalid_argument("the queue's menu has no entry \"" +
-                                             win::CutForMessage(a.words[1]) + "\"");
-             entry->UserClick();
+             QueueMenuEntry(window, a.words[1]).UserClick();
+         },
+         [](W a) {
+             QueueMenuEntry(ui::Default<frmBuilder>(), a.words[1]);
+             CheckQueueRow(a.words[2]);
          }},
         {"check", 2, 2, "check <row> on|off", "tick or clear a queue row's check box",
          [self](W a) {
              auto& window = self->LoadedWindow();
              window.lvwQueue.UserCheckItem(self->QueueRowNamed(a.words[1]), On(a.words[2]));
          },
-         [](W a) { On(a.words[2]); }},
+         [](W a) {
+             CheckQueueRow(a.words[1]);
+             On(a.words[2]);
+         }},
         {"key", 2, 2, "key <view> <key>",
          "press a key in the tree, references or queue (\"F5\", \"Ctrl+Up\")",
          [self](W a) { self->Key(ViewNamed(a.words[1]), KeyNamed(a.words[2])); },
@@ -173,10 +211,10 @@ actions::Verbs PlindorHost::Table(PlindorHost* self) {
              self->Watch(plan.realTime, plan.count);
          },
          [](W a) { ParseWatch(a.words); }},
-        {"list", 1, 1, kListUsage,
+        {"list", 1, 1, ListUsage(),
          "print what the window shows; \"queue\" gives each row's icon\n"
          "(buildok, builderror...), \"options\" the build options",
-         [self](W a) { self->List(Lower(a.words[1])); }, [](W a) { CheckListed(a.words[1]); }},
+         [self](W a) { self->List(ListedNamed(a.words[1])); }, [](W a) { ListedNamed(a.words[1]); }},
         {"close", 0, 0, "close", "close the window (a changed build project asks to be saved)",
          [self](W) {
              auto& window = self->LoadedWindow();
@@ -287,7 +325,7 @@ ui::ListItem& PlindorHost::QueueRowNamed(const std::string& row) {
         if (item->Text() == row || SamePath(item->SubItems(1), row) ||
             SamePath(GetFileFromPath(item->SubItems(1)), row))
             return *item;
-    throw std::invalid_argument("no queue row \"" + win::CutForMessage(row) + "\"");
+    throw NoQueueRow(row);
 }
 
 void PlindorHost::Click(const std::vector<std::string>& w) {
@@ -385,18 +423,22 @@ void PlindorHost::WatchInboxFor(int seconds) {
         throw std::invalid_argument("watching stopped: the request folder cannot be read");
 }
 
-void PlindorHost::List(const std::string& what) {
+void PlindorHost::List(std::size_t what) {
     auto& window = Window();
     // Names come from files: a control character in one is shown as \xHH, as the event log shows it,
     // so that it cannot move the terminal's cursor or start a line of its own.
     const auto shown = [](const std::string& text) { return EscapeControls(text); };
-    if (what == "title") {
+    switch (static_cast<Listed>(what)) {
+    case Listed::Title:
         m_out << shown(window.Caption()) << '\n';
-    } else if (what == "status") {
+        break;
+    case Listed::Status: {
         auto& panels = window.stbStatus.GetPanels();
         m_out << "Status: " << shown(panels.Item(1).Text()) << '\n'
               << "Folder: " << shown(panels.Item(2).Text()) << '\n';
-    } else if (what == "tree") {
+        break;
+    }
+    case Listed::Tree: {
         const std::function<void(ui::Node&, int)> print = [&](ui::Node& node, int depth) {
             m_out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << shown(node.Text());
             if (!node.Image().empty())
@@ -408,7 +450,9 @@ void PlindorHost::List(const std::string& what) {
         for (auto* node : window.tvwProjects.GetNodes().Items())
             if (!node->Parent())
                 print(*node, 0);
-    } else if (what == "references") {
+        break;
+    }
+    case Listed::References:
         m_out << "References of "
               << (window.ShownReferencesPath().empty() ? "(none)" : shown(window.ShownReferencesPath()))
               << '\n';
@@ -418,24 +462,27 @@ void PlindorHost::List(const std::string& what) {
                   << shown(row->SubItems(4)) << " | " << shown(row->SubItems(5)) << "  [" << row->SmallIcon()
                   << "]\n";
         }
-    } else if (what == "queue") {
+        break;
+    case Listed::Queue:
         for (auto* row : window.lvwQueue.GetListItems().Items())
             m_out << shown(row->Text()) << ". [" << (row->Checked() ? "x" : " ") << "] "
                   << shown(row->SubItems(1)) << " | " << shown(row->SubItems(2)) << " | "
                   << shown(row->SubItems(3)) << " | " << shown(row->SubItems(4)) << "  [" << row->SmallIcon()
                   << "]\n";
-    } else if (what == "info") {
+        break;
+    case Listed::Info:
         m_out << "Project Name : " << shown(window.lblProjectName.Caption()) << '\n'
               << "Filename : " << shown(window.lblFilename.Caption()) << '\n'
               << "Version : " << shown(window.lblVersion.Caption()) << '\n'
               << "Compatable with : " << shown(window.lblCompatability.Caption()) << '\n'
               << "Binary File : " << shown(window.lblBinary.Caption()) << '\n';
-    } else if (what == "menu") {
+        break;
+    case Listed::Menu:
         ListMenu();
-    } else if (what == "options") {
+        break;
+    case Listed::Options:
         ListOptions();
-    } else {
-        throw std::invalid_argument(std::string("usage: ") + kListUsage);
+        break;
     }
 }
 

@@ -71,7 +71,8 @@ private:
     void Key(std::size_t view, const ui::KeyStroke& key);
     // realTime: for count seconds of real time, else count looks on a virtual clock.
     void Watch(bool realTime, int count);
-    void List(const std::string& what);
+    // what: the place of list's word among its words (tree, references, queue...).
+    void List(std::size_t what);
     void ListMenu();
     void ListOptions();
     void StartWatching();

@@ -196,6 +196,20 @@ TEST_F(PlindorTest, AReplyNamedByTheTitleReachesTheQuestionPastTheSplitterMessag
     EXPECT_EQ(run.output.find("Built 3 components."), std::string::npos) << run.output;
 }
 
+// Where the VB program is not registered, a file dialog asks for it first: a reply named for the
+// build's question passes it (the dialog is cancelled) and the message that follows it.
+TEST_F(PlindorTest, AReplyNamedForTheQuestionPassesTheFileDialogAskingForTheVBProgram) {
+    RegistryTools::subSetRegistryValue(frmBuilder::VBCommandKey, "", "");
+    const auto run = Plindor({"Demo.bpf", "--answer", "PLINDOR=No", "--do", "list status"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[Please enter path to Visual Basic executable file] path (empty to cancel): "
+                              "(cancelled)\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("continue with your build?\n  (Yes/No, Enter = Yes) No\n"), std::string::npos)
+        << run.output;
+}
+
 TEST_F(PlindorTest, WatchingTheInboxServesARequestDroppedIntoTheBuilderFolder) {
     RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
     const auto store = mail::MailStore::OfMachine();
@@ -256,6 +270,9 @@ TEST_F(PlindorTest, ABadActionIsAUsageErrorBeforeTheBuild) {
         {{"Demo.bpf", "--do", "watch outbox"},
          "plindor: --do: usage: watch inbox [<ticks>] | watch inbox for <seconds>\n"},
         {{"Demo.bpf", "--do", "check 1 maybe"}, "plindor: --do: \"maybe\" is not one of: on, off\n"},
+        {{"Demo.bpf", "--do", "check 0 on"}, "plindor: --do: no queue row \"0\"\n"},
+        {{"Demo.bpf", "--do", "queue \"Move Up\" -1"}, "plindor: --do: no queue row \"-1\"\n"},
+        {{"Demo.bpf", "--do", "queue bogus 1"}, "plindor: --do: the queue's menu has no entry \"bogus\"\n"},
         {{"Demo.bpf", "--do", "key queue Nokey"}, "plindor: --do: \"Nokey\" is no key\n"},
         {{"Demo.bpf", "--do", "key outside F5"},
          "plindor: --do: \"outside\" is not one of: tree, references, queue\n"},

@@ -42,8 +42,8 @@ bool ConsoleUser::PersonAtTerminal() {
 
 namespace {
 
-// A scripted reply in the form "<dialog>=<reply>": the text before the first "=" names a dialog only
-// when it holds no quote and is no form command (what a person types may hold "=": "x=1",
+// A scripted reply in the form "<dialog>=<reply>": the text before the first "=" may name a dialog
+// only when it holds no quote and is no form command (what a person types may hold "=": "x=1",
 // type txtUrl "a?b=c"). Both parts trimmed; an empty name names no dialog.
 struct NamedReply {
     std::string_view dialog;
@@ -58,6 +58,59 @@ std::optional<NamedReply> SplitNamedReply(std::string_view line) {
     if (name.find('"') != std::string_view::npos || IsUserCommand(name))
         return std::nullopt;
     return NamedReply{name, vb::TrimSpace(line.substr(equals + 1))};
+}
+
+// A letter or digit of a word (any byte of a character beyond ASCII counts as a letter).
+bool InWord(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return std::isalnum(byte) != 0 || c == '_' || byte >= 0x80;
+}
+
+// The words of a name, up to 2.
+int WordsUpToTwo(std::string_view text) {
+    int words = 0;
+    for (std::size_t i = 0; i < text.size() && words < 2; ++i)
+        if (InWord(text[i]) && (i == 0 || !InWord(text[i - 1])))
+            ++words;
+    return words;
+}
+
+// Whether name names the dialog of this title, prompt or form name (the rule is stated in
+// ConsoleUser.h): its start, case aside, that ends where a word of it ends, of two words or more or
+// else the whole of its words.
+bool Names(std::string_view text, std::string_view name) {
+    if (!vb::StartsWithNoCase(text, name))
+        return false;
+    const std::string_view rest = text.substr(name.size());
+    if (!rest.empty() && InWord(rest.front()) && InWord(name.back()))
+        return false; // ends inside a word
+    return WordsUpToTwo(name) >= 2 || std::none_of(rest.begin(), rest.end(), InWord);
+}
+
+// Whether the text before "=" reads as a dialog's name rather than as typed text: words separated by
+// blanks, each perhaps followed by punctuation ("Save your Builder project?", "PLINDOR"), and not a
+// single word of one or two letters ("x=1"). "C:\Data\a" and "Text1.Text" do not.
+bool ReadsAsAName(std::string_view name) {
+    std::size_t words = 0;
+    std::size_t firstWord = 0;
+    std::size_t i = 0;
+    while (i < name.size()) {
+        if (std::isspace(static_cast<unsigned char>(name[i])) != 0) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < name.size() && InWord(name[i]))
+            ++i;
+        if (i == start)
+            return false; // punctuation before a word
+        if (words++ == 0)
+            firstWord = i - start;
+        for (; i < name.size() && std::isspace(static_cast<unsigned char>(name[i])) == 0; ++i)
+            if (InWord(name[i]))
+                return false; // a word after punctuation: "C:\Data", "Text1.Text"
+    }
+    return words >= 2 || (words == 1 && firstWord >= 3);
 }
 
 // The button of a message box that a typed reply names (its name or first letters, or its number).
@@ -84,20 +137,22 @@ std::optional<std::string> ConsoleUser::ReadLine(const Dialog& dialog) {
     if (named->dialog.empty())
         return std::string(named->reply);
     const bool namesThis = std::any_of(dialog.names.begin(), dialog.names.end(),
-                                       [&](const auto& n) { return vb::StartsWithNoCase(n, named->dialog); });
+                                       [&](const auto& n) { return Names(n, named->dialog); });
     // A notice takes only its own button: a reply it cannot take is for a dialog after it that
     // shares its title or the start of its prompt.
     const bool taken =
         namesThis && (!dialog.notice || named->reply.empty() || ButtonFor({*dialog.notice}, named->reply));
     if (taken)
         return std::string(named->reply);
-    if (dialog.notice) { // left for the dialog it names
+    // Typed text that holds "=" is taken whole by a dialog that takes text: by a menu always (an
+    // entry's caption may hold "="), by an input box or a file dialog unless it reads as a name.
+    if (dialog.freeText && (dialog.menu || !ReadsAsAName(named->dialog)))
+        return reply;
+    if (dialog.notice || dialog.freeText) { // left for the dialog it names; this one takes its default
         m_in.clear();
         m_in.seekg(start);
         return std::nullopt;
     }
-    if (dialog.freeText)
-        return reply;
     Refuse("the reply \"" + win::CutForMessage(reply) + "\" is for another dialog");
 }
 
@@ -276,7 +331,7 @@ Menu* ConsoleUser::PopupMenu(Form&, Menu& menu) {
     };
     list(menu, 0);
     m_out << "  choice (empty to dismiss): " << std::flush;
-    const auto line = ReadLine({{}, std::nullopt, true});
+    const auto line = ReadLine({{}, std::nullopt, true, true});
     if (!line || line->empty()) {
         if (m_mode == Mode::Answers)
             m_out << "(dismissed)\n";

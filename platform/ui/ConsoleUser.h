@@ -15,20 +15,30 @@
 // out (the defaults are taken, as in Defaults mode). Each reply is written after its prompt and the line
 // ended, as a person's typing would show.
 //
-// A reply may name the dialog it is for: "<dialog>=<reply>", where <dialog> is the start of the
-// dialog's title or prompt (a form's caption or name), compared without regard to case ("Save your
-// Builder project?=No"). A reply has that form only when the text before its first "=" holds no double
-// quote and does not start with a form command's word (IsUserCommand: click, type, key, select...):
-// type txtUrl "a.asp?b=c" is a command, and what is typed into a dialog keeps its "=" ("x=1" for an
-// input box). A dialog whose title starts with a command's word ("Select ...") is named by its prompt
-// or its form's name. A reply that starts with "=" names no dialog: "=a=b" replies "a=b".
+// A reply may name the dialog it is for: "<dialog>=<reply>". The text before its first "=" names a
+// dialog when, case aside, it is the start of the dialog's title or prompt (a form's caption or name)
+// and ends where a word of it ends; a part of a word never names a dialog. One word names a dialog
+// only when it is the whole of that text but for punctuation after it ("PLINDOR=No" for the title
+// "Plindor", "Expression=x" for the prompt "Expression:"): a single word is too short a start to be
+// sure of, and "x=1" would otherwise be taken for the input box "X position". A longer start is whole
+// words: "You are attempting=Yes" and "Error Building=Cancel" name those questions, "e=mc2.0" names no
+// dialog whose prompt is "Enter version...". A reply has that form only when the text before its
+// first "=" holds no double quote and does not start with a form command's word (IsUserCommand:
+// click, type, key, select...): type txtUrl "a.asp?b=c" is a command. A dialog whose title starts
+// with a command's word ("Select ...") is named by its prompt or its form's name. A reply that starts
+// with "=" names no dialog: "=a=b" replies "a=b".
 // Where a reply in that form goes:
 //   - a dialog it names takes the text after "=", except a notice (a message box with only one
 //     button, such as a message that a control is missing), which takes it only when it is empty or
 //     its button, so that "Plindor=No" is not taken by a notice that merely shares that title;
 //   - a notice lets any other such reply pass to the next dialog, and takes its button;
-//   - an input box, a file dialog or a pop-up menu that it does not name takes the whole line, as it
-//     did before replies could name a dialog ("x=1");
+//   - an input box or a file dialog that it does not name takes the whole line as typed ("x=1",
+//     "C:\Data\a=b.txt") unless the text before "=" reads as a dialog's name: words separated by
+//     blanks, each perhaps followed by punctuation, other than one word of one or two letters. Such a
+//     reply is for the dialog it names: it passes, as past a notice, and this dialog takes what it
+//     takes without a reply (an input box and a file dialog are cancelled). "PLINDOR=No" passes a
+//     file dialog asking for a program to reach the question it names;
+//   - a pop-up menu takes the whole line (an entry's caption may hold "=");
 //   - a message box with several buttons or a modal form that it does not name refuses it (none of
 //     their replies holds "=").
 //
@@ -76,12 +86,13 @@ public:
 
 private:
     // What a scripted reply may name a dialog by, and what the dialog does with a reply named for
-    // another dialog: a notice lets it pass, a dialog that takes free text takes the whole line, any
-    // other refuses it.
+    // another dialog: a notice lets it pass, a dialog that takes free text takes the whole line as
+    // typed (or, but for a menu, lets it pass when it reads as a name), any other refuses it.
     struct Dialog {
         std::vector<std::string> names;
         std::optional<int> notice{}; // the only button of a notice
         bool freeText = false;       // an input box, a file dialog, a pop-up menu
+        bool menu = false;           // a pop-up menu
     };
 
     // The next line typed or scripted, nothing when none comes (the dialog takes its default). In

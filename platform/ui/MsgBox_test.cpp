@@ -368,11 +368,12 @@ public:
 };
 
 // Which dialog takes a scripted reply that holds "=". Only a reply whose text before "=" is neither
-// quoted nor a form command names a dialog; every other line is the reply as it is typed, as before
-// replies could name dialogs. A named reply reaches a dialog it names whose replies include it: a
-// notice that shares the title lets it pass.
+// quoted nor a form command names a dialog, by whole words of its title, prompt or name; every other
+// line is the reply as it is typed, as before replies could name dialogs. A named reply reaches a
+// dialog it names whose replies include it: a notice that shares the title, or an input box or a file
+// dialog it does not name, lets it pass.
 TEST(ConsoleUser, AReplyWithEqualsNamesADialogOnlyInItsOwnForm) {
-    enum class Kind { Input, File, Notice, Question, Form, Menu };
+    enum class Kind { Input, File, Notice, Question, Form, Menu, Position, Version, Program, Failure };
     struct Case {
         const char* name;
         const char* replies;
@@ -422,6 +423,28 @@ TEST(ConsoleUser, AReplyWithEqualsNamesADialogOnlyInItsOwnForm) {
          "The splitter=No\n",
          {Kind::Notice},
          {"OK"}},
+        // a part of a word, or a word that is not the whole title, names no dialog
+        {"the first letter of a prompt", "e=mc2.0\n", {Kind::Version}, {"e=mc2.0"}},
+        {"the first word of a title", "x=1\n", {Kind::Position}, {"x=1"}},
+        {"the start of a word, at an input box", "Evalu=1\n", {Kind::Input}, {"(cancelled)"}},
+        {"one word of a longer prompt",
+         "Error=Cancel\n",
+         {Kind::Failure},
+         {"refused: the reply \"Error=Cancel\" is for another dialog"}},
+        {"whole words of a prompt", "error building=Cancel\n", {Kind::Failure}, {"Cancel"}},
+        {"whole words of a prompt, with its punctuation", "Expression:=x\n", {Kind::Input}, {"x"}},
+        {"the whole title of two words", "x position=7\n", {Kind::Position}, {"7"}},
+        // a named reply is taken only by the dialog it names
+        {"past a file dialog and a notice to the question",
+         "PLINDOR=No\n",
+         {Kind::Program, Kind::Notice, Kind::Question},
+         {"(cancelled)", "OK", "No"}},
+        {"past an input box to the question",
+         "You are attempting=No\n",
+         {Kind::Input, Kind::Question},
+         {"(cancelled)", "No"}},
+        {"typed text that does not read as a name", "Text1.Text=5\n", {Kind::Input}, {"Text1.Text=5"}},
+        {"a file's name that does not read as a name", "../a=b.txt\n", {Kind::Program}, {"../a=b.txt"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -461,6 +484,25 @@ TEST(ConsoleUser, AReplyWithEqualsNamesADialogOnlyInItsOwnForm) {
                     results.push_back(chosen ? chosen->Caption() : "(dismissed)");
                     break;
                 }
+                case Kind::Position:
+                    results.push_back(user.InputBox({"Where?", "X position", "0"}).value_or("(cancelled)"));
+                    break;
+                case Kind::Version:
+                    results.push_back(
+                        user.InputBox(
+                                {"Enter version number for components in this build (x.x.x).", "Plindor", ""})
+                            .value_or("(cancelled)"));
+                    break;
+                case Kind::Program: {
+                    ui::FileRequest program;
+                    program.Title = "Please enter path to Visual Basic executable file";
+                    results.push_back(user.FileDialog(program).value_or("(cancelled)"));
+                    break;
+                }
+                case Kind::Failure:
+                    results.push_back(ui::AnswerName(
+                        user.MessageBox({"Error Building C:\\a.vbp Continue?", ui::vbOKCancel, "Plindor"})));
+                    break;
                 }
             } catch (const ui::ReplyRefused& e) {
                 results.push_back(std::string("refused: ") + e.what());

@@ -115,6 +115,10 @@ long Number(const std::string& word) {
 }
 
 std::size_t Choice(std::string_view word, std::initializer_list<std::string_view> choices) {
+    return Choice(word, std::span<const std::string_view>(choices.begin(), choices.size()));
+}
+
+std::size_t Choice(std::string_view word, std::span<const std::string_view> choices) {
     std::size_t place = 0;
     std::string names;
     for (const auto choice : choices) {
@@ -184,14 +188,22 @@ std::string Verbs::Help() const {
 
 Verb AnswerVerb(std::string help) {
     // Which reply names its dialog, as ui::ConsoleUser reads it.
-    help += "\n\"<dialog>=<reply>\" names the dialog by the start of its\n"
-            "title or prompt (any case), unless the text before \"=\"\n"
-            "holds a quote or starts with a form command (type, click,\n"
-            "key...): those, and \"x=1\", are replies as typed. A message\n"
-            "with only OK takes only OK and lets another named reply\n"
-            "pass; an input box, a file dialog or a menu takes a reply\n"
-            "named for another dialog whole; other dialogs refuse it.\n"
-            "\"=a=b\" replies \"a=b\"";
+    help += "\n\"<dialog>=<reply>\" names a dialog by the start of its title,\n"
+            "prompt or form name, in any case and in whole words: two\n"
+            "words or more (\"Error Building=Cancel\", \"You are\n"
+            "attempting=Yes\"), or one word that is all of it but for\n"
+            "punctuation (\"PLINDOR=No\" for the title Plindor). A part of\n"
+            "a word or one word of a longer text names no dialog:\n"
+            "\"e=mc2\" for \"Enter version...\" and \"x=1\" for \"X position\"\n"
+            "are typed as they are. Nor does a text before \"=\" with a\n"
+            "quote or a form command (type, click, key...). A dialog\n"
+            "that a named reply does not name: a message with only OK\n"
+            "takes OK and lets it pass; an input box or a file dialog\n"
+            "lets it pass (and is cancelled) when the text before \"=\"\n"
+            "reads as a name, words but not one of one or two letters\n"
+            "(\"PLINDOR=No\"), and takes it whole otherwise (\"x=1\",\n"
+            "\"C:\\a=b.txt\"); a menu takes it whole; other dialogs refuse\n"
+            "it. \"=a=b\" replies \"a=b\"";
     return {"answer", 1, 1, "answer <reply>", std::move(help), [](const Action&) {
                 throw std::invalid_argument("an answer must follow an action");
             }};
@@ -201,6 +213,21 @@ namespace {
 
 bool IsAnswer(const Action& action) {
     return !action.words.empty() && vb::EqualsAsciiNoCase(action.words[0], "answer");
+}
+
+// For an answer of several words: that a reply with blanks is one word in double quotes, shown on
+// the words given.
+std::string QuotingHint(const std::vector<std::string>& words) {
+    if (words.size() <= 2)
+        return {};
+    std::string reply;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        if (i > 1)
+            reply += ' ';
+        for (const char c : words[i])
+            reply += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return "; a reply with blanks goes in double quotes: answer \"" + win::CutForMessage(reply) + "\"";
 }
 
 } // namespace
@@ -225,7 +252,7 @@ void CheckActions(const Verbs& verbs, const std::vector<Action>& actions) {
             if (!afterAction)
                 throw ActionError(action.where + ": an answer must follow an action");
             if (action.words.size() != 2)
-                throw ActionError(action.where + ": usage: answer <reply>");
+                throw ActionError(action.where + ": usage: answer <reply>" + QuotingHint(action.words));
             CheckReply(action.words[1], action.where);
             continue;
         }

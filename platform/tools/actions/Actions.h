@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,7 @@ long Number(const std::string& word);
 // The place of word among choices, compared without regard to case; throws std::invalid_argument
 // naming the word and the choices ("\"maybe\" is not one of: on, off").
 std::size_t Choice(std::string_view word, std::initializer_list<std::string_view> choices);
+std::size_t Choice(std::string_view word, std::span<const std::string_view> choices);
 
 struct Verb {
     std::string name;

@@ -192,7 +192,8 @@ TEST_F(Host, TheTableChecksTheWordsAndRunsTheVerb) {
         {"fly away\n", "s:1: unknown action \"fly\""},
         {std::string(300, 'z') + "\n", "s:1: unknown action \"" + std::string(200, 'z') + "...\""},
         {"answer Yes\n", "s:1: an answer must follow an action"},
-        {"say x\nanswer Yes No\n", "s:2: usage: answer <reply>"},
+        {"say x\nanswer Yes No\n",
+         "s:2: usage: answer <reply>; a reply with blanks goes in double quotes: answer \"Yes No\""},
         {"say x\nanswer Yes\n", "s:1: no dialog asked for the answer \"Yes\""},
         {"ask\nanswer Yes\nanswer No\n", "s:1: no dialog asked for the answer \"No\""},
         {"ask\nanswer Maybe\n", "s:1: \"Maybe\" is not one of the dialog's replies (Yes/No/Cancel)"},
@@ -205,7 +206,12 @@ TEST_F(Host, EveryActionIsCheckedBeforeTheFirstRuns) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"say one\nfly away\n", "s:2: unknown action \"fly\""},
         {"say one\nsay\n", "s:2: usage: say <text>"},
-        {"say one\nask\nanswer Yes No\n", "s:3: usage: answer <reply>"},
+        {"say one\nask\nanswer Yes No\n",
+         "s:3: usage: answer <reply>; a reply with blanks goes in double quotes: answer \"Yes No\""},
+        {"say one\nask\nanswer\n", "s:3: usage: answer <reply>"},
+        {"say one\nask\nanswer Set \"\"\"A\"\"\" x.bpf\n",
+         "s:3: usage: answer <reply>; a reply with blanks goes in double quotes: answer \"Set \"\"A\"\" "
+         "x.bpf\""},
         // The words a verb checks itself: a word from a fixed set, a number.
         {"say one\nturn maybe\n", "s:2: \"maybe\" is not one of: on, off"},
         {"say one\nturn ON 2\nturn off twice\n", "s:3: \"twice\" is not a number"},
@@ -261,28 +267,35 @@ TEST_F(Host, RepliesEndTheirPromptsLineAndARefusedReplyStopsTheAction) {
 }
 
 TEST_F(Host, HelpIsPrintedFromTheTable) {
-    EXPECT_EQ(verbs.Help(), "  ask [<title>]                       shows a question\n"
-                            "                                      and prints the reply\n"
-                            "  a-very-long-verb <with> <many> <words>\n"
-                            "                                      help\n"
-                            "  say <text>\n"
-                            "  turn on|off [<times>]\n"
-                            "  answer <reply>                      answers the next dialog\n"
-                            "                                      \"<dialog>=<reply>\" names the dialog by "
-                            "the start of its\n"
-                            "                                      title or prompt (any case), unless the "
-                            "text before \"=\"\n"
-                            "                                      holds a quote or starts with a form "
-                            "command (type, click,\n"
-                            "                                      key...): those, and \"x=1\", are "
-                            "replies as typed. A message\n"
-                            "                                      with only OK takes only OK and lets "
-                            "another named reply\n"
-                            "                                      pass; an input box, a file dialog or a "
-                            "menu takes a reply\n"
-                            "                                      named for another dialog whole; other "
-                            "dialogs refuse it.\n"
-                            "                                      \"=a=b\" replies \"a=b\"\n");
+    EXPECT_EQ(
+        verbs.Help(),
+        "  ask [<title>]                       shows a question\n"
+        "                                      and prints the reply\n"
+        "  a-very-long-verb <with> <many> <words>\n"
+        "                                      help\n"
+        "  say <text>\n"
+        "  turn on|off [<times>]\n"
+        "  answer <reply>                      answers the next dialog\n"
+        "                                      \"<dialog>=<reply>\" names a dialog by the start of its "
+        "title,\n"
+        "                                      prompt or form name, in any case and in whole words: two\n"
+        "                                      words or more (\"Error Building=Cancel\", \"You are\n"
+        "                                      attempting=Yes\"), or one word that is all of it but for\n"
+        "                                      punctuation (\"PLINDOR=No\" for the title Plindor). A part "
+        "of\n"
+        "                                      a word or one word of a longer text names no dialog:\n"
+        "                                      \"e=mc2\" for \"Enter version...\" and \"x=1\" for \"X "
+        "position\"\n"
+        "                                      are typed as they are. Nor does a text before \"=\" with a\n"
+        "                                      quote or a form command (type, click, key...). A dialog\n"
+        "                                      that a named reply does not name: a message with only OK\n"
+        "                                      takes OK and lets it pass; an input box or a file dialog\n"
+        "                                      lets it pass (and is cancelled) when the text before \"=\"\n"
+        "                                      reads as a name, words but not one of one or two letters\n"
+        "                                      (\"PLINDOR=No\"), and takes it whole otherwise (\"x=1\",\n"
+        "                                      \"C:\\a=b.txt\"); a menu takes it whole; other dialogs "
+        "refuse\n"
+        "                                      it. \"=a=b\" replies \"a=b\"\n");
     EXPECT_EQ(verbs.UsageOf("SAY"), "say <text>");
 }
 

@@ -201,6 +201,7 @@ TEST_F(Vb6Ide, ABadCommandLineExitsWith2) {
                                                  {"--script"}}) {
         const auto run = RunIde(args);
         EXPECT_EQ(run.exitCode, 2) << args.front() << "\n" << run.output;
+        EXPECT_EQ(run.output.rfind("vb6ide: ", 0), 0u) << run.output;
     }
 }
 
@@ -219,8 +220,9 @@ TEST_F(Vb6Ide, ABadActionAnywhereIsAUsageErrorBeforeAnythingIsDone) {
          "vb6ide: --do: unknown action \"frobnicate\""},
         {{group, "--do", edit, "--do", "save", "--do", "save DemoApp DemoLib"},
          "vb6ide: --do: usage: save [<project>]"},
-        {{group, "--do", edit, "--do", "save", "--do", "answer Yes No"},
-         "vb6ide: --do: usage: answer <reply>"},
+        {{group, "--do", edit, "--do", "save", "--do", "answer CorLib Set.bpf"},
+         "vb6ide: --do: usage: answer <reply>; a reply with blanks goes in double quotes: answer \"CorLib "
+         "Set.bpf\""},
         {{group, "--do", "answer Yes", "--do", edit}, "vb6ide: --do: an answer must follow an action"},
         {{group, "--script", scriptFile},
          "vb6ide: " + scriptFile + ":3: unknown action \"fly\"",
