@@ -3,7 +3,8 @@
 # example project group, as a user would use it. It sets up a fresh machine folder, installs and
 # registers the add-in, opens the group and runs a working session: error handling into a module
 # and a form, line numbers, a comment header, error handling out of another module, compiling,
-# saving; then it shows what changed. Everything it made stays in the folder it names at the end.
+# saving; then it shows what changed. It works in a machine folder of its own under $TMPDIR (else
+# /tmp), removed when it ends.
 #   DEMO_PRESET=asan   build and run that preset's programs (default dev)
 #   DEMO_BUILD=<dir>   run the programs built in that folder, without set-up or build
 set -euo pipefail
@@ -39,6 +40,8 @@ for program in "$ide" "$reg" "$bin/platform/sourcesafe/tamsik-ss" "$bin/builder/
 done
 
 machine="$(mktemp -d "${TMPDIR:-/tmp}/pilvex-demo.XXXXXX")"
+# Source control leaves read-only copies behind; the folder goes whole however the demo ends.
+trap 'chmod -R u+w "$machine"; rm -rf "$machine"' EXIT
 export TAMSIK_MACHINE="$machine"
 drive="$machine/drive_c"
 addin="$drive/Program Files/Pilvex"
@@ -193,5 +196,4 @@ logs="$bin/builder/Logs"
   cat "$logs/"*.log | tail -12 | sed 's/^/  /'
 )
 
-say "Done. The machine folder with everything the demo made: $machine"
-echo "  (C:\\Projects\\Work is the edited group, C:\\Projects\\Before the original; remove the folder when done)"
+say "Done."
