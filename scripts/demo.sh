@@ -21,10 +21,11 @@ else
   # about 22 minutes of processor time to compile (measured: 1080 s user and 220 s system).
   say "Building vb6ide, the add-in and the registry tool (the first run takes about 3 minutes on 8 idle cores)"
   cmake --preset "$preset" >/dev/null
+  # dorrin, the to-do list component, only for the README's examples, which register it.
   # Quiet while the build is clean; on a failure, the compiler's and linker's messages and nothing else.
   build_log="$(mktemp)"
   if ! cmake --build --preset "$preset" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
-    --target vb6ide pilvex pilvex_server tamsik-reg tamsik-ss plindor regsvr32 TamsikSplitter >"$build_log" 2>&1; then
+    --target vb6ide pilvex pilvex_server tamsik-reg tamsik-ss plindor regsvr32 TamsikSplitter dorrin >"$build_log" 2>&1; then
     grep -E '^FAILED: |: (fatal )?error: |undefined reference|^ninja: build stopped' "$build_log" || tail -n 40 "$build_log"
     rm -f "$build_log"
     echo "demo: the build failed" >&2

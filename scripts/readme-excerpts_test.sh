@@ -136,6 +136,7 @@ failed="$scratch/failed.txt"
   set +euo pipefail
   cd "$root" || exit 1
   # A block whose last command failed fails as a whole too: that is written down once.
+  # shellcheck disable=SC2016,SC2317
   note_failure() {
     [[ $BASH_COMMAND == 'source "$block"'* ]] || echo "$1 ${block##*/} ${BASH_COMMAND//$'\n'/ }" >>"$failed"
   }
