@@ -3,7 +3,8 @@
 # example project group, as a user would use it. It sets up a fresh machine folder, installs and
 # registers the add-in, opens the group and runs a working session: error handling into a module
 # and a form, line numbers, a comment header, error handling out of another module, compiling,
-# saving; then it shows what changed. Everything it made stays in the folder it names at the end.
+# saving; then it shows what changed. It works in a machine folder of its own under $TMPDIR (else
+# /tmp), removed when it ends.
 #   DEMO_PRESET=asan   build and run that preset's programs (default dev)
 #   DEMO_BUILD=<dir>   run the programs built in that folder, without set-up or build
 set -euo pipefail
@@ -20,10 +21,11 @@ else
   # about 22 minutes of processor time to compile (measured: 1080 s user and 220 s system).
   say "Building vb6ide, the add-in and the registry tool (the first run takes about 3 minutes on 8 idle cores)"
   cmake --preset "$preset" >/dev/null
+  # dorrin, the to-do list component, only for the README's examples, which register it.
   # Quiet while the build is clean; on a failure, the compiler's and linker's messages and nothing else.
   build_log="$(mktemp)"
   if ! cmake --build --preset "$preset" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
-    --target vb6ide pilvex pilvex_server tamsik-reg tamsik-ss plindor regsvr32 TamsikSplitter >"$build_log" 2>&1; then
+    --target vb6ide pilvex pilvex_server tamsik-reg tamsik-ss plindor regsvr32 TamsikSplitter dorrin >"$build_log" 2>&1; then
     grep -E '^FAILED: |: (fatal )?error: |undefined reference|^ninja: build stopped' "$build_log" || tail -n 40 "$build_log"
     rm -f "$build_log"
     echo "demo: the build failed" >&2
@@ -39,6 +41,8 @@ for program in "$ide" "$reg" "$bin/platform/sourcesafe/tamsik-ss" "$bin/builder/
 done
 
 machine="$(mktemp -d "${TMPDIR:-/tmp}/pilvex-demo.XXXXXX")"
+# Source control leaves read-only copies behind; the folder goes whole however the demo ends.
+trap 'chmod -R u+w "$machine"; rm -rf "$machine"' EXIT
 export TAMSIK_MACHINE="$machine"
 drive="$machine/drive_c"
 addin="$drive/Program Files/Pilvex"
@@ -193,5 +197,4 @@ logs="$bin/builder/Logs"
   cat "$logs/"*.log | tail -12 | sed 's/^/  /'
 )
 
-say "Done. The machine folder with everything the demo made: $machine"
-echo "  (C:\\Projects\\Work is the edited group, C:\\Projects\\Before the original; remove the folder when done)"
+say "Done."

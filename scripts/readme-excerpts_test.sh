@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The README's excerpts of what the programs print, compared with what they print today: the build
-# manager's listings, run as the README runs them, and the demo's closing part (scripts/demo.sh on the
-# programs already built). Everything runs in a temporary folder: its own machine folder
-# (TAMSIK_MACHINE), a copy of the examples; the checkout is left as it was.
+# The README's commands, run in order in one shell as a newcomer runs them, each of which must
+# succeed; and the README's excerpts of what the programs print, compared with what they print today:
+# the build manager's listings and builds, from those commands, and the demo's closing part
+# (scripts/demo.sh on the programs already built, which must leave nothing behind). Everything runs
+# in a temporary folder: its own machine folder (TAMSIK_MACHINE), a copy of the examples and of the
+# programs; the checkout is left as it was.
 #   readme-excerpts_test.sh BUILD_DIR
 # An excerpt is an indented block of the README, found by the beginning of its first line. It matches
 # the output when its lines are the output's lines in order, leading spaces and blank lines aside,
@@ -87,53 +89,108 @@ check() {
   fi
 }
 
-cp -r "$repo/examples" "$scratch/examples"
-cd "$scratch/examples"
+# The README's command blocks, run in order in one shell from the checkout's folder, as a newcomer
+# runs them: a folder standing for the checkout, with a copy of the examples and the programs the
+# blocks use under build/dev (hard links, or copies where a link cannot be made: a program finds
+# what it uses beside itself, so a symbolic link would lead it back into the build folder).
+root="$scratch/checkout"
+mkdir -p "$root"
+cp -r "$repo/examples" "$root/examples"
+for program in platform/tools/vb6ide/vb6ide platform/win/tamsik-reg platform/tools/regsvr32/regsvr32 \
+  platform/todo/libdorrin.so builder/plindor addin/server/pilvex addin/server/Pilvex.so \
+  splitter/TamsikSplitter.ocx; do
+  mkdir -p "$root/build/dev/$(dirname "$program")"
+  ln "$bin/$program" "$root/build/dev/$program" 2>/dev/null || cp "$bin/$program" "$root/build/dev/$program"
+done
 
-# "The build manager": the VB program registered, then the listings, in the build project's folder.
-reg="$bin/platform/win/tamsik-reg"
-"$reg" set 'HKEY_CLASSES_ROOT\VisualBasic.Project\shell\open\command' "" \
-  "\"Z:$bin/platform/tools/vb6ide/vb6ide\" \"%1\"" >/dev/null
-"$reg" set 'HKEY_CLASSES_ROOT\.vbp' "" VisualBasic.Project >/dev/null
-(
-  cd builder
-  "$bin/builder/plindor" Demo.bpf --do "list tree" --do "select DemoReport.vbp" \
-    --do "list references" --do "list queue" </dev/null >"$scratch/listings.txt" 2>&1 || true
-)
-check "Plindor Projects  [vbgroup]" "$scratch/listings.txt"
-check "References of demoreport\\demoreport.vbp" "$scratch/listings.txt"
-check "1. [x] demoreport\\demoreport.vbp |" "$scratch/listings.txt"
+# Every indented block of the README into a file of its own, numbered in order, indentation removed.
+mkdir "$scratch/blocks"
+awk -v dir="$scratch/blocks" '
+  /^    / && (inblock || blank) {
+    if (!inblock) { file = sprintf("%s/%03d", dir, ++n); inblock = 1 }
+    print substr($0, 5) >file
+    next
+  }
+  { if (inblock) close(file); inblock = 0; blank = ($0 ~ /^ *$/) }' "$readme"
 
-# "A build project of your own", its commands as the README gives them, on a copy of the projects.
+# A block is a command when its first word is a program of the checkout (build/..., ../...), a
+# variable set, or a command of the shell; not run are those that build and test (bash scripts/...,
+# cmake), which run this test. The rest are excerpts of what the programs print or of files.
+commands=()
+for block in "$scratch"/blocks/*; do
+  read -r word _ <"$block"
+  case $word in
+    bash | cmake) ;;
+    build/* | ../*) commands+=("$block") ;;
+    *)
+      if [[ $word =~ ^[A-Za-z_][A-Za-z0-9_]*= ]] || command -v -- "$word" >/dev/null; then
+        commands+=("$block")
+      fi ;;
+  esac
+done
+
+# Each command that fails (not a test of && or ||) is written down with its exit code and block.
+failed="$scratch/failed.txt"
+: >"$failed"
 (
-  cp -r vb6 mine && cd mine
-  plindor="$bin/builder/plindor"
-  {
-    "$plindor" --do "drop DemoLib/DemoLib.vbp DemoApp/DemoApp.vbp" \
-      --do "queue-add DemoLib.vbp" --do "queue-add DemoApp.vbp" \
-      --do 'queue "Arrange Queued Items" 1' --do "list queue" \
-      --do 'click File "Save Build Project"' --do "answer Mine.bpf"
-    sed -i -e 's/^breakcompat=.*/breakcompat=False\r/' -e 's/^breakonerror=.*/breakonerror=True\r/' \
-      -e 's/^builddir=.*/builddir=bin\r/' Mine.bpf
-    "$plindor" --do 'click File "Open Build Project"' --do "answer Mine.bpf" --do "list options"
-    "$plindor" Mine.bpf --answer "You are attempting=Yes" --do "list queue"
-    ls bin
-  } </dev/null >"$scratch/own-build.txt" 2>&1 || true
+  set +euo pipefail
+  cd "$root" || exit 1
+  # A block whose last command failed fails as a whole too: that is written down once.
+  # shellcheck disable=SC2016,SC2317
+  note_failure() {
+    [[ $BASH_COMMAND == 'source "$block"'* ]] || echo "$1 ${block##*/} ${BASH_COMMAND//$'\n'/ }" >>"$failed"
+  }
+  trap 'note_failure $?' ERR
+  for block in "${commands[@]}"; do
+    # shellcheck disable=SC1090
+    source "$block" </dev/null >"$block.out" 2>&1
+  done
 )
-check "1. [x] Z:\\...\\DemoLib\\DemoLib.vbp |" "$scratch/own-build.txt"
-grep -q "^BuildPath : bin" "$scratch/own-build.txt" || {
+while read -r code number command; do
+  echo "FAIL: the README's command \"$command\" ended with exit code $code; its block:" >&2
+  cat "$scratch/blocks/$number" >&2
+  echo "--- what the block printed:" >&2
+  cat "$scratch/blocks/$number.out" >&2
+  failures=$((failures + 1))
+done <"$failed"
+
+# The output of the README's command block that begins with $1.
+output_of() {
+  local block
+  for block in "${commands[@]}"; do
+    if [[ "$(head -n 1 "$block")" == "$1"* ]]; then
+      echo "$block.out"
+      return
+    fi
+  done
+  echo "FAIL: the README has no command block beginning with: $1" >&2
+  echo /dev/null
+}
+
+# "The build manager": the listings of the example build project.
+listings=$(output_of 'rm -rf build/try-builder')
+check "Plindor Projects  [vbgroup]" "$listings"
+check "References of demoreport\\demoreport.vbp" "$listings"
+check "1. [x] demoreport\\demoreport.vbp |" "$listings"
+
+# "A build project of your own": the queue arranged, the options set, the build.
+check "1. [x] Z:\\...\\DemoLib\\DemoLib.vbp |" "$(output_of 'rm -rf build/mine')"
+grep -q "^BuildPath : bin" "$(output_of 'sed -i')" || {
   echo "FAIL: the own build project's options were not set" >&2
   failures=$((failures + 1))
 }
-check "[Plindor] Built 2 components." "$scratch/own-build.txt"
-grep -qx "DemoLib.dll" "$scratch/own-build.txt" || {
+check "[Plindor] Built 2 components." "$(output_of '../dev/builder/plindor Mine.bpf')"
+[ -f "$root/build/mine/bin/DemoLib.dll" ] || {
   echo "FAIL: the own build project's build did not put DemoLib.dll into bin" >&2
   failures=$((failures + 1))
 }
+# The build stopped at the broken library by the reply Cancel, before the application.
+check "1. [x] z:\\...\\demolib\\demolib.vbp |  | NOT Compatible! | ...  [builderror]" \
+  "$(output_of "printf 'Public Sub Broken()")"
 
 # The demo's closing part, on the programs built here, in a machine folder of its own.
 mkdir -p "$scratch/tmp"
-(cd "$scratch/examples/.." && TMPDIR="$scratch/tmp" DEMO_BUILD="$bin" bash "$repo/scripts/demo.sh") \
+(cd "$root" && TMPDIR="$scratch/tmp" DEMO_BUILD="$bin" bash "$repo/scripts/demo.sh") \
   </dev/null >"$scratch/demo.txt" 2>&1 || {
   echo "FAIL: scripts/demo.sh failed:" >&2
   cat "$scratch/demo.txt" >&2
@@ -141,6 +198,11 @@ mkdir -p "$scratch/tmp"
 }
 check "== plindor Demo.bpf: the latest sources got, the queue built, the registration script saved" \
   "$scratch/demo.txt"
+left=$(ls -A "$scratch/tmp")
+if [ -n "$left" ]; then
+  echo "FAIL: scripts/demo.sh left behind in \$TMPDIR: $left" >&2
+  failures=$((failures + 1))
+fi
 
 ((failures == 0)) || exit 1
 echo "readme-excerpts: OK"
