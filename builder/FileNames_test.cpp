@@ -8,6 +8,7 @@
 
 #include "builder/TestBuilder.h"
 #include "platform/vb/DateTime.h"
+#include "platform/win/TestPermissions.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ TEST_F(FileTimeTest, AmmendedTimeOfFoundMissingAndUnreadableFiles) {
     ASSERT_EQ(::mkfifo(win::ToNative("C:\\Out\\Pipe.dll").c_str(), 0600), 0);
     EXPECT_EQ(GetFileAmmendedTime("C:\\Out\\Pipe.dll"), "N/A") << "a pipe is not waited on";
     std::filesystem::permissions(native, std::filesystem::perms::none);
-    if (std::ifstream(native))
-        GTEST_SKIP() << "running with rights that read any file";
+    const win::testing::PermissionsApplyToThisThread permissions; // the superuser too
     EXPECT_EQ(GetFileAmmendedTime("C:\\Out\\App.exe"), "N/A");
 }
 

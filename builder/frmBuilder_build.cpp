@@ -169,14 +169,16 @@ BuildRun::Row BuildRun::BuildRow(int position) {
             {1020, [&] { w.SetStatus("Building " + path); }},
             {1030,
              [&] {
-                 Member = w.colMembers ? w.colMembers->Item(path) : nullptr;
+                 // A row whose project file was not read when the build project was opened (it is
+                 // missing, say) is not compiled: it fails as a failed compile does.
+                 Member = w.colMembers && w.colMembers->Exists(path) ? w.colMembers->Item(path) : nullptr;
                  if (!Member)
-                     vb::Raise(vb::err::ObjectVariableNotSet);
+                     w.msBuildFailure = "the project file could not be read";
                  ++Built;
              }},
             {1040,
              [&] {
-                 if (!w.moOptions->GetLatest())
+                 if (!Member || !w.moOptions->GetLatest())
                      return;
                  w.WriteLog("Getting latest " + path + " code");
                  w.GetLatestVersion(path);
@@ -184,14 +186,14 @@ BuildRun::Row BuildRun::BuildRow(int position) {
              }},
             {1050,
              [&] {
-                 if (w.moOptions->Compatible())
+                 if (!Member || w.moOptions->Compatible())
                      return;
                  w.WriteLog("Breaking compatability on " + path);
                  SetVBPValue(path, "CompatibleMode", "\"0\"");
              }},
             {1060,
              [&] {
-                 if (!w.moOptions->DebugBuild())
+                 if (!Member || !w.moOptions->DebugBuild())
                      return;
                  Debug = KeptDebugSettings{path, ProjectValue(path, "OptimizationType"),
                                            ProjectValue(path, "CodeViewDebugInfo")};
@@ -200,14 +202,20 @@ BuildRun::Row BuildRun::BuildRow(int position) {
              }},
             {1070,
              [&] {
-                 if (!w.moOptions->ChangeRefs())
+                 if (!Member || !w.moOptions->ChangeRefs())
                      return;
                  w.UpdateProjectReferences(path);
                  w.WriteLog("Updating References on " + path);
              }},
-            {1080, [&] { SetRequestedVersion(path); }},
+            {1080,
+             [&] {
+                 if (Member)
+                     SetRequestedVersion(path);
+             }},
             {1090,
              [&] {
+                 if (!Member)
+                     return;
                  const std::size_t logged = w.txtLogFile.Text().size();
                  built = w.MakeProject(path, "");
                  reason = w.txtLogFile.Text().substr(std::min(logged, w.txtLogFile.Text().size()));

@@ -175,6 +175,48 @@ TEST_F(BuildRunTest, CancelAtTheStopPromptEndsTheLoopAndClosesTheScript) {
     EXPECT_TRUE(window.txtLogFile.Visible());
 }
 
+// A class of DemoLib that cannot be loaded fails its compile, which nobody is asked about: the row
+// shows the failure with the compile's reason, and nothing is built.
+TEST_F(BuildRunTest, AProjectMissingAComponentFailsItsRow) {
+    std::filesystem::remove(machine.DriveC() / "Work" / "vb6" / "DemoLib" / "COrderLine.cls");
+    ui::TestUser user;
+    auto& window = Open();
+    window.moOptions->SetStopProcessing(false);
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+    user.ExpectMessage("Errors during the build process");
+    window.mnuFileBuild_Click();
+    user.Verify();
+    EXPECT_EQ(Icons(window), (std::vector<std::string>{"buildok", "buildok", "builderror"}));
+    EXPECT_FALSE(win::FileExists("C:\\Work\\vb6\\bin\\DemoLib.dll"));
+    const std::string reason = window.mBuildFailures[kLib];
+    EXPECT_NE(reason.find("COrderLine.cls"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("File not found"), std::string::npos) << reason;
+}
+
+// Opened from another folder, the build project's lines name projects that are not there: each
+// row of the queue fails, saying so, and the run goes on to its end.
+TEST_F(BuildRunTest, ARowWhoseProjectWasNotReadFailsAndTheRunGoesOn) {
+    std::filesystem::current_path(machine.DriveC() / "Work");
+    ui::TestUser user;
+    auto& window = ui::Default<frmBuilder>();
+    window.Show(ui::vbModeless);
+    user.ExpectMessage("builder\\Demo.bpf has lines that were not read");
+    window.LoadProject("builder\\Demo.bpf");
+    for (const char* project : {kReport, kApp, kLib})
+        user.ExpectMessage(std::string("Error Building ") + project + " Continue?").Answer(ui::vbOK);
+    window.mnuFileBuild_Click();
+    user.Verify();
+    EXPECT_EQ(Icons(window), (std::vector<std::string>{"builderror", "builderror", "builderror"}));
+    for (const char* project : {kReport, kApp, kLib})
+        EXPECT_EQ(window.mBuildFailures[project], "the project file could not be read") << project;
+    EXPECT_EQ(window.stbStatus.GetPanels().Item(1).Text(), "Build Process finished");
+    const auto lines = LogLines(window);
+    EXPECT_EQ(lines[lines.size() - 2], "Build was Unsuccesfull. Reason : the project file could not be read");
+    EXPECT_EQ(lines.back(), "Build Finished with errors.");
+    EXPECT_TRUE(window.mnuFileBuild.Enabled());
+    EXPECT_FALSE(window.Busy());
+}
+
 TEST_F(BuildRunTest, TwoBuildManagersOfOneFolderJudgeByTheirOwnLogs) {
     BreakDemoApp();
     ui::TestUser user;

@@ -377,6 +377,25 @@ TEST_F(PlindorTest, TheQueueShowsEachRowsBuildResultAndTheOptionsCanBeListed) {
     EXPECT_NE(run.output.find("Interval : "), std::string::npos) << run.output;
 }
 
+// Run from the folder above the build project, whose lines then name projects that are not there:
+// each row of the queue fails with its project named, and the run exits 1.
+TEST_F(PlindorTest, RowsWhoseProjectsAreNotFoundFailAndTheRunExits1) {
+    const auto run =
+        vb6ide::test::RunProgram((machine.DriveC() / "Tools" / "plindor").string(),
+                                 Args({"builder/Demo.bpf", "--do", "list queue"}), machine.DriveC() / "Work");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("has lines that were not read"), std::string::npos) << run.output;
+    for (const char* project :
+         {"demoreport\\demoreport.vbp", "..\\vb6\\demoapp\\demoapp.vbp", "..\\vb6\\demolib\\demolib.vbp"})
+        EXPECT_NE(run.output.find(std::string("plindor: the build of ") + project +
+                                  " failed: the project file could not be read"),
+                  std::string::npos)
+            << project << "\n"
+            << run.output;
+    EXPECT_EQ(run.output.find("[building]"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Error 5"), std::string::npos) << run.output;
+}
+
 // With the splitter control registered the build's Yes/No question is the first dialog: a reply it
 // does not take stops start-up there, before the build, and nothing is built or saved.
 TEST_F(PlindorTest, ARefusedReplyStopsBeforeTheBuild) {

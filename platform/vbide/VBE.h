@@ -131,6 +131,10 @@ public:
 
     VBEMode Mode() const noexcept { return m_mode; }
     void SetMode(VBEMode mode) noexcept { m_mode = mode; }
+    // True in a command-line make, where nobody answers: a project opens only whole
+    // (VBProject::Load).
+    bool Unattended() const noexcept { return m_unattended; }
+    void SetUnattended(bool unattended) noexcept { m_unattended = unattended; }
 
     // Model side.
     std::vector<std::shared_ptr<VBProject>>& Projects() noexcept { return m_projects; }
@@ -153,6 +157,7 @@ private:
     std::shared_ptr<vbide::CommandBars> m_commandBars;
     std::string m_groupFileName;
     VBEMode m_mode{VBEMode::Design};
+    bool m_unattended{false};
 };
 
 } // namespace vbide

@@ -111,9 +111,11 @@ void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& wo
 // Asks whether to open the project without a component whose file cannot be loaded, and why. A
 // refused file is passed over only when the user says so: its question's default is No, the answer
 // of a caller without a user (a command-line build), whose open then fails as it did before
-// refused files were asked about, rather than go on without the component.
-bool ContinueWithoutComponent(const std::string& path, const vb::Error& error) {
-    const int style = ui::vbYesNo + ui::vbExclamation + (IsRefusedFile(error) ? ui::vbDefaultButton2 : 0);
+// refused files were asked about, rather than go on without the component. In an unattended open
+// every such question has No as its default, so that a make never goes on without a component.
+bool ContinueWithoutComponent(const std::string& path, const vb::Error& error, bool unattended) {
+    const int style =
+        ui::vbYesNo + ui::vbExclamation + (IsRefusedFile(error) || unattended ? ui::vbDefaultButton2 : 0);
     return ui::MsgBox("'" + path + "' could not be loaded.\r\n" + error.Description() +
                           "\r\nContinue loading the project?",
                       style) == ui::vbYes;
@@ -160,6 +162,7 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
         }
     });
     std::vector<std::shared_ptr<VBComponent>> resources;
+    const bool unattended = vbe && vbe->Unattended();
     for (auto& load : loads) {
         const auto& path = load.path;
         auto component = std::move(load.component);
@@ -169,11 +172,12 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
         } catch (const vb::Error& error) {
             // As the environment does: the rest of the project opens, and the entry stays in the
             // project file for the file's return (or its mending).
-            if (MayOpenWithout(error) && ContinueWithoutComponent(path, error))
+            if (MayOpenWithout(error) && ContinueWithoutComponent(path, error, unattended))
                 continue;
-            if (MayOpenWithout(error) && !IsRefusedFile(error))
+            if (MayOpenWithout(error) && !IsRefusedFile(error) && !unattended)
                 vb::Raise(kErrOpenAbandoned, {}, "Loading of '" + fileName + "' was abandoned");
-            // A refused file that is not passed over fails the open with its own error.
+            // A refused file that is not passed over, or any file of an unattended open, fails the
+            // open with its own error, which names the file and the reason.
             throw vb::Error(error.Number(),
                             fileName + ":" + std::to_string(load.line + 1) + ": " + error.Description(),
                             error.Source());

@@ -53,7 +53,8 @@ public:
     // in the project file. No raises kErrOpenAbandoned for a missing, unreadable or too large file;
     // for a refused one (whose question has No as its default button, so that a load nobody answers
     // fails) it raises the refusal, as any other error of a component is raised: prefixed with the
-    // project file and its line.
+    // project file and its line. In an unattended environment (VBE::Unattended) every such question
+    // has No as its default, and No raises the component's error in the same way.
     static std::shared_ptr<VBProject> Load(const std::shared_ptr<vbide::VBE>& vbe,
                                            const std::string& fileName);
     // A new project that has never been saved, named "Project<n>".

@@ -16,19 +16,17 @@
 #include "platform/vbide/VBE.h"
 #include "platform/vbide/VBForm.h"
 #include "platform/win/Files.h"
+#include "platform/win/TestPermissions.h"
 #include "platform/win/TestReaders.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <new>
 #include <optional>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace vbide;
@@ -1033,42 +1031,11 @@ TEST(ProjectFiles, MissingComponentFileAsksWhetherToContinue) {
                                                       "File not found: 'C:\\Demo\\DemoApp\\modUtil.bas'");
 }
 
-namespace {
-
-// The superuser reads every file whatever its permissions. While this lives, the thread that made
-// it (and every thread it starts meanwhile) reads and searches as the permissions say: it drops
-// its capabilities to override them, and takes them back when it goes. Nothing changes for a user
-// who never had them.
-class PermissionsApplyToThisThread {
-public:
-    PermissionsApplyToThisThread() {
-        if (::syscall(SYS_capget, &m_header, m_saved.data()) != 0)
-            return;
-        auto dropped = m_saved;
-        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-            dropped[0].effective &= ~(1u << capability); // both below 32: in the first word
-        m_dropped = ::syscall(SYS_capset, &m_header, dropped.data()) == 0;
-    }
-    ~PermissionsApplyToThisThread() {
-        if (m_dropped)
-            ::syscall(SYS_capset, &m_header, m_saved.data()); // capset applies to the calling thread only
-    }
-    PermissionsApplyToThisThread(const PermissionsApplyToThisThread&) = delete;
-    PermissionsApplyToThisThread& operator=(const PermissionsApplyToThisThread&) = delete;
-
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> m_saved{};
-    bool m_dropped = false;
-};
-
-} // namespace
-
 // A module that cannot be read is asked about as a missing one is, for the superuser too.
 TEST(ProjectFiles, AnUnreadableComponentFileAsksWhetherToContinue) {
     TestExamples examples;
     std::filesystem::permissions(examples.Native("DemoApp/modUtil.bas"), std::filesystem::perms::none);
-    const PermissionsApplyToThisThread permissions;
+    const win::testing::PermissionsApplyToThisThread permissions;
     CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(examples, "Path/File access error");
 }
 

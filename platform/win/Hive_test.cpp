@@ -10,6 +10,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/Sqlite.h"
 #include "platform/win/TestMachine.h"
+#include "platform/win/TestPermissions.h"
 
 namespace win {
 namespace {
@@ -161,9 +162,8 @@ TEST_F(HiveTest, TheHiveIsItsOwnersOnlyAndReadableWhenReadOnly) {
     ASSERT_EQ(::stat(Registry::HivePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     Registry::CloseHive();
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes read-only files";
     std::filesystem::permissions(Registry::HivePath(), std::filesystem::perms::owner_read);
+    const testing::PermissionsApplyToThisThread permissions; // the superuser too
     EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\T", "v"), "text");
     EXPECT_THROW(Registry::SetString(HKEY_CURRENT_USER, "Software\\T", "v", "x"), RegistryError);
 }

@@ -5,7 +5,8 @@
 //
 // TestMachine creates a fresh, empty folder under /dev/shm (or $TMPDIR when that is set), points
 // TAMSIK_MACHINE at it for the whole process and, when destroyed, restores the variable's previous
-// state, closes the registry hive and removes the folder. Nothing touches the user's home.
+// state, closes the registry hive and removes the folder. Nothing touches the user's home. A process
+// killed meanwhile (a CTest time-out) leaves the folder behind (TestProcessMachine.cpp).
 #include <unistd.h>
 
 #include <cstdlib>

@@ -2,6 +2,11 @@
 // starts use a machine folder of their own, made when the process starts and removed when it ends,
 // never the one the environment would name (Machine.h), which is the user's. A test that needs a
 // fresh machine makes one (TestMachine.h) and comes back to this one afterwards.
+//
+// The folder goes only when the process ends normally (main returns, or exit), as a test's machine
+// goes at the end of its scope. A process that is killed (CTest ends a test past its time-out with
+// SIGKILL, which nothing can catch) or ends by abort or _Exit leaves both behind: "tamsik-test-*"
+// folders under TestMachine::TemporaryBase(), to be removed by hand.
 #include <unistd.h>
 
 #include <cerrno>

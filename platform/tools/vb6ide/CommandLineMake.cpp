@@ -73,6 +73,8 @@ int RunVbCommandLine(const VbCommandLine& given) {
         if (!command.outdir.empty())
             command.outdir = win::ToWindows(win::ToNative(command.outdir));
         auto vbe = vbide::VBE::Create();
+        // Nobody answers a make: a component that cannot be loaded fails it.
+        vbe->SetUnattended(command.make);
         const auto projects = vbe->VBProjects()->AddFromFile(command.project);
         if (projects.empty())
             vb::Raise(vb::err::InvalidProcedureCall, {}, "'" + command.project + "' holds no project");

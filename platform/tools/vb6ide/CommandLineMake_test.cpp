@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -106,6 +107,42 @@ TEST_F(MakeTest, AStructureFaultFailsTheBuildAndWritesNothing) {
     EXPECT_NE(log.find("Compile Error in File"), std::string::npos) << log;
     EXPECT_TRUE(log.ends_with("Build of 'C:\\Projects\\bin\\DemoLib.dll' failed.\r\n")) << log;
     EXPECT_FALSE(fs::exists(folder / "bin" / "DemoLib.dll"));
+}
+
+// Nobody answers a make: a class that cannot be loaded (missing, or too large to read) fails it, as
+// a refused one does, with the file and the reason in the log, and nothing is built. The question
+// stays for a person, who may still open the project without it.
+TEST_F(MakeTest, AComponentThatCannotBeLoadedFailsTheMake) {
+    fs::create_directories(folder / "bin");
+    const auto line = folder / "DemoLib" / "COrderLine.cls";
+    const auto kept = ReadFile(line);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", [&] { fs::remove(line); }, "File not found"},
+        {"100 GB", [&] { fs::resize_file(line, std::uintmax_t{100} << 30); }, "is larger than 64 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        EXPECT_EQ(Make(), 1);
+        const auto log = ReadFile(Log());
+        EXPECT_NE(log.find("C:\\Projects\\DemoLib\\COrderLine.cls"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_TRUE(log.ends_with("failed.\r\n")) << log;
+        EXPECT_EQ(log.find("succeeded"), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(folder / "bin" / "DemoLib.dll"));
+        WriteFile(line, kept);
+    }
+    // The environment's own open still asks: Yes, the default, opens the rest; No opens nothing.
+    fs::remove(line);
+    const std::string open = "open \"" + Lib() + "\"";
+    EXPECT_EQ(RunIde({"--no-addins", "--do", open}), 0);
+    EXPECT_EQ(RunIde({"--no-addins", "--do", open, "--do", "answer Yes"}), 0);
+    EXPECT_EQ(RunIde({"--no-addins", "--do", open, "--do", "answer No"}), 1);
 }
 
 // A stream named as the log gets the build lines at its descriptor: a shell's ">>" keeps the lines
