@@ -15,6 +15,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/Text.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Timers.h"
@@ -302,9 +303,10 @@ void PlindorHost::RunInteractive(std::istream& in) {
             ui::UserScope scope(terminal);
             m_verbs.Run({words, "terminal", line});
         } catch (const vb::Error& e) {
-            m_out << "run-time error " << e.Number() << ": " << e.Description() << '\n';
+            m_out << "run-time error " << e.Number() << ": " << win::LinesForTerminal(e.Description())
+                  << '\n';
         } catch (const std::exception& e) {
-            m_out << e.what() << '\n';
+            m_out << win::LinesForTerminal(e.what()) << '\n';
         }
     }
 }

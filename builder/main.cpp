@@ -22,6 +22,7 @@
 #include "platform/ui/Form.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Error.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Paths.h"
 
 namespace {
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
                 actions::CheckReply(answer, "--answer");
             PlindorHost::Check(planned); // before the command line's build project is built
         } catch (const std::exception& e) {
-            std::cerr << "plindor: " << e.what() << '\n';
+            std::cerr << "plindor: " << win::LinesForTerminal(e.what()) << '\n';
             return 2;
         }
         try {
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
             else if (personAtTerminal)
                 host.RunInteractive(std::cin);
         } catch (const actions::ActionError& e) {
-            std::cerr << "plindor: " << e.what() << '\n';
+            std::cerr << "plindor: " << win::LinesForTerminal(e.what()) << '\n';
             exitCode = 1;
         }
         for (const auto& failed : host.FailedBuilds()) {
@@ -139,13 +140,13 @@ int main(int argc, char** argv) {
             }
             host.CheckAnswersTaken();
         } catch (const actions::ActionError& e) {
-            std::cerr << "plindor: " << e.what() << '\n';
+            std::cerr << "plindor: " << win::LinesForTerminal(e.what()) << '\n';
             exitCode = 1;
         }
         // The windows go while the toolkit they belong to is still there.
         ui::ReleaseDefaultForms();
     } catch (const std::exception& e) {
-        std::cerr << "plindor: " << e.what() << '\n';
+        std::cerr << "plindor: " << win::LinesForTerminal(e.what()) << '\n';
         return 1;
     }
     return exitCode;

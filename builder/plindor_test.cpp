@@ -422,6 +422,18 @@ TEST_F(PlindorTest, AFailingActionSaysWhere) {
         << run.output;
 }
 
+// A message quoting a name shows its control characters escaped (C0, and C1 in UTF-8).
+TEST_F(PlindorTest, AFailingActionsMessageShowsControlCharactersEscaped) {
+    const auto run = Plindor(Args({"--do", "select \"Nope\x1B]0;T\x07\xC2\x9B"
+                                           "2J\""}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("--do: no project \"Nope\\x1B]0;T\\x07\\x9B2J\" is in the tree"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find_first_of("\x1B\x07"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("\xC2\x9B"), std::string::npos) << run.output;
+}
+
 // A request with GET and BUILD, served by a plindor that logged in to the source-control database
 // before watching: the broken working copy of a class is replaced by the stored one, the compiler
 // builds the library into the requested folder, and the reply carries the built file.

@@ -44,6 +44,31 @@ void AppendUtf8(std::string& out, char32_t u) {
     }
 }
 
+// Hands each character of UTF-8 text to `each`; false (part of it handed over) when the text is not
+// UTF-8 or ends inside a character.
+template <class Each> bool DecodeUtf8(std::string_view utf8, const Each& each) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        int extra = c < 0x80             ? 0
+                    : (c & 0xE0) == 0xC0 ? 1
+                    : (c & 0xF0) == 0xE0 ? 2
+                    : (c & 0xF8) == 0xF0 ? 3
+                                         : -1;
+        if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size() + (extra == 0 ? 1u : 0u))
+            return false;
+        char32_t u = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            u = (u << 6) | (next & 0x3F);
+        }
+        each(u);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 std::u16string NarrowToUtf16(std::string_view narrow) {
@@ -77,26 +102,14 @@ std::string NarrowToUtf8(std::string_view narrow) {
 
 std::string Utf8ToNarrow(std::string_view utf8) {
     std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        int extra = c < 0x80             ? 0
-                    : (c & 0xE0) == 0xC0 ? 1
-                    : (c & 0xF0) == 0xE0 ? 2
-                    : (c & 0xF8) == 0xF0 ? 3
-                                         : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size() + (extra == 0 ? 1u : 0u))
-            return std::string(utf8); // not UTF-8 (or cut short): narrow text already
-        char32_t u = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80)
-                return std::string(utf8);
-            u = (u << 6) | (next & 0x3F);
-        }
-        out += FromUnicode(u);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
+    if (!DecodeUtf8(utf8, [&](char32_t u) { out += FromUnicode(u); }))
+        return std::string(utf8); // not UTF-8 (or cut short): narrow text already
     return out;
+}
+
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    return DecodeUtf8(text, [&](char32_t) { ++count; }) ? count : text.size();
 }
 
 std::string TextForTerminal(std::string_view text) {

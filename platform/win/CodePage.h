@@ -11,6 +11,9 @@ std::string Utf16ToNarrow(std::u16string_view wide);
 std::string NarrowToUtf8(std::string_view narrow);
 // Text that is not valid UTF-8 is taken as narrow text already and kept as it is.
 std::string Utf8ToNarrow(std::string_view utf8);
+// The number of characters in the text: of UTF-8 text its characters, of any other (narrow) text its
+// bytes.
+std::size_t CharacterCount(std::string_view text);
 // Text for a UTF-8 terminal: names read from VB's files are narrow, names given on the command line
 // are UTF-8, and a path may join both. Each part between path separators that is valid UTF-8 stays
 // as it is; any other part is taken as narrow text and converted. Control characters but the tab

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "platform/vb/Text.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
 
@@ -243,7 +244,7 @@ std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path) {
 
 std::string NewKeyProblem(std::size_t baseDepth, const std::vector<std::string>& names) {
     for (const auto& name : names)
-        if (name.size() > Registry::kMaxKeyNameLength)
+        if (CharacterCount(name) > Registry::kMaxKeyNameLength)
             return fmt::format("a key name longer than {} characters", Registry::kMaxKeyNameLength);
     if (baseDepth + names.size() > Registry::kMaxKeyDepth)
         return fmt::format("a key more than {} levels deep", Registry::kMaxKeyDepth);

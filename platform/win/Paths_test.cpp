@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/vb/Error.h"
+#include "platform/win/Messages.h"
 #include "platform/win/TestMachine.h"
 
 namespace win {
@@ -34,9 +35,47 @@ TEST(TerminalText, NarrowNamesAreShownAsUtf8AndUtf8NamesStayAsTheyAre) {
         // Control characters never reach the terminal as such.
         {"Demo\x1B]0;PWN\x07\x1B[2JLib", "Demo\\x1B]0;PWN\\x07\\x1B[2JLib"},
         {"C:\\a\x7F\tb\\caf\xE9\r\n", "C:\\a\\x7F\tb\\caf\xC3\xA9\\x0D\\x0A"}, // a tab stays
+        // C1 controls in UTF-8 (CSI, OSC, ST), written by their code; the next character up stays.
+        {"Demo\xC2\x9B"
+         "2JLib",
+         "Demo\\x9B2JLib"},
+        {"\xC3\xA9\xC2\x9D"
+         "0;T\xC2\x9C\xC2\x80\xC2\x9F\xC2\xA0",
+         "\xC3\xA9\\x9D0;T\\x9C\\x80\\x9F\xC2\xA0"},
+        // A narrow byte the code page leaves unassigned is that C1 control (0x9C is a letter there).
+        {"Lib\x9D"
+         "0;T\x81",
+         "Lib\\x9D0;T\\x81"},
+        {"\x9C\x9D", "\xC5\x93\\x9D"},
+        {"caf\xE9\\\xC2\x9B"
+         "2J",
+         "caf\xC3\xA9\\\\x9B2J"}, // a narrow part and a UTF-8 one
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(TextForTerminal(text), shown) << text;
+}
+
+// A message quotes at most so many bytes of a text, and never the first bytes of a character.
+TEST(MessageText, ACutNeverFallsInsideACharacter) {
+    const std::string e = "\xC3\xA9";            // 2 bytes
+    const std::string euro = "\xE2\x82\xAC";     // 3 bytes
+    const std::string clef = "\xF0\x9D\x84\x9E"; // 4 bytes
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"abcdef", "abcd..."},
+        {"abc" + e + "x", "abc..."},         // the limit splits the character: it is left out
+        {"ab" + e + "xy", "ab" + e + "..."}, // it ends at the limit
+        {"abc" + euro, "abc..."},
+        {"ab" + euro, "ab..."},
+        {"a" + euro + "b", "a" + euro + "..."},
+        {clef + clef, clef + "..."},
+        {"a" + clef, "a..."},
+        // Narrow text is cut at the limit, as are bytes that are no UTF-8 character.
+        {"caf\xE9\xE9\xE9", "caf\xE9..."},
+        {"abc\xA9\xA9\xA9", "abc\xA9..."},
+        {"abcd", "abcd"},
+    };
+    for (const auto& [text, cut] : cases)
+        EXPECT_EQ(CutForMessage(text, 4), cut) << text;
 }
 
 TEST(TerminalText, TextOfSeveralLinesKeepsItsLinesAndEscapesTheRest) {
@@ -45,6 +84,10 @@ TEST(TerminalText, TextOfSeveralLinesKeepsItsLinesAndEscapesTheRest) {
         {"ends\r\n", "ends\r\n"},
         {"\x1B[2J\r\n\x07", "\\x1B[2J\r\n\\x07"},
         {"caf\xE9\r\n\ttab", "caf\xC3\xA9\r\n\ttab"},
+        {"\xC2\x9B"
+         "2J\r\n\xC2\x9D"
+         "0;T\x07",
+         "\\x9B2J\r\n\\x9D0;T\\x07"},
         {"", ""},
     };
     for (const auto& [text, shown] : cases)

@@ -541,6 +541,60 @@ TEST_F(RegistryTest, EveryWayOfMakingAKeyKeepsTheDepthAndNameLimits) {
     }
 }
 
+// The name limit counts characters: a UTF-8 name (from the command line) of 255 characters is made
+// however many bytes it takes, a narrow one by its bytes, and a message quoting a refused name cuts
+// it between characters.
+TEST_F(RegistryTest, AKeyNameIsMeasuredInCharacters) {
+    const auto repeated = [](const std::string& text, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    const std::string e = "\xC3\xA9";
+    const std::string euro = "\xE2\x82\xAC";
+    const std::pair<std::string, bool> cases[] = {
+        {repeated(e, 200), true},          {"x" + repeated(e, 254), true},  {repeated(euro, 255), true},
+        {std::string(255, '\xE9'), true},  {"x" + repeated(e, 255), false}, {repeated(euro, 256), false},
+        {std::string(256, '\xE9'), false},
+    };
+    for (const auto& [name, made] : cases) {
+        const std::string path = "Software\\Deep\\" + name;
+        SCOPED_TRACE(path);
+        if (made) {
+            Registry::SetString(HKEY_CURRENT_USER, path, "v", "1");
+            EXPECT_EQ(Registry::SubKeys(HKEY_CURRENT_USER, "Software\\Deep"), std::vector<std::string>{name});
+            HKEY key{};
+            Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\Deep");
+            ASSERT_EQ(
+                RegCreateKeyEx(HKEY_CURRENT_USER, path, 0, "", 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                ERROR_SUCCESS);
+            RegCloseKey(key);
+        } else {
+            try {
+                Registry::CreateKey(HKEY_CURRENT_USER, path);
+                ADD_FAILURE() << "made";
+            } catch (const RegistryError& error) {
+                EXPECT_EQ(error.Code(), ERROR_INVALID_PARAMETER);
+                EXPECT_NE(std::string(error.what()).find(": a key name longer than 255 characters"),
+                          std::string::npos)
+                    << error.what();
+            }
+        }
+        EXPECT_EQ(Registry::KeyExists(HKEY_CURRENT_USER, path), made);
+        Registry::DeleteTree(HKEY_CURRENT_USER, "Software\\Deep");
+    }
+    // "HKEY_CURRENT_USER\Software\Deep\x" is 33 bytes: the 200 bytes quoted end inside the 84th é.
+    try {
+        Registry::CreateKey(HKEY_CURRENT_USER, "Software\\Deep\\x" + repeated(e, 300));
+        ADD_FAILURE() << "made";
+    } catch (const RegistryError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot create HKEY_CURRENT_USER\\Software\\Deep\\x" +
+                                                 repeated(e, 83) +
+                                                 "...: a key name longer than 255 characters");
+    }
+}
+
 TEST_F(RegistryTest, ExportAndImportRoundTrip) {
     const char* key = "Software\\Round";
     Registry::SetString(HKEY_CURRENT_USER, key, "", "top \"quoted\" C:\\x\\");
@@ -708,21 +762,28 @@ std::pair<std::string, int> ToolOutput(const std::string& arguments) {
 // Names and data in the hive are anyone's text: the tool shows their control characters escaped,
 // never as bytes a terminal would act on.
 TEST_F(RegistryTest, TheToolEscapesControlCharactersOfNamesAndData) {
-    const std::string hostile = "Demo\x1B]0;PWN\x07\x1B[2JLib";
+    // C0 controls, and C1 ones in UTF-8 (CSI, OSC) and in the narrow code page (0x9D).
+    const std::string hostile = "Demo\x1B]0;PWN\x07\x1B[2J\xC2\x9B"
+                                "2J\xC2\x9D"
+                                "0;T\x07Lib";
     Registry::SetString(HKEY_CURRENT_USER, "Software\\Shown\\" + hostile, hostile, hostile + "\r\nmore");
+    Registry::CreateKey(HKEY_CURRENT_USER, "Software\\Shown\\narrow\x9D"
+                                           "0;T");
     Registry::CloseHive();
     NoLeakCheckInChildren fasterChildren;
-    const std::string shown = "Demo\\x1B]0;PWN\\x07\\x1B[2JLib";
+    const std::string shown = "Demo\\x1B]0;PWN\\x07\\x1B[2J\\x9B2J\\x9D0;T\\x07Lib";
     for (const auto& [arguments, expected] :
          {std::pair{std::string(R"(query "HKEY_CURRENT_USER\Software\Shown")"),
                     "HKEY_CURRENT_USER\\Software\\Shown\\" + shown + "\n"},
+          std::pair{std::string(R"(query "HKEY_CURRENT_USER\Software\Shown")"),
+                    std::string("HKEY_CURRENT_USER\\Software\\Shown\\narrow\\x9D0;T\n")},
           std::pair{"query \"HKEY_CURRENT_USER\\Software\\Shown\\" + hostile + "\"",
                     "    " + shown + "    REG_SZ    " + shown + "\\x0D\\x0Amore\n"},
           std::pair{std::string(R"(query "HKEY_CURRENT_USER\Software\Shown" "a)") + hostile + "\"",
                     "tamsik-reg: no such value: a" + shown + "\n"}}) {
         const auto [output, code] = ToolOutput(arguments);
         EXPECT_NE(output.find(expected), std::string::npos) << arguments << "\n" << output;
-        EXPECT_EQ(output.find_first_of("\x1B\x07\r"), std::string::npos) << output;
+        EXPECT_EQ(output.find_first_of("\x1B\x07\r\x9B\x9D"), std::string::npos) << output;
     }
 }
 

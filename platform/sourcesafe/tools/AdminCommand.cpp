@@ -9,6 +9,7 @@
 #include "platform/sourcesafe/VSSItem.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Files.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
@@ -28,6 +29,11 @@ namespace fs = std::filesystem;
 
 namespace sourcesafe {
 namespace {
+
+// What the commands print comes from the database and the disk, anyone's text: names, paths and
+// users go out as one line each, comments keep their lines, and control characters are escaped.
+using win::LinesForTerminal;
+using win::TextForTerminal;
 
 // A password taken from the environment variable the user named.
 std::string PasswordFromEnvironment(const std::string& variable) {
@@ -140,7 +146,7 @@ std::string Command::LoginPassword(const std::string& user) {
     if (m_options.passwordStdin)
         return ReadPasswordLine();
     if (m_prompt)
-        if (auto typed = m_prompt("Password for " + user + ": "))
+        if (auto typed = m_prompt("Password for " + TextForTerminal(user) + ": "))
             return *typed;
     return {};
 }
@@ -151,7 +157,7 @@ std::string Command::NewPassword(const std::string& user) {
     if (m_options.newPasswordStdin)
         return ReadPasswordLine();
     if (m_prompt) {
-        auto first = m_prompt("New password for " + user + ": ");
+        auto first = m_prompt("New password for " + TextForTerminal(user) + ": ");
         auto second = first ? m_prompt("Type it again: ") : std::nullopt;
         if (first && second) {
             if (*first != *second)
@@ -200,8 +206,8 @@ void Command::Create() {
     Store::Create(folder / kDefaultDataFile,
                   {.adminPassword = password, .kdfIterations = m_options.kdfIterations});
     SrcSafeIni::Write(ini, kDefaultDataFile, m_options.automaticLogin);
-    m_out << "Created the database " << (folder / kDefaultDataFile).string() << " and " << ini.string()
-          << "\n";
+    m_out << "Created the database " << TextForTerminal((folder / kDefaultDataFile).string()) << " and "
+          << TextForTerminal(ini.string()) << "\n";
     if (m_options.makeDefault) {
         win::Registry::SetString(win::HKEY_CURRENT_USER, kDefaultKey, kDefaultValue, WindowsPath(ini));
         m_out << "It is now the default database.\n";
@@ -214,7 +220,7 @@ void Command::AddUser() {
         Fail(err::InvalidUser, "Only Admin can add users");
     const std::string password = NewPassword(m_options.name);
     db.Session()->store->AddUser(m_options.name, password);
-    m_out << "Added the user " << m_options.name << "\n";
+    m_out << "Added the user " << TextForTerminal(m_options.name) << "\n";
 }
 
 void Command::AddTree(Store& store, Id parent, const std::string& name, const fs::path& folder,
@@ -234,7 +240,7 @@ void Command::AddTree(Store& store, Id parent, const std::string& name, const fs
         if (vb::EqualsNoCase(child, "mssccprj.scc"))
             continue;
         if (!Store::IsValidName(child)) {
-            m_out << "Skipped " << entry.path().string() << ": not a valid name\n";
+            m_out << "Skipped " << TextForTerminal(entry.path().string()) << ": not a valid name\n";
             continue;
         }
         if (entry.is_directory()) {
@@ -284,8 +290,9 @@ void Command::AddFolder() {
     // What is in the database is read-only in the working folder until it is checked out.
     for (const fs::path& file : added)
         SetLocalReadOnly(WindowsPath(file), true);
-    m_out << "Added " << folder.string() << " as " << store.SpecOf(store.Child(parent->id, name)->id) << ": "
-          << added.size() << " files in " << projects << " projects\n";
+    m_out << "Added " << TextForTerminal(folder.string()) << " as "
+          << TextForTerminal(store.SpecOf(store.Child(parent->id, name)->id)) << ": " << added.size()
+          << " files in " << projects << " projects\n";
 }
 
 void Command::WorkFolder() {
@@ -293,8 +300,9 @@ void Command::WorkFolder() {
     auto item = db.VSSItem(m_options.spec);
     const std::string folder = PathArgument(m_options.folder);
     db.Session()->store->SetWorkingFolder(db.Session()->user.id, item->ItemId(), folder);
-    m_out << "Working folder of " << item->Spec() << " for " << db.UserName() << ": "
-          << (folder.empty() ? std::string("(none)") : item->LocalSpec()) << "\n";
+    m_out << "Working folder of " << TextForTerminal(item->Spec()) << " for "
+          << TextForTerminal(db.UserName()) << ": "
+          << (folder.empty() ? std::string("(none)") : TextForTerminal(item->LocalSpec())) << "\n";
 }
 
 void Command::Checkout() {
@@ -302,25 +310,27 @@ void Command::Checkout() {
     item->Checkout(m_options.comment, PathArgument(m_options.local),
                    m_options.replace ? VSSFLAG_REPREPLACE : 0);
     const auto checkout = m_db.Session()->store->Checkout(item->ItemId());
-    m_out << "Checked out " << item->Spec() << " to " << checkout->local << "\n";
+    m_out << "Checked out " << TextForTerminal(item->Spec()) << " to " << TextForTerminal(checkout->local)
+          << "\n";
 }
 
 void Command::Checkin() {
     auto item = Item(m_options.spec);
     item->Checkin(m_options.comment, PathArgument(m_options.local), m_options.keep ? VSSFLAG_KEEPYES : 0);
-    m_out << "Checked in " << item->Spec() << " (version " << item->VersionNumber() << ")\n";
+    m_out << "Checked in " << TextForTerminal(item->Spec()) << " (version " << item->VersionNumber() << ")\n";
 }
 
 void Command::Undo() {
     auto item = Item(m_options.spec);
     item->UndoCheckout(PathArgument(m_options.local));
-    m_out << "Undid the check-out of " << item->Spec() << "\n";
+    m_out << "Undid the check-out of " << TextForTerminal(item->Spec()) << "\n";
 }
 
 void Command::Label() {
     auto item = Item(m_options.spec);
     item->Label(m_options.label, m_options.comment);
-    m_out << "Labelled " << item->Spec() << " \"" << m_options.label << "\"\n";
+    m_out << "Labelled " << TextForTerminal(item->Spec()) << " \"" << TextForTerminal(m_options.label)
+          << "\"\n";
 }
 
 void Command::Get() {
@@ -332,33 +342,37 @@ void Command::Get() {
         flags |= VSSFLAG_REPREPLACE;
     const std::string local = PathArgument(m_options.local);
     item->Get(local, flags);
-    m_out << "Got " << item->Spec() << " into " << (local.empty() ? item->LocalSpec() : local) << "\n";
+    m_out << "Got " << TextForTerminal(item->Spec()) << " into "
+          << TextForTerminal(local.empty() ? item->LocalSpec() : local) << "\n";
 }
 
 void Command::History() {
     auto item = Item(m_options.spec);
     Store& store = *m_db.Session()->store;
-    m_out << "History of " << item->Spec() << "\n";
+    m_out << "History of " << TextForTerminal(item->Spec()) << "\n";
     const auto labels = store.Labels(item->ItemId());
     if (!labels.empty())
         m_out << "Labels:\n";
     for (const LabelRecord& label : labels)
-        m_out << "  \"" << label.label << "\"  version " << label.version << "  " << label.user << "  "
-              << label.date << (label.comment.empty() ? "" : "  " + label.comment) << "\n";
+        m_out << "  \"" << TextForTerminal(label.label) << "\"  version " << label.version << "  "
+              << TextForTerminal(label.user) << "  " << TextForTerminal(label.date)
+              << (label.comment.empty() ? "" : "  " + LinesForTerminal(label.comment)) << "\n";
     m_out << "Versions:\n";
     for (const VersionRecord& version : store.History(item->ItemId()))
-        m_out << "  " << version.version << "  " << version.user << "  " << version.date << "  "
-              << version.action << (version.comment.empty() ? "" : "  " + version.comment) << "\n";
+        m_out << "  " << version.version << "  " << TextForTerminal(version.user) << "  "
+              << TextForTerminal(version.date) << "  " << TextForTerminal(version.action)
+              << (version.comment.empty() ? "" : "  " + LinesForTerminal(version.comment)) << "\n";
 }
 
 void Command::Status() {
     auto item = Item(m_options.spec.empty() ? std::string("$/") : m_options.spec);
     const auto checkouts = m_db.Session()->store->CheckoutsBelow(item->ItemId());
     if (checkouts.empty())
-        m_out << "Nothing is checked out at or below " << item->Spec() << "\n";
+        m_out << "Nothing is checked out at or below " << TextForTerminal(item->Spec()) << "\n";
     for (const auto& [spec, checkout] : checkouts)
-        m_out << spec << "  checked out by " << checkout.userName << " to " << checkout.local << "  "
-              << checkout.date << (checkout.comment.empty() ? "" : "  " + checkout.comment) << "\n";
+        m_out << TextForTerminal(spec) << "  checked out by " << TextForTerminal(checkout.userName) << " to "
+              << TextForTerminal(checkout.local) << "  " << TextForTerminal(checkout.date)
+              << (checkout.comment.empty() ? "" : "  " + LinesForTerminal(checkout.comment)) << "\n";
 }
 
 } // namespace
@@ -468,9 +482,9 @@ int RunAdminCommand(int argc, const char* const* argv, std::istream& in, std::os
             }
         return 0;
     } catch (const vb::Error& e) {
-        err << action << ": " << e.Description() << "\n";
+        err << action << ": " << LinesForTerminal(e.Description()) << "\n";
     } catch (const std::exception& e) {
-        err << action << ": " << e.what() << "\n";
+        err << action << ": " << LinesForTerminal(e.what()) << "\n";
     }
     return 1;
 }

@@ -118,6 +118,47 @@ TEST_F(AdminCommand, VersionsAFolderFromAddToLabel) {
     EXPECT_EQ(ReadNative(elsewhere / "Lib" / "Util.bas"), "util v1\r\n");
 }
 
+// Comments, names and paths come from the disk and from a database others write to: what the
+// commands print of them holds no control character a terminal would obey (C0, or C1 in UTF-8); the
+// lines of a comment stay lines.
+TEST_F(AdminCommand, TextFromTheDatabaseAndTheDiskReachesTheTerminalEscaped) {
+    CreateDatabase();
+    const std::string comment = "x\x1B]0;OWNED\x07y\xC2\x9B"
+                                "2J\nsecond line";
+    const std::string shownComment = "x\\x1B]0;OWNED\\x07y\\x9B2J\nsecond line";
+    WriteNative(work / "Bad\x1B[2J.bas", "x");
+    WriteNative(work / "Csi\xC2\x9B"
+                       "2J.bas",
+                "x");
+    struct Case {
+        std::vector<std::string> args;
+        std::string shown; // in the output or the message
+    };
+    const std::vector<Case> cases = {
+        {{"add", work.string(), "-c", comment}, "Bad\\x1B[2J.bas"},
+        {{"history", "$/App"}, "Created  " + shownComment + "\n"},
+        {{"history", "$/App/Csi\xC2\x9B"
+                     "2J.bas"},
+         "History of $/App/Csi\\x9B2J.bas\n"},
+        {{"checkout", "$/App/Form1.frm", "-c", comment}, "Checked out $/App/Form1.frm"},
+        {{"status"}, "  " + shownComment + "\n"},
+        {{"label", "$/App", "L1", "-c", comment}, "Labelled $/App \"L1\""},
+        {{"history", "$/App/Form1.frm"}, "\"L1\"  version 1  Anna"},
+        {{"history", "$/App/Form1.frm"}, shownComment},
+        {{"checkout", "$/App/No\x1B]0;T\x07\xC2\x9D"
+                      "0;T.frm"},
+         "$/App/No\\x1B]0;T\\x07\\x9D0;T.frm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const Result r = AsAnna(c.args);
+        const std::string all = r.out + r.err;
+        EXPECT_NE(all.find(c.shown), std::string::npos) << all;
+        for (const char* raw : {"\x1B", "\x07", "\r", "\xC2\x9B", "\xC2\x9D"})
+            EXPECT_EQ(all.find(raw), std::string::npos) << all;
+    }
+}
+
 TEST_F(AdminCommand, UndoAndWorkingFolders) {
     CreateDatabase();
     ASSERT_EQ(AsAnna({"add", work.string(), "--to", "$/Product"}).code, 0);

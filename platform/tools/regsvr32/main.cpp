@@ -14,6 +14,7 @@
 #include "platform/com/Server.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 
@@ -29,9 +30,10 @@ constexpr const char* Usage = "Usage: regsvr32 [/s] [/u] <file>\n"
                               "  /s  silent: print nothing\n"
                               "  /u  unregister the file's classes, interfaces and type library\n";
 
+// The outcome names the file and may quote what it holds: its control characters are escaped.
 void Print(bool silent, const std::string& text) {
     if (!silent)
-        std::cout << text << '\n';
+        std::cout << win::LinesForTerminal(text) << '\n';
 }
 
 // The library's own entry does the work; it writes into the same registry hive as this program.

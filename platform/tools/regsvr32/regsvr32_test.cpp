@@ -60,6 +60,18 @@ TEST(RegSvr32, RegistersUnregistersAndSaysWhatFailed) {
     EXPECT_EQ(RunRegSvr32("/s Z:\\\\dev\\\\zero"), 3);
 }
 
+// The outcome names the file: its control characters (C0, and C1 in UTF-8) reach the terminal escaped.
+TEST(RegSvr32, TheOutcomeShowsTheFileNameEscaped) {
+    win::TestMachine machine;
+    const auto [code, output] = RunRegSvr32Output("'C:\\Bad\x1B]0;T\x07\xC2\x9B"
+                                                  "2J.dll'");
+    EXPECT_EQ(code, 3);
+    EXPECT_NE(output.find("LoadLibrary(\"C:\\Bad\\x1B]0;T\\x07\\x9B2J.dll\") failed"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find_first_of("\x1B\x07"), std::string::npos) << output;
+    EXPECT_EQ(output.find("\xC2\x9B"), std::string::npos) << output;
+}
+
 // A bad command line exits 2 with the usage, and says what was wrong.
 TEST(RegSvr32, ABadCommandLineIsAUsageError) {
     win::TestMachine machine;

@@ -295,14 +295,16 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              const auto component = FindComponent(vbe(), a.words[1], a.words.size() > 2 ? a.words[2] : "");
              vbe().SetActiveVBProject(component->Project());
              vbe().SetSelectedVBComponent(component);
-             out() << "Selected " << component->Project()->Name() << "." << component->Name() << '\n';
+             out() << "Selected "
+                   << win::TextForTerminal(component->Project()->Name() + "." + component->Name()) << '\n';
          }},
         {"cursor", 1, 2, "cursor <line> [<column>]", "put the cursor in the selected component's code pane",
          [=](W a) {
              const long line = actions::Number(a.words[1]);
              const long column = a.words.size() > 2 ? actions::Number(a.words[2]) : 1;
              const auto component = SelectText(vbe(), line, column, line, column);
-             out() << "Cursor at " << component->Name() << " line " << line << ", column " << column << '\n';
+             out() << "Cursor at " << win::TextForTerminal(component->Name()) << " line " << line
+                   << ", column " << column << '\n';
          },
          [](W a) { CheckNumbers(a, 1); }},
         {"selection", 4, 4, "selection <line1> <column1> <line2> <column2>", "select text in that code pane",
@@ -312,8 +314,8 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              const long line2 = actions::Number(a.words[3]);
              const long column2 = actions::Number(a.words[4]);
              const auto component = SelectText(vbe(), line1, column1, line2, column2);
-             out() << "Selected text in " << component->Name() << " line " << line1 << ", column " << column1
-                   << " to line " << line2 << ", column " << column2 << '\n';
+             out() << "Selected text in " << win::TextForTerminal(component->Name()) << " line " << line1
+                   << ", column " << column1 << " to line " << line2 << ", column " << column2 << '\n';
          },
          [](W a) { CheckNumbers(a, 1); }},
         {"click", 2, 16, "click <bar> <caption> [<caption>...]",
@@ -332,7 +334,8 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
          [=](W a) {
              const auto& w = a.words;
              DesignerControl(*OpenDesigner(vbe(), w[1], out(), false), w[2])->ControlObject()->SetName(w[3]);
-             out() << "Renamed " << w[1] << "." << w[2] << " to " << w[3] << '\n';
+             out() << "Renamed " << win::TextForTerminal(w[1] + "." + w[2]) << " to "
+                   << win::TextForTerminal(w[3]) << '\n';
          },
          [](W a) { ui::ParseControlName(a.words[2]); }},
         {"add-control", 2, 3, "add-control <form> <class> [<name>]",
@@ -341,8 +344,9 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              const auto& w = a.words;
              const auto control =
                  OpenDesigner(vbe(), w[1], out(), false)->VBControls()->Add(w[2], w.size() > 3 ? w[3] : "");
-             out() << "Added " << control->ProgID() << " " << control->ControlObject()->Name() << " to "
-                   << w[1] << '\n';
+             out() << "Added " << win::TextForTerminal(control->ProgID()) << " "
+                   << win::TextForTerminal(control->ControlObject()->Name()) << " to "
+                   << win::TextForTerminal(w[1]) << '\n';
          }},
         {"select-controls", 2, 64, "select-controls <form> <control> [<control>...]",
          "select controls on a form's designer, in that order\n"
@@ -353,7 +357,8 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              for (std::size_t k = 2; k < a.words.size(); ++k)
                  selection.push_back(DesignerControl(*form, a.words[k]));
              form->SetSelection(selection);
-             out() << "Selected " << a.words.size() - 2 << " control(s) on " << a.words[1] << '\n';
+             out() << "Selected " << a.words.size() - 2 << " control(s) on "
+                   << win::TextForTerminal(a.words[1]) << '\n';
          },
          [](W a) {
              for (std::size_t k = 2; k < a.words.size(); ++k)
@@ -393,7 +398,7 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
          "(\"name(index)\" for an element of a control array)",
          [=](W a) {
              PressControl(a.words[1], a.words[2]);
-             out() << "Pressed " << a.words[1] << "." << a.words[2] << '\n';
+             out() << "Pressed " << win::TextForTerminal(a.words[1] + "." + a.words[2]) << '\n';
          },
          [](W a) { ui::ParseControlName(a.words[2]); }},
         {"use", 2, 64, "use <window> <user command>",
@@ -407,15 +412,16 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
          [=](W a) {
              const std::string command(actions::RestAfterWords(a.text, 2));
              ui::RunUserCommand(VisibleForm(a.words[1]), command);
-             out() << "Used " << a.words[1] << ": " << command << '\n';
+             out() << "Used " << win::TextForTerminal(a.words[1]) << ": " << win::TextForTerminal(command)
+                   << '\n';
          }},
         {"scc-status", 2, 2, "scc-status <component> <state>",
          "the source-control state the component's icon shows",
          [=](W a) {
              const auto component = FindComponent(vbe(), a.words[1], "");
              component->SetIconState(actions::Number(a.words[2]));
-             out() << "Source-control state of " << component->Name() << ": " << component->IconState()
-                   << '\n';
+             out() << "Source-control state of " << win::TextForTerminal(component->Name()) << ": "
+                   << component->IconState() << '\n';
          },
          [](W a) { CheckNumbers(a, 2); }},
         {"load-addin", 1, 2, "load-addin <ProgID> [command-line]",
@@ -425,7 +431,8 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              // As the Add-In Manager, which just shows such an add-in as loaded: connected at
              // start-up (vbaddin.ini) or earlier in the run, it stays as it is.
              if (self->m_ide.IsConnected(a.words[1])) {
-                 self->m_ide.Out() << "Add-in " << a.words[1] << " is connected already\n";
+                 self->m_ide.Out() << "Add-in " << win::TextForTerminal(a.words[1])
+                                   << " is connected already\n";
                  return;
              }
              self->m_ide.Connect(a.words[1], a.words.size() > 2 ? vbide::vbext_cm_CommandLine
@@ -445,7 +452,7 @@ actions::Verbs ActionRunner::Table(ActionRunner* self) {
              bar->SetLeft(actions::Number(a.words[3]));
              bar->SetTop(actions::Number(a.words[4]));
              bar->SetVisible(Shown(a.words[5]));
-             out() << "Placed " << bar->Name() << '\n';
+             out() << "Placed " << win::TextForTerminal(bar->Name()) << '\n';
          },
          [](W a) {
              CheckNumbers(a, 2, 5);
@@ -530,7 +537,8 @@ void ActionRunner::PrintWindows() {
         if (!form->Visible())
             continue;
         any = true;
-        out << "Window " << form->Name() << " [" << win::LinesForTerminal(form->Caption()) << "]\n";
+        out << "Window " << win::TextForTerminal(form->Name()) << " ["
+            << win::LinesForTerminal(form->Caption()) << "]\n";
         for (ui::Control* control : form->Controls()) {
             if (!control->Visible())
                 continue;

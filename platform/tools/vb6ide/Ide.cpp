@@ -170,7 +170,7 @@ void Ide::Disconnect(const std::string& progId, vbide::vbext_DisconnectMode mode
         m_out << "Disconnected add-in " << win::TextForTerminal(connection.progId) << '\n';
     } // the environment's last reference to the add-in goes here
     for (const auto& library : com::FreeUnusedLibraries())
-        m_out << "Unloaded " << library.filename().string() << '\n';
+        m_out << "Unloaded " << win::TextForTerminal(library.filename().string()) << '\n';
 }
 
 std::vector<std::string> Ide::Connected() const {

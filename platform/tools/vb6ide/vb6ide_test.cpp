@@ -39,10 +39,13 @@ TEST_F(Vb6Ide, HelpDocumentsTheActions) {
 }
 
 // Names from a project's files reach the terminal with their control characters escaped: what was
-// loaded, the listing, a missing file's question and an error naming the project.
+// loaded, the listing, a selection, a missing file's question and an error naming the project. C1
+// controls count too: in UTF-8 (CSI, OSC) and as the narrow code page's unassigned bytes.
 TEST_F(Vb6Ide, ControlCharactersFromProjectFilesNeverReachTheTerminal) {
-    const std::string hostile = "Demo\x1B]0;PWN\x07\x1B[2JLib";
-    const std::string shown = "Demo\\x1B]0;PWN\\x07\\x1B[2JLib";
+    const std::string hostile = "Demo\x1B]0;PWN\x07\x1B[2J\xC2\x9B"
+                                "2J\xC2\x9D"
+                                "0;T\x07Lib";
+    const std::string shown = "Demo\\x1B]0;PWN\\x07\\x1B[2J\\x9B2J\\x9D0;T\\x07Lib";
     const auto project = folder / "DemoLib" / "DemoLib.vbp";
     struct Case {
         const char* what;
@@ -54,8 +57,15 @@ TEST_F(Vb6Ide, ControlCharactersFromProjectFilesNeverReachTheTerminal) {
         {"the project's name",
          "Name=\"DemoLib\"",
          "Name=\"" + hostile + "\"",
-         {"--do", "list", "--do", "compile Nope"},
-         {"Loaded project " + shown + " (", "Project " + shown + " (active)", "vb6ide: "}},
+         {"--do", "list", "--do", "select COrder", "--do", "compile Nope"},
+         {"Loaded project " + shown + " (", "Project " + shown + " (active)", "Selected " + shown + ".COrder",
+          "vb6ide: "}},
+        {"a narrow name",
+         "Name=\"DemoLib\"",
+         "Name=\"Demo\x9D"
+         "0;T\x9C\xE9Lib\"",
+         {"--do", "select COrder"},
+         {"Selected Demo\\x9D0;T\xC5\x93\xC3\xA9Lib.COrder"}},
         {"a missing member's file",
          "Class=COrder; COrder.cls",
          "Class=COrder; " + hostile + ".cls",
@@ -74,6 +84,8 @@ TEST_F(Vb6Ide, ControlCharactersFromProjectFilesNeverReachTheTerminal) {
         const auto run = RunIde(args);
         WriteFile(project, text);
         EXPECT_EQ(run.output.find_first_of("\x1B\x07"), std::string::npos) << run.output;
+        for (const char* c1 : {"\xC2\x9B", "\xC2\x9D"})
+            EXPECT_EQ(run.output.find(c1), std::string::npos) << run.output;
         for (const auto& line : c.expected)
             EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     }
