@@ -245,10 +245,12 @@ public:
     // A procedure that jumps to one of its line numbers (GoTo, GoSub, On ... GoTo/GoSub, On Error
     // GoTo, Resume, "Then 10"; editing::LineNumberJump) keeps its lines as they are, since its
     // numbers are labels: the status line "<Proc> in <Module> left unnumbered: it jumps to line <n>."
-    // says so.
+    // says so. So does one that tests Erl against a line ("If Erl = 20 Then", "Select Case Erl"),
+    // with "<Proc> in <Module> left unnumbered: it tests Erl.".
     void NumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly);
     // Takes line numbers off again; a procedure that jumps to one of them keeps them, with the status
-    // line "<Proc> in <Module> keeps its line numbers: it jumps to line <n>.".
+    // line "<Proc> in <Module> keeps its line numbers: it jumps to line <n>.", and so does one that
+    // tests Erl, with "<Proc> in <Module> keeps its line numbers: it tests Erl.".
     void UnNumberModule(vbide::CodeModule* CodeModule, bool SelectionOnly);
 
     // A procedure's lines and what the walks find at a line (CPilvex_editing.h).

@@ -112,14 +112,30 @@ std::string FullDeclaration(const vbide::CodeModule& module, long declarationLin
 // blank. `last` receives its last physical line.
 std::string LogicalLine(const vbide::CodeModule& module, long first, long& last);
 
-// The first line number that the procedure declared at `declaration` jumps to, "" when it jumps to
-// none: a number after GoTo or GoSub (also in the list of On ... GoTo and On ... GoSub), after
-// On Error GoTo (0 and -1 switch the handler off and name no line), after Resume (Resume 0 resumes at
-// the failing statement and names none), or standing alone after Then or Else ("If x Then 10").
+// What makes a procedure's line numbers part of its meaning, so that numbering and un-numbering
+// must leave them as they are.
+struct LineNumberUse {
+    std::string jump;     // the first line number it jumps to, "" when it jumps to none
+    bool testsErl{false}; // it tests Erl against a line
+
+    explicit operator bool() const { return !jump.empty() || testsErl; }
+};
+
+// How the procedure declared at `declaration` uses its line numbers.
+// It jumps to a line number given after GoTo or GoSub (also in the list of On ... GoTo and
+// On ... GoSub), after On Error GoTo (0 and -1 switch the handler off and name no line), after Resume
+// (Resume 0 resumes at the failing statement and names none), or standing alone after Then or Else
+// ("If x Then 10"). The statements after Then and Else of a one-line If are read as statements of
+// their own ("If n < 3 Then Resume 10", "If x Then On Error GoTo 0"). The first such number is the
+// answer's jump.
+// It tests Erl when Erl is compared (=, <>, <, >, <=, >=) with anything but 0 ("If Erl = 20 Then",
+// "IIf(Erl > 100, ...)"; "If Erl <> 0 Then" asks only whether the line had a number), or stands in
+// a Select Case statement ("Select Case Erl"). Erl as a value to report ("line " & Erl, an argument,
+// "l = Erl") is no test: the error handlers that the insertion writes read it so.
 // Strings and comments are not read. The procedure's lines run from its body (past the
 // declaration's continuation lines and #If alternatives) through its End line, or up to the next
 // declaration when it has none. Such a procedure's line numbers are its labels.
-std::string LineNumberJump(const vbide::CodeModule& module, long declaration);
+LineNumberUse LineNumberJump(const vbide::CodeModule& module, long declaration);
 
 // The Exit statement the insertion puts before a footer: a tab, "Exit " and the kind word.
 std::string ExitLine(long TypeCode, const std::string& DeclarationLine);

@@ -78,12 +78,16 @@ std::string_view WithoutLineNumber(std::string_view line, std::string_view delim
     return line;
 }
 
-// The status line for a procedure whose lines a numbering or un-numbering run leaves as they are.
+// The status line for a procedure whose lines a numbering or un-numbering run leaves as they are:
+// "... : it jumps to line 10." or, when it jumps to none, "... : it tests Erl.".
 std::string LeftAloneStatus(std::string_view procedure, std::string_view module, std::string_view what,
-                            std::string_view target) {
+                            const editing::LineNumberUse& use) {
     std::string text(procedure);
-    text.append(" in ").append(module).append(" ").append(what).append(": it jumps to line ");
-    text.append(target).append(".");
+    text.append(" in ").append(module).append(" ").append(what);
+    if (use.jump.empty())
+        text.append(": it tests Erl.");
+    else
+        text.append(": it jumps to line ").append(use.jump).append(".");
     return text;
 }
 
@@ -179,7 +183,8 @@ bool TakesNumber(const CPilvex& engine, const PreviousStatement& previous, std::
 //   - whether the walk stands before the first Case of a Select Case (FirstCaseTracker).
 // Each line is numbered when it lies in a body, is not the continuation of the line above nor a
 // first Case, and TakesNumber accepts it. Comment lines are passed over. A procedure that jumps to
-// one of its line numbers (LineNumberJump) keeps its lines as they are: its numbers are labels.
+// one of its line numbers or tests Erl (LineNumberJump) keeps its lines as they are: its numbers are
+// labels.
 class NumberingWalk {
 public:
     NumberingWalk(CPilvex& engine, vbide::CodeModule& module, long first)
@@ -219,7 +224,7 @@ public:
         m_text.assign(WithoutLineNumber(original, m_delimiter));
         // The tests below look past the indentation: it is skipped once, here.
         const std::string_view statement = vb::TrimLeftBlanks(m_text);
-        if (m_inProcedure && !m_fails && m_jumpTarget.empty())
+        if (m_inProcedure && !m_fails && !m_numbersUsed)
             TakeStatement(line, inBody, statement);
         if (inBody) {
             m_firstCase.See(statement);
@@ -252,15 +257,15 @@ private:
     void EnterProcedure(const std::string& name, long kind, long declaration, long line) {
         m_declarationEnd = 0;
         m_afterEnd = false;
-        m_jumpTarget.clear();
+        m_numbersUsed = {};
         if (!name.empty()) {
             if (declaration == 0)
                 declaration = m_module.ProcBodyLine(name, kind);
             if (!m_fails) {
-                m_jumpTarget = editing::LineNumberJump(m_module, declaration);
-                if (!m_jumpTarget.empty())
+                m_numbersUsed = editing::LineNumberJump(m_module, declaration);
+                if (m_numbersUsed)
                     editing::Messages().AddStatus(
-                        LeftAloneStatus(name, m_module.Name(), "left unnumbered", m_jumpTarget));
+                        LeftAloneStatus(name, m_module.Name(), "left unnumbered", m_numbersUsed));
             }
             m_declarationEnd = editing::AfterDeclaration(m_module, declaration, m_module.CountOfLines()) - 1;
             // A procedure on one line has no body; a walk that enters below the body (a selection
@@ -334,7 +339,7 @@ private:
     bool m_inProcedure{false};
     bool m_started{false};
     bool m_fails{false};
-    std::string m_jumpTarget; // the line number the procedure jumps to, "" when none
+    editing::LineNumberUse m_numbersUsed; // whether the procedure's numbers are labels, and why
     long m_declarationEnd{0};
     bool m_afterEnd{false};
     PassedLine m_previousText;
@@ -357,8 +362,8 @@ bool NumberingWalk::SelectCaseOpenAbove(vbide::CodeModule& module, long line) {
 }
 
 // For the un-numbering's walk down a module: whether the procedure holding a line jumps to one of its
-// line numbers, so that its numbers are labels that must stay. Each procedure is scanned once, when
-// the walk enters it, and named in a status line when it does.
+// line numbers or tests Erl (LineNumberJump), so that its numbers are labels that must stay. Each
+// procedure is scanned once, when the walk enters it, and named in a status line when it does.
 class JumpingProcedures {
 public:
     explicit JumpingProcedures(vbide::CodeModule& module) : m_module(module) {}
@@ -377,7 +382,7 @@ public:
             declaration = line;
         if (changed || declaration != m_declaration)
             Enter(name, kind, declaration);
-        return !m_target.empty();
+        return static_cast<bool>(m_use);
     }
 
 private:
@@ -390,10 +395,10 @@ private:
         m_kind = kind;
         m_declaration = declaration;
         m_bodyStart = BodyStart(declaration);
-        m_target = editing::LineNumberJump(m_module, declaration);
-        if (!m_target.empty())
+        m_use = editing::LineNumberJump(m_module, declaration);
+        if (m_use)
             editing::Messages().AddStatus(
-                LeftAloneStatus(name, m_module.Name(), "keeps its line numbers", m_target));
+                LeftAloneStatus(name, m_module.Name(), "keeps its line numbers", m_use));
     }
 
     vbide::CodeModule& m_module;
@@ -401,7 +406,7 @@ private:
     long m_kind{-1};
     long m_declaration{0};
     long m_bodyStart{0};
-    std::string m_target;
+    editing::LineNumberUse m_use;
 };
 
 } // namespace

@@ -211,23 +211,78 @@ private:
     Tokens m_tokens;
 };
 
+bool IsZero(std::string_view digits) {
+    return IsDigits(digits) && digits.find_first_not_of('0') == std::string_view::npos;
+}
+
+bool IsName(std::string_view token) {
+    return !token.empty() && IsWordCharacter(token[0]) && !IsDigits(token);
+}
+
+bool IsThenOrElse(std::string_view token) {
+    return vb::EqualsNoCase(token, "Then") || vb::EqualsNoCase(token, "Else");
+}
+
+// Whether a statement begins at token i: the first token, or the one after Then or Else (the
+// statements of a one-line If).
+bool BeginsStatement(const StatementReader::Tokens& s, std::size_t i) {
+    return i == 0 || IsThenOrElse(s[i - 1]);
+}
+
+// The position of the "=" that assigns in the statement that begins at `start` ("x = 1",
+// "Let m.a(i)$ = 1"), s.size() when it assigns nothing ("If x = 1 Then", "Foo x = 1"). It reads no
+// further than the statement's first Then or Else.
+std::size_t AssignmentAt(const StatementReader::Tokens& s, std::size_t start) {
+    std::size_t i = start;
+    if (i < s.size() && (vb::EqualsNoCase(s[i], "Let") || vb::EqualsNoCase(s[i], "Set")))
+        ++i;
+    if (!(i < s.size() && IsName(s[i])))
+        return s.size();
+    for (++i; i < s.size();) {
+        if (s[i] == "=")
+            return i;
+        if ((s[i] == "." || s[i] == "!") && i + 1 < s.size() && IsName(s[i + 1])) {
+            i += 2;
+        } else if (s[i] == "(") {
+            for (int depth = 0; i < s.size() && !IsThenOrElse(s[i]); ++i) { // past the matching ")"
+                if (s[i] == "(")
+                    ++depth;
+                else if (s[i] == ")" && --depth == 0)
+                    break;
+            }
+            ++i;
+        } else if (s[i].size() == 1 && std::string_view("$%&#@").find(s[i][0]) != std::string_view::npos) {
+            ++i; // a type suffix
+        } else {
+            return s.size();
+        }
+    }
+    return s.size();
+}
+
 // The line number a statement jumps to, "" when it jumps to none (see LineNumberJump).
 std::string_view JumpIn(const StatementReader::Tokens& s) {
     const auto is = [&s](std::size_t i, std::string_view word) {
         return i < s.size() && vb::EqualsNoCase(s[i], word);
     };
     const auto number = [&s](std::size_t i) { return i < s.size() && IsDigits(s[i]); };
-    const auto isZero = [](std::string_view digits) {
-        return digits.find_first_not_of('0') == std::string_view::npos;
-    };
-    if (is(0, "Resume"))
-        return number(1) && !isZero(s[1]) ? s[1] : std::string_view();
-    const bool on = is(0, "On");
-    const bool onError = on && (is(1, "Error") || (is(1, "Local") && is(2, "Error")));
+    bool on = false;      // the statement begins with On: GoTo and GoSub take a list
+    bool onError = false; // it begins with On Error or On Local Error
     for (std::size_t i = 0; i < s.size(); ++i) {
+        if (BeginsStatement(s, i)) {
+            if (is(i, "Resume") && number(i + 1) && !IsZero(s[i + 1]))
+                return s[i + 1];
+            if (i > 0 && number(i) && (i + 1 == s.size() || is(i + 1, "Else")))
+                return s[i]; // "If x Then 10 Else 20"
+            on = is(i, "On");
+            onError = on && (is(i + 1, "Error") || (is(i + 1, "Local") && is(i + 2, "Error")));
+        }
         if (is(i, "GoTo") || is(i, "GoSub")) {
-            if (onError)
-                return number(i + 1) && !isZero(s[i + 1]) ? s[i + 1] : std::string_view();
+            if (onError) {
+                if (number(i + 1) && !IsZero(s[i + 1]))
+                    return s[i + 1];
+                continue;
+            }
             // One target, or the list of On ... GoTo and On ... GoSub.
             for (std::size_t j = i + 1; j < s.size(); j += 2) {
                 if (number(j))
@@ -235,12 +290,54 @@ std::string_view JumpIn(const StatementReader::Tokens& s) {
                 if (!on || !(j + 1 < s.size() && s[j + 1] == ","))
                     break;
             }
-        } else if ((is(i, "Then") || is(i, "Else")) && number(i + 1) &&
-                   (i + 2 == s.size() || is(i + 2, "Else"))) {
-            return s[i + 1]; // "If x Then 10 Else 20"
         }
     }
     return {};
+}
+
+// Whether a statement tests Erl against a line (see LineNumberJump).
+bool TestsErl(const StatementReader::Tokens& s) {
+    const auto comparison = [](std::string_view token) {
+        return token == "=" || token == "<" || token == ">";
+    };
+    std::size_t start = 0;             // where the statement holding token i begins
+    std::size_t assignment = s.size(); // its assigning "=", once an Erl asks for it
+    bool assignmentKnown = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (BeginsStatement(s, i)) {
+            start = i;
+            assignmentKnown = false;
+        }
+        if (!vb::EqualsNoCase(s[i], "Erl"))
+            continue;
+        if (vb::EqualsNoCase(s[0], "Select"))
+            return true; // "Select Case Erl": its Cases name lines
+        if (!assignmentKnown) {
+            assignment = AssignmentAt(s, start);
+            assignmentKnown = true;
+        }
+        std::size_t after = i + 1;
+        if (after + 1 < s.size() && s[after] == "(" && s[after + 1] == ")")
+            after += 2; // "Erl()"
+        if (after < s.size() && after != assignment && comparison(s[after])) {
+            while (after < s.size() && comparison(s[after]))
+                ++after;
+            if (!(after < s.size() && IsZero(s[after])))
+                return true;
+        }
+        std::size_t before = i; // the first token of "Erl", "VBA.Erl" or "VBA.Information.Erl"
+        for (int qualifiers = 0;
+             qualifiers < 2 && before >= 2 && s[before - 1] == "." && IsName(s[before - 2]); ++qualifiers)
+            before -= 2;
+        if (before > 0 && before - 1 != assignment && comparison(s[before - 1])) {
+            --before;
+            while (before > 0 && comparison(s[before - 1]))
+                --before;
+            if (!(before > 0 && IsZero(s[before - 1])))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool EndsProcedure(const StatementReader::Tokens& s) {
@@ -251,17 +348,17 @@ bool EndsProcedure(const StatementReader::Tokens& s) {
 
 } // namespace
 
-std::string LineNumberJump(const vbide::CodeModule& module, long declaration) {
+LineNumberUse LineNumberJump(const vbide::CodeModule& module, long declaration) {
+    LineNumberUse use;
     if (EndsOnItsDeclaration(module, declaration))
-        return {};
+        return use;
     const long count = module.CountOfLines();
     StatementReader reader;
-    std::string_view target;
-    bool ends = false;
-    const auto take = [&](const StatementReader::Tokens& statement) {
-        target = JumpIn(statement);
-        ends = EndsProcedure(statement);
-        return !target.empty() || ends;
+    const auto take = [&use](const StatementReader::Tokens& statement) {
+        if (use.jump.empty())
+            use.jump = JumpIn(statement);
+        use.testsErl = use.testsErl || TestsErl(statement);
+        return EndsProcedure(statement);
     };
     for (long line = AfterDeclaration(module, declaration, count); line <= count; ++line) {
         if (DeclaresProcedure(module.Line(line)))
@@ -275,12 +372,10 @@ std::string LineNumberJump(const vbide::CodeModule& module, long declaration) {
             logical = joined;
             line = last;
         }
-        if (reader.Read(logical, take) && !target.empty())
-            return std::string(target);
-        if (ends)
+        if (reader.Read(logical, take) || (!use.jump.empty() && use.testsErl))
             break;
     }
-    return {};
+    return use;
 }
 
 std::string ExitLine(long TypeCode, const std::string& DeclarationLine) {

@@ -1054,12 +1054,13 @@ TEST_F(NumberingTest, AnErrorEndsTheRunWithAStatusLine) {
     EXPECT_FALSE(goMessages->ProgressBar());
 }
 
-// A procedure whose code jumps to one of its line numbers uses them as labels: numbering and
-// un-numbering leave its lines as they are, with a status line that says why.
+// A procedure whose code jumps to one of its line numbers or tests Erl uses them as labels: numbering
+// and un-numbering leave its lines as they are, with a status line that says why.
 TEST_F(NumberingTest, WhatCountsAsAJumpToALineNumber) {
     struct Case {
         Lines body;
         const char* target; // "" for none
+        bool testsErl = false;
     };
     const Case cases[] = {
         {{"10 x = 1", "GoTo 10"}, "10"},
@@ -1087,29 +1088,62 @@ TEST_F(NumberingTest, WhatCountsAsAJumpToALineNumber) {
         {{"10 Debug.Print \"GoTo 10\"", "    Debug.Print \"a\"\"GoTo 10\"\"\""}, ""},
         {{"10 x = 1 ' GoTo 10", "    Rem GoTo 10", "    x = 2: Rem GoTo 10"}, ""},
         {{"10 MyGoTo 10"}, ""},
+        // The statements after Then and Else of a one-line If.
+        {{"10 x = 1 / x", "    If n < 3 Then Resume 10"}, "10"},
+        {{"10 x = 1 / x", "20 x = 2", "    If n < 3 Then Resume Next Else Resume 20"}, "20"},
+        {{"10 x = 1 / x", "    If n < 3 Then Resume 0 Else Resume Next"}, ""},
+        {{"10 If n = 0 Then On Error GoTo 0"}, ""},
+        {{"10 If n = 0 Then x = 1 Else On Local Error GoTo -1"}, ""},
+        {{"    If n = 0 Then On Error GoTo 0 Else GoTo 10", "10 x = 1"}, "10"},
+        {{"    If n = 0 Then On Error GoTo 100", "100 x = 2"}, "100"},
+        {{"    If n Then On n GoTo Fin, 20", "20 x = 2", "Fin:"}, "20"},
+        {{"10 Select Case x", "    Case Else: Resume 10", "    End Select"}, "10"},
+        // Erl compared with a line, or selecting a Case.
+        {{"10 x = 1 / x", "    If Erl = 10 Then Resume Next"}, "", true},
+        {{"10 x = 1 / x", "    If n > 0 And Erl() >= 10 Then Resume Next"}, "", true},
+        {{"10 x = 1 / x", "    If 10 <> VBA.Erl Then Resume Next"}, "", true},
+        {{"10 x = 1 / x", "    b = Erl = 10"}, "", true},
+        {{"10 x = 1 / x", "    x = IIf(erl < kLast, 1, 2)"}, "", true},
+        {{"10 x = 1 / x", "    If n Then x = 1 Else b = (Erl = 10)"}, "", true},
+        {{"10 x = 1 / x", "    Select Case Erl", "    Case 10: Resume Next", "    End Select"}, "", true},
+        {{"10 x = 1 / x", "    Resume 10", "    If Erl = 10 Then Resume Next"}, "10", true},
+        // Erl read to report it, compared with 0, or in strings and comments.
+        {{"10 x = 1 / x", "    MsgBox \"line \" & Erl, vbExclamation", "    Print #1, Erl; \":\""}, ""},
+        {{"10 x = 1 / x", "    Log Err.Number, Erl", "    Log(CStr(Erl))"}, ""},
+        {{"10 x = 1 / x", "    l = Erl", "    Let m.Line(1)$ = Erl: If n Then l = Erl"}, ""},
+        {{"10 x = 1 / x", "    If Erl <> 0 Then l = Erl", "    If 0 < Erl Or Erl = 00 Then Beep"}, ""},
+        {{"10 x = 1 / x", "    If Erl Then l = Erl"}, ""},
+        {{"10 x = 1 / x", "    Debug.Print \"Erl = 10\" ' Erl = 10", "    ErlLine = 10: e.Erl = 10"}, ""},
     };
     for (const auto& c : cases) {
         Lines lines = {"Sub A()"};
         lines.insert(lines.end(), c.body.begin(), c.body.end());
         lines.push_back("End Sub");
         auto& module = Load(lines);
-        EXPECT_EQ(editing::LineNumberJump(module, 1), c.target) << c.body.back();
+        const editing::LineNumberUse use = editing::LineNumberJump(module, 1);
+        EXPECT_EQ(use.jump, c.target) << c.body.back();
+        EXPECT_EQ(use.testsErl, c.testsErl) << c.body.back();
     }
     // Only the procedure's own lines count: from its declaration through its End line.
     auto& module = Load({"Sub A(): Beep: End Sub", "Sub B()", "    x = 1", "End Sub", "Sub C()",
                          "    GoTo 10", "10 x = 2", "End Sub"});
-    EXPECT_EQ(editing::LineNumberJump(module, 1), "");
-    EXPECT_EQ(editing::LineNumberJump(module, 2), "");
-    EXPECT_EQ(editing::LineNumberJump(module, 5), "10");
+    EXPECT_EQ(editing::LineNumberJump(module, 1).jump, "");
+    EXPECT_EQ(editing::LineNumberJump(module, 2).jump, "");
+    EXPECT_EQ(editing::LineNumberJump(module, 5).jump, "10");
 }
 
-// The procedures of modJumps.bas that jump to a line number, with the first number each jumps to,
-// and those that do not.
+// The procedures of modJumps.bas that jump to a line number or test Erl, with the reason their
+// status line gives, and those that do neither.
 const std::pair<std::string, std::string> kJumping[] = {
-    {"Again", "10"},    {"Subroutine", "100"}, {"Retry", "10"},   {"Choose", "10"},
-    {"Dispatch", "10"}, {"Handled", "100"},    {"Implied", "10"},
+    {"Again", "it jumps to line 10"},    {"Subroutine", "it jumps to line 100"},
+    {"Retry", "it jumps to line 10"},    {"Choose", "it jumps to line 10"},
+    {"Dispatch", "it jumps to line 10"}, {"Handled", "it jumps to line 100"},
+    {"Implied", "it jumps to line 10"},  {"Recover", "it jumps to line 10"},
+    {"Fallback", "it jumps to line 20"}, {"Located", "it tests Erl"},
+    {"Sorted", "it tests Erl"},
 };
-const std::vector<std::string> kNotJumping = {"Named", "Lenient", "Switched", "Repeated"};
+const std::vector<std::string> kNotJumping = {"Named",    "Lenient", "Switched",
+                                              "Repeated", "Guarded", "Reported"};
 
 Lines ProcedureLines(const vbide::CodeModule& module, const std::string& name) {
     const long first = module.ProcStartLine(name, 0);
@@ -1175,15 +1209,16 @@ protected:
     Lines JumpStatus() {
         Lines lines;
         for (const auto& line : Status())
-            if (line.find(": it jumps to line ") != std::string::npos)
+            if (line.find(": it jumps to line ") != std::string::npos ||
+                line.find(": it tests Erl.") != std::string::npos)
                 lines.push_back(line);
         return lines;
     }
 };
 
-// Every numbering command on a module whose procedures jump to line numbers in each way VB has: the
-// structure check passes afterwards, the jumping procedures keep their lines and numbers, and the
-// other procedures come out as they would without the jumping ones beside them.
+// Every numbering command on a module whose procedures jump to line numbers in each way VB has, or
+// test Erl: the structure check passes afterwards, those procedures keep their lines and numbers, and
+// the other procedures come out as they would without the jumping ones beside them.
 TEST_F(LineNumberJumpTest, ProceduresThatJumpToALineNumberKeepTheirNumbers) {
     struct Case {
         const char* name;
@@ -1202,7 +1237,7 @@ TEST_F(LineNumberJumpTest, ProceduresThatJumpToALineNumberKeepTheirNumbers) {
     };
     const Lines fixture = ReadFixture("modJumps.bas");
     std::vector<std::string> allNames;
-    for (const auto& [name, target] : kJumping)
+    for (const auto& [name, reason] : kJumping)
         allNames.push_back(name);
     allNames.insert(allNames.end(), kNotJumping.begin(), kNotJumping.end());
     for (const auto& c : cases) {
@@ -1219,7 +1254,7 @@ TEST_F(LineNumberJumpTest, ProceduresThatJumpToALineNumberKeepTheirNumbers) {
         auto& module = Load(fixture);
         ASSERT_EQ(Faults(module), "");
         std::vector<Lines> before;
-        for (const auto& [name, target] : kJumping)
+        for (const auto& [name, reason] : kJumping)
             before.push_back(ProcedureLines(module, name));
         for (const Step step : c.steps)
             Take(step, module, allNames);
@@ -1230,10 +1265,10 @@ TEST_F(LineNumberJumpTest, ProceduresThatJumpToALineNumberKeepTheirNumbers) {
             if (step == Step::Insert || step == Step::Remove)
                 continue;
             const bool numbering = step == Step::Number || step == Step::NumberEachProcedure;
-            for (const auto& [name, target] : kJumping)
+            for (const auto& [name, reason] : kJumping)
                 expectedStatus.push_back(name + " in " + module.Name() +
-                                         (numbering ? " left unnumbered" : " keeps its line numbers") +
-                                         ": it jumps to line " + target + ".");
+                                         (numbering ? " left unnumbered" : " keeps its line numbers") + ": " +
+                                         reason + ".");
         }
         EXPECT_EQ(JumpStatus(), expectedStatus);
         const bool inserted = std::find(c.steps.begin(), c.steps.end(), Step::Insert) != c.steps.end() &&
@@ -1302,7 +1337,8 @@ TEST_F(LineNumberJumpTest, ProceduresInConditionalBranches) {
 
 // The numbering pass compared with a plain line-by-line walk that asks the module about every line,
 // on generated modules that mix the cases the rules tell apart, under varied options and selections.
-// (A body line "If x Then _" followed by a number is a jump to that line: its procedure is left alone.)
+// (A body line "If x Then _" followed by a number is a jump to that line, and "If Erl = 20" tests Erl:
+// their procedure is left alone.)
 namespace reference {
 
 bool SelectCaseOpenAbove(vbide::CodeModule& module, long line) {
@@ -1369,7 +1405,7 @@ void NumberModule(CPilvex& engine, vbide::CodeModule& module, bool selectionOnly
             jumps = false;
             if (!name.empty()) {
                 const long declaration = declares ? line : module.ProcBodyLine(name, kind);
-                jumps = !editing::LineNumberJump(module, declaration).empty(); // its numbers are labels
+                jumps = static_cast<bool>(editing::LineNumberJump(module, declaration)); // numbers are labels
                 declarationEnd = editing::AfterDeclaration(module, declaration, module.CountOfLines()) - 1;
                 afterEnd = editing::EndsOnItsDeclaration(module, declaration);
                 for (long above = declarationEnd + 1; above < line; ++above) // entered below its End
@@ -1446,6 +1482,10 @@ Lines GeneratedModule(unsigned seed) {
         "    Type = 1",
         "    Option1.Value = 1",
         "    #Const Debugging = 1",
+        "    If x < 3 Then Resume 10",
+        "    If x Then On Error GoTo 0",
+        "    If Erl = 20 Then Resume Next",
+        "    If Erl <> 0 Then MsgBox \"line \" & Erl",
     };
     std::mt19937 random(seed);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };

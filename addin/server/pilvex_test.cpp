@@ -648,49 +648,77 @@ TEST_F(PilvexCommands, EveryCommandFromItsMenuChangesTheSourceAndTheResultStillC
     }
 }
 
-// A procedure that jumps to one of its line numbers uses them as labels: every command that numbers
-// or un-numbers leaves its lines as they are and says so, and the project still compiles.
+// A procedure that jumps to one of its line numbers or tests Erl uses them as labels: every command
+// that numbers or un-numbers leaves its lines as they are and says so, and the project still compiles.
 TEST_F(PilvexCommands, AProcedureThatJumpsToALineNumberKeepsItsNumbersThroughEveryCommand) {
     const std::string module = "DemoApp/modUtil.bas";
-    const std::string numbered = "10      Retries = Retries + 1\r\n20      If Retries < 3 Then GoTo 10\r\n";
-    const std::string source = original[module];
-    // Its visible lines (the Attribute line is hidden), a blank line, the declaration, then the body.
-    const long bodyLine = static_cast<long>(Count(source, "\r\n")) - 1 + 3;
-    original[module] = source + "\r\nPublic Function Retries() As Long\r\n" + numbered + "End Function\r\n";
+    struct Procedure {
+        std::string name;
+        std::string numbered; // its numbered lines
+        std::string reason;   // the end of its status line
+    };
+    const Procedure procedures[] = {
+        {"Retries", "10      Retries = Retries + 1\r\n20      If Retries < 3 Then GoTo 10\r\n",
+         "it jumps to line 10."},
+        {"Recovers",
+         "        On Error GoTo Fail\r\n10      Recovers = Recovers + 1\r\n        Exit Function\r\nFail:\r\n"
+         "        If Recovers < 3 Then Resume 10\r\n",
+         "it jumps to line 10."},
+        {"Located",
+         "        On Error GoTo Fail\r\n10      Located = 1\r\n20      Located = 2\r\n        Exit "
+         "Function\r\nFail:\r\n"
+         "        If Erl = 20 Then Resume Next\r\n",
+         "it tests Erl."},
+    };
+    std::string source = original[module];
+    std::vector<long> bodyLines; // the first body line of each, for the procedure commands
+    for (const auto& procedure : procedures) {
+        // Its visible lines (the Attribute line is hidden), a blank line, the declaration, the body.
+        bodyLines.push_back(static_cast<long>(Count(source, "\r\n")) - 1 + 3);
+        source += "\r\nPublic Function " + procedure.name + "() As Long\r\n" + procedure.numbered +
+                  "End Function\r\n";
+    }
+    original[module] = source;
     RegistryTools::subSetRegistryValue(kOptionsKey, "Numbering", "False"); // the insertion numbers too
-    const std::string kept = "  | Retries in modUtil left unnumbered: it jumps to line 10.\n";
-    const std::string keptNumbers = "  | Retries in modUtil keeps its line numbers: it jumps to line 10.\n";
+    const std::string kept = "left unnumbered: ";
+    const std::string keptNumbers = "keeps its line numbers: ";
     const std::string selectModule = "select modUtil\n";
-    const std::string atRetries = "select modUtil\ncursor " + std::to_string(bodyLine) + "\n";
     struct Case {
         std::string name;
         std::string script;
-        std::string status; // the status line the progress window shows
+        std::string status; // the status line the progress window shows, less the name and reason
+        long procedure;     // the procedure at the cursor, -1 for all
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"module numbering",
-         selectModule + "click " + kModule + " \"Insert Line-Numbers into Class/Module\"\n", kept},
+         selectModule + "click " + kModule + " \"Insert Line-Numbers into Class/Module\"\n", kept, -1},
         {"module un-numbering",
-         selectModule + "click " + kModule + " \"Remove Line-Numbers form Class/Module\"\n", keptNumbers},
-        {"code window numbering", selectModule + "click " + kInsertPopup + " \"Line numbers\"\n", kept},
+         selectModule + "click " + kModule + " \"Remove Line-Numbers form Class/Module\"\n", keptNumbers, -1},
+        {"code window numbering", selectModule + "click " + kInsertPopup + " \"Line numbers\"\n", kept, -1},
         {"code window un-numbering", selectModule + "click " + kRemovePopup + " \"Line numbers\"\n",
-         keptNumbers},
+         keptNumbers, -1},
         {"module insert, numbering after it",
-         selectModule + "click " + kModule + " \"Insert Error Handling into Class/Module\"\n", kept},
+         selectModule + "click " + kModule + " \"Insert Error Handling into Class/Module\"\n", kept, -1},
         {"module removal, un-numbering before it",
-         selectModule + "click " + kModule + " \"Remove Error Handling from Class/Module\"\n", keptNumbers},
-        {"procedure insert",
-         atRetries + "click " + kInsertPopup + " \"Default template\" \"Into this proc/function\"\n", kept},
-        {"procedure removal",
-         atRetries + "click " + kRemovePopup + " \"Default template\" \"From this proc/function\"\n",
-         keptNumbers},
+         selectModule + "click " + kModule + " \"Remove Error Handling from Class/Module\"\n", keptNumbers,
+         -1},
         {"project insert",
-         std::string("click ") + kProject + " \"Insert error handling into entire project.\"\n", kept},
+         std::string("click ") + kProject + " \"Insert error handling into entire project.\"\n", kept, -1},
         {"project removal",
-         std::string("click ") + kProject + " \"Remove error handling from entire project.\"\n", keptNumbers},
+         std::string("click ") + kProject + " \"Remove error handling from entire project.\"\n", keptNumbers,
+         -1},
     };
+    for (long p = 0; p < static_cast<long>(std::size(procedures)); ++p) {
+        const std::string at = "select modUtil\ncursor " + std::to_string(bodyLines[p]) + "\n";
+        cases.push_back({"procedure insert",
+                         at + "click " + kInsertPopup + " \"Default template\" \"Into this proc/function\"\n",
+                         kept, p});
+        cases.push_back({"procedure removal",
+                         at + "click " + kRemovePopup + " \"Default template\" \"From this proc/function\"\n",
+                         keptNumbers, p});
+    }
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name + (c.procedure < 0 ? "" : " in " + procedures[c.procedure].name));
         for (const auto& [name, bytes] : original)
             std::ofstream(projects / name, std::ios::binary) << bytes;
         const std::string script = c.script + "windows\nsave\ncompile DemoLib\ncompile DemoApp\n";
@@ -699,9 +727,17 @@ TEST_F(PilvexCommands, AProcedureThatJumpsToALineNumberKeepsItsNumbersThroughEve
         const auto run = Ide({group, "--script", scriptFile.string()});
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find("Compiled DemoApp"), std::string::npos) << run.output;
-        EXPECT_EQ(Count(run.output, c.status), 1) << run.output;
-        EXPECT_NE(ReadFile(projects / module).find("\r\n" + numbered), std::string::npos)
-            << ReadFile(projects / module);
+        const std::string after = ReadFile(projects / module);
+        for (long p = 0; p < static_cast<long>(std::size(procedures)); ++p) {
+            const auto& procedure = procedures[p];
+            if (c.procedure < 0 || c.procedure == p) {
+                EXPECT_EQ(Count(run.output, "  | " + procedure.name + " in modUtil " + c.status +
+                                                procedure.reason + "\n"),
+                          1)
+                    << run.output;
+            }
+            EXPECT_NE(after.find("\r\n" + procedure.numbered), std::string::npos) << after;
+        }
     }
 }
 

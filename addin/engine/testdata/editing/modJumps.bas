@@ -56,6 +56,46 @@ Public Sub Implied(ByVal k As Long)
 20      n = 2
 End Sub
 
+Public Sub Recover()
+        On Error GoTo Fail
+10      n = n + 1
+        Exit Sub
+Fail:
+        If n < 3 Then Resume 10
+End Sub
+
+Public Sub Fallback()
+        On Error GoTo Fail
+10      n = 1 / n
+20      n = n + 1
+        Exit Sub
+Fail:
+        If n > 3 Then Resume Next Else Resume 20
+End Sub
+
+' Each of these tests Erl against its own line numbers.
+Public Sub Located()
+        On Error GoTo Fail
+10      n = 1 / n
+20      n = 2 / n
+        Exit Sub
+Fail:
+        If Erl = 20 Then Resume Next
+        n = 0
+End Sub
+
+Public Sub Sorted()
+        On Error GoTo Fail
+10      n = 1 / n
+20      n = 2 / n
+        Exit Sub
+Fail:
+        Select Case Erl
+        Case 10: n = 1
+        Case Else: n = 2
+        End Select
+End Sub
+
 ' None of these jumps to a line number.
 Public Sub Named()
         If n > 3 Then GoTo Fin
@@ -85,4 +125,17 @@ Public Sub Repeated()
 Handler:
         n = 1
         Resume 0
+End Sub
+
+Public Sub Guarded()
+        If n = 0 Then On Error GoTo 0
+        n = 1 / n
+End Sub
+
+Public Sub Reported()
+        On Error GoTo Fail
+10      n = 1 / n
+        Exit Sub
+Fail:
+        If Erl <> 0 Then Debug.Print "line " & Erl
 End Sub
