@@ -664,6 +664,7 @@ constexpr std::array kBuiltins{
     Builtin{"vbdecimal", 0, 0, IntegerConstant<14>, true},
     Builtin{"vbdefaultbutton1", 0, 0, IntegerConstant<0>, true},
     Builtin{"vbdefaultbutton2", 0, 0, IntegerConstant<256>, true},
+    Builtin{"vbdatabasecompare", 0, 0, IntegerConstant<2>, true},
     Builtin{"vbdefaultbutton3", 0, 0, IntegerConstant<512>, true},
     Builtin{"vbdefaultbutton4", 0, 0, IntegerConstant<768>, true},
     Builtin{"vbdouble", 0, 0, IntegerConstant<5>, true},

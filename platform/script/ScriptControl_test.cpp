@@ -463,6 +463,39 @@ TEST(ScriptControl, FilesAreReadAndWrittenWithinTheMemoryLimit) {
     std::filesystem::create_symlink("/dev/zero", folder / "zero.txt");
     struct Case {
         const char* what;
+// A property that takes no arguments, given some, passes them to its value's default member, as
+// late binding does: a folder's SubFolders("x") and Files("x") are their Item("x").
+TEST(ScriptControl, APropertyGivenArgumentsPassesThemToItsValuesDefaultMember) {
+    win::TestMachine machine;
+    const auto top = machine.DriveC() / "top";
+    std::filesystem::create_directories(top / "sub");
+    std::ofstream(top / "a.txt") << "xyz";
+    ScriptControl sc;
+    Ready(sc).AddCode("Set f = CreateObject(\"Scripting.FileSystemObject\").GetFolder(\"C:\\top\")\r\n");
+    const std::pair<const char*, Variant> values[] = {
+        {"f.SubFolders(\"sub\").Name", Variant("sub")},
+        {"TypeName(f.SubFolders(\"SUB\"))", Variant("Folder")},
+        {"f.Files(\"a.txt\").Name", Variant("a.txt")},
+        {"f.SubFolders(\"sub\").ParentFolder.Files(\"a.txt\").Size", Variant(3.0)},
+        {"f.Files.Item(\"a.txt\").Name", Variant("a.txt")},
+    };
+    for (const auto& [expression, expected] : values) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(sc.Eval(expression), expected);
+    }
+    const std::pair<const char*, long> errors[] = {
+        {"f.Files(\"none.txt\")", vb::err::FileNotFound},
+        {"f.Name(1)", err::WrongArguments}, // a text has no default member
+        {"f.Files(\"a.txt\").Size(1)", err::WrongArguments},
+        {"f.Files(\"a.txt\").Files", err::NoSuchMember},
+        {"f.Size(1)", err::NoSuchMember},
+    };
+    for (const auto& [expression, number] : errors) {
+        SCOPED_TRACE(expression);
+        EXPECT_VB_ERROR(number, sc.Eval(expression));
+    }
+}
+
         const char* code;
         long number;
     } const cases[] = {
