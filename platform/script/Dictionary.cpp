@@ -36,6 +36,7 @@ std::string Dictionary::KeyOf(const Value& raw) const {
     case Value::Kind::Null:
         return "z";
     case Value::Kind::String:
+        key.ChargeReading();
         return "s" + (m_textCompare ? vb::LCase(key.Str()) : key.Str());
     case Value::Kind::Array:
         Raise(vb::err::TypeMismatch);
