@@ -62,17 +62,16 @@ bool Same(char a, char b, Compare compare) noexcept {
 // How many bytes of s from at equal find's first ones, up to the first that differs.
 std::size_t SameBytes(std::string_view s, std::size_t at, std::string_view find, Compare compare) noexcept {
     std::size_t i = 0;
-    if (compare == Compare::Binary) // a block at a time while they agree
-        for (constexpr std::size_t kBlock = 64;
-             find.size() - i >= kBlock && std::memcmp(s.data() + at + i, find.data() + i, kBlock) == 0;)
-            i += kBlock;
     while (i < find.size() && Same(s[at + i], find[i], compare))
         ++i;
     return i;
 }
 
 bool MatchesAt(std::string_view s, std::size_t at, std::string_view find, Compare compare) noexcept {
-    return SameBytes(s, at, find, compare) == find.size();
+    for (std::size_t i = 0; i < find.size(); ++i)
+        if (!Same(s[at + i], find[i], compare))
+            return false;
+    return true;
 }
 
 // 0-based position of find in s at or after from, npos when absent.
@@ -193,7 +192,13 @@ long InStrRev(std::string_view s1, std::string_view s2, long start, Compare comp
         return start;
     Scan scan(progress);
     for (long at = start - Len(s2); at >= 0; --at) {
-        const std::size_t same = SameBytes(s1, static_cast<std::size_t>(at), s2, compare);
+        const auto from = static_cast<std::size_t>(at);
+        if (!scan.Watched()) {
+            if (MatchesAt(s1, from, s2, compare))
+                return at + 1;
+            continue;
+        }
+        const std::size_t same = SameBytes(s1, from, s2, compare);
         if (same == s2.size())
             return at + 1;
         scan.Add(same + 1);
