@@ -490,9 +490,9 @@ TEST(ScriptControl, APropertyGivenArgumentsPassesThemToItsValuesDefaultMember) {
         {"f.Files(\"a.txt\").Files", err::NoSuchMember},
         {"f.Size(1)", err::NoSuchMember},
     };
-    for (const auto& [expression, number] : errors) {
-        SCOPED_TRACE(expression);
-        EXPECT_VB_ERROR(number, sc.Eval(expression));
+    for (const auto& e : errors) {
+        SCOPED_TRACE(e.first);
+        EXPECT_VB_ERROR(e.second, sc.Eval(e.first));
     }
 }
 
