@@ -72,10 +72,11 @@ Value Position(long n) {
     return Int32(n);
 }
 
-// The bytes a string function scans, charged to the run's meter as work: a long scan reads the
-// clock as it goes.
-vb::ScanProgress Work(Interpreter& in) {
-    return [meter = in.Meter().get()](std::size_t bytes) { meter->ChargeWork(bytes); };
+// The progress of a string function's scan (Interpreter::ScanWork): none without a time-out.
+const vb::ScanProgress kNoProgress;
+
+const vb::ScanProgress& Work(Interpreter& in) {
+    return in.Config().timeoutMs < 0 ? kNoProgress : in.ScanWork();
 }
 
 const ArrayPtr& ArrayArg(const Value& v) {
@@ -136,7 +137,7 @@ Value Replace(Interpreter& in, Args& a) {
     const long start = Has(a, 3) ? ToLong(a[3]) : 1;
     const long count = Has(a, 4) ? ToLong(a[4]) : -1;
     const vb::Compare compare = CompareMode(a, 5);
-    const vb::ScanProgress work = Work(in);
+    const vb::ScanProgress& work = Work(in);
     // Know the result's size before building it: a replacement longer than what it replaces can
     // multiply the text.
     if (!find.empty() && replacement.size() > find.size() && start >= 1 && count != 0) {
@@ -163,13 +164,17 @@ Value UCase(Interpreter& in, Args& a) {
 Value LCase(Interpreter& in, Args& a) {
     return a[0].IsNull() ? a[0] : in.MakeText(vb::LCase(TextOf(a[0])));
 }
+// Trimming reads the text: its length is work (a text of blanks leaves no result to count it).
 Value Trim(Interpreter& in, Args& a) {
+    a[0].ChargeReading();
     return a[0].IsNull() ? a[0] : in.MakeText(vb::Trim(TextOf(a[0])));
 }
 Value LTrim(Interpreter& in, Args& a) {
+    a[0].ChargeReading();
     return a[0].IsNull() ? a[0] : in.MakeText(vb::LTrim(TextOf(a[0])));
 }
 Value RTrim(Interpreter& in, Args& a) {
+    a[0].ChargeReading();
     return a[0].IsNull() ? a[0] : in.MakeText(vb::RTrim(TextOf(a[0])));
 }
 
@@ -256,7 +261,7 @@ Value Filter(Interpreter& in, Args& a) {
     const std::string match = Text(a[1]);
     const bool include = Has(a, 2) ? ToBool(a[2]) : true;
     const vb::Compare compare = CompareMode(a, 3);
-    const vb::ScanProgress work = Work(in);
+    const vb::ScanProgress& work = Work(in);
     std::vector<std::string> kept;
     for (const Value& item : array->Items()) {
         const TextOf s(item);
@@ -659,6 +664,7 @@ constexpr std::array kBuiltins{
     Builtin{"vbcrlf", 0, 0, CrLf, true},
     Builtin{"vbcurrency", 0, 0, IntegerConstant<6>, true},
     Builtin{"vbcyan", 0, 0, LongConstant<16776960>, true},
+    Builtin{"vbdatabasecompare", 0, 0, IntegerConstant<2>, true},
     Builtin{"vbdataobject", 0, 0, IntegerConstant<13>, true},
     Builtin{"vbdate", 0, 0, IntegerConstant<7>, true},
     Builtin{"vbdecimal", 0, 0, IntegerConstant<14>, true},

@@ -36,6 +36,7 @@ std::string Dictionary::KeyOf(const Value& raw) const {
     case Value::Kind::Null:
         return "z";
     case Value::Kind::String:
+        key.ChargeReading();
         return "s" + (m_textCompare ? vb::LCase(key.Str()) : key.Str());
     case Value::Kind::Array:
         Raise(vb::err::TypeMismatch);
@@ -172,14 +173,14 @@ const objects::MemberTable<Dictionary>& Dictionary::Members() {
              d.RemoveAll();
              return Value();
          },
-         nullptr},
+         nullptr, false, true},
         {"count", 0, 0,
          [](Dictionary& d, Args&) {
              return Value(static_cast<std::int32_t>(d.m_entries.size() - d.m_removed));
          },
          nullptr},
-        {"keys", 0, 0, [](Dictionary& d, Args&) { return d.ArrayOf(true); }, nullptr},
-        {"items", 0, 0, [](Dictionary& d, Args&) { return d.ArrayOf(false); }, nullptr},
+        {"keys", 0, 0, [](Dictionary& d, Args&) { return d.ArrayOf(true); }, nullptr, false, true},
+        {"items", 0, 0, [](Dictionary& d, Args&) { return d.ArrayOf(false); }, nullptr, false, true},
         {"comparemode", 0, 0,
          [](Dictionary& d, Args&) { return Value(static_cast<std::int32_t>(d.m_textCompare ? 1 : 0)); },
          [](Dictionary& d, Args&, const Value& value) {

@@ -182,14 +182,7 @@ private:
 class ItemsObject final : public Object {
 public:
     ItemsObject(std::vector<Value> items, MeterRef meter, std::size_t bytes)
-        : m_items(std::move(items)), m_meter(std::move(meter)), m_bytes(m_meter ? bytes : 0) {
-        if (m_meter)
-            m_meter->Charge(m_bytes);
-    }
-    ~ItemsObject() override {
-        if (m_meter)
-            m_meter->Release(m_bytes);
-    }
+        : m_items(std::move(items)), m_charge(std::move(meter), bytes) {}
     ItemsObject(const ItemsObject&) = delete;
     ItemsObject& operator=(const ItemsObject&) = delete;
     std::string TypeName() const override { return "Collection"; }
@@ -214,8 +207,7 @@ public:
 
 private:
     std::vector<Value> m_items;
-    MeterRef m_meter;
-    std::size_t m_bytes;
+    objects::MeterCharge m_charge;
 };
 
 class FileItem final : public Object {
@@ -224,30 +216,47 @@ public:
         : m_path(std::move(path)), m_folder(folder), m_meter(std::move(meter)) {}
     std::string TypeName() const override { return m_folder ? "Folder" : "File"; }
     Value Invoke(const std::string& member, std::vector<Value>& args) override {
-        if (member == "name")
-            return Text(LastComponent(m_path));
-        if (member == "path" || member.empty())
-            return Text(m_path);
-        if (member == "parentfolder")
-            return Value(ObjectPtr(std::make_shared<FileItem>(ParentOf(m_path), true, m_meter)));
-        if (member == "datelastmodified")
-            return Value(win::FileDateTime(m_path));
-        if (member == "size" && !m_folder)
-            return Value(static_cast<double>(win::FileLen(m_path)));
-        if ((member == "files" || member == "subfolders") && m_folder)
-            return Listing(member == "files");
-        (void)args;
-        NoMember(member);
+        return Members().Invoke(*this, member, args);
     }
     void Assign(const std::string& member, std::vector<Value>&, const Value&, bool) override {
         NoMember(member);
     }
 
 private:
+    // The members, all properties without arguments: Path is the default; Size is a file's only,
+    // Files and SubFolders a folder's.
+    static const objects::MemberTable<FileItem>& Members() {
+        using Args = std::vector<Value>;
+        static constexpr objects::Member<FileItem> rows[] = {
+            {"path", 0, 0, [](FileItem& f, Args&) { return Text(f.m_path); }, nullptr, true},
+            {"name", 0, 0, [](FileItem& f, Args&) { return Text(LastComponent(f.m_path)); }, nullptr},
+            {"parentfolder", 0, 0,
+             [](FileItem& f, Args&) {
+                 return Value(ObjectPtr(std::make_shared<FileItem>(ParentOf(f.m_path), true, f.m_meter)));
+             },
+             nullptr},
+            {"datelastmodified", 0, 0, [](FileItem& f, Args&) { return Value(win::FileDateTime(f.m_path)); },
+             nullptr},
+            {"size", 0, 0,
+             [](FileItem& f, Args&) {
+                 if (f.m_folder)
+                     NoMember("size");
+                 return Value(static_cast<double>(win::FileLen(f.m_path)));
+             },
+             nullptr},
+            {"files", 0, 0, [](FileItem& f, Args&) { return f.Listing(true, "files"); }, nullptr},
+            {"subfolders", 0, 0, [](FileItem& f, Args&) { return f.Listing(false, "subfolders"); }, nullptr},
+        };
+        static constexpr objects::MemberTable<FileItem> table{rows};
+        return table;
+    }
+
     // The folder's files or subfolders. With a meter, each entry read is work (the clock is read
     // in a folder of very many entries) and what the list holds counts against the memory limit
     // as it grows.
-    Value Listing(bool files) const {
+    Value Listing(bool files, const std::string& member) const {
+        if (!m_folder)
+            NoMember(member);
         std::vector<Value> items;
         std::size_t bytes = 0;
         std::error_code ec;

@@ -295,6 +295,7 @@ private:
 
 Interpreter::Interpreter(Settings settings)
     : m_settings(std::move(settings)), m_meter(std::make_shared<MemoryMeter>(m_settings.memoryLimit)),
+      m_scanWork([meter = m_meter.get()](std::size_t bytes) { meter->ChargeWork(bytes); }),
       m_err(std::make_shared<ErrState>()), m_errObject(std::make_shared<ErrObjectImpl>(m_err)),
       m_alive(std::make_shared<bool>(true)) {
     m_namesVersion = NextNamesVersion();

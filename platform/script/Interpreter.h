@@ -110,6 +110,9 @@ public:
     Value MakeText(std::string text);
     std::shared_ptr<Array> MakeArray(std::vector<long> upperBounds);
     void CheckTextRoom(std::size_t bytes) const;
+    // The bytes a built-in scans (a vb::ScanProgress), charged to the meter as work: a long scan
+    // reads the clock as it goes. Made once, so that a call passes it without making one.
+    const std::function<void(std::size_t bytes)>& ScanWork() const noexcept { return m_scanWork; }
     // Execute (in the scope that calls it), ExecuteGlobal and Eval of a text at run time.
     void ExecuteText(const std::string& code, bool global);
     Value EvalText(const std::string& expression);
@@ -311,6 +314,7 @@ private:
 
     Settings m_settings;
     MeterRef m_meter;
+    std::function<void(std::size_t)> m_scanWork;
     Variables m_globals;
     NameMap<ProcedurePtr> m_procedures;
     // Changes whenever a global or a procedure is added or a procedure replaced: a call's resolved

@@ -780,6 +780,7 @@ TEST(ScriptLibrary, NamedConstantsMatchTheLanguageReference) {
         // comparison
         {"vbBinaryCompare", 0},
         {"vbTextCompare", 1},
+        {"vbDatabaseCompare", 2},
         // date and time
         {"vbSunday", 1},
         {"vbMonday", 2},
@@ -1253,6 +1254,9 @@ TEST(ScriptObjects, RuntimeObjectsCheckTheirArgumentCounts) {
         {"d.Item()", 450},
         {"d.Key(1)", 450}, // write-only
         {"d.Exists(, )", 450},
+        {"d.RemoveAll(1)", 450}, // a method runs no part of itself
+        {"d.Keys(0)", 450},
+        {"re.Pattern(1)", 450},
         {"re.Test(\"a\", \"b\")", 450},
         {"re.Replace(\"a\")", 450},
         {"f.FileExists(\"C:\\x.txt\", 1)", 450},
@@ -1270,6 +1274,7 @@ TEST(ScriptObjects, RuntimeObjectsCheckTheirArgumentCounts) {
         SCOPED_TRACE(c.call);
         EXPECT_VB_ERROR(c.number, e.sc.Eval(c.call));
     }
+    EXPECT_EQ(e.sc.Eval("d.Count"), Variant(1L));
     Engine members;
     members.sc.AddObject("fso", com::CreateObject("Scripting.FileSystemObject"), true);
     EXPECT_EQ(members.sc.Eval("GetFileName(GetAbsolutePathName(\"C:\\a\\b.txt\"))"), Variant("b.txt"));
@@ -1424,6 +1429,11 @@ const ErrorCase kErrorCases[] = {
     {"overflow", Lines({"x = CInt(40000)"}), 6, 1, 0},
     {"Set with a plain value", Lines({"Set x = 1"}), 424, 1, 0},
     {"member of Nothing", Lines({"Set o = Nothing", "x = o.Name"}), 424, 2, 0},
+    // "Rem" after a dot is a member's name, not a comment: the line runs, and fails at run time.
+    {"a member named Rem",
+     Lines({"Set d = CreateObject(\"Scripting.Dictionary\")", "x = 1: x = d.rem: y = 2"}), 438, 2, 7},
+    {"a member named Rem in a With block",
+     Lines({"Set d = CreateObject(\"Scripting.Dictionary\")", "With d", "  .Rem 1", "End With"}), 438, 3, 2},
     {"a name the global object lacks", Lines({"x = 1", "y = Me.Nope"}), 438, 2, 0},
     {"Me alone as a statement", Lines({"x = 1", "Me"}), 1037, 2, 0},
 

@@ -242,7 +242,8 @@ std::vector<Token> Lexer::Tokenize() {
             LexBracketedName(token);
         } else if (IsLetter(c)) {
             LexName(token);
-            if (token.lower == "rem") {
+            // "Rem" starts a comment, but after a dot it is a member's name ("d.Rem").
+            if (token.lower == "rem" && (m_tokens.empty() || m_tokens.back().kind != Tok::Dot)) {
                 SkipToLineEnd();
                 continue;
             }

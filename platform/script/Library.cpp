@@ -269,6 +269,7 @@ Value CCur(Interpreter&, Args& a) {
     if (v.Type() == Kind::Currency)
         return v;
     if (v.IsString()) {
+        v.ChargeReading();
         const auto c = CurrencyFromText(v.Str());
         if (!c)
             throw vb::Error(vb::err::TypeMismatch);
@@ -284,6 +285,7 @@ vb::Date DateArg(const Value& raw) {
     if (v.IsNull())
         throw vb::Error(vb::err::InvalidUseOfNull);
     if (v.IsString()) {
+        v.ChargeReading();
         if (auto d = vb::ParseDate(v.Str()))
             return *d;
         if (!ParseNumber(v.Str()))
@@ -303,6 +305,7 @@ Value IsDate(Interpreter&, Args& a) {
     const Value v = a[0].IsObject() && a[0].Obj() ? Plain(a[0]) : a[0];
     if (v.Type() == Kind::Date)
         return Value(true);
+    v.ChargeReading();
     return Value(v.IsString() && vb::ParseDate(v.Str()).has_value());
 }
 

@@ -40,7 +40,9 @@ inline void CheckArguments(const std::vector<Value>& args, int min, int max) {
 // arguments a read or call takes (an assignment takes as many index arguments, then the value),
 // and its handlers: get answers a read or a call (null for a write-only property: reading it is
 // 450), let takes an assignment (null: 438, the object has no such property to assign). The
-// default member also answers to the name "".
+// default member also answers to the name "". A method is marked as one: given arguments it
+// does not take, it is 450 without running, where a property that takes none passes them on to
+// its value's default member (MemberTable::Invoke).
 template <typename T> struct Member {
     std::string_view name;
     int minArgs;
@@ -48,6 +50,7 @@ template <typename T> struct Member {
     Value (*get)(T& self, std::vector<Value>& args);
     void (*let)(T& self, std::vector<Value>& args, const Value& value);
     bool isDefault{false};
+    bool isMethod{false};
 };
 
 // A class's members: the one list that HasMember, Invoke and Assign all walk.
@@ -63,12 +66,22 @@ public:
     }
     bool Has(const std::string& name) const { return Find(name) != nullptr; }
 
+    // A property that takes no arguments, given some, reads the property and passes them to its
+    // value's default member, as late binding does: folder.SubFolders("x") is
+    // folder.SubFolders.Item("x"). A value that is no object takes none (450).
     Value Invoke(T& self, const std::string& name, std::vector<Value>& args) const {
         const Member<T>* m = Find(name);
         if (!m)
             NoMember(name);
         if (!m->get)
             Raise(err::WrongArguments);
+        if (m->maxArgs == 0 && !args.empty() && !m->isMethod) {
+            std::vector<Value> none;
+            const Value value = m->get(self, none);
+            if (!value.IsObject() || !value.Obj())
+                Raise(err::WrongArguments);
+            return value.Obj()->Invoke("", args);
+        }
         CheckArguments(args, m->minArgs, m->maxArgs);
         return m->get(self, args);
     }
@@ -91,21 +104,33 @@ inline const Value& Arg(const std::vector<Value>& args, std::size_t i) {
     return args[i];
 }
 
+// Bytes charged to a meter while the holder lives: charged when it is made (Abort with error 7
+// when they do not fit, and nothing is charged), released when it goes. Without a meter, nothing.
+class MeterCharge {
+public:
+    MeterCharge(MeterRef meter, std::size_t bytes) : m_meter(std::move(meter)), m_bytes(m_meter ? bytes : 0) {
+        if (m_meter)
+            m_meter->Charge(m_bytes);
+    }
+    ~MeterCharge() {
+        if (m_meter)
+            m_meter->Release(m_bytes);
+    }
+    MeterCharge(const MeterCharge&) = delete;
+    MeterCharge& operator=(const MeterCharge&) = delete;
+
+private:
+    MeterRef m_meter;
+    std::size_t m_bytes;
+};
+
 // A read-only list: Count, Item(i) from 0 (its default member) and For Each. With a meter, the
 // bytes given stay charged to it while the list lives (Abort with error 7 when they do not fit).
 class ListObject final : public Object {
 public:
     ListObject(std::string typeName, std::vector<Value> items, MeterRef meter = nullptr,
                std::size_t bytes = 0)
-        : m_typeName(std::move(typeName)), m_items(std::move(items)), m_meter(std::move(meter)),
-          m_bytes(m_meter ? bytes : 0) {
-        if (m_meter)
-            m_meter->Charge(m_bytes);
-    }
-    ~ListObject() override {
-        if (m_meter)
-            m_meter->Release(m_bytes);
-    }
+        : m_typeName(std::move(typeName)), m_items(std::move(items)), m_charge(std::move(meter), bytes) {}
     ListObject(const ListObject&) = delete;
     ListObject& operator=(const ListObject&) = delete;
     std::string TypeName() const override { return m_typeName; }
@@ -132,8 +157,7 @@ public:
 private:
     std::string m_typeName;
     std::vector<Value> m_items;
-    MeterRef m_meter;
-    std::size_t m_bytes;
+    MeterCharge m_charge;
 };
 
 } // namespace script::objects

@@ -73,13 +73,19 @@ Value PlainScalar(const Value& object) {
     return v;
 }
 
+// A string's number (ParseNumber), its reading charged as work.
+std::optional<double> NumberInText(const Value& text) {
+    text.ChargeReading();
+    return ParseNumber(text.Str());
+}
+
 // An operand of arithmetic: strings become Doubles, objects their default value.
 Value Numeric(const Value& v) {
     if (v.IsObject())
         return Numeric(PlainScalar(v));
     switch (v.Type()) {
     case Kind::String: {
-        auto n = ParseNumber(v.Str());
+        auto n = NumberInText(v);
         if (!n)
             TypeMismatch();
         return Value(*n);
@@ -341,7 +347,7 @@ double ToDouble(const Value& v) {
     case Kind::Currency:
         return CurrencyToDouble(v.Currency());
     case Kind::String: {
-        auto n = ParseNumber(v.Str());
+        auto n = NumberInText(v);
         if (!n)
             TypeMismatch();
         return *n;
@@ -374,6 +380,7 @@ bool ToBool(const Value& v) {
     case Kind::Boolean:
         return v.Bool();
     case Kind::String: {
+        v.ChargeReading();
         const std::string lower = vb::LCase(vb::Trim(v.Str()));
         if (lower == "true")
             return true;
@@ -441,7 +448,7 @@ bool IsNumericValue(const Value& raw) {
     case Kind::Currency:
         return true;
     case Kind::String:
-        return ParseNumber(v.Str()).has_value();
+        return NumberInText(v).has_value();
     default:
         return false;
     }
@@ -568,7 +575,7 @@ Value Not(const Value& raw) {
         return v;
     if (v.Type() == Kind::Boolean)
         return Value(!v.Bool());
-    if (v.IsString() && !ParseNumber(v.Str()))
+    if (v.IsString() && !NumberInText(v))
         return Value(!ToBool(v));
     const Value n = Numeric(v);
     if (n.Type() == Kind::Byte)

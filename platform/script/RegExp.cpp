@@ -11,7 +11,6 @@ namespace script {
 
 namespace {
 
-using objects::ArgCount;
 using objects::NoMember;
 using objects::Raise;
 
@@ -44,24 +43,30 @@ public:
         : m_value(std::move(value)), m_firstIndex(firstIndex), m_subMatches(std::move(subMatches)) {}
     std::string TypeName() const override { return "IMatch2"; }
     Value Invoke(const std::string& member, std::vector<Value>& args) override {
-        if (member == "submatches" && args.size() == 1) // m.SubMatches(i): its default member
-            return m_subMatches->Invoke("", args);
-        ArgCount(args, 0);
-        if (member.empty() || member == "value")
-            return m_value;
-        if (member == "firstindex")
-            return Value(static_cast<std::int32_t>(m_firstIndex));
-        if (member == "length")
-            return Value(static_cast<std::int32_t>(m_value.Str().size()));
-        if (member == "submatches")
-            return Value(m_subMatches);
-        NoMember(member);
+        return Members().Invoke(*this, member, args);
     }
     void Assign(const std::string& member, std::vector<Value>&, const Value&, bool) override {
         NoMember(member);
     }
 
 private:
+    // Properties without arguments; Value is the default. m.SubMatches(i) reads SubMatches's
+    // default member.
+    static const objects::MemberTable<MatchObject>& Members() {
+        using Args = std::vector<Value>;
+        static constexpr objects::Member<MatchObject> rows[] = {
+            {"value", 0, 0, [](MatchObject& m, Args&) { return m.m_value; }, nullptr, true},
+            {"firstindex", 0, 0,
+             [](MatchObject& m, Args&) { return Value(static_cast<std::int32_t>(m.m_firstIndex)); }, nullptr},
+            {"length", 0, 0,
+             [](MatchObject& m, Args&) { return Value(static_cast<std::int32_t>(m.m_value.Str().size())); },
+             nullptr},
+            {"submatches", 0, 0, [](MatchObject& m, Args&) { return Value(m.m_subMatches); }, nullptr},
+        };
+        static constexpr objects::MemberTable<MatchObject> table{rows};
+        return table;
+    }
+
     Value m_value;
     long m_firstIndex;
     ObjectPtr m_subMatches;

@@ -359,8 +359,10 @@ TEST(ScriptControl, TheTimeOutHoldsInsideLongBuiltInWork) {
 }
 
 // Built-ins whose work grows with their text read the clock inside their single call, not only
-// between statements: a scan every so many bytes, a copy once it is made. The statement runs on
-// texts of 4 MiB made beforehand; the clock counts its readings.
+// between statements: a scan every so many bytes compared, a copy once it is made, a conversion
+// or look-up of a long text before it starts. The statement runs on texts made beforehand (most of
+// 4 MiB; h of 40000 bytes where nd, of 1001, nearly matches at every start); the clock counts its
+// readings.
 TEST(ScriptControl, BuiltInsOverALongTextReadTheClockWithinTheCall) {
     win::TestMachine machine;
     struct Case {
@@ -375,6 +377,10 @@ TEST(ScriptControl, BuiltInsOverALongTextReadTheClockWithinTheCall) {
         {"InStrRev", "n = InStrRev(s, \"q\")", 8},
         {"Split", "a = Split(s, \"q\")", 8},
         {"Filter", "a = Filter(Array(s), \"q\")", 8},
+        {"InStr with a long find", "n = InStr(h, nd)", 100},
+        {"InStr with a long find comparing text", "n = InStr(1, h, nd, vbTextCompare)", 100},
+        {"InStrRev with a long find", "n = InStrRev(h, nd)", 100},
+        {"Replace with a long find comparing text", "t = Replace(h, nd, \"x\", 1, -1, vbTextCompare)", 100},
         {"StrComp", "n = StrComp(s, u, vbTextCompare)", 8},
         {"the = operator", "b = (s = u)", 8},
         {"Join", "t = Join(Array(s, u), \"-\")", 1},
@@ -382,6 +388,10 @@ TEST(ScriptControl, BuiltInsOverALongTextReadTheClockWithinTheCall) {
         {"Space", "t = Space(4194304)", 1},
         {"concatenation", "t = s & u", 1},
         {"a stream's Write", "out.Write s", 1},
+        {"IsNumeric", "b = IsNumeric(digits)", 1},
+        {"CLng", "On Error Resume Next: n = CLng(digits)", 1},
+        {"Trim of blanks", "t = Trim(blanks)", 1},
+        {"a Dictionary's key", "b = d.Exists(s)", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -389,7 +399,10 @@ TEST(ScriptControl, BuiltInsOverALongTextReadTheClockWithinTheCall) {
         Ready(sc).SetMemoryLimit(1u << 30);
         sc.SetTimeout(-1);
         sc.AddCode(
-            "s = String(4194304, \"z\")\r\nu = s & \"\"\r\n"
+            "s = String(4194304, \"z\")\r\nu = s & \"\"\r\nh = Left(s, 40000)\r\nnd = Left(s, 1000) & "
+            "\"y\"\r\n"
+            "digits = String(300000, \"1\")\r\nblanks = Space(300000)\r\n"
+            "Set d = CreateObject(\"Scripting.Dictionary\")\r\n"
             "Set out = CreateObject(\"Scripting.FileSystemObject\").CreateTextFile(\"C:\\out.txt\")\r\n");
         auto readings = std::make_shared<long>(0);
         sc.SetClock([readings] { return std::chrono::milliseconds(++*readings); });
@@ -447,6 +460,39 @@ TEST(ScriptControl, AFolderListingCountsAgainstTheLimits) {
             sc.SetTimeout(200);
             EXPECT_VB_ERROR(err::Timeout, sc.AddCode(c.listing));
         }
+    }
+}
+
+// A property that takes no arguments, given some, passes them to its value's default member, as
+// late binding does: a folder's SubFolders("x") and Files("x") are their Item("x").
+TEST(ScriptControl, APropertyGivenArgumentsPassesThemToItsValuesDefaultMember) {
+    win::TestMachine machine;
+    const auto top = machine.DriveC() / "top";
+    std::filesystem::create_directories(top / "sub");
+    std::ofstream(top / "a.txt") << "xyz";
+    ScriptControl sc;
+    Ready(sc).AddCode("Set f = CreateObject(\"Scripting.FileSystemObject\").GetFolder(\"C:\\top\")\r\n");
+    const std::pair<const char*, Variant> values[] = {
+        {"f.SubFolders(\"sub\").Name", Variant("sub")},
+        {"TypeName(f.SubFolders(\"SUB\"))", Variant("Folder")},
+        {"f.Files(\"a.txt\").Name", Variant("a.txt")},
+        {"f.SubFolders(\"sub\").ParentFolder.Files(\"a.txt\").Size", Variant(3.0)},
+        {"f.Files.Item(\"a.txt\").Name", Variant("a.txt")},
+    };
+    for (const auto& [expression, expected] : values) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(sc.Eval(expression), expected);
+    }
+    const std::pair<const char*, long> errors[] = {
+        {"f.Files(\"none.txt\")", vb::err::FileNotFound},
+        {"f.Name(1)", err::WrongArguments}, // a text has no default member
+        {"f.Files(\"a.txt\").Size(1)", err::WrongArguments},
+        {"f.Files(\"a.txt\").Files", err::NoSuchMember},
+        {"f.Size(1)", err::NoSuchMember},
+    };
+    for (const auto& e : errors) {
+        SCOPED_TRACE(e.first);
+        EXPECT_VB_ERROR(e.second, sc.Eval(e.first));
     }
 }
 

@@ -180,6 +180,12 @@ public:
     bool AppendInPlace(std::string_view tail, const MeterRef& meter);
     // True when both hold the very same string storage.
     bool SharesText(const Value& other) const noexcept;
+    // Reading a counted string whole (converting it, looking it up) is work charged to its meter:
+    // a long one reads the clock (MemoryMeter::ChargeWork). Nothing for other values.
+    void ChargeReading() const {
+        if (m_kind == Kind::String && m_string->meter)
+            m_string->meter->ChargeWork(m_string->text.size());
+    }
 
     Kind Type() const noexcept { return m_kind; }
     bool IsEmpty() const noexcept { return Type() == Kind::Empty; }

@@ -3,6 +3,7 @@
 #include "platform/vb/Error.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace vb {
@@ -58,6 +59,14 @@ bool Same(char a, char b, Compare compare) noexcept {
                       FoldCase(static_cast<unsigned char>(a)) == FoldCase(static_cast<unsigned char>(b)));
 }
 
+// How many bytes of s from at equal find's first ones, up to the first that differs.
+std::size_t SameBytes(std::string_view s, std::size_t at, std::string_view find, Compare compare) noexcept {
+    std::size_t i = 0;
+    while (i < find.size() && Same(s[at + i], find[i], compare))
+        ++i;
+    return i;
+}
+
 bool MatchesAt(std::string_view s, std::size_t at, std::string_view find, Compare compare) noexcept {
     for (std::size_t i = 0; i < find.size(); ++i)
         if (!Same(s[at + i], find[i], compare))
@@ -78,7 +87,8 @@ std::size_t FindWhole(std::string_view s, std::string_view find, std::size_t fro
 }
 
 // Counts the bytes one call compares and hands them to its progress in pieces: a counter in the
-// loops, the progress called only now and then.
+// loops, the progress called only now and then. A start tried costs the bytes compared there, so
+// that a long find that nearly matches at every start counts all its work.
 class Scan {
 public:
     explicit Scan(const ScanProgress& progress) noexcept : m_progress(progress) {}
@@ -94,18 +104,32 @@ private:
     std::size_t m_pending{0};
 };
 
-// FindWhole, a piece of s at a time when the scan is watched, so that its progress comes inside
-// a long search too.
+// FindWhole, with the bytes it compares counted when the scan is watched, so that its progress
+// comes inside a long search too. A binary search skips to the next start whose first byte
+// matches, each byte passed counting one.
 std::size_t Find(std::string_view s, std::string_view find, std::size_t from, Compare compare, Scan& scan) {
     if (!scan.Watched() || find.empty())
         return FindWhole(s, find, from, compare);
-    while (from + find.size() <= s.size()) {
-        const std::size_t end = std::min(s.size(), from + kScanBytesPerProgress + find.size() - 1);
-        const std::size_t at = FindWhole(s.substr(0, end), find, from, compare);
-        scan.Add((at == std::string_view::npos ? end : at + find.size()) - from);
-        if (at != std::string_view::npos)
+    if (find.size() > s.size())
+        return std::string_view::npos;
+    const std::size_t last = s.size() - find.size(); // the last start that fits
+    for (std::size_t at = from; at <= last; ++at) {
+        if (compare == Compare::Binary) { // a piece at a time, for the progress
+            const std::size_t piece = std::min(last - at + 1, kScanBytesPerProgress);
+            const auto* next = static_cast<const char*>(std::memchr(s.data() + at, find.front(), piece));
+            if (!next) {
+                scan.Add(piece);
+                at += piece - 1;
+                continue;
+            }
+            const auto to = static_cast<std::size_t>(next - s.data());
+            scan.Add(to - at);
+            at = to;
+        }
+        const std::size_t same = SameBytes(s, at, find, compare);
+        scan.Add(same + 1);
+        if (same == find.size())
             return at;
-        from = end - find.size() + 1; // the first start this piece could not try
     }
     return std::string_view::npos;
 }
@@ -168,9 +192,16 @@ long InStrRev(std::string_view s1, std::string_view s2, long start, Compare comp
         return start;
     Scan scan(progress);
     for (long at = start - Len(s2); at >= 0; --at) {
-        if (MatchesAt(s1, static_cast<std::size_t>(at), s2, compare))
+        const auto from = static_cast<std::size_t>(at);
+        if (!scan.Watched()) {
+            if (MatchesAt(s1, from, s2, compare))
+                return at + 1;
+            continue;
+        }
+        const std::size_t same = SameBytes(s1, from, s2, compare);
+        if (same == s2.size())
             return at + 1;
-        scan.Add(1);
+        scan.Add(same + 1);
     }
     return 0;
 }

@@ -291,6 +291,31 @@ TEST(ScanProgress, PiecewiseScansAnswerAsWholeOnesAndReportTheirWork) {
     EXPECT_THROW(vb::Replace(text, "a", "b", 1, -1, Compare::Text, stop), std::runtime_error);
 }
 
+// The work reported is the bytes compared: a find that nearly matches at every start reports all
+// its bytes at each, not one a start.
+TEST(ScanProgress, AFindThatNearlyMatchesEverywhereReportsEveryByteCompared) {
+    const std::string text(20000, 'a');
+    const std::string find = std::string(1000, 'a') + "b";
+    const std::size_t compared = (text.size() - find.size() + 1) * 1000;
+    std::size_t reported = 0;
+    const vb::ScanProgress progress = [&reported](std::size_t bytes) { reported += bytes; };
+    for (const Compare compare : {Compare::Binary, Compare::Text}) {
+        SCOPED_TRACE(compare == Compare::Text ? "text" : "binary");
+        const std::pair<const char*, std::function<bool()>> scans[] = {
+            {"InStr", [&] { return vb::InStr(1, text, find, compare, progress) == 0; }},
+            {"InStrRev", [&] { return vb::InStrRev(text, find, -1, compare, progress) == 0; }},
+            {"Replace", [&] { return vb::Replace(text, find, "x", 1, -1, compare, progress) == text; }},
+            {"Split", [&] { return vb::Split(text, find, -1, compare, progress).size() == 1; }},
+        };
+        for (const auto& [what, scan] : scans) {
+            SCOPED_TRACE(what);
+            reported = 0;
+            EXPECT_TRUE(scan());
+            EXPECT_GE(reported + vb::kScanBytesPerProgress, compared); // the last piece may stay unreported
+        }
+    }
+}
+
 TEST(Characters, SpaceStringAscChrAndReverse) {
     EXPECT_EQ(vb::Space(3), "   ");
     EXPECT_EQ(vb::Space(0), "");
