@@ -809,18 +809,21 @@ TEST_F(FilesTest, AnInPlaceSaveCutShortLeavesTheOldTextRecoverableAndNamed) {
         EXPECT_EQ(::pipe(ready), 0);
         const pid_t writer = ::fork();
         if (writer == 0) {
-            AtomicWriteBatch batch;
-            batch.Add(file, newText);
-            (void)!::write(ready[1], "x", 1);
-            ::pause();
+            try {
+                AtomicWriteBatch batch;
+                batch.Add(file, newText);
+                (void)!::write(ready[1], "x", 1);
+                ::pause();
+            } catch (...) {
+            }
             ::_exit(0);
         }
+        ::close(ready[1]);
         char byte = 0;
         EXPECT_EQ(::read(ready[0], &byte, 1), 1);
         ::kill(writer, SIGKILL);
         ::waitpid(writer, nullptr, 0);
         ::close(ready[0]);
-        ::close(ready[1]);
     };
     const std::string named =
         "a save of C:\\Src\\frmMain.frm did not finish, and it may be damaged: its former "
@@ -893,17 +896,26 @@ TEST_F(FilesTest, SavesOfAFileWrittenInPlaceTakeTurns) {
     ASSERT_EQ(::pipe(go), 0);
     const pid_t first = ::fork();
     if (first == 0) {
-        AtomicWriteBatch batch;
-        batch.Add(file, std::string(5000, '1'));
-        (void)!::write(ready[1], "x", 1);
-        char byte = 0;
-        (void)!::read(go[0], &byte, 1);
-        batch.Commit();
+        ::close(ready[0]);
+        ::close(go[1]);
+        try {
+            AtomicWriteBatch batch;
+            batch.Add(file, std::string(5000, '1'));
+            (void)!::write(ready[1], "x", 1);
+            char byte = 0;
+            (void)!::read(go[0], &byte, 1);
+            batch.Commit();
+        } catch (...) {
+            ::_exit(1);
+        }
         ::_exit(0);
     }
+    ::close(ready[1]);
+    ::close(go[0]);
     char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    const pid_t second = ::fork();
+    const bool added = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    const pid_t second = added ? ::fork() : -1;
     if (second == 0) {
         try {
             WriteFileAtomic(C("Src\\Sub\\b.bas"), "second");
@@ -912,17 +924,18 @@ TEST_F(FilesTest, SavesOfAFileWrittenInPlaceTakeTurns) {
         }
         ::_exit(0);
     }
+    EXPECT_TRUE(added);
     ::usleep(300000);
     int status = 0;
     EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << "the second save waits";
     EXPECT_EQ(Read(file), "b");
     (void)!::write(go[1], "x", 1);
+    ::close(go[1]);
     ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_EQ(::waitpid(second, &status, 0), second);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(Read(file), "second");
-    for (int fd : {ready[0], ready[1], go[0], go[1]})
-        ::close(fd);
     EXPECT_FALSE(std::filesystem::exists(C("Src\\b.bas.before-unfinished-save")));
 }
 
