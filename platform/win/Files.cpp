@@ -843,6 +843,10 @@ Staged StageInPlace(const fs::path& file, const fs::path& shown, std::string_vie
     struct stat info {};
     if (original.fd < 0 || ::fstat(original.fd, &info) != 0)
         FailWriting(shown, std::strerror(errno));
+    // Refused before any backup when it cannot be written, nor made writable (as its owner may).
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 &&
+        (errno != EACCES || mode == WriteMode::KeepPermissions || info.st_uid != ::geteuid()))
+        FailWriting(shown, std::strerror(errno));
     const bool locked = held(info.st_dev, info.st_ino);
     if (!locked && !LockForSave(original.fd))
         FailWriting(shown, "another save of it is under way");

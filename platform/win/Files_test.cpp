@@ -996,6 +996,14 @@ TEST_F(FilesTest, AnOwnerReplacesTheirReadOnlyFileOfTwoNames) {
         EXPECT_EQ(info.st_mode & 07777, c.bits) << c.text;
         EXPECT_EQ(info.st_nlink, 2u);
     }
+    // One who may neither write it nor make it writable is refused before any backup is made.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(C("Work\\Module1.bas").c_str(), 0, 0), 0);
+        EXPECT_EQ(
+            AsOrdinaryUser([&] { return Saving(C("Work\\Module1.bas"), "refused", WriteMode::ReadOnly); }),
+            "error 75: cannot write C:\\Work\\Module1.bas: Permission denied");
+    }
+    EXPECT_EQ(Read(C("Work\\Other\\Module1.bas")), "checked in");
     EXPECT_EQ(NamesIn(C("Work")), (std::vector<std::string>{"Module1.bas", "Other"}));
 }
 
