@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -432,6 +434,8 @@ BoundedRead ReadBoundedFile(const fs::path& file, std::size_t maxBytes) {
         Fail(vb::err::PathFileAccessError);
     if (!S_ISREG(info.st_mode))
         return BoundedRead{{}, ReadRefusal::NotRegularFile};
+    if (const auto backup = LeftBackupOf(file, fd.Get()))
+        throw vb::Error(vb::err::PathFileAccessError, UnfinishedSave(file, *backup));
     return ReadOpenFile(fd.Get(), info, maxBytes);
 }
 
@@ -696,10 +700,31 @@ int CopyContent(int from, int to) {
     return ::ftruncate(to, total) == 0 ? 0 : errno;
 }
 
+// Opens the file to write it in place; -1 with errno when it cannot be. With `mayMakeWritable`, a
+// file whose owner may not write it is made writable first, as its owner may (source control
+// replaces its own read-only copies): its mode is given back after the write.
+int OpenToWrite(const fs::path& file, bool mayMakeWritable) {
+    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = ::open(file.c_str(), kFlags);
+    if (fd >= 0 || errno != EACCES || !mayMakeWritable)
+        return fd;
+    const int readable = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info {};
+    const bool made = readable >= 0 && ::fstat(readable, &info) == 0 && !(info.st_mode & S_IWUSR) &&
+                      ::fchmod(readable, (info.st_mode & 07777) | S_IWUSR) == 0;
+    if (readable >= 0)
+        ::close(readable);
+    if (!made) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(file.c_str(), kFlags);
+}
+
 // Writes the bytes over the file's content in place and flushes it: 0, or the errno of the
 // failure. `bits`: the permissions to give it, if any.
 int OverwriteFile(const fs::path& file, std::string_view bytes, std::optional<mode_t> bits) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = OpenToWrite(file, bits.has_value());
     if (fd < 0)
         return errno;
     struct stat info {};
@@ -724,13 +749,19 @@ int OverwriteFile(const fs::path& file, std::string_view bytes, std::optional<mo
     return error;
 }
 
-// Puts the backup's content back into the file: 0, or the errno of the failure.
-int RestoreFromBackup(const fs::path& file, const fs::path& backup) {
+// Puts the backup's content back into the file, and its former permissions (`former`) where the
+// write changed them: 0, or the errno of the failure.
+int RestoreFromBackup(const fs::path& file, const fs::path& backup, mode_t former) {
     int from = ::open(backup.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0)
         return errno;
-    int to = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int to = OpenToWrite(file, true);
     int error = to < 0 ? errno : CopyContent(from, to);
+    struct stat info {};
+    if (error == 0 && ::fstat(to, &info) != 0)
+        error = errno;
+    if (error == 0 && (info.st_mode & 07777) != former && ::fchmod(to, former) != 0)
+        error = errno;
     if (error == 0 && ::fsync(to) != 0)
         error = errno;
     if (to >= 0)
@@ -768,41 +799,94 @@ struct Staged {
     bool inPlace = false;
     std::string bytes;          // in place: the new content
     std::optional<mode_t> bits; // in place: the permissions the mode gives
+    mode_t former = 0;          // in place: the permissions it had
+    int lock = -1;              // in place: the file, open and locked for this save (see LockForSave)
+    dev_t device = 0;           // in place: the file's identity, whose lock is held
+    ino_t inode = 0;
 };
 
-// Makes the backup of a file written in place: a private copy of its old content beside it.
-Staged StageInPlace(const fs::path& file, const fs::path& shown, std::string_view bytes, WriteMode mode,
-                    const struct stat& existing) {
-    int original = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (original < 0)
-        FailWriting(shown, std::strerror(errno));
-    auto backup = TemporaryBeside(file, "backup");
-    int copy = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (copy < 0) {
-        const int error = errno;
-        ::close(original);
-        FailCreatingBeside(shown, file, error);
+// Whether this batch holds the save lock of the file of that identity already.
+using HeldLock = std::function<bool(dev_t, ino_t)>;
+
+// One save of a file at a time: a save in place locks the file itself (so that saves through any
+// of its names take turns) from its backup to its end. A save under way is waited for, though not
+// for ever, since two batches that lock files in opposite orders would wait on each other: false
+// when it is still under way. A file system without locks is written without.
+bool LockForSave(int fd) {
+    constexpr int kWaits = 1000; // of 10 ms each
+    for (int waited = 0;; ++waited) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (waited == kWaits)
+            return false;
+        ::usleep(10000);
     }
-    int error = CopyContent(original, copy);
+}
+
+// Makes the backup of a file written in place: a private copy of its old content beside it, made
+// under another name and flushed, then given the backup's name and its folder flushed, so that a
+// backup of that name is always whole and stays known. Should the save not finish, it is found at
+// the file's next read or save (LeftBackupOf).
+Staged StageInPlace(const fs::path& file, const fs::path& shown, std::string_view bytes, WriteMode mode,
+                    int folder, const HeldLock& held) {
+    struct Closing {
+        int fd;
+        ~Closing() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } original{::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    struct stat info {};
+    if (original.fd < 0 || ::fstat(original.fd, &info) != 0)
+        FailWriting(shown, std::strerror(errno));
+    // Refused before any backup when it cannot be written, nor made writable (as its owner may).
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 &&
+        (errno != EACCES || mode == WriteMode::KeepPermissions || info.st_uid != ::geteuid()))
+        FailWriting(shown, std::strerror(errno));
+    const bool locked = held(info.st_dev, info.st_ino);
+    if (!locked && !LockForSave(original.fd))
+        FailWriting(shown, "another save of it is under way");
+    const auto backup = BackupBeside(file);
+    struct stat left {};
+    if (!locked && ::lstat(backup.c_str(), &left) == 0)
+        FailWriting(shown, UnfinishedSave(shown, backup));
+    const auto temp = TemporaryBeside(file, "being-written");
+    int copy = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (copy < 0)
+        FailCreatingBeside(shown, file, errno);
+    int error = CopyContent(original.fd, copy);
+    if (error == 0 && ::fsync(copy) != 0)
+        error = errno;
     if (::close(copy) != 0 && error == 0)
         error = errno;
-    ::close(original);
+    if (error == 0 && ::rename(temp.c_str(), backup.c_str()) != 0)
+        error = errno;
     if (error != 0) {
-        ::unlink(backup.c_str());
+        ::unlink(temp.c_str());
         FailWriting(shown, std::strerror(error));
     }
-    std::optional<mode_t> bits;
+    if (folder >= 0)
+        ::fsync(folder);
+    Staged staged{
+        backup, true,        std::string(bytes), std::nullopt, static_cast<mode_t>(info.st_mode & 07777),
+        -1,     info.st_dev, info.st_ino};
     if (mode != WriteMode::KeepPermissions)
-        bits = PermissionsFor(mode, existing.st_mode);
-    return {std::move(backup), true, std::string(bytes), bits};
+        staged.bits = PermissionsFor(mode, info.st_mode);
+    if (!locked)
+        std::swap(staged.lock, original.fd); // held until the save ends
+    return staged;
 }
 
 // Prepares the file's new content without touching the file (see WriteFileAtomic for the rule),
-// leaving nothing behind when it throws. `folderIsThere`: the caller has opened the folder, so it
-// need not be looked up again. `shown`: the path the caller named, for the messages.
+// leaving nothing behind when it throws. `folder`: the folder, open, or -1 when it cannot be
+// opened (it is then looked up here). `shown`: the path the caller named, for the messages.
 Staged StageWrite(const fs::path& file, const fs::path& shown, std::string_view bytes, WriteMode mode,
-                  bool folderIsThere) {
-    if (!folderIsThere && !IsFolder(FolderPathOf(file)))
+                  int folder, const HeldLock& held) {
+    if (folder < 0 && !IsFolder(FolderPathOf(file)))
         Fail(vb::err::PathNotFound);
     struct stat existing {};
     bool existed = ::stat(file.c_str(), &existing) == 0;
@@ -815,10 +899,14 @@ Staged StageWrite(const fs::path& file, const fs::path& shown, std::string_view 
         FailWriting(shown, "the file is read-only");
     // A file of several names keeps them all only when written where it is.
     if (existed && existing.st_nlink > 1)
-        return StageInPlace(file, shown, bytes, mode, existing);
+        return StageInPlace(file, shown, bytes, mode, folder, held);
+    if (const auto left = LeftBackupOf(file, -1))
+        FailWriting(shown, UnfinishedSave(shown, *left));
 
     auto temp = TemporaryBeside(file, "being-written");
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Nobody else may read the new content of a file before it has its owner and mode (a new file
+    // gets the umask's mode, which it has at once).
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : 0666);
     if (fd < 0)
         FailCreatingBeside(shown, file, errno);
     bool ok = WriteAll(fd, bytes);
@@ -826,7 +914,7 @@ Staged StageWrite(const fs::path& file, const fs::path& shown, std::string_view 
         // Its owner and group would be lost by a rename: write the file where it is instead.
         ::close(fd);
         ::unlink(temp.c_str());
-        return StageInPlace(file, shown, bytes, mode, existing);
+        return StageInPlace(file, shown, bytes, mode, folder, held);
     }
     if (ok && (existed || mode != WriteMode::KeepPermissions)) {
         struct stat made {};
@@ -840,7 +928,9 @@ Staged StageWrite(const fs::path& file, const fs::path& shown, std::string_view 
         ::unlink(temp.c_str());
         FailWriting(shown, std::strerror(error));
     }
-    return {std::move(temp), false, {}, std::nullopt};
+    Staged staged;
+    staged.temp = std::move(temp);
+    return staged;
 }
 
 // Flushes a file's data and its inode to disk: 0, or the errno of the failure. A descriptor opened
@@ -870,6 +960,40 @@ std::optional<std::pair<std::size_t, int>> SyncFiles(const std::vector<fs::path>
 
 } // namespace
 
+std::optional<fs::path> LeftBackupOf(const fs::path& file, int fd) {
+    // The name the open file has, so that a read through a symbolic link looks beside its target.
+    fs::path named = file;
+    char link[4096];
+    const auto linkOfFd = "/proc/self/fd/" + std::to_string(fd);
+    if (const auto n = fd >= 0 ? ::readlink(linkOfFd.c_str(), link, sizeof link) : -1;
+        n > 0 && static_cast<std::size_t>(n) < sizeof link && link[0] == '/')
+        named = std::string(link, static_cast<std::size_t>(n));
+    const auto backup = BackupBeside(named);
+    struct stat info {};
+    if (::lstat(backup.c_str(), &info) != 0)
+        return std::nullopt;
+    // A save under way holds the file's lock from its backup to its end: its backup is not left over.
+    const int opened = fd >= 0 ? -1 : ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int at = fd >= 0 ? fd : opened;
+    const bool underWay = at >= 0 && ::flock(at, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    const bool left = !underWay && ::lstat(backup.c_str(), &info) == 0;
+    if (at >= 0 && !underWay)
+        ::flock(at, LOCK_UN);
+    if (opened >= 0)
+        ::close(opened);
+    if (!left)
+        return std::nullopt;
+    return backup;
+}
+
+std::string UnfinishedSave(const fs::path& shown, const fs::path& backup) {
+    const auto file = ToWindows(shown);
+    const auto kept = ToWindows(backup);
+    return "a save of " + file + " did not finish, and it may be damaged: its former content is kept in " +
+           kept + ". To restore it, copy " + kept + " over " + file + ", then delete " + kept + "; to keep " +
+           file + " as it is, delete " + kept;
+}
+
 // ---- Temporaries ----------------------------------------------------------------------------------
 
 namespace {
@@ -886,6 +1010,13 @@ std::string FirstLineOf(const fs::path& file) {
     }
 }
 
+std::uint64_t Hash(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (const unsigned char c : text)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
 std::string HostIdentity() {
     std::string identity = FirstLineOf("/proc/sys/kernel/random/boot_id");
     char ns[256] = {};
@@ -896,10 +1027,7 @@ std::string HostIdentity() {
         ::gethostname(host, sizeof host - 1);
         identity = host;
     }
-    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
-    for (const unsigned char c : identity)
-        hash = (hash ^ c) * 1099511628211ull;
-    return fmt::format("{:012x}", hash & ((std::uint64_t{1} << (4 * kHostDigits)) - 1));
+    return fmt::format("{:012x}", Hash(identity) & ((std::uint64_t{1} << (4 * kHostDigits)) - 1));
 }
 
 } // namespace
@@ -942,6 +1070,19 @@ fs::path TemporaryBeside(const fs::path& file, std::string_view purpose) {
     const auto room =
         limit > 1 + marker.size() + kAppendedRoom ? limit - 1 - marker.size() - kAppendedRoom : 0;
     return folder / ("." + CutName(file.filename().string(), room) + marker);
+}
+
+fs::path BackupBeside(const fs::path& file) {
+    constexpr std::string_view kMark = ".before-unfinished-save";
+    const auto folder = FolderPathOf(file);
+    const auto name = file.filename().string();
+    const auto limit = NameLimit(folder);
+    if (name.size() + kMark.size() <= limit)
+        return folder / (name + std::string(kMark));
+    // A long name is shortened, and told apart from others that start alike by a hash of it.
+    const auto tag = fmt::format("~{:08x}", Hash(name) & 0xffffffffu);
+    const auto room = limit > kMark.size() + tag.size() ? limit - kMark.size() - tag.size() : 0;
+    return folder / (CutName(name, room) + tag + std::string(kMark));
 }
 
 namespace {
@@ -1079,7 +1220,14 @@ void WriteFileOrStream(std::string_view argument, std::string_view bytes) {
 
 AtomicWriteBatch::~AtomicWriteBatch() {
     Discard(0);
+    ReleaseLocks();
     CloseFolders();
+}
+
+void AtomicWriteBatch::ReleaseLocks() noexcept {
+    for (const auto& lock : m_locks)
+        ::close(lock.fd);
+    m_locks.clear();
 }
 
 void AtomicWriteBatch::Discard(std::size_t from) {
@@ -1111,12 +1259,22 @@ std::size_t AtomicWriteBatch::FolderOf(const fs::path& file) {
 void AtomicWriteBatch::Add(const fs::path& file, std::string_view bytes, WriteMode mode) {
     auto target = WriteTarget(file);
     const std::size_t folder = FolderOf(target);
-    auto staged = StageWrite(target, file, bytes, mode, m_folders[folder].fd >= 0);
+    const auto held = [this](dev_t device, ino_t inode) {
+        return std::any_of(m_locks.begin(), m_locks.end(),
+                           [&](const Lock& lock) { return lock.device == device && lock.inode == inode; });
+    };
+    auto staged = StageWrite(target, file, bytes, mode, m_folders[folder].fd, held);
     try {
+        if (staged.lock >= 0) {
+            m_locks.push_back({staged.device, staged.inode, staged.lock});
+            staged.lock = -1;
+        }
         m_entries.push_back({file, std::move(target), staged.temp, folder, staged.inPlace,
-                             std::move(staged.bytes), staged.bits});
+                             std::move(staged.bytes), staged.bits, staged.former});
     } catch (...) {
         ::unlink(staged.temp.c_str());
+        if (staged.lock >= 0)
+            ::close(staged.lock);
         throw;
     }
 }
@@ -1142,7 +1300,7 @@ void AtomicWriteBatch::PutInPlace(Entry& entry) {
     const int error = OverwriteFile(entry.file, entry.bytes, entry.bits);
     if (error == 0)
         return; // the backup goes when every file is in place
-    if (RestoreFromBackup(entry.file, entry.temp) != 0) {
+    if (RestoreFromBackup(entry.file, entry.temp, static_cast<mode_t>(entry.former)) != 0) {
         const auto backup = entry.temp;
         entry.temp.clear(); // the only whole copy of the old content: kept
         FailWriting(entry.shown, std::string(std::strerror(error)) + "; its former content is kept in " +
@@ -1164,6 +1322,7 @@ void AtomicWriteBatch::Commit() {
             }
         }
     } catch (...) {
+        ReleaseLocks();
         CloseFolders();
         throw;
     }
@@ -1174,6 +1333,7 @@ void AtomicWriteBatch::Commit() {
             ::unlink(entry.temp.c_str());
     }
     m_entries.clear();
+    ReleaseLocks();
     // Make the renames themselves durable; a failure here loses nothing already written. Then clear
     // the folder of what crashed writers left.
     for (std::size_t f = 0; f < m_folders.size(); ++f) {

@@ -143,15 +143,21 @@ enum class WriteMode { KeepPermissions, ReadOnly, Writable };
 
 // Replaces the file's content atomically: writes a temporary file in the same folder, flushes it
 // to disk, renames it over the file. The file keeps its permissions (see WriteMode), owner and
-// group: the temporary gets them before the rename.
+// group: the temporary gets them before the rename. The temporary of a file that exists is made
+// readable by its writer alone, and given the file's owner and then its mode after it is written.
 //
 // Written in place instead, with a backup: a file of more than one name (a hard link), whose other
 // names must see the new content too, and a file whose owner or group the temporary cannot be
-// given (only a privileged user may give a file away). Its old content is first copied into a
-// backup beside it (".<name>.backup-by-pid<pid>-on-<host>-<n>.tmp") and flushed; at the commit
-// the new content is written over the file and flushed, and the backup removed. When that write
-// fails, the old content is put back from the backup; should that fail too, the backup stays and
-// the message names it. Nothing sweeps a backup away, since it may hold the only whole copy.
+// given (only a privileged user may give a file away). One save of such a file at a time: the file
+// is locked from its backup to the save's end (a save under way is waited for, ten seconds at
+// most). Its old content is first copied into a backup beside it ("<name>.before-unfinished-save",
+// see BackupBeside), flushed, and the folder flushed; at the commit the new content is written over
+// the file and flushed, and the backup removed. A read-only file that the mode replaces is made
+// writable for the write, as its owner may. When that write fails, the old content and mode are put
+// back from the backup; should that fail too, the backup stays and the message names it. A backup
+// that a save left behind (killed, or stopped by a limit on file sizes) is never swept away: the
+// file's next read (ReadBoundedFile, and every reader built on it) and save raise 75 naming it and
+// saying how to restore it.
 //
 // A folder that refuses new files (a file that may be written in a folder that may not) is
 // refused, with a message naming the folder: the temporary or the backup could not be made.
@@ -223,6 +229,13 @@ private:
         bool inPlace;
         std::string bytes;            // in place: the new content
         std::optional<unsigned> bits; // in place: the permissions the mode gives
+        unsigned former;              // in place: the permissions it had
+    };
+    // A file written in place, open and locked until the batch ends: one save of a file at a time.
+    struct Lock {
+        std::uint64_t device;
+        std::uint64_t inode;
+        int fd;
     };
     struct Folder {
         std::filesystem::path path;
@@ -233,7 +246,9 @@ private:
     void PutInPlace(Entry& entry);
     void Discard(std::size_t from);
     void CloseFolders() noexcept;
+    void ReleaseLocks() noexcept;
     std::vector<Entry> m_entries;
+    std::vector<Lock> m_locks;
     std::vector<Folder> m_folders;
     std::size_t m_committed = 0;
 };

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -755,7 +756,277 @@ TEST_F(FilesTest, AGroupMemberSavesAnotherUsersFileInPlaceOrIsToldWhyNot) {
     EXPECT_EQ(Read(C("Locked\\Shared.bas")), "old");
 }
 
-// Any file that can be named can be saved: temporaries shorten a long name, not their marker.
+// What `work` answers (as win::testing::InChild tells it), run in a child process as an ordinary
+// user: as nobody, in the given groups, when the tests run as root; else as the user they run as.
+std::string AsOrdinaryUser(const std::function<std::string()>& work, const std::vector<gid_t>& groups = {}) {
+    return win::testing::InChild([&]() -> std::string {
+        if (::geteuid() == 0 &&
+            (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return "could not become nobody";
+        return work();
+    });
+}
+
+// What the action raised: "error N: description", or "no error".
+std::string Told(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const vb::Error& error) {
+        return "error " + std::to_string(error.Number()) + ": " + error.Description();
+    }
+    return "no error";
+}
+
+// What a save of the file answers: "saved", or its error's description.
+std::string Saving(const std::filesystem::path& file, std::string_view text,
+                   WriteMode mode = WriteMode::KeepPermissions) {
+    WriteFileAtomic(file, text, mode);
+    return "saved";
+}
+
+// A save in place cut short by a size limit or a kill: the old text stays recoverable, and a backup
+// that stays is named, with how to restore it, at the next read or save of the file (not found
+// later by chance as a hidden file). A failed write puts the old text back itself.
+TEST_F(FilesTest, AnInPlaceSaveCutShortLeavesTheOldTextRecoverableAndNamed) {
+    namespace fs = std::filesystem;
+    const std::string oldText = "VERSION 5.00\r\nBegin VB.Form frmMain\r\nEnd\r\n";
+    const std::string newText(20000, 'n');
+    const auto file = C("Src\\frmMain.frm");
+    const auto backup = C("Src\\frmMain.frm.before-unfinished-save");
+    // The write of the new text meets a size limit above the old text's size.
+    auto underLimit = [&](bool killed) {
+        return [&, killed] {
+            if (!killed)
+                ::signal(SIGXFSZ, SIG_IGN); // the write fails instead
+            const struct rlimit limit { 4096, 4096 };
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            return Saving(file, newText);
+        };
+    };
+    // Killed after its backup was made, before the commit.
+    auto killedBeforeCommit = [&] {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            try {
+                AtomicWriteBatch batch;
+                batch.Add(file, newText);
+                (void)!::write(ready[1], "x", 1);
+                ::pause();
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        ::close(ready[0]);
+    };
+    const std::string named =
+        "a save of C:\\Src\\frmMain.frm did not finish, and it may be damaged: its former "
+        "content is kept in C:\\Src\\frmMain.frm.before-unfinished-save. To restore it, copy "
+        "C:\\Src\\frmMain.frm.before-unfinished-save over C:\\Src\\frmMain.frm, then delete "
+        "C:\\Src\\frmMain.frm.before-unfinished-save; to keep C:\\Src\\frmMain.frm as it is, "
+        "delete C:\\Src\\frmMain.frm.before-unfinished-save";
+    const std::string refused = "cannot write C:\\Src\\frmMain.frm: " + named;
+    struct Case {
+        const char* name;
+        std::function<void()> interrupt;
+        bool backupStays;
+    } cases[] = {
+        {"a write over the size limit",
+         [&] {
+             EXPECT_EQ(win::testing::InChild(underLimit(false)),
+                       "error 75: cannot write C:\\Src\\frmMain.frm: File too large");
+         },
+         false},
+        {"a kill at the size limit",
+         [&] {
+             EXPECT_EQ(win::testing::InChild(underLimit(true)),
+                       "killed by signal " + std::to_string(SIGXFSZ));
+         },
+         true},
+        {"a kill before the commit", killedBeforeCommit, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(file, oldText);
+        fs::remove(C("Src\\Sub\\frmMain.frm"));
+        fs::create_hard_link(file, C("Src\\Sub\\frmMain.frm"));
+        c.interrupt();
+        if (!c.backupStays) {
+            EXPECT_EQ(Read(file), oldText) << "put back";
+            EXPECT_FALSE(fs::exists(backup));
+            continue;
+        }
+        ASSERT_TRUE(fs::exists(backup));
+        EXPECT_EQ(ReadFileBytes(backup, kMaxTextFileSize), oldText);
+        EXPECT_EQ(GetAttr("C:\\Src\\frmMain.frm.before-unfinished-save") & vbHidden, 0);
+        const auto damaged = ReadBoundedFile(backup, kMaxTextFileSize).bytes.size(); // read as it is
+        // Every read and save of the file names the backup, through any of its paths.
+        EXPECT_EQ(Told([&] { ReadFileBytes(file, kMaxTextFileSize); }), "error 75: " + named);
+        EXPECT_EQ(Told([&] { ReadProjectFile("C:\\Src\\frmMain.frm", "a project file"); }),
+                  "error 75: " + named);
+        EXPECT_EQ(Told([&] { WriteFileAtomic(file, "over it"); }), "error 75: " + refused);
+        fs::create_symlink(file, C("Src\\Link.frm"));
+        EXPECT_VB_ERROR(75, ReadFileBytes(C("Src\\Link.frm"), kMaxTextFileSize));
+        fs::remove(C("Src\\Link.frm"));
+        fs::remove(C("Src\\Sub\\frmMain.frm")); // written by a rename now
+        EXPECT_EQ(Told([&] { WriteFileAtomic(file, "over it"); }), "error 75: " + refused);
+        EXPECT_TRUE(fs::exists(backup)) << "never swept away";
+        EXPECT_GT(damaged, 0u);
+        // Restored as the message says.
+        fs::copy_file(backup, file, fs::copy_options::overwrite_existing);
+        fs::remove(backup);
+        EXPECT_EQ(Read(file), oldText);
+        WriteFileAtomic(file, "saved again");
+    }
+}
+
+// Two saves of one file written in place take turns: the second waits for the first to end, and
+// writes over a whole file.
+TEST_F(FilesTest, SavesOfAFileWrittenInPlaceTakeTurns) {
+    const auto file = C("Src\\b.bas");
+    std::filesystem::create_hard_link(file, C("Src\\Sub\\b.bas"));
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        ::close(ready[0]);
+        ::close(go[1]);
+        try {
+            AtomicWriteBatch batch;
+            batch.Add(file, std::string(5000, '1'));
+            (void)!::write(ready[1], "x", 1);
+            char byte = 0;
+            (void)!::read(go[0], &byte, 1);
+            batch.Commit();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char byte = 0;
+    const bool added = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    const pid_t second = added ? ::fork() : -1;
+    if (second == 0) {
+        try {
+            WriteFileAtomic(C("Src\\Sub\\b.bas"), "second");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    EXPECT_TRUE(added);
+    ::usleep(300000);
+    int status = 0;
+    EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << "the second save waits";
+    EXPECT_EQ(Read(file), "b");
+    (void)!::write(go[1], "x", 1);
+    ::close(go[1]);
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Read(file), "second");
+    EXPECT_FALSE(std::filesystem::exists(C("Src\\b.bas.before-unfinished-save")));
+}
+
+// A save's temporary is private until it has the file's owner and mode: another user cannot read
+// the new text of a private file while it is written.
+TEST_F(FilesTest, ThePrivateFilesNewTextIsPrivateWhileItIsWritten) {
+    const auto file = C("Src\\passwords.ini");
+    Write(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    // Killed by a size limit while it writes the temporary, which stays as it was then.
+    EXPECT_EQ(win::testing::InChild([&] {
+                  ::umask(022);
+                  const struct rlimit limit { 4096, 4096 };
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                  return Saving(file, std::string(10000, 's'));
+              }),
+              "killed by signal " + std::to_string(SIGXFSZ));
+    std::size_t temporaries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(C("Src")))
+        if (TemporaryOwner(entry.path().filename().string()) != 0) {
+            ++temporaries;
+            struct stat info {};
+            ASSERT_EQ(::stat(entry.path().c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 077, 0u) << entry.path();
+        }
+    EXPECT_EQ(temporaries, 1u);
+    EXPECT_EQ(Read(file), "old");
+}
+
+// Source control replaces its own read-only copies: a read-only file with a second name is written
+// in place by its owner, an ordinary user, as one without is by a rename.
+TEST_F(FilesTest, AnOwnerReplacesTheirReadOnlyFileOfTwoNames) {
+    namespace fs = std::filesystem;
+    fs::create_directories(C("Work\\Other"));
+    Write(C("Work\\Module1.bas"), "old");
+    fs::create_hard_link(C("Work\\Module1.bas"), C("Work\\Other\\Module1.bas"));
+    ASSERT_EQ(::chmod(C("Work\\Module1.bas").c_str(), 0444), 0);
+    for (const char* path : {"Work", "Work\\Other", "Work\\Module1.bas"}) {
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(C(path).c_str(), 65534, 65534), 0);
+        }
+    }
+    const struct {
+        WriteMode mode;
+        const char* text;
+        mode_t bits;
+    } cases[] = {
+        {WriteMode::ReadOnly, "got again", 0444},
+        {WriteMode::Writable, "checked out", 0644},
+        {WriteMode::ReadOnly, "checked in", 0444},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AsOrdinaryUser([&] { return Saving(C("Work\\Module1.bas"), c.text, c.mode); }), "saved")
+            << c.text;
+        EXPECT_EQ(Read(C("Work\\Other\\Module1.bas")), c.text);
+        struct stat info {};
+        ASSERT_EQ(::stat(C("Work\\Module1.bas").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.bits) << c.text;
+        EXPECT_EQ(info.st_nlink, 2u);
+    }
+    // One who may neither write it nor make it writable is refused before any backup is made.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(C("Work\\Module1.bas").c_str(), 0, 0), 0);
+        EXPECT_EQ(
+            AsOrdinaryUser([&] { return Saving(C("Work\\Module1.bas"), "refused", WriteMode::ReadOnly); }),
+            "error 75: cannot write C:\\Work\\Module1.bas: Permission denied");
+    }
+    EXPECT_EQ(Read(C("Work\\Other\\Module1.bas")), "checked in");
+    EXPECT_EQ(NamesIn(C("Work")), (std::vector<std::string>{"Module1.bas", "Other"}));
+}
+
+// The part of a temporary's or backup's name that comes from the file's name, checked to be the
+// whole name, or a start of it cut between two characters of UTF-8 no sooner than it must be.
+void ExpectCutBetweenCharacters(const std::string& made, std::size_t start, std::string_view marker,
+                                const std::string& name) {
+    const auto at = made.rfind(marker);
+    ASSERT_NE(at, std::string::npos) << made;
+    ASSERT_GE(at, start) << made;
+    const auto cut = made.substr(start, at - start);
+    ASSERT_TRUE(name.starts_with(cut)) << made;
+    if (cut.size() == name.size())
+        return;
+    EXPECT_NE(static_cast<unsigned char>(name[cut.size()]) & 0xC0, 0x80)
+        << "cut inside a character: " << made;
+    const std::size_t room = marker.starts_with(".being") ? 8 : 0; // what SQLite may append
+    EXPECT_GT(made.size() + room + 4, 255u) << "cut sooner than needed: " << made;
+}
+
+// Any file that can be named can be saved: temporaries and backups shorten a long name, not their
+// marker, and never cut a character in two (wherever the characters start: the two accented names
+// have them one byte apart).
 TEST_F(FilesTest, FilesWithTheLongestNamesAreSaved) {
     const std::string accented = [] {
         std::string name;
@@ -763,7 +1034,9 @@ TEST_F(FilesTest, FilesWithTheLongestNamesAreSaved) {
             name += "\xC3\xA9"; // é, two bytes
         return name + "x";      // 255 bytes
     }();
-    for (const auto& name : {std::string(205, 'm') + ".bas", std::string(251, 'n') + ".bas", accented}) {
+    const std::string shifted = "x" + accented.substr(0, 254);
+    for (const auto& name :
+         {std::string(205, 'm') + ".bas", std::string(251, 'n') + ".bas", accented, shifted}) {
         SCOPED_TRACE(name.size());
         const auto file = C("Src") / name;
         Write(file, "old");
@@ -783,9 +1056,15 @@ TEST_F(FilesTest, FilesWithTheLongestNamesAreSaved) {
         EXPECT_LE(temp.size() + 8, 255u) << "room for what SQLite appends";
         EXPECT_EQ(TemporaryOwner(temp), ::getpid());
         EXPECT_EQ(TemporaryOwner(temp + "-journal"), ::getpid());
-        EXPECT_TRUE(temp.starts_with("." + name.substr(0, 150))) << temp;
+        ExpectCutBetweenCharacters(temp, 1, ".being-written-by-pid", name);
+        const auto backup = BackupBeside(file).filename().string();
+        EXPECT_LE(backup.size(), 255u);
+        ExpectCutBetweenCharacters(backup, 0, name.size() > 240 ? "~" : ".before-unfinished-save", name);
     }
-    EXPECT_EQ(ListDir("C:\\Src\\*", vbHidden).size(), 8u) << "no temporary or backup stays";
+    EXPECT_EQ(ListDir("C:\\Src\\*", vbHidden).size(), 9u) << "no temporary or backup stays";
+    // Long names that start alike have backups of their own.
+    EXPECT_NE(BackupBeside(C("Src") / (std::string(251, 'n') + ".bas")),
+              BackupBeside(C("Src") / (std::string(251, 'n') + ".cls")));
 }
 
 // A batch's messages name the file as the caller named it, as the single writer's do.
