@@ -1,5 +1,6 @@
 #include "platform/win/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <signal.h>
@@ -544,11 +545,47 @@ struct Stream {
     fs::path path; // when fd is -1
 };
 
+// The number a name in the process table spells: decimal digits without a leading zero, as the
+// table writes them ("01" names nothing there).
 std::optional<int> DescriptorNumber(const std::string& text) {
-    if (text.empty() || text.size() > 9 ||
+    if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1) ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return std::stoi(text);
+}
+
+// The descriptors this process had when it started, in order: 0, 1, 2 and any other its caller
+// passed in. Any other descriptor is one the program opened itself (the registry's hive...).
+const std::vector<int>& DescriptorsAtStart() {
+    static const std::vector<int> given = [] {
+        std::vector<int> fds;
+        if (DIR* table = ::opendir("/proc/self/fd")) {
+            while (const dirent* entry = ::readdir(table))
+                if (const auto fd = DescriptorNumber(entry->d_name); fd && *fd != ::dirfd(table))
+                    fds.push_back(*fd);
+            ::closedir(table);
+        } else { // without the process table only the standard streams are looked for
+            for (int fd = 0; fd <= 2; ++fd)
+                if (::fcntl(fd, F_GETFD) != -1)
+                    fds.push_back(fd);
+        }
+        std::sort(fds.begin(), fds.end());
+        return fds;
+    }();
+    return given;
+}
+
+// Read as the library is loaded, before the program's own objects are made and can open files.
+__attribute__((constructor(101))) void RecordDescriptorsAtStart() {
+    DescriptorsAtStart();
+}
+
+// Whether a process number in the process table is one of this process's threads, each of which
+// has its own entry there and sees this process's descriptors.
+bool IsThisProcess(int process) {
+    struct stat info {};
+    return process == ::getpid() ||
+           ::stat(("/proc/self/task/" + std::to_string(process)).c_str(), &info) == 0;
 }
 
 // The stream of /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, /proc/<process>/fd/N and
@@ -577,14 +614,24 @@ std::optional<Stream> StreamNamedBy(const fs::path& native) {
     const auto process = DescriptorNumber(parts[2]);
     if (!fd || (!process && parts[2] != "self" && parts[2] != "thread-self"))
         return std::nullopt;
-    if (!process || *process == ::getpid())
+    if (!process || IsThisProcess(*process))
         return Stream{*fd, {}};
     return Stream{-1, native.lexically_normal()};
 }
 
-// The native path of a command line's file argument.
+// The native path of a command line's output argument, its links kept as named for the writer.
 fs::path NativeArgument(std::string_view argument) {
-    return ToNative(FromCommandLine(argument));
+    return ToNative(OutputFromCommandLine(argument));
+}
+
+// Refuses a descriptor this process did not have when it started: a name of a stream means only
+// one the caller gave, never a file the program opened itself.
+void RequireGivenDescriptor(const Stream& stream, std::string_view argument) {
+    const auto& given = DescriptorsAtStart();
+    if (stream.fd >= 0 && !std::binary_search(given.begin(), given.end(), stream.fd))
+        throw vb::Error(vb::err::PathFileAccessError, "cannot write " + std::string(argument) +
+                                                          ": descriptor " + std::to_string(stream.fd) +
+                                                          " was not open when the program started");
 }
 
 std::optional<Stream> StreamOfArgument(std::string_view argument) {
@@ -632,27 +679,86 @@ void RequireMayFollow(const fs::path& file, const fs::path& link, const struct s
         return;
     const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
     if (shared && linkInfo.st_uid != ::geteuid() && linkInfo.st_uid != folder.st_uid)
-        FailWriting(file, "the link " + ToWindows(link) +
+        FailWriting(file, "the link " + ToWindowsAsNamed(link) +
                               " belongs to another user in a folder shared by all, and is not followed");
 }
 
+constexpr int kMaxLinks = 40; // the kernel's own limit when it follows links
+
+// Counts one more link followed on the way to a file.
+void CountLink(const fs::path& file, int& links) {
+    if (++links > kMaxLinks)
+        FailWriting(file, "too many levels of symbolic links");
+}
+
+// The folder as the kernel finds it, without links: each symbolic link on the way is followed as
+// the kernel follows it and held to RequireMayFollow. From a part that is not there (or not a
+// folder) on, the rest is kept as written: the write fails there as it would have.
+fs::path RealFolder(const fs::path& file, const fs::path& folder, int& links) {
+    std::error_code ec;
+    const auto full = fs::absolute(folder, ec);
+    if (ec)
+        FailWriting(file, ec.message());
+    std::vector<fs::path> ahead; // the parts still to look up, the next one last
+    const auto push = [&ahead](const fs::path& path) {
+        const auto first = ahead.size();
+        for (const auto& part : path.relative_path())
+            ahead.push_back(part);
+        std::reverse(ahead.begin() + static_cast<std::ptrdiff_t>(first), ahead.end());
+    };
+    push(full);
+    fs::path at = full.root_path();
+    while (!ahead.empty()) {
+        const auto part = ahead.back();
+        ahead.pop_back();
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            at = at.parent_path();
+            continue;
+        }
+        const auto next = at / part;
+        struct stat info {};
+        if (::lstat(next.c_str(), &info) != 0) {
+            at = next;
+            for (auto rest = ahead.rbegin(); rest != ahead.rend(); ++rest)
+                at /= *rest;
+            return at;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            at = next;
+            continue;
+        }
+        CountLink(file, links);
+        RequireMayFollow(file, next, info);
+        const auto target = fs::read_symlink(next, ec);
+        if (ec)
+            FailWriting(file, ec.message());
+        if (target.is_absolute())
+            at = target.root_path();
+        push(target);
+    }
+    return at;
+}
+
 // The file a write of `file` replaces: the end of its chain of symbolic links (a link that names a
-// missing file: that file), so that a shared file a link stands for gets the new content, as an
-// editor's save gives it, instead of a private copy in the link's place. A name of a stream, and a
-// link another user planted in a shared folder, are refused.
+// missing file: that file), in its folder's real path, so that a shared file a link stands for gets
+// the new content, as an editor's save gives it, instead of a private copy in the link's place. A
+// name of a stream, and a link another user planted in a shared folder (anywhere on the way), are
+// refused.
 fs::path WriteTarget(const fs::path& file) {
-    constexpr int kMaxLinks = 40; // the kernel's own limit when it follows links
+    int links = 0;
     fs::path at = file;
-    for (int links = 0;; ++links) {
+    for (;;) {
         if (StreamNamedBy(at))
             FailWriting(file, "it names a stream, not a file");
+        at = RealFolder(file, FolderPathOf(at), links) / at.filename();
         struct stat link {};
         if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
             return at;
         if (IsProcessTableLink(at))
             FailWriting(file, "it names a stream, not a file");
-        if (links == kMaxLinks)
-            FailWriting(file, "too many levels of symbolic links");
+        CountLink(file, links);
         RequireMayFollow(file, at, link);
         std::error_code ec;
         const auto target = fs::read_symlink(at, ec);
@@ -1192,6 +1298,7 @@ void WriteToStream(std::string_view argument, std::string_view bytes) {
     if (!stream)
         throw vb::Error(vb::err::PathFileAccessError,
                         "cannot write " + std::string(argument) + ": not a stream");
+    RequireGivenDescriptor(*stream, argument);
     // What this process wrote through its own buffers comes first.
     std::cout.flush();
     std::cerr.flush();

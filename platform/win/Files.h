@@ -168,10 +168,10 @@ enum class WriteMode { KeepPermissions, ReadOnly, Writable };
 //
 // A symbolic link is written through: the file at the end of its chain of links gets the content
 // (a link naming a missing file creates that file), written in that file's folder, and the links
-// stay. As the kernel does, a link in a sticky folder that everybody may write is followed only
-// when it is the writer's own (effective user) or the folder owner's; another's is refused,
-// naming the link. A name of a stream (see NamesStream), or a chain of links leading to one, is
-// refused: it is not a file. Messages name the path the caller gave, not a link's target.
+// stay. As the kernel does, a link in a sticky folder that everybody may write, at any part of the
+// path, is followed only when it is the writer's own (effective user) or the folder owner's;
+// another's is refused, naming the link. A name of a stream (see NamesStream), or a chain of links leading to
+// one, is refused: it is not a file. Messages name the path the caller gave, not a link's target.
 //
 // Throws vb::Error 75 when the file is refused (see WriteMode), is not a regular file (a pipe, a
 // device) or cannot be written, 76 when the folder (the target's, for a link) is missing. On
@@ -185,7 +185,9 @@ void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
 // stream is (a pipe, a terminal, the file a shell appends to), so they are never resolved as paths.
 bool NamesStream(std::string_view argument);
 // Writes the bytes to the stream the argument names, at its descriptor (a shell's ">>" appends);
-// another process's stream is opened to append. Throws vb::Error 75 when the write fails.
+// another process's stream is opened to append. Throws vb::Error 75 when the write fails, and for
+// a descriptor this process did not have when it started (only those its caller gave it are
+// streams to write to; any other is a file the program opened itself), naming it.
 void WriteToStream(std::string_view argument, std::string_view bytes);
 // The writer for a command line's output argument: the stream when it names one, else the file as
 // WriteFileAtomic writes it.

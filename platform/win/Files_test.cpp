@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -504,6 +507,28 @@ TEST_F(FilesTest, ABatchThatFailsBeforeItsRenamesChangesNoFileAndLeavesNoTempora
     }
 }
 
+// A descriptor this process had at its start stands, while the object lives, for another file: the
+// way a caller hands a program a stream (a shell's redirection).
+class GivenDescriptor {
+public:
+    GivenDescriptor(int given, int to) : m_given(given), m_saved(::dup(given)) {
+        std::fflush(nullptr); // what was written before goes where it was meant to
+        EXPECT_GE(m_saved, 0);
+        EXPECT_EQ(::dup2(to, given), given);
+    }
+    GivenDescriptor(const GivenDescriptor&) = delete;
+    GivenDescriptor& operator=(const GivenDescriptor&) = delete;
+    ~GivenDescriptor() {
+        std::fflush(nullptr);
+        ::dup2(m_saved, m_given);
+        ::close(m_saved);
+    }
+
+private:
+    int m_given;
+    int m_saved;
+};
+
 // The names of streams are the streams: written at their descriptors (a shell's ">>" keeps what
 // the file held), never resolved as paths to a file that a new file then replaces.
 TEST_F(FilesTest, AStreamNamedAsAFileIsWrittenAtItsDescriptorAndNeverReplaced) {
@@ -536,15 +561,21 @@ TEST_F(FilesTest, AStreamNamedAsAFileIsWrittenAtItsDescriptorAndNeverReplaced) {
         {"/dev/null", false},
         {"/proc/self/status", false},
         {"/dev/fd", false},
+        {"/dev/fd/01", false}, // the process table has no such name
+        {"/proc/self/fd/02", false},
         {C("Src\\ToStream.log").string(), false}, // a link to a stream: a file name, refused below
         {"all.log", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NamesStream(c.name), c.stream) << c.name;
 
-    WriteFileOrStream("/dev/fd/" + fd, "one\n");
-    WriteFileOrStream("/proc/self/fd/" + fd, "two\n");
-    WriteToStream("/proc/self/fd/" + std::to_string(pipe[1]), "through the pipe");
+    {
+        const GivenDescriptor toLog(STDERR_FILENO, appending);
+        const GivenDescriptor toPipe(STDOUT_FILENO, pipe[1]);
+        WriteFileOrStream("/dev/fd/2", "one\n");
+        WriteFileOrStream("/proc/self/fd/2", "two\n");
+        WriteToStream("/dev/stdout", "through the pipe");
+    }
     EXPECT_EQ(Read(log), "earlier\none\ntwo\n");
     char buffer[64] = {};
     EXPECT_EQ(::read(pipe[0], buffer, sizeof buffer), 16);
@@ -569,6 +600,45 @@ TEST_F(FilesTest, AStreamNamedAsAFileIsWrittenAtItsDescriptorAndNeverReplaced) {
     ::close(appending);
     ::close(pipe[0]);
     ::close(pipe[1]);
+}
+
+// A name of a stream means only a descriptor the process was given when it started: any other is a
+// file the program opened itself (the registry's hive), refused by name and left as it was, through
+// any name of this process's in the process table, a thread's too.
+TEST_F(FilesTest, AStreamNameNeverReachesAFileTheProgramOpenedItself) {
+    const auto hive = C("hive.db");
+    Write(hive, "the program's own file");
+    const int own = ::open(hive.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(own, 0);
+    const std::string fd = std::to_string(own);
+    std::promise<pid_t> started;
+    std::promise<void> done;
+    std::thread thread([&] {
+        started.set_value(static_cast<pid_t>(::syscall(SYS_gettid)));
+        done.get_future().wait();
+    });
+    const auto threadId = std::to_string(started.get_future().get());
+    for (const auto& name :
+         {"/dev/fd/" + fd, "/proc/self/fd/" + fd, "/proc/thread-self/fd/" + fd, "Z:\\dev\\fd\\" + fd,
+          "/proc/" + std::to_string(::getpid()) + "/task/" + threadId + "/fd/" + fd,
+          "/proc/" + threadId + "/fd/" + fd}) {
+        for (const auto& write :
+             std::initializer_list<std::function<void()>>{[&] { WriteFileOrStream(name, "REGEDIT4\r\n"); },
+                                                          [&] { WriteToStream(name, "REGEDIT4\r\n"); }}) {
+            try {
+                write();
+                ADD_FAILURE() << name << " was written";
+            } catch (const vb::Error& e) {
+                EXPECT_EQ(e.Number(), 75) << name;
+                EXPECT_EQ(e.Description(), "cannot write " + name + ": descriptor " + fd +
+                                               " was not open when the program started");
+            }
+        }
+        EXPECT_EQ(Read(hive), "the program's own file") << name;
+    }
+    done.set_value();
+    thread.join();
+    ::close(own);
 }
 
 // In a sticky folder that everybody may write, a link is followed only when it is the writer's
@@ -622,6 +692,58 @@ TEST_F(FilesTest, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
         EXPECT_VB_ERROR(75, WriteFileAtomic(C("Src\\ToShared.log"), "build lines"));
         EXPECT_EQ(Read(C(victim)), "the victim's notes") << c.folder;
     }
+}
+
+// The rule holds at every part of a path, as the kernel's does: a folder reached through another
+// user's link in a shared folder is not written into, whether the path names the link or a link
+// leads to a path through it; the writer's own links on the way are followed.
+TEST_F(FilesTest, AnotherUsersLinkOnTheWayThroughASharedStickyFolderIsNotFollowed) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making another user's link needs root";
+    constexpr uid_t other = 65534;
+    fs::create_directories(C("Victim"));
+    fs::create_directories(C("Shared"));
+    ASSERT_EQ(::chmod(C("Shared").c_str(), 01777), 0);
+    fs::create_directory_symlink(C("Victim"), C("Shared\\d"));
+    ASSERT_EQ(::lchown(C("Shared\\d").c_str(), other, other), 0);
+    fs::create_directories(C("Shared\\Real"));
+    ASSERT_EQ(::chown(C("Shared\\Real").c_str(), other, other), 0);
+    fs::create_directory_symlink(C("Shared"), C("Src\\Mine")); // the writer's own, not shared
+    fs::create_symlink(C("Shared\\d\\notes.txt"), C("Src\\Notes.log"));
+    fs::create_directories(C("Team"));
+    ASSERT_EQ(::chown(C("Team").c_str(), other, other), 0);
+    ASSERT_EQ(::chmod(C("Team").c_str(), 01777), 0);
+    fs::create_directory_symlink("../Victim", C("Team\\t")); // relative
+    ASSERT_EQ(::lchown(C("Team\\t").c_str(), other, other), 0);
+    const std::string refused = ": the link C:\\Shared\\d belongs to another user in a folder shared by all, "
+                                "and is not followed";
+    struct Case {
+        std::string file;
+        std::string message; // empty: written
+    } cases[] = {
+        {"Shared\\d\\notes.txt", "cannot write C:\\Shared\\d\\notes.txt" + refused},
+        {"Shared\\d\\new.txt", "cannot write C:\\Shared\\d\\new.txt" + refused},
+        {"Src\\Mine\\d\\notes.txt", "cannot write C:\\Src\\Mine\\d\\notes.txt" + refused},
+        {"Src\\Notes.log", "cannot write C:\\Src\\Notes.log" + refused},
+        {"Src\\Mine\\Real\\mine.txt", ""}, // links of the writer's own only
+        {"Team\\t\\team.txt", ""},         // the shared folder owner's link
+    };
+    for (const auto& c : cases) {
+        Write(C("Victim\\notes.txt"), "the victim's notes");
+        try {
+            WriteFileAtomic(C(c.file), "build lines");
+            EXPECT_EQ(c.message, "") << c.file << " was written";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), 75) << c.file;
+            EXPECT_EQ(e.Description(), c.message) << c.file;
+        }
+        EXPECT_FALSE(fs::exists(C("Victim\\new.txt"))) << c.file;
+        EXPECT_EQ(Read(C("Victim\\notes.txt")), "the victim's notes") << c.file;
+    }
+    EXPECT_EQ(Read(C("Shared\\Real\\mine.txt")), "build lines");
+    EXPECT_EQ(Read(C("Victim\\team.txt")), "build lines");
+    EXPECT_TRUE(fs::is_symlink(C("Shared\\d")));
 }
 
 // The files in a folder besides the given ones.

@@ -204,7 +204,10 @@ std::filesystem::path PathResolver::ToNative(std::string_view windowsPath) {
     return Resolve(std::move(folder), {std::string(name)});
 }
 
-std::string ToWindows(const std::filesystem::path& nativePath) {
+namespace {
+
+// ToWindows, with the path's own links resolved (`followLinks`) or kept as named.
+std::string WindowsPath(const std::filesystem::path& nativePath, bool followLinks) {
     auto full = std::filesystem::absolute(nativePath).lexically_normal();
     auto driveC = DriveC().lexically_normal();
     std::filesystem::path rest;
@@ -212,11 +215,21 @@ std::string ToWindows(const std::filesystem::path& nativePath) {
         return "C:\\" + Backslashed(rest);
     // The same folders reached through symbolic links (a machine folder under a linked /tmp...).
     std::error_code ec;
-    auto realFull = std::filesystem::weakly_canonical(full, ec);
+    auto realFull = followLinks ? std::filesystem::weakly_canonical(full, ec) : full;
     auto realDriveC = ec ? driveC : std::filesystem::weakly_canonical(driveC, ec);
     if (!ec && Below(realFull, realDriveC, rest))
         return "C:\\" + Backslashed(rest);
     return "Z:\\" + Backslashed(full.relative_path());
+}
+
+} // namespace
+
+std::string ToWindows(const std::filesystem::path& nativePath) {
+    return WindowsPath(nativePath, true);
+}
+
+std::string ToWindowsAsNamed(const std::filesystem::path& nativePath) {
+    return WindowsPath(nativePath, false);
 }
 
 PathParts SplitPath(std::string_view path) {
@@ -261,6 +274,12 @@ std::string FromCommandLine(std::string_view argument) {
     if (IsWindowsArgument(argument))
         return std::string(argument);
     return ToWindows(std::filesystem::path(argument));
+}
+
+std::string OutputFromCommandLine(std::string_view argument) {
+    if (argument.empty() || IsWindowsArgument(argument))
+        return std::string(argument);
+    return ToWindowsAsNamed(std::filesystem::path(argument));
 }
 
 } // namespace win

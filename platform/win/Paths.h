@@ -47,10 +47,17 @@ private:
 // A native path (made absolute against the current directory) as a Windows path: "C:\..." inside
 // the machine's drive_c, "Z:\..." everywhere else.
 std::string ToWindows(const std::filesystem::path& nativePath);
+// ToWindows without resolving the path's own links: "C:\..." only where the path, as named, lies in
+// drive_c (or in drive_c's real folder); a link elsewhere that leads into drive_c stays a "Z:\" path
+// through the link, so that whoever follows it later sees the link.
+std::string ToWindowsAsNamed(const std::filesystem::path& nativePath);
 
 // A path given on a program's command line: a Windows path (one with a drive letter or a "\") is
 // kept as it is, anything else is a native path and is converted with ToWindows.
 std::string FromCommandLine(std::string_view argument);
+// FromCommandLine for a file or folder the program writes: a native path is converted with
+// ToWindowsAsNamed, so that the writer meets each link on the way and holds it to its rules.
+std::string OutputFromCommandLine(std::string_view argument);
 // Whether FromCommandLine takes the argument as a Windows path.
 bool IsWindowsArgument(std::string_view argument);
 

@@ -205,12 +205,19 @@ TEST_F(PathsTest, RoundTripsAndConvertsCommandLines) {
     // drive_c reached through a symbolic link is still C:.
     std::filesystem::create_directory_symlink(c, machine.Path() / "link");
     EXPECT_EQ(ToWindows(machine.Path() / "link" / "Builds" / "Project1.vbp"), "C:\\Builds\\Project1.vbp");
+    // An output argument keeps its links as named: only a path in drive_c as written is on C:.
+    EXPECT_EQ(OutputFromCommandLine((machine.Path() / "link" / "Builds" / "x.log").string()),
+              ToWindows(machine.Path()) + "\\link\\Builds\\x.log");
+    EXPECT_EQ(OutputFromCommandLine((c / "Builds" / "x.log").string()), "C:\\Builds\\x.log");
+    EXPECT_EQ(OutputFromCommandLine("/tmp/a.log"), "Z:\\tmp\\a.log");
+    EXPECT_EQ(OutputFromCommandLine("C:\\x\\y.log"), "C:\\x\\y.log");
 
     EXPECT_EQ(FromCommandLine("C:\\x\\y.bpf"), "C:\\x\\y.bpf");
     EXPECT_EQ(FromCommandLine("/tmp/a.bpf"), "Z:\\tmp\\a.bpf");
     auto old = std::filesystem::current_path();
     std::filesystem::current_path(c / "Builds");
     EXPECT_EQ(FromCommandLine("Project1.vbp"), "C:\\Builds\\Project1.vbp");
+    EXPECT_EQ(OutputFromCommandLine("x.log"), "C:\\Builds\\x.log") << "the current folder is drive C's";
     EXPECT_EQ(ToNative("out\\..\\PROJECT1.vbp"), c / "Builds" / "Project1.vbp")
         << "relative to the current folder";
     EXPECT_EQ(ToNative("\\Windows"), c / "Windows") << "the root of the current drive";

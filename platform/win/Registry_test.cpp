@@ -670,8 +670,8 @@ TEST_F(RegistryTest, TheToolExportsToAStreamNamedAsAFile) {
         std::string file;
         std::string redirect;
     } cases[] = {
-        {"/dev/stdout", " >> "},       {"/dev/fd/1", " >> "},         {"-", " >> "},
-        {"/dev/stdout", " | cat >> "}, {"'Z:\\dev\\stdout'", " >> "},
+        {"/dev/stdout", " >> "},       {"/dev/fd/1", " >> "},  {"-", " >> "}, {"/dev/stdout", " | cat >> "},
+        {"'Z:\\dev\\stdout'", " >> "}, {"/dev/fd/3", " 3>> "}, // a descriptor the caller passes in
     };
     for (const auto& c : cases) {
         std::ofstream(combined, std::ios::binary) << "earlier\r\n";
@@ -679,6 +679,30 @@ TEST_F(RegistryTest, TheToolExportsToAStreamNamedAsAFile) {
                              c.redirect + "'" + combined.string() + "' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         EXPECT_EQ(Slurp(combined), "earlier\r\n" + exported) << command;
+    }
+}
+
+// A name of a descriptor the tool was not given at its start (the hive it opens itself) is refused,
+// naming it, and the hive stays whole; "/dev/fd/01" names no descriptor.
+TEST_F(RegistryTest, TheToolRefusesADescriptorItWasNotGiven) {
+    Registry::SetString(HKEY_CURRENT_USER, "Software\\T", "v", "1");
+    Registry::CloseHive();
+    NoLeakCheckInChildren fasterChildren;
+    const auto output = machine.Path() / "output.txt";
+    for (const std::string file : {"/dev/fd/3", "/proc/self/fd/3", "'Z:\\dev\\fd\\3'", "/dev/fd/01"}) {
+        const auto command = std::string("'") + TAMSIK_REG_TOOL +
+                             "' export 'HKEY_CURRENT_USER\\Software\\T' " + file + " 3>&- >'" +
+                             output.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command;
+        const auto said = Slurp(output);
+        EXPECT_EQ(said.find("REGEDIT4"), std::string::npos) << command;
+        if (file != "/dev/fd/01") {
+            EXPECT_NE(said.find("descriptor 3 was not open when the program started"), std::string::npos)
+                << said;
+        }
+        EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\T", "v"), "1") << command;
+        Registry::CloseHive();
     }
 }
 

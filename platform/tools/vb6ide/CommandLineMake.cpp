@@ -31,7 +31,7 @@ std::optional<VbCommandLine> ParseVbCommandLine(const std::vector<std::string>& 
     auto valueAfter = [&](std::size_t& i, const char* name) {
         if (i + 1 >= args.size())
             throw std::invalid_argument(std::string("/") + name + " needs a value");
-        return win::FromCommandLine(args[++i]);
+        return win::OutputFromCommandLine(args[++i]); // its links are the writer's to check
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const auto& arg = args[i];
@@ -71,7 +71,7 @@ int RunVbCommandLine(const VbCommandLine& given) {
     try {
         // A relative output folder is relative to the current folder, as the project file is.
         if (!command.outdir.empty())
-            command.outdir = win::ToWindows(win::ToNative(command.outdir));
+            command.outdir = win::ToWindowsAsNamed(win::ToNative(command.outdir));
         auto vbe = vbide::VBE::Create();
         // Nobody answers a make: a component that cannot be loaded fails it.
         vbe->SetUnattended(command.make);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -160,6 +162,49 @@ TEST_F(MakeTest, ALogNamedAsAStreamIsAppendedTo) {
             EXPECT_EQ(ReadFile(all), "earlier\r\n" + line) << command;
         }
     EXPECT_FALSE(fs::exists(fs::current_path() / "-"));
+    // A descriptor the caller passes in is a stream too; one the program opened itself is refused,
+    // naming it, and the build fails.
+    WriteFile(all, "earlier\r\n");
+    const auto given = "'" + std::string(VB6IDE_PROGRAM) + "' '" + Lib() +
+                       "' /make /out /dev/fd/3 </dev/null 3>>'" + all.string() + "'";
+    EXPECT_EQ(std::system(given.c_str()), 0) << given;
+    EXPECT_EQ(ReadFile(all), "earlier\r\n" + line);
+    for (const std::string out : {"/dev/fd/3", "/proc/self/fd/3"}) {
+        const auto refused = "'" + std::string(VB6IDE_PROGRAM) + "' '" + Lib() + "' /make /out " + out +
+                             " </dev/null 3>&- >'" + all.string() + "' 2>&1";
+        const int status = std::system(refused.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << refused;
+        EXPECT_NE(ReadFile(all).find("cannot write " + out +
+                                     ": descriptor 3 was not open when the program started"),
+                  std::string::npos)
+            << ReadFile(all);
+    }
+    EXPECT_EQ(Make(), 0) << "the registry and the project are whole";
+}
+
+// An output argument is converted to a Windows path with its links kept, so that the writer holds
+// each to its rules: another user's link in a shared folder that leads into drive C is not followed.
+TEST_F(MakeTest, AnOutputArgumentsLinksAreLeftForTheWriterToCheck) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making another user's link needs root";
+    fs::create_directories(folder / "bin");
+    const auto notes = machine.DriveC() / "Projects" / "notes.txt";
+    WriteFile(notes, "the victim's notes");
+    const auto shared = machine.Path() / "shared";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    fs::create_symlink(notes, shared / "build.log");
+    ASSERT_EQ(::lchown((shared / "build.log").c_str(), 65534, 65534), 0);
+    fs::create_directory_symlink(machine.DriveC() / "Projects", shared / "d");
+    ASSERT_EQ(::lchown((shared / "d").c_str(), 65534, 65534), 0);
+    for (const auto& log : {shared / "build.log", shared / "d" / "notes.txt"}) {
+        EXPECT_EQ(RunIde({Lib(), "/make", "/out", log.string()}), 1) << log;
+        EXPECT_EQ(ReadFile(notes), "the victim's notes") << log;
+    }
+    EXPECT_EQ(RunIde({Lib(), "/make", "/out", Log().string(), "/outdir", (shared / "d").string()}), 1);
+    EXPECT_FALSE(fs::exists(machine.DriveC() / "Projects" / "DemoLib.dll"));
+    EXPECT_NE(ReadFile(Log()).find("belongs to another user in a folder shared by all"), std::string::npos)
+        << ReadFile(Log());
 }
 
 TEST_F(MakeTest, TheOutputFolderSwitchAndRun) {

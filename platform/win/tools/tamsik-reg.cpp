@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
             else if (win::NamesStream(file)) // "-", /dev/stdout: written at the stream's descriptor
                 win::WriteToStream(file, Registry::ExportRegText(root, path, format));
             else
-                Registry::ExportRegFile(FileArgument(file), root, path, format);
+                Registry::ExportRegFile(ToNative(OutputFromCommandLine(file)), root, path, format);
         } else if (*query) {
             if (!Registry::KeyExists(root, path))
                 throw RegistryError(ERROR_FILE_NOT_FOUND, "no such key: " + win::CutForMessage(key));
