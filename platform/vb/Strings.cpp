@@ -68,10 +68,7 @@ std::size_t SameBytes(std::string_view s, std::size_t at, std::string_view find,
 }
 
 bool MatchesAt(std::string_view s, std::size_t at, std::string_view find, Compare compare) noexcept {
-    for (std::size_t i = 0; i < find.size(); ++i)
-        if (!Same(s[at + i], find[i], compare))
-            return false;
-    return true;
+    return SameBytes(s, at, find, compare) == find.size();
 }
 
 // 0-based position of find in s at or after from, npos when absent.
