@@ -670,15 +670,22 @@ bool IsProcessTableLink(const fs::path& link) {
     return ::statfs(FolderPathOf(link).c_str(), &where) == 0 && where.f_type == kProcFileSystem;
 }
 
+// Whether an entry owned by `owner` lies in a sticky folder that everybody may write and belongs
+// neither to the writer nor to the folder's owner: anybody may have planted it there. The kernel's
+// rule for protected links and regular files, in one home.
+bool PlantedByAnother(const fs::path& entry, uid_t owner) {
+    struct stat folder {};
+    if (::stat(FolderPathOf(entry).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return shared && owner != ::geteuid() && owner != folder.st_uid;
+}
+
 // Refuses to follow the link as the kernel refuses it (its protected links): in a sticky folder
 // that everybody may write, only a link of the writer's own or of the folder's owner is followed,
 // since anybody else may have planted it to point at a file of the writer's.
 void RequireMayFollow(const fs::path& file, const fs::path& link, const struct stat& linkInfo) {
-    struct stat folder {};
-    if (::stat(FolderPathOf(link).c_str(), &folder) != 0)
-        return;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    if (shared && linkInfo.st_uid != ::geteuid() && linkInfo.st_uid != folder.st_uid)
+    if (PlantedByAnother(link, linkInfo.st_uid))
         FailWriting(file, "the link " + ToWindowsAsNamed(link) +
                               " belongs to another user in a folder shared by all, and is not followed");
 }
