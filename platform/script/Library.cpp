@@ -301,8 +301,18 @@ Value CDate(Interpreter&, Args& a) {
     return Value(DateArg(a[0]));
 }
 
+// An object's default value is tested; an object that has no default member is no date.
 Value IsDate(Interpreter&, Args& a) {
-    const Value v = a[0].IsObject() && a[0].Obj() ? Plain(a[0]) : a[0];
+    Value v = a[0];
+    if (v.IsObject() && v.Obj()) {
+        try {
+            v = Plain(a[0]);
+        } catch (const vb::Error& e) {
+            if (e.Number() != err::NoSuchMember)
+                throw;
+            return Value(false);
+        }
+    }
     if (v.Type() == Kind::Date)
         return Value(true);
     v.ChargeReading();

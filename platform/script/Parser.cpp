@@ -151,7 +151,7 @@ void Parser::FailAt(long error, const Token& token) const {
 bool Parser::AtEndOfStatement() const {
     const Tok k = Peek().kind;
     return k == Tok::NewLine || k == Tok::Colon || k == Tok::End || (m_inlineIf > 0 && IsKeyword(Kw::Else)) ||
-           (m_inlineIf > 0 && AtEndIf()) || AtEndOfProcedure();
+           (m_inlineIf > 0 && AtEndIf()) || AtEndOfProcedureOrClass();
 }
 
 // "End If" closing a single-line If on its own line ("If a Then b End If").
@@ -159,10 +159,14 @@ bool Parser::AtEndIf() const {
     return IsKeyword(Kw::End) && IsKeyword(Kw::If, 1);
 }
 
-// "End Sub", "End Function" or "End Property" right after a statement ("x = 1 End Sub").
-bool Parser::AtEndOfProcedure() const {
-    return m_proc != ProcKind::None && IsKeyword(Kw::End) &&
-           (IsKeyword(Kw::Sub, 1) || IsKeyword(Kw::Function, 1) || IsName("property", 1));
+// "End Sub", "End Function" or "End Property" right after a statement ("x = 1 End Sub"), and
+// "End Class" right after a member of a class ("Public x End Class", "End Function End Class").
+bool Parser::AtEndOfProcedureOrClass() const {
+    if (!IsKeyword(Kw::End))
+        return false;
+    if (m_proc == ProcKind::None)
+        return m_inClass && IsKeyword(Kw::Class, 1);
+    return IsKeyword(Kw::Sub, 1) || IsKeyword(Kw::Function, 1) || IsName("property", 1);
 }
 
 void Parser::ExpectEndOfStatement() {

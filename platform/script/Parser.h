@@ -59,7 +59,7 @@ private:
     [[noreturn]] void FailAt(long error, const Token& token) const;
     bool AtEndOfStatement() const;
     bool AtEndIf() const;
-    bool AtEndOfProcedure() const;
+    bool AtEndOfProcedureOrClass() const;
     void ExpectEndOfStatement();
     void SkipSeparators();
     Name ExpectName();
