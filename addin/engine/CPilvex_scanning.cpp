@@ -230,10 +230,14 @@ bool BeginsStatement(const StatementReader::Tokens& s, std::size_t i) {
 }
 
 // The position of the "=" that assigns in the statement that begins at `start` ("x = 1",
-// "Let m.a(i)$ = 1"), s.size() when it assigns nothing ("If x = 1 Then", "Foo x = 1"). It reads no
-// further than the statement's first Then or Else.
+// "Let m.a(i)$ = 1"), s.size() when it assigns nothing ("If x = 1 Then", "If (x) = 1 Then",
+// "Foo x = 1"). It reads no further than the statement's first Then or Else.
 std::size_t AssignmentAt(const StatementReader::Tokens& s, std::size_t start) {
+    static constexpr std::array<std::string_view, 4> kCondition = {"If", "ElseIf", "While", "Case"};
     std::size_t i = start;
+    if (i < s.size() && std::any_of(kCondition.begin(), kCondition.end(),
+                                    [&s, i](std::string_view word) { return vb::EqualsNoCase(s[i], word); }))
+        return s.size();
     if (i < s.size() && (vb::EqualsNoCase(s[i], "Let") || vb::EqualsNoCase(s[i], "Set")))
         ++i;
     if (!(i < s.size() && IsName(s[i])))
@@ -295,11 +299,130 @@ std::string_view JumpIn(const StatementReader::Tokens& s) {
     return {};
 }
 
-// Whether a statement tests Erl against a line (see LineNumberJump).
+bool IsComparison(std::string_view token) {
+    return token == "=" || token == "<" || token == ">";
+}
+
+// Whether a token may stand inside an operand of a comparison: a name, number or string, a member's
+// dot, a type suffix or an operator that binds tighter than a comparison. Not a comparison, a
+// separator, a parenthesis, nor a word that binds looser (And, Not, Like...) or ends the operand
+// (Then, To...).
+bool InOperand(std::string_view token) {
+    static constexpr std::array<std::string_view, 12> kLooser = {
+        "And", "Or", "Xor", "Eqv", "Imp", "Not", "Is", "Like", "Then", "Else", "To", "Step"};
+    if (IsWordCharacter(token[0]))
+        return std::none_of(kLooser.begin(), kLooser.end(),
+                            [token](std::string_view word) { return vb::EqualsNoCase(token, word); });
+    return token.size() == 1 && std::string_view(".!\"+-*/\\^&$%#@").find(token[0]) != std::string_view::npos;
+}
+
+// The "(" that encloses the tokens before `end`, after the statement's `start` (the one that a ")"
+// at `end` closes); npos when there is none.
+std::size_t EnclosingOpen(const StatementReader::Tokens& s, std::size_t start, std::size_t end) {
+    int depth = 0;
+    for (std::size_t i = end; i > start; --i) {
+        if (s[i - 1] == ")")
+            ++depth;
+        else if (s[i - 1] == "(" && depth-- == 0)
+            return i - 1;
+    }
+    return std::string_view::npos;
+}
+
+// The ")" that closes the tokens from `begin` on (the one that a "(" before `begin` opens);
+// s.size() when there is none.
+std::size_t EnclosingClose(const StatementReader::Tokens& s, std::size_t begin) {
+    int depth = 0;
+    for (std::size_t i = begin; i < s.size(); ++i) {
+        if (s[i] == "(")
+            ++depth;
+        else if (s[i] == ")" && depth-- == 0)
+            return i;
+    }
+    return s.size();
+}
+
+// The first token of the operand that ends before `end`, not before the statement's `start`.
+std::size_t OperandStart(const StatementReader::Tokens& s, std::size_t start, std::size_t end) {
+    std::size_t first = end;
+    while (first > start) {
+        if (s[first - 1] == ")") {
+            const std::size_t open = EnclosingOpen(s, start, first - 1);
+            if (open == std::string_view::npos)
+                break;
+            first = open;
+        } else if (InOperand(s[first - 1])) {
+            --first;
+        } else {
+            break;
+        }
+    }
+    return first;
+}
+
+// One past the last token of the operand that begins at `begin`.
+std::size_t OperandEnd(const StatementReader::Tokens& s, std::size_t begin) {
+    std::size_t last = begin;
+    while (last < s.size()) {
+        if (s[last] == "(") {
+            const std::size_t close = EnclosingClose(s, last + 1);
+            if (close == s.size())
+                break;
+            last = close + 1;
+        } else if (InOperand(s[last])) {
+            ++last;
+        } else {
+            break;
+        }
+    }
+    return last;
+}
+
+// Whether the operand [first, last) of the statement that begins at `start` is compared with
+// something other than 0 ("<>" and "<=" are two tokens). The statement's assigning "=" compares
+// nothing.
+bool Compared(const StatementReader::Tokens& s, std::size_t start, std::size_t first, std::size_t last,
+              std::size_t assignment) {
+    if (last < s.size() && last != assignment && IsComparison(s[last])) {
+        while (last < s.size() && IsComparison(s[last]))
+            ++last;
+        if (!(last < s.size() && IsZero(s[last])))
+            return true;
+    }
+    if (first > start && first - 1 != assignment && IsComparison(s[first - 1])) {
+        --first;
+        while (first > start && IsComparison(s[first - 1]))
+            --first;
+        if (!(first > start && IsZero(s[first - 1])))
+            return true;
+    }
+    return false;
+}
+
+// Whether the Erl at token `erl` stands in an operand of a comparison: alone, or within the
+// parentheses around it or the call it is an argument of ("(Erl) = 4", "CLng(Erl) = 4").
+bool ErlCompared(const StatementReader::Tokens& s, std::size_t start, std::size_t erl,
+                 std::size_t assignment) {
+    std::size_t first = erl;
+    std::size_t last = erl + 1;
+    for (;;) {
+        first = OperandStart(s, start, first);
+        last = OperandEnd(s, last);
+        if (Compared(s, start, first, last, assignment))
+            return true;
+        // Out to the parentheses around it, if any.
+        const std::size_t open = EnclosingOpen(s, start, first);
+        if (open == std::string_view::npos)
+            return false;
+        const std::size_t close = EnclosingClose(s, last);
+        first = open;
+        last = close == s.size() ? close : close + 1;
+    }
+}
+
+// Whether a statement tests Erl against a line (see LineNumberJump): Erl in an operand of a
+// comparison, or selecting a Case.
 bool TestsErl(const StatementReader::Tokens& s) {
-    const auto comparison = [](std::string_view token) {
-        return token == "=" || token == "<" || token == ">";
-    };
     std::size_t start = 0;             // where the statement holding token i begins
     std::size_t assignment = s.size(); // its assigning "=", once an Erl asks for it
     bool assignmentKnown = false;
@@ -316,26 +439,8 @@ bool TestsErl(const StatementReader::Tokens& s) {
             assignment = AssignmentAt(s, start);
             assignmentKnown = true;
         }
-        std::size_t after = i + 1;
-        if (after + 1 < s.size() && s[after] == "(" && s[after + 1] == ")")
-            after += 2; // "Erl()"
-        if (after < s.size() && after != assignment && comparison(s[after])) {
-            while (after < s.size() && comparison(s[after]))
-                ++after;
-            if (!(after < s.size() && IsZero(s[after])))
-                return true;
-        }
-        std::size_t before = i; // the first token of "Erl", "VBA.Erl" or "VBA.Information.Erl"
-        for (int qualifiers = 0;
-             qualifiers < 2 && before >= 2 && s[before - 1] == "." && IsName(s[before - 2]); ++qualifiers)
-            before -= 2;
-        if (before > 0 && before - 1 != assignment && comparison(s[before - 1])) {
-            --before;
-            while (before > 0 && comparison(s[before - 1]))
-                --before;
-            if (!(before > 0 && IsZero(s[before - 1])))
-                return true;
-        }
+        if (ErlCompared(s, start, i, assignment))
+            return true;
     }
     return false;
 }

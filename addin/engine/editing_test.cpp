@@ -1107,12 +1107,26 @@ TEST_F(NumberingTest, WhatCountsAsAJumpToALineNumber) {
         {{"10 x = 1 / x", "    If n Then x = 1 Else b = (Erl = 10)"}, "", true},
         {{"10 x = 1 / x", "    Select Case Erl", "    Case 10: Resume Next", "    End Select"}, "", true},
         {{"10 x = 1 / x", "    Resume 10", "    If Erl = 10 Then Resume Next"}, "10", true},
+        // Erl inside an operand of the comparison: in parentheses, a call's argument, a calculation.
+        {{"10 x = 1 / x", "    If (Erl) = 10 Then Resume Next"}, "", true},
+        {{"10 x = 1 / x", "    If CLng(Erl) = 10 Then Resume Next"}, "", true},
+        {{"10 x = 1 / x", "    If 10 <= VBA.CLng((erl())) Then Resume Next"}, "", true},
+        {{"10 x = 1 / x", "    If n > 0 And Format$(Erl, \"0\") = \"10\" Then Resume Next"}, "", true},
+        {{"10 x = 1 / x", "    ElseIf (Erl - 1) * 2 > 10 Then"}, "", true},
+        {{"10 x = 1 / x", "    b = (Erl) = 10"}, "", true},
+        {{"10 x = 1 / x", "    x = IIf(CLng(Erl) < kLast, 1, 2)"}, "", true},
+        {{"10 x = 1 / x", "    Select Case CLng(Erl)", "    Case 10: Resume Next", "    End Select"},
+         "",
+         true},
         // Erl read to report it, compared with 0, or in strings and comments.
         {{"10 x = 1 / x", "    MsgBox \"line \" & Erl, vbExclamation", "    Print #1, Erl; \":\""}, ""},
         {{"10 x = 1 / x", "    Log Err.Number, Erl", "    Log(CStr(Erl))"}, ""},
         {{"10 x = 1 / x", "    l = Erl", "    Let m.Line(1)$ = Erl: If n Then l = Erl"}, ""},
         {{"10 x = 1 / x", "    If Erl <> 0 Then l = Erl", "    If 0 < Erl Or Erl = 00 Then Beep"}, ""},
         {{"10 x = 1 / x", "    If Erl Then l = Erl"}, ""},
+        {{"10 x = 1 / x", "    l = (Erl)", "    l = CLng(Erl) + 1", "    x = IIf(Erl, 1, 2)"}, ""},
+        {{"10 x = 1 / x", "    If CLng(Erl) <> 0 Then Log CStr(Erl), n = 1", "    If (Erl) Then Beep"}, ""},
+        {{"10 x = 1 / x", "    If Erl And n = 1 Then Beep", "    If Check(n = 1, Erl) Then Beep"}, ""},
         {{"10 x = 1 / x", "    Debug.Print \"Erl = 10\" ' Erl = 10", "    ErlLine = 10: e.Erl = 10"}, ""},
     };
     for (const auto& c : cases) {
