@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <istream>
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -31,9 +33,26 @@ namespace sourcesafe {
 namespace {
 
 // What the commands print comes from the database and the disk, anyone's text: names, paths and
-// users go out as one line each, comments keep their lines, and control characters are escaped.
+// users go out as one line each, comments keep their lines (CommentForTerminal), and control
+// characters are escaped.
 using win::LinesForTerminal;
 using win::TextForTerminal;
+
+// A comment after its entry: its further lines indented deeper than any entry (entries start at the
+// margin or two blanks in), so that no line of it can pass for an entry of its own.
+std::string CommentForTerminal(std::string_view comment) {
+    if (comment.empty())
+        return {};
+    const std::string lines = LinesForTerminal(comment);
+    std::string shown = "  ";
+    shown.reserve(lines.size() + 2);
+    for (const char c : lines) {
+        shown += c;
+        if (c == '\n')
+            shown += "      ";
+    }
+    return shown;
+}
 
 // A password taken from the environment variable the user named.
 std::string PasswordFromEnvironment(const std::string& variable) {
@@ -356,12 +375,12 @@ void Command::History() {
     for (const LabelRecord& label : labels)
         m_out << "  \"" << TextForTerminal(label.label) << "\"  version " << label.version << "  "
               << TextForTerminal(label.user) << "  " << TextForTerminal(label.date)
-              << (label.comment.empty() ? "" : "  " + LinesForTerminal(label.comment)) << "\n";
+              << CommentForTerminal(label.comment) << "\n";
     m_out << "Versions:\n";
     for (const VersionRecord& version : store.History(item->ItemId()))
         m_out << "  " << version.version << "  " << TextForTerminal(version.user) << "  "
               << TextForTerminal(version.date) << "  " << TextForTerminal(version.action)
-              << (version.comment.empty() ? "" : "  " + LinesForTerminal(version.comment)) << "\n";
+              << CommentForTerminal(version.comment) << "\n";
 }
 
 void Command::Status() {
@@ -372,7 +391,7 @@ void Command::Status() {
     for (const auto& [spec, checkout] : checkouts)
         m_out << TextForTerminal(spec) << "  checked out by " << TextForTerminal(checkout.userName) << " to "
               << TextForTerminal(checkout.local) << "  " << TextForTerminal(checkout.date)
-              << (checkout.comment.empty() ? "" : "  " + LinesForTerminal(checkout.comment)) << "\n";
+              << CommentForTerminal(checkout.comment) << "\n";
 }
 
 } // namespace

@@ -125,7 +125,7 @@ TEST_F(AdminCommand, TextFromTheDatabaseAndTheDiskReachesTheTerminalEscaped) {
     CreateDatabase();
     const std::string comment = "x\x1B]0;OWNED\x07y\xC2\x9B"
                                 "2J\nsecond line";
-    const std::string shownComment = "x\\x1B]0;OWNED\\x07y\\x9B2J\nsecond line";
+    const std::string shownComment = "x\\x1B]0;OWNED\\x07y\\x9B2J\n      second line";
     WriteNative(work / "Bad\x1B[2J.bas", "x");
     WriteNative(work / "Csi\xC2\x9B"
                        "2J.bas",
@@ -156,6 +156,44 @@ TEST_F(AdminCommand, TextFromTheDatabaseAndTheDiskReachesTheTerminalEscaped) {
         EXPECT_NE(all.find(c.shown), std::string::npos) << all;
         for (const char* raw : {"\x1B", "\x07", "\r", "\xC2\x9B", "\xC2\x9D"})
             EXPECT_EQ(all.find(raw), std::string::npos) << all;
+    }
+}
+
+// A comment of several lines: its further lines are indented deeper than any entry, so that a line
+// written to look like an entry of the history, the labels or the status never passes for one.
+TEST_F(AdminCommand, ACommentsFurtherLinesNeverPassForEntries) {
+    CreateDatabase();
+    ASSERT_EQ(AsAnna({"add", work.string()}).code, 0);
+    const std::string forgedVersion = "  1  Admin  2026-01-01 09:00:00  Created";
+    const std::string forgedLabel = "  \"Release\"  version 1  Admin  2026-01-01 09:00:00";
+    const std::string forgedCheckout =
+        "$/App/Lib/Util.bas  checked out by Admin to C:\\W  2026-01-01 09:00:00";
+    ASSERT_EQ(AsAnna({"checkout", "$/App/Form1.frm", "-c", "edit\r\n" + forgedCheckout}).code, 0);
+    const Result status = AsAnna({"status"});
+    WriteNative(work / "Form1.frm", "form v2\r\n");
+    ASSERT_EQ(AsAnna({"checkin", "$/App/Form1.frm", "-c", "typo fix\n" + forgedVersion + "\n"}).code, 0);
+    ASSERT_EQ(AsAnna({"label", "$/App/Form1.frm", "L1", "-c", "ok\r" + forgedLabel}).code, 0);
+    const Result history = AsAnna({"history", "$/App/Form1.frm"});
+    struct Case {
+        const char* what;
+        std::string out;
+        std::string entryStart; // how every entry's line begins
+        int entries;
+        std::string forged; // as it is shown
+    };
+    const Case cases[] = {
+        {"versions", history.out, "  1", 1, "typo fix\n      " + forgedVersion + "\n      \n"},
+        {"labels", history.out, "  \"", 1, "ok\n      " + forgedLabel + "\n"},
+        {"check-outs", status.out, "$/", 1, "edit\r\n      " + forgedCheckout + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream lines(c.out);
+        int entries = 0;
+        for (std::string line; std::getline(lines, line);)
+            entries += line.rfind(c.entryStart, 0) == 0 ? 1 : 0;
+        EXPECT_EQ(entries, c.entries) << c.out;
+        EXPECT_NE(c.out.find(c.forged), std::string::npos) << c.out;
     }
 }
 
