@@ -316,131 +316,61 @@ bool InOperand(std::string_view token) {
     return token.size() == 1 && std::string_view(".!\"+-*/\\^&$%#@").find(token[0]) != std::string_view::npos;
 }
 
-// The "(" that encloses the tokens before `end`, after the statement's `start` (the one that a ")"
-// at `end` closes); npos when there is none.
-std::size_t EnclosingOpen(const StatementReader::Tokens& s, std::size_t start, std::size_t end) {
-    int depth = 0;
-    for (std::size_t i = end; i > start; --i) {
-        if (s[i - 1] == ")")
-            ++depth;
-        else if (s[i - 1] == "(" && depth-- == 0)
-            return i - 1;
-    }
-    return std::string_view::npos;
-}
-
-// The ")" that closes the tokens from `begin` on (the one that a "(" before `begin` opens);
-// s.size() when there is none.
-std::size_t EnclosingClose(const StatementReader::Tokens& s, std::size_t begin) {
-    int depth = 0;
-    for (std::size_t i = begin; i < s.size(); ++i) {
-        if (s[i] == "(")
-            ++depth;
-        else if (s[i] == ")" && depth-- == 0)
-            return i;
-    }
-    return s.size();
-}
-
-// The first token of the operand that ends before `end`, not before the statement's `start`.
-std::size_t OperandStart(const StatementReader::Tokens& s, std::size_t start, std::size_t end) {
-    std::size_t first = end;
-    while (first > start) {
-        if (s[first - 1] == ")") {
-            const std::size_t open = EnclosingOpen(s, start, first - 1);
-            if (open == std::string_view::npos)
-                break;
-            first = open;
-        } else if (InOperand(s[first - 1])) {
-            --first;
-        } else {
-            break;
-        }
-    }
-    return first;
-}
-
-// One past the last token of the operand that begins at `begin`.
-std::size_t OperandEnd(const StatementReader::Tokens& s, std::size_t begin) {
-    std::size_t last = begin;
-    while (last < s.size()) {
-        if (s[last] == "(") {
-            const std::size_t close = EnclosingClose(s, last + 1);
-            if (close == s.size())
-                break;
-            last = close + 1;
-        } else if (InOperand(s[last])) {
-            ++last;
-        } else {
-            break;
-        }
-    }
-    return last;
-}
-
-// Whether the operand [first, last) of the statement that begins at `start` is compared with
-// something other than 0 ("<>" and "<=" are two tokens). The statement's assigning "=" compares
-// nothing.
-bool Compared(const StatementReader::Tokens& s, std::size_t start, std::size_t first, std::size_t last,
-              std::size_t assignment) {
-    if (last < s.size() && last != assignment && IsComparison(s[last])) {
-        while (last < s.size() && IsComparison(s[last]))
-            ++last;
-        if (!(last < s.size() && IsZero(s[last])))
-            return true;
-    }
-    if (first > start && first - 1 != assignment && IsComparison(s[first - 1])) {
-        --first;
-        while (first > start && IsComparison(s[first - 1]))
-            --first;
-        if (!(first > start && IsZero(s[first - 1])))
-            return true;
-    }
-    return false;
-}
-
-// Whether the Erl at token `erl` stands in an operand of a comparison: alone, or within the
-// parentheses around it or the call it is an argument of ("(Erl) = 4", "CLng(Erl) = 4").
-bool ErlCompared(const StatementReader::Tokens& s, std::size_t start, std::size_t erl,
-                 std::size_t assignment) {
-    std::size_t first = erl;
-    std::size_t last = erl + 1;
-    for (;;) {
-        first = OperandStart(s, start, first);
-        last = OperandEnd(s, last);
-        if (Compared(s, start, first, last, assignment))
-            return true;
-        // Out to the parentheses around it, if any.
-        const std::size_t open = EnclosingOpen(s, start, first);
-        if (open == std::string_view::npos)
-            return false;
-        const std::size_t close = EnclosingClose(s, last);
-        first = open;
-        last = close == s.size() ? close : close + 1;
-    }
-}
-
-// Whether a statement tests Erl against a line (see LineNumberJump): Erl in an operand of a
-// comparison, or selecting a Case.
+// Whether a statement tests Erl against a line (see LineNumberJump): it selects a Case by Erl, or Erl
+// stands in an operand of a comparison with anything but 0, alone or anywhere in parentheses or a
+// call's arguments there ("Erl = 4", "(Erl) = 4", "CLng(Erl) = 4", "4 = Format$(Erl, s)"). One pass,
+// an operand at a time, with the operand being read at each level of parentheses.
 bool TestsErl(const StatementReader::Tokens& s) {
-    std::size_t start = 0;             // where the statement holding token i begins
-    std::size_t assignment = s.size(); // its assigning "=", once an Erl asks for it
-    bool assignmentKnown = false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (BeginsStatement(s, i)) {
-            start = i;
-            assignmentKnown = false;
+    const auto isErl = [](std::string_view token) { return vb::EqualsNoCase(token, "Erl"); };
+    if (std::none_of(s.begin(), s.end(), isErl))
+        return false;
+    if (vb::EqualsNoCase(s[0], "Select"))
+        return true; // "Select Case Erl": its Cases name lines
+    struct Level {
+        bool comparedBefore{false}; // the operand follows a comparison with something but 0
+        bool operandHoldsErl{false};
+        bool holdsErl{false}; // Erl anywhere inside these parentheses
+    };
+    std::vector<Level> levels(1);
+    std::size_t assignment = s.size(); // the assigning "=" of the statement being read
+    for (std::size_t i = 0; i < s.size();) {
+        if (BeginsStatement(s, i))
+            assignment = AssignmentAt(s, i);
+        Level& level = levels.back();
+        const std::string_view token = s[i];
+        if (token == "(") {
+            levels.emplace_back();
+            ++i;
+        } else if (token == ")" && levels.size() > 1) {
+            const bool holdsErl = level.holdsErl || level.operandHoldsErl;
+            if (level.operandHoldsErl && level.comparedBefore)
+                return true;
+            levels.pop_back();
+            levels.back().operandHoldsErl = levels.back().operandHoldsErl || holdsErl;
+            ++i;
+        } else if (InOperand(token)) {
+            level.operandHoldsErl = level.operandHoldsErl || isErl(token);
+            ++i;
+        } else { // the operand ends
+            const bool comparison = IsComparison(token) && i != assignment;
+            std::size_t after = i + 1; // past "<>", "<=" and the like
+            while (comparison && after < s.size() && IsComparison(s[after]))
+                ++after;
+            const bool comparedAfter = comparison && !(after < s.size() && IsZero(s[after]));
+            if (level.operandHoldsErl && (level.comparedBefore || comparedAfter))
+                return true;
+            level.holdsErl = level.holdsErl || level.operandHoldsErl;
+            level.operandHoldsErl = false;
+            level.comparedBefore = comparison && !(i > 0 && IsZero(s[i - 1]));
+            i = after;
         }
-        if (!vb::EqualsNoCase(s[i], "Erl"))
-            continue;
-        if (vb::EqualsNoCase(s[0], "Select"))
-            return true; // "Select Case Erl": its Cases name lines
-        if (!assignmentKnown) {
-            assignment = AssignmentAt(s, start);
-            assignmentKnown = true;
-        }
-        if (ErlCompared(s, start, i, assignment))
+    }
+    for (; !levels.empty(); levels.pop_back()) { // the statement ends: so do its open parentheses
+        const Level& level = levels.back();
+        if (level.operandHoldsErl && level.comparedBefore)
             return true;
+        if (levels.size() > 1 && (level.holdsErl || level.operandHoldsErl))
+            levels[levels.size() - 2].operandHoldsErl = true;
     }
     return false;
 }
