@@ -4,8 +4,13 @@
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -77,6 +82,14 @@ bool IsReadOnlyFile(const fs::file_status& status) {
     return IsFile(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 
+// Why a file that is there cannot be read, as the system words it ("Permission denied"); "" when
+// asking again finds no reason (the read failed later, or the permissions changed meanwhile).
+std::string WhyUnreadable(const fs::path& native) {
+    if (::faccessat(AT_FDCWD, native.c_str(), R_OK, AT_EACCESS) == 0)
+        return {};
+    return std::error_code(errno, std::generic_category()).message();
+}
+
 } // namespace
 
 bool Exists(std::string_view windowsPath) {
@@ -97,6 +110,15 @@ std::string Read(std::string_view windowsPath, win::PathResolver* paths) {
             vb::Raise(vb::err::PathNotFound, {}, "Path not found: '" + std::string(windowsPath) + "'");
         if (error.Number() == vb::err::FileNotFound)
             vb::Raise(vb::err::FileNotFound, {}, "File not found: '" + std::string(windowsPath) + "'");
+        // The reader's bare "Path/File access error" names the file and the reason here, as the
+        // errors above do; a description of its own (a save's backup left beside it) is kept.
+        if (error.Number() == vb::err::PathFileAccessError &&
+            error.Description() == vb::ErrorText(vb::err::PathFileAccessError)) {
+            const auto why = WhyUnreadable(native);
+            vb::Raise(vb::err::PathFileAccessError, {},
+                      error.Description() + ": '" + std::string(windowsPath) + "'" +
+                          (why.empty() ? "" : ": " + why));
+        }
         throw;
     }
     return win::TakeBytes(std::move(read), win::RefusalOf(windowsPath, win::kMaxModuleFileSize));

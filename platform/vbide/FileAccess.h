@@ -18,9 +18,11 @@ bool IsReadOnly(std::string_view windowsPath);
 // A component's file, read only when it is a regular file of at most win::kMaxModuleFileSize
 // bytes (the bound the build manager reads the same files with): a larger one raises 7 "'<path>' is
 // larger than 64 MiB" before anything is read, one that is not a regular file (a folder, a pipe, a
-// device) 75 "'<path>' is not a regular file". Reading many files of a few folders (a project's
-// components), a shared resolver looks each folder up once (win::PathResolver). Project and group
-// files are read with win::ReadProjectFile.
+// device) 75 "'<path>' is not a regular file", a missing one 53 "File not found: '<path>'" (76 "Path
+// not found: ..." when its folder is missing), and one that may not be read 75 "Path/File access
+// error: '<path>': <the system's reason>" (such as "Permission denied"). Reading many files of a few folders
+// (a project's components), a shared resolver looks each folder up once (win::PathResolver). Project and
+// group files are read with win::ReadProjectFile.
 std::string Read(std::string_view windowsPath, win::PathResolver* paths = nullptr);
 void WriteAtomic(std::string_view windowsPath, std::string_view bytes);
 

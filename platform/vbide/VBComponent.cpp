@@ -131,6 +131,18 @@ std::string BytesOfLines(const std::vector<SourceLineView>& lines, std::size_t f
     return {begin, static_cast<std::size_t>(stop - begin)};
 }
 
+// True when a line of the designer block, lines[first, end), refers to a record of the binary
+// companion with that extension ("frmMain.frx":0152, $"frmMain.frx":0010): the designer's values
+// are then in that file.
+bool NamesCompanion(const std::vector<SourceLineView>& lines, std::size_t first, std::size_t end,
+                    std::string_view extension) {
+    const std::string reference = std::string(extension) + "\":";
+    return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                       lines.begin() + static_cast<std::ptrdiff_t>(end), [&](const SourceLineView& line) {
+                           return vb::FindNoCase(line.text, reference) != std::string_view::npos;
+                       });
+}
+
 // The one line end every line of a file has (its last line may have none), CR LF when no line has
 // one; nullopt when its lines end in different ways.
 std::optional<LineEnd> OneLineEndOf(const std::vector<SourceLineView>& lines) {
@@ -150,11 +162,12 @@ std::optional<LineEnd> OneLineEndOf(const std::vector<SourceLineView>& lines) {
 
 std::shared_ptr<VBComponent> VBComponent::Load(const std::shared_ptr<VBProject>& project,
                                                vbext_ComponentType type, const std::string& fileName,
-                                               win::PathResolver* paths) {
+                                               win::PathResolver* paths,
+                                               std::optional<vb::Error>* companionFailure) {
     std::shared_ptr<VBComponent> component(new VBComponent(project, type));
     auto bytes = files::Read(fileName, paths);
     component->m_fileName = fileName;
-    component->Parse(bytes, fileName);
+    component->Parse(bytes, fileName, companionFailure);
     component->m_saved = component->MarkOf(bytes);
     return component;
 }
@@ -168,7 +181,8 @@ std::shared_ptr<VBComponent> VBComponent::CreateNew(const std::shared_ptr<VBProj
     return component;
 }
 
-void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
+void VBComponent::Parse(std::string_view bytes, const std::string& fileName,
+                        std::optional<vb::Error>* companionFailure) {
     // The new state is read into locals and taken over only when all of it is there: a broken file,
     // an unreadable companion file or memory running out leaves the component as it was.
     if (IsBinary()) {
@@ -191,6 +205,7 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
     std::size_t index = 0;
     std::shared_ptr<DesignerNode> root;
     std::optional<std::string_view> designerName; // the block's root name, when there is a block
+    bool namesCompanion = false;                  // the block refers to records of its binary file
     if (type == vbext_ct_ClassModule) {
         if (index < lines.size() && StartsWithWord(lines[index].text, "VERSION"))
             prelude.push_back(CopyOf(lines[index++]));
@@ -215,6 +230,7 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
             root ? DesignerHead{root->progId, root->name} : CheckDesignerBlock(lines, index, fileName);
         if (!root)
             designerText = BytesOfLines(lines, blockStart, index);
+        namesCompanion = NamesCompanion(lines, blockStart, index, CompanionExtension(m_fileName));
         designerName = head.name;
         const auto progId = head.progId;
         // An MDI form and an MS form share their file's kind with another; the designer's class tells.
@@ -253,7 +269,14 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName) {
     if (hasDesigner && !m_fileName.empty()) {
         auto frx =
             files::FolderOf(m_fileName) + files::BaseNameOf(m_fileName) + CompanionExtension(m_fileName);
-        if (files::Exists(frx)) {
+        if (companionFailure && (namesCompanion || files::Exists(frx))) {
+            try {
+                frxBytes = files::Read(frx);
+                frxFileName = std::move(frx);
+            } catch (const vb::Error& error) {
+                *companionFailure = error;
+            }
+        } else if (files::Exists(frx)) {
             frxBytes = files::Read(frx);
             frxFileName = std::move(frx);
         }

@@ -22,6 +22,7 @@
 // file was read or written, and no designer object was made for it), IsDirty answers without
 // serialising. Code lines loaded into the module other than by the component itself
 // (CodeModule::Load is the host's) are not seen by that test.
+#include "platform/vb/Error.h"
 #include "platform/vb/Variant.h"
 #include "platform/vbide/CodeModule.h"
 #include "platform/vbide/ComponentKind.h"
@@ -63,9 +64,15 @@ public:
     // from its designer block (VB.MDIForm gives 6) and that of a .dsr from its designer's class.
     // Raises 53/76 for a missing file and 321 for a file whose structure cannot be read. Loading a
     // project's components, a shared resolver looks each folder up once.
+    // A designer's binary file (.frx, .ctx...) is read when it is there. With `companionFailure`
+    // given, one that the designer block refers to ("frmMain.frx":0152) but that is missing, or one
+    // that is there but cannot be read, is reported there (files::Read's error, naming that file) and
+    // the component is read without it; without it, a missing one is passed over and an unreadable
+    // one raises its error.
     static std::shared_ptr<VBComponent> Load(const std::shared_ptr<VBProject>& project,
                                              vbext_ComponentType type, const std::string& fileName,
-                                             win::PathResolver* paths = nullptr);
+                                             win::PathResolver* paths = nullptr,
+                                             std::optional<vb::Error>* companionFailure = nullptr);
     // A new component that has never been saved (FileNames(1) is "").
     static std::shared_ptr<VBComponent> CreateNew(const std::shared_ptr<VBProject>& project,
                                                   vbext_ComponentType type, const std::string& name);
@@ -133,7 +140,8 @@ public:
 private:
     VBComponent(std::weak_ptr<VBProject> project, vbext_ComponentType type)
         : m_project(std::move(project)), m_type(type) {}
-    void Parse(std::string_view bytes, const std::string& fileName);
+    void Parse(std::string_view bytes, const std::string& fileName,
+               std::optional<vb::Error>* companionFailure = nullptr);
     // Raises RequestWriteFile, writes, raises AfterWriteFile; false when the write was cancelled.
     bool WriteFile(const std::string& fileName, const std::string& bytes, vbext_FileType type);
     bool HasDesigner() const noexcept { return m_designerRoot || !m_designerText.empty(); }

@@ -121,6 +121,18 @@ bool ContinueWithoutComponent(const std::string& path, const vb::Error& error, b
                       style) == ui::vbYes;
 }
 
+// What a make compiles: every component but a related document, which is only listed.
+bool MakeNeeds(vbext_ComponentType type) {
+    return type != vbext_ct_RelatedDocument;
+}
+
+// A component's error as the open reports it: prefixed with the project file and the entry's line.
+vb::Error AtEntry(const std::string& projectFile, std::size_t line, const vb::Error& error) {
+    return vb::Error(error.Number(),
+                     projectFile + ":" + std::to_string(line + 1) + ": " + error.Description(),
+                     error.Source());
+}
+
 } // namespace
 
 std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vbe,
@@ -143,6 +155,7 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
         std::string path;
         std::shared_ptr<VBComponent> component;
         std::exception_ptr failure;
+        std::optional<vb::Error> companionFailure; // its designer's binary file could not be read
     };
     std::vector<Loading> loads;
     for (const auto& entry : project->m_file.Entries()) {
@@ -151,12 +164,14 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
                              *type,
                              files::Combine(project->Folder(), EntryPath(*type, entry.value)),
                              {},
+                             {},
                              {}});
     }
     win::PathResolver paths; // the project's folder is looked up once, not once per component
     RunInParallel(loads.size(), [&](std::size_t i) {
         try {
-            loads[i].component = VBComponent::Load(project, loads[i].type, loads[i].path, &paths);
+            loads[i].component =
+                VBComponent::Load(project, loads[i].type, loads[i].path, &paths, &loads[i].companionFailure);
         } catch (...) {
             loads[i].failure = std::current_exception();
         }
@@ -170,6 +185,12 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
             if (load.failure)
                 std::rethrow_exception(load.failure);
         } catch (const vb::Error& error) {
+            // A make goes on without a file it does not compile, and says so in its log.
+            if (MayOpenWithout(error) && unattended && !MakeNeeds(load.type)) {
+                project->m_passedOver.push_back(AtEntry(fileName, load.line, error).Description() +
+                                                " (a related document: the make goes on without it)");
+                continue;
+            }
             // As the environment does: the rest of the project opens, and the entry stays in the
             // project file for the file's return (or its mending).
             if (MayOpenWithout(error) && ContinueWithoutComponent(path, error, unattended))
@@ -178,10 +199,17 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
                 vb::Raise(kErrOpenAbandoned, {}, "Loading of '" + fileName + "' was abandoned");
             // A refused file that is not passed over, or any file of an unattended open, fails the
             // open with its own error, which names the file and the reason.
-            throw vb::Error(error.Number(),
-                            fileName + ":" + std::to_string(load.line + 1) + ": " + error.Description(),
-                            error.Source());
+            throw AtEntry(fileName, load.line, error);
         }
+        // A designer without its binary file fails a make, as a missing component does; a person's
+        // open goes on without the values stored there (as it always did for a missing file) and
+        // says which file it is.
+        if (load.companionFailure && unattended)
+            throw AtEntry(fileName, load.line, *load.companionFailure);
+        if (load.companionFailure)
+            ui::MsgBox("'" + path + "' is opened without the values of its binary file.\r\n" +
+                           load.companionFailure->Description(),
+                       ui::vbOKOnly + ui::vbExclamation);
         (load.type == vbext_ct_ResFile ? resources : project->m_components).push_back(component);
     }
     project->m_components.insert(project->m_components.end(), resources.begin(), resources.end());

@@ -54,7 +54,13 @@ public:
     // for a refused one (whose question has No as its default button, so that a load nobody answers
     // fails) it raises the refusal, as any other error of a component is raised: prefixed with the
     // project file and its line. In an unattended environment (VBE::Unattended) every such question
-    // has No as its default, and No raises the component's error in the same way.
+    // has No as its default, and No raises the component's error in the same way; a related
+    // document, which a make does not need, is not asked about there: the project opens without it
+    // and PassedOver names it. A designer whose binary file (.frx...) it refers to is missing, or
+    // whose binary file cannot be read (VBComponent::Load), fails an unattended open with that file's
+    // error, prefixed in the same way; any other open takes the designer without those values and
+    // tells the user "'<file>' is opened without the values of its binary file.", then the reason
+    // (OK only, exclamation icon).
     static std::shared_ptr<VBProject> Load(const std::shared_ptr<vbide::VBE>& vbe,
                                            const std::string& fileName);
     // A new project that has never been saved, named "Project<n>".
@@ -89,6 +95,9 @@ public:
     // raises 5; a missing output folder 76. Answers the path written ("" when cancelled).
     std::string MakeCompiledFile(const std::string& outputFolder = {});
     std::shared_ptr<vbide::VBE> VBE() const { return m_vbe.lock(); }
+    // The files an unattended open went on without, one line each: "<project file>:<line>:
+    // <reason> (a related document: the make goes on without it)".
+    const std::vector<std::string>& PassedOver() const noexcept { return m_passedOver; }
 
     // Host side.
     // Saves every dirty component that has a file and then the project file when dirty, all flushed
@@ -148,6 +157,7 @@ private:
     ContentDigest m_savedDigest; // of what the project file held when last read or written
     std::vector<std::shared_ptr<VBComponent>> m_components;
     std::shared_ptr<vbide::VBComponents> m_collection;
+    std::vector<std::string> m_passedOver; // see PassedOver
 };
 
 class VBComponents : public vb::Object {

@@ -1036,7 +1036,8 @@ TEST(ProjectFiles, AnUnreadableComponentFileAsksWhetherToContinue) {
     TestExamples examples;
     std::filesystem::permissions(examples.Native("DemoApp/modUtil.bas"), std::filesystem::perms::none);
     const win::testing::PermissionsApplyToThisThread permissions;
-    CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(examples, "Path/File access error");
+    CheckTheProjectOpensWithoutModUtilIfTheUserSaysSo(
+        examples, "Path/File access error: 'C:\\Demo\\DemoApp\\modUtil.bas': Permission denied");
 }
 
 // A component's file, its companion resource file or a related document that is a pipe, a device
@@ -1064,6 +1065,120 @@ TEST(ProjectFiles, AComponentFileThatIsNoBoundedRegularFileIsAskedAboutByName) {
             });
             EXPECT_EQ(answer, std::to_string(kErrOpenAbandoned) + " ");
         }
+    }
+}
+
+// A form whose .frx cannot be read: missing while the form refers to it, or there but unreadable.
+// Nobody answers an unattended open (a make): it fails naming the .frx and the reason. A person's
+// open takes the form without the values stored there and says which file could not be read.
+TEST(ProjectFiles, AFormWhoseBinaryFileCannotBeReadFailsOnlyAnUnattendedOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> spoil;
+        long number;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing", [](const auto& frx) { std::filesystem::remove(frx); }, vb::err::FileNotFound,
+         "File not found: 'C:\\Demo\\WebForm\\frmOrder.frx'"},
+        {"unreadable",
+         [](const auto& frx) { std::filesystem::permissions(frx, std::filesystem::perms::none); },
+         vb::err::PathFileAccessError,
+         "Path/File access error: 'C:\\Demo\\WebForm\\frmOrder.frx': Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestExamples examples;
+        c.spoil(examples.Native("WebForm/frmOrder.frx"));
+        const win::testing::PermissionsApplyToThisThread permissions;
+        {
+            ui::TestUser nobody; // asks nothing
+            auto vbe = VBE::Create();
+            vbe->SetUnattended(true);
+            std::string description;
+            EXPECT_EQ(OpenError(vbe, "C:\\Demo\\WebForm\\WebForm.vbp", description), c.number);
+            EXPECT_EQ(description, "C:\\Demo\\WebForm\\WebForm.vbp:2: " + c.reason);
+            EXPECT_EQ(vbe->VBProjects()->Count(), 0);
+        }
+        ui::TestUser user;
+        user.ExpectMessage("'C:\\Demo\\WebForm\\frmOrder.frm' is opened without the values of its binary "
+                           "file.\r\n" +
+                           c.reason)
+            .WithStyle(ui::vbOKOnly + ui::vbExclamation)
+            .Answer(ui::vbOK);
+        auto vbe = VBE::Create();
+        const auto form = vbe->VBProjects()
+                              ->AddFromFile("C:\\Demo\\WebForm\\WebForm.vbp")
+                              .front()
+                              ->VBComponents()
+                              ->Item("frmOrder");
+        EXPECT_EQ(form->FileCount(), 1);
+    }
+}
+
+// A form that refers to no .frx needs none: an unattended open takes it without one.
+TEST(ProjectFiles, AFormThatRefersToNoBinaryFileOpensWithoutOne) {
+    TestExamples examples;
+    const auto frm = examples.Native("WebForm/frmOrder.frm");
+    std::string text = examples.Original("WebForm/frmOrder.frm");
+    for (std::size_t at; (at = text.find("\"frmOrder.frx\":")) != std::string::npos;)
+        text.replace(at, text.find("\r\n", at) - at, "0");
+    WriteBytes(frm, text);
+    std::filesystem::remove(examples.Native("WebForm/frmOrder.frx"));
+    ui::TestUser nobody;
+    auto vbe = VBE::Create();
+    vbe->SetUnattended(true);
+    const auto project = vbe->VBProjects()->AddFromFile("C:\\Demo\\WebForm\\WebForm.vbp").front();
+    EXPECT_EQ(project->VBComponents()->Item("frmOrder")->FileCount(), 1);
+    EXPECT_TRUE(project->PassedOver().empty());
+}
+
+// An unattended open (a make) goes on without a related document, which nothing compiles, and
+// names it in PassedOver; it asks nothing. Every other file of the project is needed: a missing
+// resource file is asked about, the default No fails the open, naming the file.
+TEST(ProjectFiles, AnUnattendedOpenGoesOnWithoutARelatedDocumentOnly) {
+    using win::testing::FileKind;
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const std::filesystem::path&)> spoil;
+        std::string passedOver; // "" when the open fails
+        std::string error;      // the failure's description
+    };
+    const std::string vbp = "C:\\Demo\\DemoApp\\DemoApp.vbp";
+    const std::string goesOn = " (a related document: the make goes on without it)";
+    const Case cases[] = {
+        {"a missing related document", "ReadMe.txt", [](const auto& p) { std::filesystem::remove(p); },
+         vbp + ":10: File not found: 'C:\\Demo\\DemoApp\\ReadMe.txt'" + goesOn, ""},
+        {"a related document that is a pipe", "ReadMe.txt",
+         [](const auto& p) { win::testing::MakeFile(FileKind::Fifo, p, "", 0); },
+         vbp + ":10: 'C:\\Demo\\DemoApp\\ReadMe.txt' is not a regular file" + goesOn, ""},
+        {"a missing resource file", "DemoApp.res", [](const auto& p) { std::filesystem::remove(p); }, "",
+         vbp + ":11: File not found: 'C:\\Demo\\DemoApp\\DemoApp.res'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestExamples examples;
+        c.spoil(examples.Native(std::string("DemoApp/") + c.file));
+        ui::TestUser user;
+        if (c.passedOver.empty())
+            user.ExpectMessage(std::string("'C:\\Demo\\DemoApp\\") + c.file + "' could not be loaded")
+                .WithStyle(ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2)
+                .Answer(ui::vbNo);
+        auto vbe = VBE::Create();
+        vbe->SetUnattended(true);
+        std::string description;
+        const long number = OpenError(vbe, vbp, description);
+        EXPECT_EQ(description, c.error);
+        if (c.passedOver.empty()) {
+            EXPECT_NE(number, 0);
+            continue;
+        }
+        ASSERT_EQ(number, 0);
+        const auto app = vbe->VBProjects()->Item(1);
+        EXPECT_EQ(app->PassedOver(), std::vector<std::string>{c.passedOver});
+        EXPECT_EQ(app->VBComponents()->Count(), 6);
+        EXPECT_TRUE(app->MakeCompiledFile().ends_with("DemoApp.exe"));
     }
 }
 

@@ -83,6 +83,8 @@ int RunVbCommandLine(const VbCommandLine& given) {
         // A group makes every project in the group's order, as the environment's group build does,
         // and stops at the first that fails.
         for (const auto& project : projects) {
+            for (const auto& passedOver : project->PassedOver())
+                log += passedOver + "\r\n";
             target = project->CompiledFileName(command.outdir);
             project->MakeCompiledFile(command.outdir);
             log += "Build of '" + target + "' succeeded.\r\n";

@@ -7,7 +7,10 @@
 // /make opens the project (without add-ins or a user), runs the structure check of every module and,
 // when it passes, writes the compiled file (into /outdir when given) and registers it. The log file
 // then holds the check's message, if any, and the line "Build of '<compiled file>' succeeded." or
-// "... failed."; without /out it goes to standard output. A stream named as the log ("-",
+// "... failed."; without /out it goes to standard output. A file the make needs that cannot be read
+// (a component, or a form's .frx) fails it, the log naming the file and the reason; a related
+// document, which nothing compiles, gets a line of its own before the build's
+// (VBProject::PassedOver) and the make goes on. A stream named as the log ("-",
 // /dev/stdout, /dev/stderr, /dev/fd/N) gets the lines at its descriptor, after what it holds (a
 // shell's ">> all.log" keeps the file's earlier lines). Exit code 0 on success, 1 on failure.
 // A group (.vbg) makes every project in the group's order, as the environment's group build does,

@@ -5,6 +5,7 @@
 
 #include "platform/com/BuiltFile.h"
 #include "platform/com/Registration.h"
+#include "platform/win/TestPermissions.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,67 @@ TEST_F(MakeTest, AComponentThatCannotBeLoadedFailsTheMake) {
     EXPECT_EQ(RunIde({"--no-addins", "--do", open}), 0);
     EXPECT_EQ(RunIde({"--no-addins", "--do", open, "--do", "answer Yes"}), 0);
     EXPECT_EQ(RunIde({"--no-addins", "--do", open, "--do", "answer No"}), 1);
+}
+
+// A make needs the files it compiles: a form's .frx that is missing or unreadable, or a component
+// that may not be read, fails it, the log naming that file and the reason. A related document is
+// compiled by nobody: the log names it, and the make goes on. The make runs in this process, which
+// holds the files' permissions to itself (the superuser's included).
+TEST_F(MakeTest, AMakeFailsOnTheFilesItNeedsAndOnlyNamesARelatedDocument) {
+    fs::create_directories(folder / "bin");
+    struct Case {
+        const char* project;
+        const char* file;
+        bool remove; // else made unreadable
+        std::string logStart;
+        bool built;
+    };
+    const std::string goesOn = " (a related document: the make goes on without it)\r\n";
+    const Case cases[] = {
+        {"WebForm/WebForm.vbp", "WebForm/frmOrder.frx", true,
+         "C:\\Projects\\WebForm\\WebForm.vbp:2: File not found: 'C:\\Projects\\WebForm\\frmOrder.frx'\r\n",
+         false},
+        {"WebForm/WebForm.vbp", "WebForm/frmOrder.frx", false,
+         "C:\\Projects\\WebForm\\WebForm.vbp:2: Path/File access error: "
+         "'C:\\Projects\\WebForm\\frmOrder.frx': "
+         "Permission denied\r\n",
+         false},
+        {"DemoLib/DemoLib.vbp", "DemoLib/COrderLine.cls", false,
+         "C:\\Projects\\DemoLib\\DemoLib.vbp:4: Path/File access error: "
+         "'C:\\Projects\\DemoLib\\COrderLine.cls': Permission denied\r\n",
+         false},
+        {"DemoApp/DemoApp.vbp", "DemoApp/ReadMe.txt", true,
+         "C:\\Projects\\DemoApp\\DemoApp.vbp:10: File not found: 'C:\\Projects\\DemoApp\\ReadMe.txt'" +
+             goesOn,
+         true},
+        {"DemoApp/DemoApp.vbp", "DemoApp/ReadMe.txt", false,
+         "C:\\Projects\\DemoApp\\DemoApp.vbp:10: Path/File access error: "
+         "'C:\\Projects\\DemoApp\\ReadMe.txt': "
+         "Permission denied" +
+             goesOn,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.remove ? " missing" : " unreadable"));
+        const auto file = folder / c.file;
+        const auto kept = ReadFile(file);
+        if (c.remove)
+            fs::remove(file);
+        else
+            fs::permissions(file, fs::perms::none);
+        int status = 0;
+        {
+            const win::testing::PermissionsApplyToThisThread permissions;
+            status =
+                vb6ide::RunVbCommandLine({(folder / c.project).string(), true, false, Log().string(), {}});
+        }
+        const auto log = ReadFile(Log());
+        EXPECT_EQ(status, c.built ? 0 : 1) << log;
+        EXPECT_TRUE(log.starts_with(c.logStart)) << log;
+        EXPECT_TRUE(log.ends_with(c.built ? "succeeded.\r\n" : "failed.\r\n")) << log;
+        fs::remove(file);
+        WriteFile(file, kept);
+    }
 }
 
 // A stream named as the log gets the build lines at its descriptor: a shell's ">>" keeps the lines
