@@ -182,9 +182,10 @@ std::optional<std::string> ConsoleUser::ReadLine(const Dialog& dialog) {
                                          ButtonFor({*dialog.notice}, named->reply));
         if (taken)
             return std::string(named->reply);
-        // Its dialog was not asked at its turn: the reply is dropped, and this dialog takes the next.
-        // A notice lets it pass, as any named reply, for a dialog after it.
-        if (optional && !dialog.notice)
+        // Its dialog was not asked at its turn: a dialog that lets a named reply pass lets it pass too,
+        // for a dialog after it; any other drops it and takes the next reply.
+        const bool passes = dialog.notice || (dialog.freeText && !dialog.menu && ReadsAsAName(named->dialog));
+        if (optional && !passes)
             continue;
         // Typed text that holds "=" is taken whole by a dialog that takes text: by a menu always (an
         // entry's caption may hold "="), by an input box or a file dialog unless it reads as a name.

@@ -32,10 +32,10 @@
 // with a command's word ("Select ...") is named by its prompt or its form's name. A reply that starts
 // with "=" names no dialog: "=a=b" replies "a=b".
 // A reply that starts with "if asked:" (any case) stands only if its dialog is asked at its turn:
-// "if asked: You have not yet selected=Yes". A dialog it names takes it as above; any other dialog but
-// a notice drops it and takes the reply after it (a notice lets it pass, as any named reply); one
-// left over when no dialog asked for it is no mistake (IsOptionalReply). Without a dialog's name it
-// is taken by whichever dialog comes next, if one does.
+// "if asked: You have not yet selected=Yes". A dialog it names takes it as above; a dialog that lets
+// a named reply pass (below) lets it pass too; any other dialog drops it and takes the reply after
+// it. One left over when no dialog asked for it is no mistake (IsOptionalReply). Without a dialog's
+// name it is taken by whichever dialog comes next, if one does.
 // Where a reply in that form goes:
 //   - a dialog it names takes the text after "=", except a notice (a message box with only one
 //     button, such as a message that a control is missing), which takes it only when it is empty or

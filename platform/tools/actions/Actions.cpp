@@ -204,8 +204,8 @@ Verb AnswerVerb(std::string help) {
             "(\"PLINDOR=No\"), and takes it whole otherwise (\"x=1\",\n"
             "\"C:\\a=b.txt\"); a menu takes it whole; other dialogs refuse\n"
             "it. \"=a=b\" replies \"a=b\". \"if asked: <dialog>=<reply>\"\n"
-            "stands only if that dialog is asked at its turn: another\n"
-            "dialog drops it and takes the next reply";
+            "stands only if that dialog is asked: a dialog that would\n"
+            "refuse it drops it and takes the next reply";
     return {"answer", 1, 1, "answer <reply>", std::move(help), [](const Action&) {
                 throw std::invalid_argument("an answer must follow an action");
             }};

@@ -300,8 +300,8 @@ TEST_F(Host, HelpIsPrintedFromTheTable) {
         "                                      \"C:\\a=b.txt\"); a menu takes it whole; other dialogs "
         "refuse\n"
         "                                      it. \"=a=b\" replies \"a=b\". \"if asked: <dialog>=<reply>\"\n"
-        "                                      stands only if that dialog is asked at its turn: another\n"
-        "                                      dialog drops it and takes the next reply\n");
+        "                                      stands only if that dialog is asked: a dialog that would\n"
+        "                                      refuse it drops it and takes the next reply\n");
     EXPECT_EQ(verbs.UsageOf("SAY"), "say <text>");
 }
 
