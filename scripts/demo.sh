@@ -4,10 +4,31 @@
 # registers the add-in, opens the group and runs a working session: error handling into a module
 # and a form, line numbers, a comment header, error handling out of another module, compiling,
 # saving; then it shows what changed. It works in a machine folder of its own under $TMPDIR (else
-# /tmp), removed when it ends.
-#   DEMO_PRESET=asan   build and run that preset's programs (default dev)
-#   DEMO_BUILD=<dir>   run the programs built in that folder, without set-up or build
+# /tmp), removed when it ends. --help prints its usage.
 set -euo pipefail
+
+usage() {
+  cat <<'USAGE'
+usage: bash scripts/demo.sh [--help]
+The main job: the add-in Pilvex at work in the development environment stand-in (vb6ide) on the
+example project group, then the build manager Plindor on the example build project in a
+source-control database. It works in a machine folder of its own under $TMPDIR (else /tmp), removed
+when it ends; the first run builds the programs it uses (CMAKE_BUILD_PARALLEL_LEVEL=<jobs> takes fewer
+cores than all).
+  DEMO_PRESET=<preset>   build and run that preset's programs (default dev)
+  DEMO_BUILD=<dir>       run the programs built in that folder, without set-up or build
+USAGE
+}
+case "$*" in
+  "") ;;
+  --help | -h)
+    usage
+    exit 0 ;;
+  *)
+    echo "demo: unknown argument: $1" >&2
+    usage >&2
+    exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 preset="${DEMO_PRESET:-dev}"
 say() { printf '\n== %s\n' "$*"; }

@@ -129,28 +129,37 @@ for block in "$scratch"/blocks/*; do
   esac
 done
 
-# Each command that fails (not a test of && or ||) is written down with its exit code and block.
+# Each command that fails (not a test of && or ||) is written down with its run, its exit code and
+# its block. The blocks run twice, the second time on the machine the first left behind, as a reader
+# who comes back to the README does: every block must work both times. The excerpts are compared with
+# the first run's output (<block>.out; the second run's is <block>.out2).
 failed="$scratch/failed.txt"
 : >"$failed"
-(
-  set +euo pipefail
-  cd "$root" || exit 1
-  # A block whose last command failed fails as a whole too: that is written down once.
-  # shellcheck disable=SC2016,SC2317
-  note_failure() {
-    [[ $BASH_COMMAND == 'source "$block"'* ]] || echo "$1 ${block##*/} ${BASH_COMMAND//$'\n'/ }" >>"$failed"
-  }
-  trap 'note_failure $?' ERR
-  for block in "${commands[@]}"; do
-    # shellcheck disable=SC1090
-    source "$block" </dev/null >"$block.out" 2>&1
-  done
-)
-while read -r code number command; do
-  echo "FAIL: the README's command \"$command\" ended with exit code $code; its block:" >&2
+run_blocks() {
+  (
+    readme_run=$1 readme_out=$2
+    set +euo pipefail
+    cd "$root" || exit 1
+    # A block whose last command failed fails as a whole too: that is written down once.
+    # shellcheck disable=SC2016,SC2317
+    note_failure() {
+      [[ $BASH_COMMAND == 'source "$block"'* ]] ||
+        echo "$readme_run $1 ${block##*/} ${BASH_COMMAND//$'\n'/ }" >>"$failed"
+    }
+    trap 'note_failure $?' ERR
+    for block in "${commands[@]}"; do
+      # shellcheck disable=SC1090
+      source "$block" </dev/null >"$block.out$readme_out" 2>&1
+    done
+  )
+}
+run_blocks first ""
+run_blocks second 2
+while read -r run code number command; do
+  echo "FAIL: on the $run run, the README's command \"$command\" ended with exit code $code; its block:" >&2
   cat "$scratch/blocks/$number" >&2
   echo "--- what the block printed:" >&2
-  cat "$scratch/blocks/$number.out" >&2
+  cat "$scratch/blocks/$number.out$([ "$run" = first ] || echo 2)" >&2
   failures=$((failures + 1))
 done <"$failed"
 
@@ -188,8 +197,21 @@ check "[Plindor] Built 2 components." "$(output_of '../dev/builder/plindor Mine.
 check "1. [x] z:\\...\\demolib\\demolib.vbp |  | NOT Compatible! | ...  [builderror]" \
   "$(output_of "printf 'Public Sub Broken()")"
 
-# The demo's closing part, on the programs built here, in a machine folder of its own.
 mkdir -p "$scratch/tmp"
+# The scripts the README names print their usage for --help, exit 0 and do nothing else (what they
+# would make goes to $TMPDIR, which must stay empty).
+for script in scripts/demo.sh examples/sourcesafe/make-demo-db.sh; do
+  code=0
+  usage=$(cd "$root" && TMPDIR="$scratch/tmp" DEMO_BUILD="$bin" TAMSIK_SS="$bin/platform/sourcesafe/tamsik-ss" \
+    bash "$repo/$script" --help </dev/null 2>&1) || code=$?
+  if [[ $code != 0 || $usage != usage:* ]]; then
+    echo "FAIL: $script --help ended with exit code $code and printed:" >&2
+    echo "$usage" >&2
+    failures=$((failures + 1))
+  fi
+done
+
+# The demo's closing part, on the programs built here, in a machine folder of its own.
 (cd "$root" && TMPDIR="$scratch/tmp" DEMO_BUILD="$bin" bash "$repo/scripts/demo.sh") \
   </dev/null >"$scratch/demo.txt" 2>&1 || {
   echo "FAIL: scripts/demo.sh failed:" >&2

@@ -305,8 +305,12 @@ void frmOptions::mnuTemplateDelete_Click() {
 }
 
 void frmOptions::mnuTemplateDefault_Click() {
-    if (mnuTemplateDefault.Checked())
+    // Chosen again for the default template: nothing to change, but the choice counts, so that Apply
+    // stores it as it does a default just chosen.
+    if (mnuTemplateDefault.Checked()) {
+        EnableApply();
         return;
+    }
     // ignored, as a failed marking changes nothing that matters
     vb::ResumeNext([&] {
         auto& nodes = tvwTemplates.GetNodes();

@@ -645,6 +645,14 @@ TEST_F(TemplateEditor, SetAsDefaultMarksTheNodeAndTheEngine) {
     EXPECT_EQ(NodeOf(dialog, "Std").Image(), "template");
     EXPECT_EQ(goEngine->DefaultTemplate(), "Std2");
     EXPECT_TRUE(dialog.cmdApply.Enabled());
+    dialog.cmdApply.UserClick();
+    EXPECT_FALSE(dialog.cmdApply.Enabled());
+    // Chosen again for the template that is the default already: nothing changes, and Apply may store
+    // it again.
+    Menu(user, dialog, "Std2", "mnuTemplateDefault");
+    EXPECT_EQ(NodeOf(dialog, "Std2").Image(), "default");
+    EXPECT_EQ(goEngine->DefaultTemplate(), "Std2");
+    EXPECT_TRUE(dialog.cmdApply.Enabled());
 }
 
 TEST_F(TemplateEditor, PlaceholdersAreRedTheRestBlackAndDrawingResumes) {

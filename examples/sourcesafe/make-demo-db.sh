@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Creates a small source-control database from the example VB6 projects, for the demo.
 #
-#   examples/sourcesafe/make-demo-db.sh [TARGET]
+#   examples/sourcesafe/make-demo-db.sh [TARGET]     (--help: the usage)
 #
 # TARGET (default: a new folder under ${TMPDIR:-/tmp}) receives
 #   vss/srcsafe.ini, vss/srcsafe.db   the database, made the default one (registry value
@@ -18,6 +18,28 @@
 # passwords are random and not kept anywhere: the demo never needs them again. The administration command is $TAMSIK_SS, else build/dev's tamsik-ss;
 # TAMSIK_DEMO_KDF_ITERATIONS, when set, lowers the cost of the password hash (the tests use it).
 set -euo pipefail
+
+usage() {
+    cat <<'USAGE'
+usage: examples/sourcesafe/make-demo-db.sh [TARGET]
+Creates a source-control database from the example VB6 projects in TARGET (default: a new folder
+under ${TMPDIR:-/tmp}): vss/srcsafe.ini and vss/srcsafe.db, the database, made the default one of the
+machine folder that TAMSIK_MACHINE names; work/, the example projects checked in as $/Demo (every
+file read-only), a binding file mssccprj.scc in each project folder. The account that runs it logs in
+without a password. TARGET must not hold a database yet.
+  TAMSIK_SS=<program>               the administration command (default build/dev's tamsik-ss)
+  TAMSIK_DEMO_KDF_ITERATIONS=<n>    a lower cost of the password hash (for tests)
+USAGE
+}
+case ${1:-} in
+    -h | --help)
+        usage
+        exit 0 ;;
+    -*)
+        echo "make-demo-db.sh: unknown option: $1" >&2
+        usage >&2
+        exit 2 ;;
+esac
 
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <functional>
 #include <iostream>
+#include <termios.h>
 #include <unistd.h>
 #include <utility>
 
@@ -26,6 +27,31 @@ namespace {
 std::string Shown(std::string_view text) {
     return win::LinesForTerminal(text);
 }
+
+// The terminal's echo switched off while it lives, when wanted and the input is a terminal: a line
+// typed then is not shown as typed, and the reader shows it as it may be shown.
+class QuietTerminal {
+public:
+    explicit QuietTerminal(bool wanted) {
+        if (!wanted || tcgetattr(STDIN_FILENO, &m_saved) != 0)
+            return;
+        termios quiet = m_saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        m_quiet = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
+    }
+    ~QuietTerminal() {
+        if (m_quiet)
+            tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
+    }
+    QuietTerminal(const QuietTerminal&) = delete;
+    QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+    bool Quiet() const noexcept { return m_quiet; }
+
+private:
+    termios m_saved{};
+    bool m_quiet = false;
+};
 
 } // namespace
 
@@ -49,6 +75,9 @@ struct NamedReply {
     std::string_view dialog;
     std::string_view reply;
 };
+
+// A reply that stands only if its dialog is asked: "if asked: " (any case) before it.
+constexpr std::string_view kIfAsked = "if asked:";
 
 std::optional<NamedReply> SplitNamedReply(std::string_view line) {
     const auto equals = line.find('=');
@@ -123,37 +152,52 @@ std::optional<int> ButtonFor(const std::vector<int>& buttons, std::string_view t
 
 } // namespace
 
+bool ConsoleUser::IsOptionalReply(std::string_view line) {
+    return vb::StartsWithNoCase(vb::TrimSpace(line), kIfAsked);
+}
+
 std::optional<std::string> ConsoleUser::ReadLine(const Dialog& dialog) {
     if (m_mode == Mode::Defaults)
         return std::nullopt;
-    const auto start = m_mode == Mode::Answers ? m_in.tellg() : std::istream::pos_type(-1);
-    std::string line;
-    if (!std::getline(m_in, line))
-        return std::nullopt;
-    std::string reply(vb::TrimSpace(line));
-    const auto named = m_mode == Mode::Answers ? SplitNamedReply(reply) : std::nullopt;
-    if (!named)
-        return reply;
-    if (named->dialog.empty())
-        return std::string(named->reply);
-    const bool namesThis = std::any_of(dialog.names.begin(), dialog.names.end(),
-                                       [&](const auto& n) { return Names(n, named->dialog); });
-    // A notice takes only its own button: a reply it cannot take is for a dialog after it that
-    // shares its title or the start of its prompt.
-    const bool taken =
-        namesThis && (!dialog.notice || named->reply.empty() || ButtonFor({*dialog.notice}, named->reply));
-    if (taken)
-        return std::string(named->reply);
-    // Typed text that holds "=" is taken whole by a dialog that takes text: by a menu always (an
-    // entry's caption may hold "="), by an input box or a file dialog unless it reads as a name.
-    if (dialog.freeText && (dialog.menu || !ReadsAsAName(named->dialog)))
-        return reply;
-    if (dialog.notice || dialog.freeText) { // left for the dialog it names; this one takes its default
-        m_in.clear();
-        m_in.seekg(start);
-        return std::nullopt;
+    for (;;) { // once more for each reply that stands only for a dialog that was not asked
+        const auto start = m_mode == Mode::Answers ? m_in.tellg() : std::istream::pos_type(-1);
+        std::string line;
+        if (!std::getline(m_in, line))
+            return std::nullopt;
+        std::string_view text = vb::TrimSpace(line);
+        const bool optional = m_mode == Mode::Answers && IsOptionalReply(text);
+        if (optional)
+            text = vb::TrimSpace(text.substr(kIfAsked.size()));
+        const std::string reply(text);
+        const auto named = m_mode == Mode::Answers ? SplitNamedReply(reply) : std::nullopt;
+        if (!named)
+            return reply;
+        if (named->dialog.empty())
+            return std::string(named->reply);
+        const bool namesThis = std::any_of(dialog.names.begin(), dialog.names.end(),
+                                           [&](const auto& n) { return Names(n, named->dialog); });
+        // A notice takes only its own button: a reply it cannot take is for a dialog after it that
+        // shares its title or the start of its prompt.
+        const bool taken = namesThis && (!dialog.notice || named->reply.empty() ||
+                                         ButtonFor({*dialog.notice}, named->reply));
+        if (taken)
+            return std::string(named->reply);
+        // Its dialog was not asked at its turn: a dialog that lets a named reply pass lets it pass too,
+        // for a dialog after it; any other drops it and takes the next reply.
+        const bool passes = dialog.notice || (dialog.freeText && !dialog.menu && ReadsAsAName(named->dialog));
+        if (optional && !passes)
+            continue;
+        // Typed text that holds "=" is taken whole by a dialog that takes text: by a menu always (an
+        // entry's caption may hold "="), by an input box or a file dialog unless it reads as a name.
+        if (dialog.freeText && (dialog.menu || !ReadsAsAName(named->dialog)))
+            return reply;
+        if (dialog.notice || dialog.freeText) { // left for the dialog it names; this one takes its default
+            m_in.clear();
+            m_in.seekg(start);
+            return std::nullopt;
+        }
+        Refuse("the reply \"" + win::CutForMessage(reply) + "\" is for another dialog");
     }
-    Refuse("the reply \"" + win::CutForMessage(reply) + "\" is for another dialog");
 }
 
 void ConsoleUser::Refuse(const std::string& message) {
@@ -247,14 +291,25 @@ void ConsoleUser::ShowModal(Form& form) {
         keys += "esc = " + esc + ", ";
     const Dialog dialog{{form.Caption(), form.Name()}};
     while (form.IsLoaded() && form.Visible()) {
-        m_out << "  " << keys << "a control's name to click, or a command: " << std::flush;
-        const auto line = ReadLine(dialog);
+        std::optional<std::string> line;
+        bool unechoed = false;
+        {
+            // Text typed at the terminal into a box that masks it is shown as the box shows it.
+            const QuietTerminal quiet(m_mode == Mode::Interactive && &m_in == &std::cin &&
+                                      HoldsMaskedBox(form));
+            m_out << "  " << keys << "a control's name to click, or a command: " << std::flush;
+            line = ReadLine(dialog);
+            unechoed = quiet.Quiet();
+        }
         if (!line) {
-            if (m_mode == Mode::Answers) // the replies have run out: the form takes its default
+            if (m_mode == Mode::Answers || unechoed) // the replies have run out: the form takes its default
                 m_out << "\n";
             return;
         }
-        Echo(*line);
+        const std::string shown = ShownCommand(form, *line);
+        if (unechoed)
+            m_out << Shown(shown) << "\n";
+        Echo(shown);
         if (line->empty())
             form.PressKey(vbKeyReturn);
         else if (vb::EqualsNoCase(*line, "esc"))

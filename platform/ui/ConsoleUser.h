@@ -15,6 +15,10 @@
 // out (the defaults are taken, as in Defaults mode). Each reply is written after its prompt and the line
 // ended, as a person's typing would show.
 //
+// Text typed into a box that masks its text (PasswordChar) is shown masked (ShownCommand, UserCommand.h):
+// in the echo of a scripted reply, and at a terminal, where the terminal's own echo is off while a form
+// that holds such a box reads a line, which is then written back as it may be shown.
+//
 // A reply may name the dialog it is for: "<dialog>=<reply>". The text before its first "=" names a
 // dialog when, case aside, it is the start of the dialog's title or prompt (a form's caption or name)
 // and ends where a word of it ends; a part of a word never names a dialog. One word names a dialog
@@ -27,6 +31,11 @@
 // click, type, key, select...): type txtUrl "a.asp?b=c" is a command. A dialog whose title starts
 // with a command's word ("Select ...") is named by its prompt or its form's name. A reply that starts
 // with "=" names no dialog: "=a=b" replies "a=b".
+// A reply that starts with "if asked:" (any case) stands only if its dialog is asked at its turn:
+// "if asked: You have not yet selected=Yes". A dialog it names takes it as above; a dialog that lets
+// a named reply pass (below) lets it pass too; any other dialog drops it and takes the reply after
+// it. One left over when no dialog asked for it is no mistake (IsOptionalReply). Without a dialog's
+// name it is taken by whichever dialog comes next, if one does.
 // Where a reply in that form goes:
 //   - a dialog it names takes the text after "=", except a notice (a message box with only one
 //     button, such as a message that a control is missing), which takes it only when it is empty or
@@ -76,6 +85,9 @@ public:
     // both a terminal. With the output redirected to a file or a pipe, a question would wait for an
     // answer that nobody knows is wanted.
     static bool PersonAtTerminal();
+    // Whether a scripted reply stands only if its dialog is asked ("if asked: ..."), so that it may be
+    // left over when none was.
+    static bool IsOptionalReply(std::string_view line);
 
     int MessageBox(const MessageRequest& request) override;
     std::optional<std::string> InputBox(const InputRequest& request) override;

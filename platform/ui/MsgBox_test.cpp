@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iostream>
+#include <pty.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/ui/ConsoleUser.h"
 #include "platform/ui/Controls.h"
@@ -445,6 +450,28 @@ TEST(ConsoleUser, AReplyWithEqualsNamesADialogOnlyInItsOwnForm) {
          {"(cancelled)", "No"}},
         {"typed text that does not read as a name", "Text1.Text=5\n", {Kind::Input}, {"Text1.Text=5"}},
         {"a file's name that does not read as a name", "../a=b.txt\n", {Kind::Program}, {"../a=b.txt"}},
+        // a reply that stands only if its dialog is asked
+        {"if asked, and asked", "if asked: You are attempting=No\n", {Kind::Question}, {"No"}},
+        {"if asked, past a notice",
+         "IF ASKED:you are attempting=No\n",
+         {Kind::Notice, Kind::Question},
+         {"OK", "No"}},
+        {"if asked, another question comes: it takes the next reply",
+         "if asked: Error Building=Cancel\nNo\n",
+         {Kind::Question},
+         {"No"}},
+        {"if asked, not asked before a form", "if asked: Save your=No\ncmdGo\n", {Kind::Form}, {""}},
+        {"if asked, past an input box to its question",
+         "if asked: You are attempting=No\n",
+         {Kind::Input, Kind::Question},
+         {"(cancelled)", "No"}},
+        {"if asked, not asked before an input box, not read as a name",
+         "if asked: Text1.Text=5\nabc\n",
+         {Kind::Input},
+         {"abc"}},
+        {"if asked, not asked before a menu", "if asked: Save your=No\nOther\n", {Kind::Menu}, {"Other"}},
+        {"if asked, for an input box", "if asked: Expression=x=1\n", {Kind::Input}, {"x=1"}},
+        {"if asked, naming no dialog: the next one", "if asked: No\n", {Kind::Question}, {"No"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -545,6 +572,118 @@ TEST(ConsoleUser, AFormsPromptOffersOnlyTheKeysItHasAndARefusedClickEndsItsShow)
     EXPECT_NE(out.str().find("[Ask]\n  esc = Cancel, a control's name to click, or a command: chkNone\n"),
               std::string::npos)
         << out.str();
+}
+
+// A login dialog: a user name, a password box that masks its text, OK.
+class frmSecret : public ui::Form {
+public:
+    ui::TextBox txtUser{this, "txtUser"};
+    ui::TextBox txtPassword{this, "txtPassword"};
+    ui::CommandButton cmdOK{this, "cmdOK"};
+    frmSecret() : Form("frmSecret") {
+        SetCaption("Login");
+        txtPassword.SetPasswordChar("*");
+        cmdOK.SetDefault(true);
+        cmdOK.Click.Handle([this] { Hide(); });
+    }
+};
+
+// Text typed into a box that masks its text is shown as the box shows it wherever a user echoes the
+// command: the console user's echo of a scripted reply, the scripted user's report of a command it
+// cannot follow.
+TEST(ConsoleUser, TextTypedIntoABoxThatMasksItIsShownMasked) {
+    struct Case {
+        const char* name;
+        const char* replies;
+        const char* shown;
+        const char* password; // in the box afterwards
+    };
+    const Case cases[] = {
+        {"typed", "type txtPassword \"s3cret-Pa55\"\ncmdOK\n", "type txtPassword \"***********\"\n",
+         "s3cret-Pa55"},
+        {"a reply that names its dialog", "Login=TYPE txtPassword \"s3cret\"\ncmdOK\n",
+         "TYPE txtPassword \"******\"\n", "s3cret"},
+        {"the box's name in quotes, a quote typed", "type \"txtPassword\"   \"s3\"\"c\"\ncmdOK\n",
+         "type \"txtPassword\" \"****\"\n", "s3\"c"},
+        {"a text that is not closed", "type txtPassword \"s3cret\n", "type txtPassword \"*******\"\n", ""},
+        {"a box that does not mask", "type txtUser \"s3cret\"\ncmdOK\n", "type txtUser \"s3cret\"\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.replies);
+        std::ostringstream out;
+        ui::ConsoleUser user(ui::ConsoleUser::Mode::Answers, in, out);
+        ui::UserScope scope(user);
+        frmSecret form;
+        try {
+            form.Show(ui::vbModal);
+        } catch (const ui::ReplyRefused&) {
+        }
+        EXPECT_NE(out.str().find(c.shown), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("s3cret") != std::string::npos,
+                  std::string(c.shown).find("s3cret") != std::string::npos)
+            << out.str();
+        EXPECT_EQ(form.txtPassword.Text(), c.password);
+    }
+
+    std::vector<std::string> failures;
+    ui::ScriptedUser scripted([&](const std::string& message) { failures.push_back(message); });
+    ui::UserScope scope(scripted);
+    scripted.ExpectDialog("frmSecret").Command("type txtPassword \"s3cret\" now").Click("cmdOK");
+    frmSecret form;
+    form.Show(ui::vbModal);
+    ASSERT_EQ(failures.size(), 1U);
+    EXPECT_EQ(failures[0],
+              "the dialog frmSecret cannot follow \"type txtPassword \"************\"\": unexpected "
+              "\"now\" at the end of the command");
+}
+
+// At a terminal the line typed for such a form is not echoed as typed: it is shown as the form shows
+// it, once, after its prompt.
+TEST(ConsoleUser, AtATerminalTextTypedIntoABoxThatMasksItIsShownMasked) {
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, -1);
+    if (child == 0) { // the program, its input and output the terminal
+        auto user = ui::ConsoleUser::ForTerminal();
+        ui::UserScope scope(user);
+        frmSecret form;
+        form.Show(ui::vbModal);
+        std::cout.flush();
+        _exit(form.txtPassword.Text() == "s3cret-Pa55" ? 0 : 3);
+    }
+    std::string screen;
+    // What the terminal shows, up to the count-th appearance of text; false when the program ended.
+    const auto showsUntil = [&](std::string_view text, int count) {
+        std::array<char, 256> buffer{};
+        for (;;) {
+            int found = 0;
+            for (auto at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1))
+                ++found;
+            if (found >= count)
+                return true;
+            const ssize_t got = read(terminal, buffer.data(), buffer.size());
+            if (got <= 0)
+                return false;
+            screen.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+    };
+    const auto type = [&](std::string_view line) {
+        EXPECT_EQ(write(terminal, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    };
+    const std::string prompt = "a control's name to click, or a command: ";
+    EXPECT_TRUE(showsUntil(prompt, 1)) << screen;
+    type("type txtPassword \"s3cret-Pa55\"\n");
+    EXPECT_TRUE(showsUntil(prompt, 2)) << screen;
+    type("cmdOK\n");
+    showsUntil("(the end)", 1);
+    close(terminal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the password reached the box";
+    EXPECT_EQ(screen.find("s3cret"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(prompt + "type txtPassword \"***********\"\r\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(prompt + "cmdOK\r\n"), std::string::npos) << screen;
 }
 
 } // namespace

@@ -117,7 +117,8 @@ ScriptedUser::Step& ScriptedUser::Step::Command(std::string command) {
         try {
             RunUserCommand(form, command);
         } catch (const vb::Error& e) {
-            owner->Fail("the dialog " + what + " cannot follow \"" + command + "\": " + e.Description());
+            owner->Fail("the dialog " + what + " cannot follow \"" + ShownCommand(form, command) +
+                        "\": " + e.Description());
         }
     });
 }

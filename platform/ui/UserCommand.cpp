@@ -18,6 +18,7 @@
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/TreeView.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Text.h"
 
 namespace ui {
 
@@ -412,6 +413,70 @@ Control* FindUserControl(Host& host, const std::string& name, std::optional<int>
             if (Control* found = FindUserControl(*inner, name, index))
                 return found;
     return nullptr;
+}
+
+namespace {
+
+// The next blank-separated word of text from at on; at moves past it.
+std::string_view NextWord(std::string_view text, std::size_t& at) {
+    const auto blank = [&](std::size_t i) { return std::isspace(static_cast<unsigned char>(text[i])) != 0; };
+    while (at < text.size() && blank(at))
+        ++at;
+    const std::size_t start = at;
+    while (at < text.size() && !blank(at))
+        ++at;
+    return text.substr(start, at - start);
+}
+
+// The text box named by a command's word (perhaps in double quotes) when it masks its text.
+const TextBox* MaskingBox(Host& form, std::string_view word) {
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
+        word = word.substr(1, word.size() - 2);
+    ControlName named;
+    try {
+        named = ParseControlName(word);
+    } catch (const std::invalid_argument&) {
+        return nullptr;
+    }
+    const auto* box = dynamic_cast<const TextBox*>(FindUserControl(form, named.name, named.index));
+    return box && !box->PasswordChar().empty() ? box : nullptr;
+}
+
+// The length of the text that a command's end types: one quoted word; a text that is not is counted
+// whole, as it will be masked whole all the same.
+std::size_t TypedLength(std::string_view end) {
+    try {
+        const auto tokens = Tokenize(end);
+        return tokens.size() == 1 && tokens.front().quoted ? tokens.front().text.size() : end.size();
+    } catch (const vb::Error&) {
+        return end.size();
+    }
+}
+
+} // namespace
+
+std::string ShownCommand(Host& form, std::string_view command) {
+    std::size_t at = 0;
+    if (!SameWord(std::string(NextWord(command, at)), "type"))
+        return std::string(command);
+    const TextBox* box = MaskingBox(form, NextWord(command, at));
+    if (!box)
+        return std::string(command);
+    const std::size_t typed = TypedLength(vb::TrimSpace(command.substr(at)));
+    std::string shown(command.substr(0, at));
+    shown += " \"";
+    for (std::size_t i = 0; i < typed; ++i)
+        shown += box->PasswordChar();
+    return shown + "\"";
+}
+
+bool HoldsMaskedBox(const Host& form) {
+    return std::any_of(form.Controls().begin(), form.Controls().end(), [](const Control* control) {
+        if (const auto* box = dynamic_cast<const TextBox*>(control))
+            return !box->PasswordChar().empty();
+        const auto* inner = dynamic_cast<const Host*>(control);
+        return inner && HoldsMaskedBox(*inner);
+    });
 }
 
 void RunUserCommand(Form& form, std::string_view command) {

@@ -42,6 +42,13 @@ void RunUserCommand(Form& form, std::string_view command);
 // blank or the line's end: RunUserCommand takes it as that command.
 bool IsUserCommand(std::string_view line);
 
+// The command as it may be shown (echoed, or named in a message): the text that "type" puts into a
+// text box that masks its text (PasswordChar) is shown as the box shows it, one mask character for each
+// character typed, also when the command cannot be read. Any other command is shown as it is.
+std::string ShownCommand(Host& form, std::string_view command);
+// Whether the form, or a user control on it, holds a text box that masks its text.
+bool HoldsMaskedBox(const Host& form);
+
 // A control of the host or of the user controls on it: "ctlBar.imgGrab" names a constituent of ctlBar;
 // a plain name not found on the host is looked for in its user controls. nullptr when there is none.
 Control* FindUserControl(Host& host, const std::string& name, std::optional<int> index = {});

@@ -203,7 +203,9 @@ Verb AnswerVerb(std::string help) {
             "reads as a name, words but not one of one or two letters\n"
             "(\"PLINDOR=No\"), and takes it whole otherwise (\"x=1\",\n"
             "\"C:\\a=b.txt\"); a menu takes it whole; other dialogs refuse\n"
-            "it. \"=a=b\" replies \"a=b\"";
+            "it. \"=a=b\" replies \"a=b\". \"if asked: <dialog>=<reply>\"\n"
+            "stands only if that dialog is asked: a dialog that would\n"
+            "refuse it drops it and takes the next reply";
     return {"answer", 1, 1, "answer <reply>", std::move(help), [](const Action&) {
                 throw std::invalid_argument("an answer must follow an action");
             }};
@@ -239,8 +241,10 @@ void CheckReply(std::string_view reply, const std::string& where) {
 
 void CheckRepliesTaken(std::istream& replies, const std::string& where) {
     std::string unused;
-    if (std::getline(replies, unused))
-        throw ActionError(where + ": no dialog asked for the answer \"" + win::CutForMessage(unused) + "\"");
+    while (std::getline(replies, unused))
+        if (!ui::ConsoleUser::IsOptionalReply(unused))
+            throw ActionError(where + ": no dialog asked for the answer \"" + win::CutForMessage(unused) +
+                              "\"");
 }
 
 void CheckActions(const Verbs& verbs, const std::vector<Action>& actions) {

@@ -105,7 +105,8 @@ Verb AnswerVerb(std::string help);
 // Throws ActionError "<where>: ..." for a reply that holds a line break: one reply answers one dialog,
 // and the replies are handed to the dialogs one line each.
 void CheckReply(std::string_view reply, const std::string& where);
-// Throws ActionError "<where>: no dialog asked for the answer ..." when a reply is left unread.
+// Throws ActionError "<where>: no dialog asked for the answer ..." when a reply is left unread, but
+// for one that stands only if asked (ui::ConsoleUser::IsOptionalReply).
 void CheckRepliesTaken(std::istream& replies, const std::string& where);
 
 // Checks every action as the runner would before running it (Verbs::Check, and each "answer" after

@@ -196,6 +196,10 @@ TEST_F(Host, TheTableChecksTheWordsAndRunsTheVerb) {
          "s:2: usage: answer <reply>; a reply with blanks goes in double quotes: answer \"Yes No\""},
         {"say x\nanswer Yes\n", "s:1: no dialog asked for the answer \"Yes\""},
         {"ask\nanswer Yes\nanswer No\n", "s:1: no dialog asked for the answer \"No\""},
+        // A reply that stands only if its dialog is asked may be left over; the replies after it may not.
+        {"say x\nanswer \"if asked: Go on=No\"\n", ""},
+        {"say x\nanswer \"If Asked:Go on=No\"\nanswer \"if asked: Go on=No\"\n", ""},
+        {"say x\nanswer \"if asked: Go on=No\"\nanswer Yes\n", "s:1: no dialog asked for the answer \"Yes\""},
         {"ask\nanswer Maybe\n", "s:1: \"Maybe\" is not one of the dialog's replies (Yes/No/Cancel)"},
     };
     for (const auto& [script, message] : cases)
@@ -295,7 +299,9 @@ TEST_F(Host, HelpIsPrintedFromTheTable) {
         "                                      (\"PLINDOR=No\"), and takes it whole otherwise (\"x=1\",\n"
         "                                      \"C:\\a=b.txt\"); a menu takes it whole; other dialogs "
         "refuse\n"
-        "                                      it. \"=a=b\" replies \"a=b\"\n");
+        "                                      it. \"=a=b\" replies \"a=b\". \"if asked: <dialog>=<reply>\"\n"
+        "                                      stands only if that dialog is asked: a dialog that would\n"
+        "                                      refuse it drops it and takes the next reply\n");
     EXPECT_EQ(verbs.UsageOf("SAY"), "say <text>");
 }
 
