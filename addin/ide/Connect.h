@@ -183,8 +183,12 @@ public:
 
     // Before the environment writes a file of the hooked project:
     //   - BackupFiles: the file's content on disk is copied to BackupDir & its name & "." & BackupExt
-    //     ("BAK" when the extension is blank); a missing file gives no backup, a failed copy is
-    //     ignored, and a backup that would be the file itself is skipped with a status line;
+    //     ("BAK" when the extension is blank); a missing file gives no backup, a failed copy does not
+    //     stop the write and is told in a status line, and a backup that would be the file itself is
+    //     skipped with a status line. Where that backup is already another file's (two files of one
+    //     name in different folders), the file's backup is the first of BackupDir & its name & ".2."
+    //     & BackupExt, ".3."... that is not, told in a status line; each file keeps its backup's
+    //     name for as long as the add-in is connected;
     //   - the project's compiled file with ShowBuilderDialog on: the user is offered the build
     //     manager ("Plindor.exe" in the add-in's folder, started directly, not waited for). The
     //     write is cancelled only once it has started; when it cannot start the user is told and
@@ -233,6 +237,12 @@ private:
     void HookFileEvents(const vbide::VBProjectRef& project);
     void RemoveEventProcedures(const vbide::VBControl& control);
     void BackupBeforeWrite(const std::string& fileName);
+    // The file whose backup that is, of those made while connected; nullptr when none.
+    const std::string* BackupOwner(const std::string& backup) const;
+    // The backup of the file: usual & "." & extension, or the first of usual & ".2." & extension,
+    // ".3."... that is not another file's backup.
+    std::string BackupNameFor(const std::string& fileName, const std::string& usual,
+                              const std::string& extension) const;
     void OfferBuildManager(bool& cancel);
 
     bool mbConnected{false};
@@ -246,6 +256,12 @@ private:
     std::shared_ptr<vbide::FileControlEvents> hWndVBFileEvents;
     std::shared_ptr<vbide::VBControlsEvents> hWndControlEvents;
     vb::ObjectRef moToDo;
+    // The backups made while connected: the backup and the file it keeps.
+    struct Backup {
+        std::string backup;
+        std::string file;
+    };
+    std::vector<Backup> mBackups;
 
     Sink hWndProjectInsert, hWndProjectDelete, hWndProjectOptions;
     Sink hWndModuleInsert, hWndModuleDelete, hWndModuleNumber, hWndModuleUnNumber, hWndModuleOptions,

@@ -50,6 +50,19 @@ std::string ResolvedPath(std::string path) {
     return path;
 }
 
+// Whether two Windows paths name one file, as the file system resolves them.
+bool SamePath(const std::string& a, const std::string& b) {
+    return vb::EqualsNoCase(ResolvedPath(a), ResolvedPath(b));
+}
+
+// A line in the message window's status list, the window shown if it is not.
+void ShowStatus(const std::string& line) {
+    auto& messages = EnsureMessages();
+    if (!TamsikCommon::FormLoaded("frmMessage", true))
+        messages.Show(false);
+    messages.AddStatus(line);
+}
+
 // Whether the text before "Sub " on a line makes it a procedure's declaration: only blanks and the
 // words Private, Public, Friend and Static.
 bool DeclarationStart(std::string_view before) {
@@ -358,6 +371,23 @@ void Connect::hWndVBFileEvents_RequestWriteFile(const vbide::VBProjectRef& VBPro
     });
 }
 
+const std::string* Connect::BackupOwner(const std::string& backup) const {
+    const auto kept = std::find_if(mBackups.begin(), mBackups.end(),
+                                   [&](const Backup& made) { return SamePath(made.backup, backup); });
+    return kept == mBackups.end() ? nullptr : &kept->file;
+}
+
+std::string Connect::BackupNameFor(const std::string& fileName, const std::string& usual,
+                                   const std::string& extension) const {
+    std::string backup = usual + "." + extension;
+    for (long n = 2;; ++n) {
+        const std::string* owner = BackupOwner(backup);
+        if (!owner || SamePath(*owner, fileName))
+            return backup;
+        backup = usual + "." + std::to_string(n) + "." + extension;
+    }
+}
+
 void Connect::BackupBeforeWrite(const std::string& fileName) {
     // A backup that cannot be made does not stop the write.
     vb::ResumeNext([&] {
@@ -366,15 +396,22 @@ void Connect::BackupBeforeWrite(const std::string& fileName) {
         std::string extension = goEngine->BackupExt();
         if (vb::Trim(extension).empty())
             extension = "BAK";
-        const std::string backup = goEngine->BackupDir() + TamsikCommon::GetFile(fileName) + "." + extension;
-        if (vb::EqualsNoCase(ResolvedPath(backup), ResolvedPath(fileName))) {
-            auto& messages = EnsureMessages();
-            if (!TamsikCommon::FormLoaded("frmMessage", true))
-                messages.Show(false);
-            messages.AddStatus("No backup of " + fileName + ": the backup would overwrite the file itself.");
+        const std::string usual = goEngine->BackupDir() + TamsikCommon::GetFile(fileName);
+        const std::string backup = BackupNameFor(fileName, usual, extension);
+        if (SamePath(backup, fileName)) {
+            ShowStatus("No backup of " + fileName + ": the backup would overwrite the file itself.");
             return;
         }
-        win::FileCopy(fileName, backup);
+        if (const auto error = vb::ResumeNextReporting([&] { win::FileCopy(fileName, backup); })) {
+            ShowStatus("No backup of " + fileName + ": " + error->Description());
+            return;
+        }
+        if (!BackupOwner(backup))
+            mBackups.push_back({backup, fileName});
+        const std::string first = usual + "." + extension;
+        if (const std::string* other = backup != first ? BackupOwner(first) : nullptr)
+            ShowStatus("The backup of " + fileName + " is " + backup + ": " + first + " is that of " +
+                       *other + ".");
     });
 }
 

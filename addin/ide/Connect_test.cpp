@@ -26,6 +26,8 @@
 #include <functional>
 #include <map>
 
+#include <sys/stat.h>
+
 namespace {
 
 const std::string kOptions = std::string(CPilvex::SettingsKey) + "\\Options";
@@ -319,6 +321,126 @@ TEST_F(ConnectEventsTest, ABackupNeverTakesThePlaceOfItsOwnFile) {
         }
         Disconnect(*connection);
     }
+}
+
+// A backup is no more readable than its file; in a sticky folder that everybody may write, a file
+// that another user put there in the backup's place is neither written into nor given the backup:
+// the save goes on and says which backup was refused.
+TEST_F(ConnectEventsTest, ABackupIsAsPrivateAsItsFileAndNeverGoesIntoAnotherUsersFile) {
+    namespace fs = std::filesystem;
+    const fs::path file = machine.DriveC() / "Test" / "frmTest.frm";
+    const std::string original = engine_test::Read(file);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    fs::create_directories(machine.DriveC() / "Backups");
+    const fs::path shared = machine.DriveC() / "Shared";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const fs::path planted = shared / "frmTest.frm.BAK";
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        engine_test::Write(planted, "");
+        ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+    }
+    RegistryTools::subSetRegistryValue(kOptions, "Backup Files", "True");
+    RegistryTools::subSetRegistryValue(kOptions, "Backup Extension", "BAK");
+    const struct {
+        const char* folder;
+        const char* told; // nullptr: nothing
+    } cases[] = {
+        {"C:\\Backups\\", nullptr},
+        {"C:\\Shared\\",
+         "No backup of C:\\Test\\frmTest.frm: cannot write C:\\Shared\\frmTest.frm.BAK: the file "
+         "C:\\Shared\\frmTest.frm.BAK belongs to another user in a folder shared by all, and is "
+         "not written"},
+    };
+    const mode_t before = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (!root && c.told)
+            continue;
+        RegistryTools::subSetRegistryValue(kOptions, "Backup Directory", c.folder);
+        form->Reload();
+        auto connection = std::make_shared<::Connect>();
+        Connect(*connection);
+        form->CodeModule()->InsertLines(1, "' changed");
+        form->SaveAs("C:\\Test\\frmTest.frm");
+        EXPECT_NE(engine_test::Read(file).find("' changed"), std::string::npos) << "the write goes on";
+        auto& status = clsMessages::Window().lbStatus;
+        EXPECT_EQ(status.ListCount(), c.told ? 1 : 0);
+        if (c.told && status.ListCount() > 0) {
+            EXPECT_EQ(status.List(0), c.told);
+        }
+        engine_test::Write(file, original);
+        Disconnect(*connection);
+    }
+    ::umask(before);
+    const fs::path backup = machine.DriveC() / "Backups" / "frmTest.frm.BAK";
+    EXPECT_EQ(engine_test::Read(backup), original);
+    struct stat info {};
+    ASSERT_EQ(::stat(backup.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    if (!root)
+        return;
+    EXPECT_EQ(engine_test::Read(planted), "");
+    ASSERT_EQ(::stat(planted.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+}
+
+// Two modules whose files share a name: each keeps a backup of its own, the later one under a name of
+// its own that the save tells; each later save overwrites each file's own backup.
+TEST_F(ConnectTest, FilesOfOneNameInTwoFoldersKeepABackupEach) {
+    namespace fs = std::filesystem;
+    const fs::path two = machine.DriveC() / "Two";
+    engine_test::Write(
+        two / "Two.vbp",
+        "Type=Exe\r\nModule=modA; a\\util.bas\r\nModule=modB; b\\util.bas\r\nName=\"Two\"\r\n");
+    engine_test::Write(two / "a" / "util.bas", "Attribute VB_Name = \"modA\"\r\n' a, first\r\n");
+    engine_test::Write(two / "b" / "util.bas", "Attribute VB_Name = \"modB\"\r\n' b, first\r\n");
+    fs::create_directories(machine.DriveC() / "Backups");
+    RegistryTools::subSetRegistryValue(kOptions, "Backup Files", "True");
+    RegistryTools::subSetRegistryValue(kOptions, "Backup Directory", "C:\\Backups\\");
+    RegistryTools::subSetRegistryValue(kOptions, "Backup Extension", "BAK");
+    RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "DisableSplash", "True");
+    vbe->VBProjects()->AddFromFile("C:\\Two\\Two.vbp");
+    auto connection = std::make_shared<::Connect>();
+    Connect(*connection);
+    const auto project = vbe->ActiveVBProject();
+    const auto change = [&](const char* module, const std::string& line) {
+        auto* code = project->VBComponents()->Item(module)->CodeModule();
+        code->ReplaceLine(1, line);
+    };
+    const auto backup = [&](const char* name) {
+        return engine_test::Read(machine.DriveC() / "Backups" / name);
+    };
+    auto& status = clsMessages::Window().lbStatus;
+    const std::string told = "The backup of C:\\Two\\b\\util.bas is C:\\Backups\\util.bas.2.BAK: "
+                             "C:\\Backups\\util.bas.BAK is that of C:\\Two\\a\\util.bas.";
+
+    change("modA", "' a, second");
+    change("modB", "' b, second");
+    project->Save();
+    EXPECT_EQ(backup("util.bas.BAK"), "Attribute VB_Name = \"modA\"\r\n' a, first\r\n");
+    EXPECT_EQ(backup("util.bas.2.BAK"), "Attribute VB_Name = \"modB\"\r\n' b, first\r\n");
+    ASSERT_EQ(status.ListCount(), 1);
+    EXPECT_EQ(status.List(0), told);
+    goMessages->Hide(); // the user closes the window
+
+    change("modB", "' b, third");
+    project->Save();
+    EXPECT_EQ(backup("util.bas.BAK"), "Attribute VB_Name = \"modA\"\r\n' a, first\r\n") << "a's, kept";
+    EXPECT_EQ(backup("util.bas.2.BAK"), "Attribute VB_Name = \"modB\"\r\n' b, second\r\n");
+    ASSERT_EQ(status.ListCount(), 1);
+    EXPECT_EQ(status.List(0), told);
+    goMessages->Hide();
+
+    change("modA", "' a, third");
+    project->Save();
+    EXPECT_EQ(backup("util.bas.BAK"), "Attribute VB_Name = \"modA\"\r\n' a, second\r\n");
+    EXPECT_EQ(status.ListCount(), 0) << "nothing to tell";
+    EXPECT_EQ(std::distance(fs::directory_iterator(machine.DriveC() / "Backups"), fs::directory_iterator{}),
+              2);
+    Disconnect(*connection);
 }
 
 TEST_F(ConnectTest, AProjectWideRunCancelledInItsSecondProjectStopsThere) {

@@ -346,10 +346,13 @@ std::string clsASPGenerator::ControlToHTML(vbide::VBControl& Control, double Sca
         qn = Quoted(HtmlEscape(name));
         W = vb::CLng(vb::CLng(ValueOf(Control, "Width")) / ScaleDivisor);
         H = vb::CLng(vb::CLng(ValueOf(Control, "Height")) / ScaleDivisor);
+        // A member of a control array shares its name: its index tells its picture from the others'.
+        const std::string member =
+            Control.Index() < 0 ? name : name + "(" + std::to_string(Control.Index()) + ")";
         std::string picturePath = PictureFolder;
         if (!picturePath.empty() && picturePath.back() != '\\')
             picturePath += '\\';
-        picturePath += name + ".gif";
+        picturePath += member + ".gif";
 
         const std::string className = Control.ClassName();
         if (className == "TextBox") {
@@ -386,7 +389,7 @@ std::string clsASPGenerator::ControlToHTML(vbide::VBControl& Control, double Sca
         if (className == "PictureBox" || className == "Image") {
             auto picture = std::dynamic_pointer_cast<vbide::StdPicture>(ValueOf(Control, "Picture").Object());
             if (picture && !picture->Data().empty())
-                pictures.push_back({picturePath, name, picture->Data()});
+                pictures.push_back({picturePath, member, picture->Data()});
             return "<input border=0 src=\"" + HtmlEscape(picturePath) + "\" width=" + std::to_string(W) +
                    " height=" + std::to_string(H) + " type=image>";
         }

@@ -23,7 +23,9 @@
 //   - The page is built whole in memory; the page's folder is checked before any picture is saved,
 //     so a bad page path writes nothing, and the page replaces an older one only once complete
 //     (temporary file and rename). Pictures are saved beside the page ("name.gif" when the page's
-//     path has no folder); their src attribute is that same path. A picture whose file would lie
+//     path has no folder); their src attribute is that same path. A member of a control array,
+//     whose name the others share, saves its picture as "name(index).gif" (a name no control can
+//     have), so that each picture has a file of its own. A picture whose file would lie
 //     anywhere but in the page's folder is not saved (a line in Problems()): the converter writes
 //     only into the folder the user chose.
 //   - Text and attribute values (captions, list items, font names) are HTML-escaped, and a Label's

@@ -491,6 +491,32 @@ TEST_F(ConverterTest, APictureWhoseNameLeavesThePagesFolderIsNotSaved) {
     EXPECT_TRUE(std::filesystem::exists(machine.DriveC() / "WebForm" / "Site" / "picLogo.gif"));
 }
 
+// The members of a control array share a name: each saves its picture in a file of its own, named
+// with its index, and its image shows that file; a control that is no array keeps its name.
+TEST_F(ConverterTest, EachPictureOfAControlArrayHasAFileOfItsOwn) {
+    Write(machine.DriveC() / "Web" / "frmTest.frx", std::string("\x04\0\0\0GIFa\x04\0\0\0GIFb", 16));
+    const std::string first = "      Picture = \"frmTest.frx\":0000\r\n";
+    const std::string second = "      Picture = \"frmTest.frx\":0008\r\n";
+    auto& form = Open({{"VB.PictureBox", "picLogo", 0, 0, 20, 20, "      Index = 0\r\n" + first},
+                       {"VB.PictureBox", "picLogo", 30, 0, 20, 20, "      Index = 1\r\n" + second},
+                       {"VB.Image", "imgStamp", 60, 0, 20, 20, second}});
+    const std::string page = Convert(form);
+    const struct {
+        const char* file;
+        const char* bytes;
+    } pictures[] = {{"picLogo(0).gif", "GIFa"}, {"picLogo(1).gif", "GIFb"}, {"imgStamp.gif", "GIFb"}};
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.file);
+        EXPECT_EQ(Read(machine.DriveC() / "Web" / picture.file), picture.bytes);
+        EXPECT_EQ(Count(page, std::string("src=\"C:\\Web\\") + picture.file + "\""), 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(machine.DriveC() / "Web" / "picLogo.gif"));
+    EXPECT_EQ(generator.Written(),
+              (std::vector<std::string>{"C:\\Web\\picLogo(0).gif", "C:\\Web\\picLogo(1).gif",
+                                        "C:\\Web\\imgStamp.gif", "C:\\Web\\page.html"}));
+    EXPECT_TRUE(generator.Problems().empty());
+}
+
 // The example form
 
 std::vector<std::string> HtmlErrors(const std::string& page) {

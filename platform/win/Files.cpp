@@ -190,6 +190,76 @@ void SetAttr(std::string_view path, int attributes) {
         Fail(vb::err::PathFileAccessError);
 }
 
+namespace {
+
+// Defined with the file writer below.
+fs::path WriteTarget(const fs::path& file);
+bool PlantedByAnother(const fs::path& entry, uid_t owner);
+[[noreturn]] void FailWriting(const fs::path& file, const std::string& reason);
+
+// A file a copy made, to take away again should the copy fail.
+struct MadeFile {
+    fs::path path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// Takes from an existing destination the permissions its source (`bits`) has not, but its owner's
+// right to write it, which the copy needs.
+void NarrowToSource(const fs::path& shown, const fs::path& target, const struct stat& info, mode_t bits) {
+    const mode_t narrowed = info.st_mode & (bits | S_IWUSR);
+    if ((info.st_mode & 07777) == narrowed)
+        return;
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    struct stat opened {};
+    if (error == 0 && ::fstat(fd, &opened) != 0)
+        error = errno;
+    else if (error == 0 && (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino))
+        error = EBUSY; // replaced meanwhile
+    else if (error == 0 && ::fchmod(fd, narrowed) != 0)
+        error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (error != 0)
+        FailWriting(shown,
+                    "it cannot be made as private as its source (" + std::string(std::strerror(error)) + ")");
+}
+
+// Makes ready the file that a copy of a source of permissions `bits` is written to, as the writer
+// finds it: a new one is made at once with the source's permissions less the umask, as cp makes it;
+// an existing one loses those its source has not. So the copy is never more readable than its
+// source, not even while it is written. An existing file in a sticky folder that everybody may
+// write, of neither the writer nor the folder's owner, is refused, as the kernel refuses to open it:
+// anybody may have planted it there to receive the copy. Answers the file it made.
+std::optional<MadeFile> PrepareCopy(const fs::path& shown, mode_t bits) {
+    const auto target = WriteTarget(shown);
+    const int made =
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, bits);
+    struct stat info {};
+    if (made >= 0) {
+        const int error = ::fstat(made, &info) == 0 ? 0 : errno;
+        ::close(made);
+        if (error != 0) {
+            ::unlink(target.c_str());
+            FailWriting(shown, std::strerror(error));
+        }
+        return MadeFile{target, info.st_dev, info.st_ino};
+    }
+    // Anything but a regular file that is there, and a folder that refuses the file: the write
+    // says why.
+    if (errno != EEXIST || ::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    if (PlantedByAnother(target, info.st_uid))
+        FailWriting(shown, "the file " + ToWindowsAsNamed(target) +
+                               " belongs to another user in a folder shared by all, and is not written");
+    if (info.st_mode & S_IWUSR) // a read-only one is refused by the write
+        NarrowToSource(shown, target, info, bits);
+    return std::nullopt;
+}
+
+} // namespace
+
 void FileCopy(std::string_view source, std::string_view destination) {
     auto from = ToNative(source);
     if (!Exists(from) || IsFolder(from))
@@ -197,7 +267,23 @@ void FileCopy(std::string_view source, std::string_view destination) {
     auto to = ToNative(destination);
     if (IsFolder(to))
         Fail(vb::err::PathFileAccessError);
-    WriteFileAtomic(to, ReadFileBytes(from, kMaxCopySize));
+    const auto bytes = ReadFileBytes(from, kMaxCopySize);
+    struct stat original {};
+    if (::stat(from.c_str(), &original) != 0)
+        FailMissing(from);
+    const mode_t bits = original.st_mode & 0777;
+    const auto made = PrepareCopy(to, bits);
+    try {
+        // The copy of a read-only file is read-only; an existing read-only destination is refused.
+        WriteFileAtomic(to, bytes,
+                        made && !(bits & S_IWUSR) ? WriteMode::ReadOnly : WriteMode::KeepPermissions);
+    } catch (...) {
+        struct stat info {};
+        if (made && ::lstat(made->path.c_str(), &info) == 0 && info.st_dev == made->device &&
+            info.st_ino == made->inode)
+            ::unlink(made->path.c_str());
+        throw;
+    }
     std::error_code ec;
     auto time = fs::last_write_time(from, ec);
     if (!ec)

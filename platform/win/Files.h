@@ -41,6 +41,13 @@ void SetAttr(std::string_view path, int attributes);
 
 // Copies a file, keeping its modification time; replaces an existing, writable destination. A
 // source that is not a regular file raises 75, one larger than kMaxCopySize 7, both naming it.
+// The copy is never more readable than its source: a new one gets the source's permissions less
+// the umask, as cp gives them (a read-only source: a read-only copy), at once, before any of the
+// content is in it; an existing one loses those its source has not (but its owner's right to write
+// it), and raises 75 when they cannot be taken (another user's file, say). Where WriteFileAtomic
+// refuses another user's link, an existing file in a sticky folder that everybody may write that
+// belongs neither to the writer nor to the folder's owner is refused too (75, naming it), as the
+// kernel refuses to open it: anybody may have planted it there to receive the copy.
 void FileCopy(std::string_view source, std::string_view destination);
 // Deletes the files (not folders) that the name or pattern matches; 53 when none matches.
 void Kill(std::string_view pattern);

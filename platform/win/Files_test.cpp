@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -1085,6 +1086,137 @@ TEST_F(FilesTest, ThePrivateFilesNewTextIsPrivateWhileItIsWritten) {
         }
     EXPECT_EQ(temporaries, 1u);
     EXPECT_EQ(Read(file), "old");
+}
+
+// The permissions of a file, without its type.
+mode_t BitsOf(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+}
+
+// A copy gets its source's permissions less the umask, as cp gives them; one that replaces an
+// existing file loses what its source has not, but its owner's right to write it.
+TEST_F(FilesTest, ACopyIsNeverMoreReadableThanItsSource) {
+    const struct {
+        mode_t source;
+        mode_t umask;
+        std::optional<mode_t> existing;
+        mode_t copy;
+    } cases[] = {
+        {0600, 022, std::nullopt, 0600}, {0640, 022, std::nullopt, 0640}, {0755, 022, std::nullopt, 0755},
+        {0644, 077, std::nullopt, 0600}, {0444, 022, std::nullopt, 0444}, {0600, 022, 0644, 0600},
+        {0644, 022, 0600, 0600},         {0444, 022, 0666, 0644},
+    };
+    const mode_t before = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::oct << c.source << " " << c.umask << " "
+                                          << c.existing.value_or(0) << " " << c.copy);
+        std::filesystem::remove(C("Src\\Sub\\copy.bas"));
+        Write(C("Src\\private.bas"), "private text");
+        ASSERT_EQ(::chmod(C("Src\\private.bas").c_str(), c.source), 0);
+        if (c.existing) {
+            Write(C("Src\\Sub\\copy.bas"), "old copy");
+            ASSERT_EQ(::chmod(C("Src\\Sub\\copy.bas").c_str(), *c.existing), 0);
+        }
+        ::umask(c.umask);
+        FileCopy("C:\\Src\\private.bas", "C:\\Src\\Sub\\copy.bas");
+        ::umask(022);
+        EXPECT_EQ(Read(C("Src\\Sub\\copy.bas")), "private text");
+        EXPECT_EQ(BitsOf(C("Src\\Sub\\copy.bas")), c.copy);
+    }
+    ::umask(before);
+    // A copy of a read-only file is read-only, and is not copied over (as on Windows).
+    std::filesystem::remove(C("Src\\Sub\\copy.bas"));
+    FileCopy("C:\\Src\\private.bas", "C:\\Src\\Sub\\copy.bas");
+    EXPECT_VB_ERROR(75, FileCopy("C:\\Src\\b.bas", "C:\\Src\\Sub\\copy.bas"));
+    EXPECT_EQ(Read(C("Src\\Sub\\copy.bas")), "private text");
+
+    // Nobody else can read the copy while it is written: here it is cut short by a size limit.
+    Write(C("Src\\private.bas"), std::string(10000, 'p'));
+    ASSERT_EQ(::chmod(C("Src\\private.bas").c_str(), 0600), 0);
+    std::filesystem::create_directories(C("Copies"));
+    EXPECT_EQ(win::testing::InChild([&] {
+                  ::umask(022);
+                  const struct rlimit limit { 4096, 4096 };
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                  FileCopy("C:\\Src\\private.bas", "C:\\Copies\\private.bas");
+                  return std::string("copied");
+              }),
+              "killed by signal " + std::to_string(SIGXFSZ));
+    ASSERT_FALSE(NamesIn(C("Copies")).empty());
+    for (const auto& entry : std::filesystem::directory_iterator(C("Copies")))
+        EXPECT_EQ(BitsOf(entry.path()) & 077, 0u) << entry.path();
+}
+
+// A copy that fails takes away the file it made for itself.
+TEST_F(FilesTest, ACopyThatFailsLeavesNoFileBehind) {
+    Write(C("Src\\Sub\\copy.bas.before-unfinished-save"), "left by a save");
+    EXPECT_VB_ERROR(75, FileCopy("C:\\Src\\b.bas", "C:\\Src\\Sub\\copy.bas"));
+    EXPECT_EQ(NamesIn(C("Src\\Sub")), std::vector<std::string>{"copy.bas.before-unfinished-save"});
+}
+
+// In a sticky folder that everybody may write, a file is written only when it is the writer's own
+// or the folder owner's, as the kernel opens regular files there: another user's file, which anybody
+// may have planted to receive the copy, is refused by name, and neither written into nor given the
+// copy. As root (who could give the copy away) and as an ordinary user (who would write into it).
+TEST_F(FilesTest, AnotherUsersFileInASharedStickyFolderDoesNotReceiveACopy) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making another user's file needs root";
+    constexpr uid_t nobody = 65534;
+    constexpr uid_t other = 4243;
+    struct Case {
+        const char* folder;
+        mode_t mode;
+        uid_t folderOwner;
+        uid_t fileOwner;
+        bool asNobody; // else as root
+        bool written;
+    } cases[] = {
+        {"Shared1", 01777, 0, nobody, false, false},   // planted by another user
+        {"Shared2", 01777, 0, other, true, false},     // the same, for an ordinary user
+        {"Shared3", 01777, 0, nobody, true, true},     // the writer's own
+        {"Shared4", 01777, other, other, true, true},  // the folder owner's
+        {"Shared5", 00777, 0, other, true, true},      // not sticky
+        {"Shared6", 01775, nobody, other, true, true}, // sticky, but not everybody may write
+    };
+    Write(C("Src\\private.bas"), "private text");
+    ASSERT_EQ(::chown(C("Src\\private.bas").c_str(), nobody, nobody), 0);
+    // As readable as the files: the copy need not take any of their permissions.
+    ASSERT_EQ(::chmod(C("Src\\private.bas").c_str(), 0666), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string copy = std::string(c.folder) + "\\private.bas.BAK";
+        fs::create_directories(C(c.folder));
+        ASSERT_EQ(::chown(C(c.folder).c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::chmod(C(c.folder).c_str(), c.mode), 0);
+        Write(C(copy), "");
+        ASSERT_EQ(::chown(C(copy).c_str(), c.fileOwner, c.fileOwner), 0);
+        ASSERT_EQ(::chmod(C(copy).c_str(), 0666), 0);
+        const auto copying = [&] { return Told([&] { FileCopy("C:\\Src\\private.bas", "C:\\" + copy); }); };
+        const std::string told = c.asNobody ? AsOrdinaryUser(copying) : copying();
+        if (c.written) {
+            EXPECT_EQ(told, "no error");
+            EXPECT_EQ(Read(C(copy)), "private text");
+            continue;
+        }
+        EXPECT_EQ(told, "error 75: cannot write C:\\" + copy + ": the file C:\\" + copy +
+                            " belongs to another user in a folder shared by all, and is not written");
+        EXPECT_EQ(Read(C(copy)), "");
+        struct stat info {};
+        ASSERT_EQ(::stat(C(copy).c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, c.fileOwner);
+        EXPECT_EQ(info.st_mode & 07777, 0666u);
+    }
+    // Another user's file that the writer may write, but not make as private as the source, is
+    // refused too: the copy would be more readable than its source.
+    ASSERT_EQ(::chmod(C("Src\\private.bas").c_str(), 0600), 0);
+    EXPECT_EQ(
+        AsOrdinaryUser(
+            [&] { return Told([&] { FileCopy("C:\\Src\\private.bas", "C:\\Shared5\\private.bas.BAK"); }); }),
+        "error 75: cannot write C:\\Shared5\\private.bas.BAK: it cannot be made as private as its source "
+        "(Operation not permitted)");
+    EXPECT_EQ(BitsOf(C("Shared5\\private.bas.BAK")), 0666u);
 }
 
 // Source control replaces its own read-only copies: a read-only file with a second name is written
