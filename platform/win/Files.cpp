@@ -446,9 +446,9 @@ BoundedRead ReadBoundedFile(const fs::path& file, std::size_t maxBytes) {
         throw vb::Error(vb::err::PathFileAccessError,
                         "cannot read " + ToWindows(file) + ": a save of it is still under way");
     // No save is under way now but this program's own, whose backup is no backup left behind.
-    if (!SavedHere(info))
-        if (const auto backup = BackupLeftBeside(NameOfOpenFile(file, fd.Get()), info))
-            throw vb::Error(vb::err::PathFileAccessError, UnfinishedSave(file, *backup));
+    if (const auto backup = BackupLeftBeside(NameOfOpenFile(file, fd.Get()), info);
+        backup && !SavedHere(info))
+        throw vb::Error(vb::err::PathFileAccessError, UnfinishedSave(file, *backup));
     return ReadOpenFile(fd.Get(), info, maxBytes);
 }
 
@@ -1092,11 +1092,12 @@ Staged StageInPlace(const fs::path& file, const fs::path& shown, std::string_vie
         if (const auto left = BackupLeftBeside(file, info))
             FailUnfinishedSave(shown, *left);
     }
-    Staged staged{{},           BackupBeside(file),
-                  true,         std::string(bytes),
-                  std::nullopt, static_cast<mode_t>(info.st_mode & 07777),
-                  -1,           info.st_dev,
-                  info.st_ino};
+    Staged staged{.backup = BackupBeside(file),
+                  .inPlace = true,
+                  .bytes = std::string(bytes),
+                  .former = static_cast<mode_t>(info.st_mode & 07777),
+                  .device = info.st_dev,
+                  .inode = info.st_ino};
     if (mode != WriteMode::KeepPermissions)
         staged.bits = PermissionsFor(mode, info.st_mode);
     const auto temp = TemporaryBeside(file, "being-written");
