@@ -1019,14 +1019,14 @@ bool KeepOwnerAndGroup(int fd, const struct stat& old) {
 // What Add prepared for a file: a temporary with the new content to rename over it, or (in place)
 // a flushed copy of its old content and the new bytes to write over it at the commit.
 struct Staged {
-    fs::path temporary; // the new content, to rename over the file
-    fs::path backup;    // in place: the old content (BackupBeside)
+    fs::path temporary{}; // the new content, to rename over the file
+    fs::path backup{};    // in place: the old content (BackupBeside)
     bool inPlace = false;
-    std::string bytes;          // in place: the new content
-    std::optional<mode_t> bits; // in place: the permissions the mode gives
-    mode_t former = 0;          // in place: the permissions it had
-    int lock = -1;              // in place: the file, open and locked for this save (see LockForSave)
-    dev_t device = 0;           // in place: the file's identity, whose lock is held
+    std::string bytes;            // in place: the new content
+    std::optional<mode_t> bits{}; // in place: the permissions the mode gives
+    mode_t former = 0;            // in place: the permissions it had
+    int lock = -1;                // in place: the file, open and locked for this save (see LockForSave)
+    dev_t device = 0;             // in place: the file's identity, whose lock is held
     ino_t inode = 0;
 };
 
@@ -1111,8 +1111,17 @@ Staged StageInPlace(const fs::path& file, const fs::path& shown, std::string_vie
         error = errno;
     if (::close(copy) != 0 && error == 0)
         error = errno;
-    if (error == 0 && ::rename(temp.c_str(), staged.backup.c_str()) != 0)
+    if (error == 0 && ::rename(temp.c_str(), staged.backup.c_str()) != 0) {
         error = errno;
+        // In a sticky folder only its owner may replace another user's file, which does not count
+        // as a backup either.
+        struct stat taken {};
+        if (error == EPERM && ::lstat(staged.backup.c_str(), &taken) == 0) {
+            ::unlink(temp.c_str());
+            FailWriting(shown, "the name of its backup, " + ToWindows(staged.backup) +
+                                   ", is taken by a file of another user");
+        }
+    }
     if (error != 0) {
         ::unlink(temp.c_str());
         FailWriting(shown, std::strerror(error));

@@ -1237,6 +1237,21 @@ TEST_F(FilesTest, OnlyABackupOfTheFilesOwnersOrTheFoldersCounts) {
         fs::remove(backup);
         fs::remove(C("Src\\settings.reg"));
     }
+    // Only the planted file's owner may replace it there: a save in place by another user who is
+    // not root is refused, naming it, and the file is left as it was.
+    if (me != 0)
+        return;
+    Write(file, "REGEDIT4\r\n");
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    fs::create_hard_link(file, C("Shared\\other.reg"));
+    plant("Shared\\settings.reg.before-unfinished-save", 1234);
+    EXPECT_EQ(AsOrdinaryUser([&] { return Read(file); }), "REGEDIT4\r\n");
+    EXPECT_EQ(AsOrdinaryUser([&] { return Saving(file, "saved"); }),
+              "error 75: cannot write C:\\Shared\\settings.reg: the name of its backup, "
+              "C:\\Shared\\settings.reg.before-unfinished-save, is taken by a file of another user");
+    EXPECT_EQ(RawBytes(file), "REGEDIT4\r\n");
+    EXPECT_EQ(NamesIn(C("Shared")),
+              (std::vector<std::string>{"other.reg", "settings.reg", "settings.reg.before-unfinished-save"}));
 }
 
 // A save's temporary is private until it has the file's owner and mode: another user cannot read
