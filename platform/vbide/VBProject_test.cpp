@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <new>
 #include <optional>
 
@@ -521,37 +522,61 @@ TEST_F(ExampleGroup, AFailureBeforeTheFilesAreReadyWritesNoneOfThem) {
 }
 
 // Out of memory anywhere in a save, its flushes and renames included, is an error the save reports:
-// the program goes on, and each file holds either its old text or its new one.
+// the program goes on, and each file holds either its old text or its new one. Files with a second
+// name are written in place, after a backup of their old text: a save that fails before it changed
+// a file leaves no backup behind, so every later read of the file goes on working.
 TEST_F(ExampleGroup, ASaveThatRunsOutOfMemoryAnywhereLeavesEachFileWholeAndTheProgramRunning) {
     const std::vector<std::pair<std::shared_ptr<VBComponent>, std::string>> edited = {
         {app->VBComponents()->Item("modMain"), "DemoApp/modMain.bas"},
         {app->VBComponents()->Item("modUtil"), "DemoApp/modUtil.bas"},
         {app->VBComponents()->Item("CCustomer"), "DemoApp/CCustomer.cls"},
     };
-    for (const auto& [component, file] : edited)
-        component->CodeModule()->InsertLines(1, "' changed");
-    std::size_t failures = 0;
-    for (std::size_t allowed = 0;; ++allowed) {
-        bool saved = false;
+    // What the program's own reader finds in the file.
+    const auto read = [](const std::filesystem::path& file) {
         try {
-            test::FailingAllocations failing(allowed);
-            app->Save();
-            saved = true;
-        } catch (const std::bad_alloc&) {
-        } catch (const vb::Error&) {
+            return win::ReadFileBytes(file, win::kMaxModuleFileSize);
+        } catch (const vb::Error& error) {
+            return "error: " + error.Description();
         }
-        if (saved)
-            break;
-        ++failures;
+    };
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "files with a second name" : "files of one name");
+        std::map<std::string, std::string> before;
         for (const auto& [component, file] : edited) {
-            const auto text = examples.Saved(file);
-            ASSERT_TRUE(text == examples.Original(file) || text == component->Serialize())
-                << file << " after " << allowed << " allocations";
+            component->CodeModule()->InsertLines(1, "' changed");
+            before[file] = examples.Saved(file);
+            if (linked)
+                std::filesystem::create_hard_link(examples.Native(file), examples.Native(file + ".link"));
+        }
+        std::size_t failures = 0;
+        for (std::size_t allowed = 0;; ++allowed) {
+            bool saved = false;
+            try {
+                test::FailingAllocations failing(allowed);
+                app->Save();
+                saved = true;
+            } catch (const std::bad_alloc&) {
+            } catch (const vb::Error&) {
+            }
+            if (saved)
+                break;
+            ++failures;
+            for (const auto& [component, file] : edited) {
+                const auto text = examples.Saved(file);
+                ASSERT_TRUE(text == before[file] || text == component->Serialize())
+                    << file << " after " << allowed << " allocations";
+                ASSERT_EQ(read(examples.Native(file)), text)
+                    << file << " after " << allowed << " allocations";
+            }
+        }
+        EXPECT_GT(failures, 0u);
+        for (const auto& [component, file] : edited) {
+            EXPECT_EQ(examples.Saved(file), component->Serialize()) << file;
+            if (linked) {
+                EXPECT_EQ(examples.Saved(file + ".link"), component->Serialize()) << file;
+            }
         }
     }
-    EXPECT_GT(failures, 0u);
-    for (const auto& [component, file] : edited)
-        EXPECT_EQ(examples.Saved(file), component->Serialize()) << file;
 }
 
 TEST_F(ExampleGroup, NewComponentsHaveNoFileUntilSaved) {

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -499,6 +500,12 @@ int OpenForReading(const fs::path& file) {
     return ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
+// The save's lock and its backup, with the writing in place below.
+bool LockForReading(int fd, const struct stat& file);
+bool SavedHere(const struct stat& file);
+fs::path NameOfOpenFile(const fs::path& file, int fd);
+std::optional<fs::path> BackupLeftBeside(const fs::path& named, const struct stat& file);
+
 } // namespace
 
 BoundedRead ReadBoundedFile(const fs::path& file, std::size_t maxBytes) {
@@ -521,7 +528,12 @@ BoundedRead ReadBoundedFile(const fs::path& file, std::size_t maxBytes) {
         Fail(vb::err::PathFileAccessError);
     if (!S_ISREG(info.st_mode))
         return BoundedRead{{}, ReadRefusal::NotRegularFile};
-    if (const auto backup = LeftBackupOf(file, fd.Get()))
+    if (!LockForReading(fd.Get(), info))
+        throw vb::Error(vb::err::PathFileAccessError,
+                        "cannot read " + ToWindows(file) + ": a save of it is still under way");
+    // No save is under way now but this program's own, whose backup is no backup left behind.
+    if (const auto backup = BackupLeftBeside(NameOfOpenFile(file, fd.Get()), info);
+        backup && !SavedHere(info))
         throw vb::Error(vb::err::PathFileAccessError, UnfinishedSave(file, *backup));
     return ReadOpenFile(fd.Get(), info, maxBytes);
 }
@@ -861,6 +873,105 @@ fs::path WriteTarget(const fs::path& file) {
     }
 }
 
+// ---- The save's lock and its backup ----
+
+// The files whose save lock this process holds (see LockForSave), by identity, once for each lock.
+struct SavesHere {
+    std::mutex mutex;
+    std::vector<std::pair<dev_t, ino_t>> files;
+};
+
+SavesHere& OwnSaves() {
+    static SavesHere saves;
+    return saves;
+}
+
+void NoteSaveHere(const struct stat& file) {
+    auto& saves = OwnSaves();
+    const std::lock_guard guard(saves.mutex);
+    saves.files.emplace_back(file.st_dev, file.st_ino);
+}
+
+void EndSaveHere(dev_t device, ino_t inode) noexcept {
+    auto& saves = OwnSaves();
+    const std::lock_guard guard(saves.mutex);
+    const auto at = std::find(saves.files.begin(), saves.files.end(), std::pair{device, inode});
+    if (at != saves.files.end())
+        saves.files.erase(at);
+}
+
+// Whether this process saves the file itself: it holds the file's save lock.
+bool SavedHere(const struct stat& file) {
+    auto& saves = OwnSaves();
+    const std::lock_guard guard(saves.mutex);
+    return std::find(saves.files.begin(), saves.files.end(), std::pair{file.st_dev, file.st_ino}) !=
+           saves.files.end();
+}
+
+// Takes the file's lock of that kind (LOCK_EX, LOCK_SH), waiting for the other kind to be given up,
+// though not for ever, since two batches that lock files in opposite orders would wait on each
+// other: false when it is still held then. A file system without locks is used without.
+bool WaitForLock(int fd, int kind) {
+    constexpr int kWaits = 1000; // of 10 ms each
+    for (int waited = 0;; ++waited) {
+        if (::flock(fd, kind | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (waited == kWaits)
+            return false;
+        ::usleep(10000);
+    }
+}
+
+// One save of a file at a time, and no read of it meanwhile: a save in place locks the file itself
+// (so that saves and reads through any of its names take turns) from its backup to its end. A save
+// or a read under way is waited for (WaitForLock).
+bool LockForSave(int fd) {
+    return WaitForLock(fd, LOCK_EX);
+}
+
+// A read shares the file's lock while it reads (it goes when the file is closed), so that it waits
+// for a save under way, unless this process saves the file itself: a program never waits for its
+// own save. A file nobody saves costs the read one call.
+bool LockForReading(int fd, const struct stat& file) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
+        return true;
+    return SavedHere(file) || WaitForLock(fd, LOCK_SH);
+}
+
+// The name the open file has, so that a read through a symbolic link looks beside its target;
+// `file` when the process table cannot tell.
+fs::path NameOfOpenFile(const fs::path& file, int fd) {
+    char link[4096];
+    const auto linkOfFd = "/proc/self/fd/" + std::to_string(fd);
+    if (const auto n = fd >= 0 ? ::readlink(linkOfFd.c_str(), link, sizeof link) : -1;
+        n > 0 && static_cast<std::size_t>(n) < sizeof link && link[0] == '/')
+        return std::string(link, static_cast<std::size_t>(n));
+    return file;
+}
+
+// The backup beside the file's name (`named`) when there is one that counts, whether or not a save
+// is under way (the caller knows, by the file's lock). In a sticky folder that anybody may write,
+// anybody may have put a file of that name there: there only a backup of the reader's own, of the
+// file's owner's or of the folder owner's counts, as a link does (PlantedByAnother).
+std::optional<fs::path> BackupLeftBeside(const fs::path& named, const struct stat& file) {
+    auto backup = BackupBeside(named);
+    struct stat info {};
+    if (::lstat(backup.c_str(), &info) != 0)
+        return std::nullopt;
+    if (info.st_uid != file.st_uid && PlantedByAnother(backup, info.st_uid))
+        return std::nullopt;
+    return backup;
+}
+
+// 75 for a save refused since an earlier one did not finish, naming its backup.
+[[noreturn]] void FailUnfinishedSave(const fs::path& shown, const fs::path& backup) {
+    FailWriting(shown, UnfinishedSave(shown, backup));
+}
+
 // ---- Staging a file's new content ----
 
 // 75 for a file that cannot be made beside `file`, saying when its folder refuses new files.
@@ -994,51 +1105,62 @@ bool KeepOwnerAndGroup(int fd, const struct stat& old) {
 // What Add prepared for a file: a temporary with the new content to rename over it, or (in place)
 // a flushed copy of its old content and the new bytes to write over it at the commit.
 struct Staged {
-    fs::path temp;
+    fs::path temporary{}; // the new content, to rename over the file
+    fs::path backup{};    // in place: the old content (BackupBeside)
     bool inPlace = false;
-    std::string bytes;          // in place: the new content
-    std::optional<mode_t> bits; // in place: the permissions the mode gives
-    mode_t former = 0;          // in place: the permissions it had
-    int lock = -1;              // in place: the file, open and locked for this save (see LockForSave)
-    dev_t device = 0;           // in place: the file's identity, whose lock is held
+    std::string bytes;            // in place: the new content
+    std::optional<mode_t> bits{}; // in place: the permissions the mode gives
+    mode_t former = 0;            // in place: the permissions it had
+    int lock = -1;                // in place: the file, open and locked for this save (see LockForSave)
+    dev_t device = 0;             // in place: the file's identity, whose lock is held
     ino_t inode = 0;
 };
 
 // Whether this batch holds the save lock of the file of that identity already.
-using HeldLock = std::function<bool(dev_t, ino_t)>;
+using HoldsLockOf = std::function<bool(dev_t, ino_t)>;
 
-// One save of a file at a time: a save in place locks the file itself (so that saves through any
-// of its names take turns) from its backup to its end. A save under way is waited for, though not
-// for ever, since two batches that lock files in opposite orders would wait on each other: false
-// when it is still under way. A file system without locks is written without.
-bool LockForSave(int fd) {
-    constexpr int kWaits = 1000; // of 10 ms each
-    for (int waited = 0;; ++waited) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
-            return true;
-        if (waited == kWaits)
-            return false;
-        ::usleep(10000);
+// Gives the backup of a file written in place the file's owner and group where the system lets it
+// (only a privileged user may give a file away) and the file's permission bits, never wider than
+// the file's: whoever may read the file may read its backup. A group it cannot be given gets
+// nothing; its writer, who owns it then, read the file and may read the backup. 0, or the errno.
+int ShareAsTheFile(int fd, const struct stat& file) {
+    auto bits = static_cast<mode_t>(file.st_mode & 0666);
+    if (!KeepOwnerAndGroup(fd, file)) {
+        struct stat made {};
+        if (::fstat(fd, &made) != 0)
+            return errno;
+        if (made.st_gid != file.st_gid && ::fchown(fd, static_cast<uid_t>(-1), file.st_gid) != 0)
+            bits &= ~static_cast<mode_t>(S_IRWXG);
+        bits |= S_IRUSR;
     }
+    return ::fchmod(fd, bits) == 0 ? 0 : errno;
 }
 
-// Makes the backup of a file written in place: a private copy of its old content beside it, made
-// under another name and flushed, then given the backup's name and its folder flushed, so that a
-// backup of that name is always whole and stays known. Should the save not finish, it is found at
-// the file's next read or save (LeftBackupOf).
+// A file open for its save in place: closed when it goes, and its save lock, once taken and noted
+// as this process's own (NoteSaveHere), given up with it.
+struct FileToSave {
+    int fd = -1;
+    std::optional<std::pair<dev_t, ino_t>> noted;
+    FileToSave() = default;
+    FileToSave(const FileToSave&) = delete;
+    FileToSave& operator=(const FileToSave&) = delete;
+    ~FileToSave() {
+        if (noted)
+            EndSaveHere(noted->first, noted->second);
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Makes the backup of a file written in place: a copy of its old content beside it, readable as the
+// file is, made under another name and flushed, then given the backup's name and its folder
+// flushed, so that a backup of that name is always whole and stays known. Should the save not
+// finish, it is found at the file's next read or save (LeftBackupOf). Whatever may fail is done
+// before the backup is made: a backup stays only once the file itself has been changed.
 Staged StageInPlace(const fs::path& file, const fs::path& shown, std::string_view bytes, WriteMode mode,
-                    int folder, const HeldLock& held) {
-    struct Closing {
-        int fd;
-        ~Closing() {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } original{::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+                    int folder, const HoldsLockOf& holdsLock) {
+    FileToSave original;
+    original.fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat info {};
     if (original.fd < 0 || ::fstat(original.fd, &info) != 0)
         FailWriting(shown, std::strerror(errno));
@@ -1046,37 +1168,56 @@ Staged StageInPlace(const fs::path& file, const fs::path& shown, std::string_vie
     if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 &&
         (errno != EACCES || mode == WriteMode::KeepPermissions || info.st_uid != ::geteuid()))
         FailWriting(shown, std::strerror(errno));
-    const bool locked = held(info.st_dev, info.st_ino);
-    if (!locked && !LockForSave(original.fd))
-        FailWriting(shown, "another save of it is under way");
-    const auto backup = BackupBeside(file);
-    struct stat left {};
-    if (!locked && ::lstat(backup.c_str(), &left) == 0)
-        FailWriting(shown, UnfinishedSave(shown, backup));
+    const bool locked = holdsLock(info.st_dev, info.st_ino);
+    if (!locked) {
+        if (!LockForSave(original.fd))
+            FailWriting(shown, "another save of it is under way");
+        NoteSaveHere(info);
+        original.noted = std::pair{info.st_dev, info.st_ino};
+        // Locked now: a backup that is there was left by a save that did not finish.
+        if (const auto left = BackupLeftBeside(file, info))
+            FailUnfinishedSave(shown, *left);
+    }
+    Staged staged{.backup = BackupBeside(file),
+                  .inPlace = true,
+                  .bytes = std::string(bytes),
+                  .former = static_cast<mode_t>(info.st_mode & 07777),
+                  .device = info.st_dev,
+                  .inode = info.st_ino};
+    if (mode != WriteMode::KeepPermissions)
+        staged.bits = PermissionsFor(mode, info.st_mode);
     const auto temp = TemporaryBeside(file, "being-written");
-    int copy = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int copy = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (copy < 0)
         FailCreatingBeside(shown, file, errno);
     int error = CopyContent(original.fd, copy);
+    if (error == 0)
+        error = ShareAsTheFile(copy, info);
     if (error == 0 && ::fsync(copy) != 0)
         error = errno;
     if (::close(copy) != 0 && error == 0)
         error = errno;
-    if (error == 0 && ::rename(temp.c_str(), backup.c_str()) != 0)
+    if (error == 0 && ::rename(temp.c_str(), staged.backup.c_str()) != 0) {
         error = errno;
+        // In a sticky folder only its owner may replace another user's file, which does not count
+        // as a backup either.
+        struct stat taken {};
+        if (error == EPERM && ::lstat(staged.backup.c_str(), &taken) == 0) {
+            ::unlink(temp.c_str());
+            FailWriting(shown, "the name of its backup, " + ToWindows(staged.backup) +
+                                   ", is taken by a file of another user");
+        }
+    }
     if (error != 0) {
         ::unlink(temp.c_str());
         FailWriting(shown, std::strerror(error));
     }
     if (folder >= 0)
         ::fsync(folder);
-    Staged staged{
-        backup, true,        std::string(bytes), std::nullopt, static_cast<mode_t>(info.st_mode & 07777),
-        -1,     info.st_dev, info.st_ino};
-    if (mode != WriteMode::KeepPermissions)
-        staged.bits = PermissionsFor(mode, info.st_mode);
-    if (!locked)
-        std::swap(staged.lock, original.fd); // held until the save ends
+    if (!locked) { // held until the save ends
+        std::swap(staged.lock, original.fd);
+        original.noted.reset();
+    }
     return staged;
 }
 
@@ -1084,7 +1225,7 @@ Staged StageInPlace(const fs::path& file, const fs::path& shown, std::string_vie
 // leaving nothing behind when it throws. `folder`: the folder, open, or -1 when it cannot be
 // opened (it is then looked up here). `shown`: the path the caller named, for the messages.
 Staged StageWrite(const fs::path& file, const fs::path& shown, std::string_view bytes, WriteMode mode,
-                  int folder, const HeldLock& held) {
+                  int folder, const HoldsLockOf& holdsLock) {
     if (folder < 0 && !IsFolder(FolderPathOf(file)))
         Fail(vb::err::PathNotFound);
     struct stat existing {};
@@ -1098,9 +1239,9 @@ Staged StageWrite(const fs::path& file, const fs::path& shown, std::string_view 
         FailWriting(shown, "the file is read-only");
     // A file of several names keeps them all only when written where it is.
     if (existed && existing.st_nlink > 1)
-        return StageInPlace(file, shown, bytes, mode, folder, held);
+        return StageInPlace(file, shown, bytes, mode, folder, holdsLock);
     if (const auto left = LeftBackupOf(file, -1))
-        FailWriting(shown, UnfinishedSave(shown, *left));
+        FailUnfinishedSave(shown, *left);
 
     auto temp = TemporaryBeside(file, "being-written");
     // Nobody else may read the new content of a file before it has its owner and mode (a new file
@@ -1113,7 +1254,7 @@ Staged StageWrite(const fs::path& file, const fs::path& shown, std::string_view 
         // Its owner and group would be lost by a rename: write the file where it is instead.
         ::close(fd);
         ::unlink(temp.c_str());
-        return StageInPlace(file, shown, bytes, mode, folder, held);
+        return StageInPlace(file, shown, bytes, mode, folder, holdsLock);
     }
     if (ok && (existed || mode != WriteMode::KeepPermissions)) {
         struct stat made {};
@@ -1128,7 +1269,7 @@ Staged StageWrite(const fs::path& file, const fs::path& shown, std::string_view 
         FailWriting(shown, std::strerror(error));
     }
     Staged staged;
-    staged.temp = std::move(temp);
+    staged.temporary = std::move(temp);
     return staged;
 }
 
@@ -1158,40 +1299,6 @@ std::optional<std::pair<std::size_t, int>> SyncFiles(const std::vector<fs::path>
 }
 
 } // namespace
-
-std::optional<fs::path> LeftBackupOf(const fs::path& file, int fd) {
-    // The name the open file has, so that a read through a symbolic link looks beside its target.
-    fs::path named = file;
-    char link[4096];
-    const auto linkOfFd = "/proc/self/fd/" + std::to_string(fd);
-    if (const auto n = fd >= 0 ? ::readlink(linkOfFd.c_str(), link, sizeof link) : -1;
-        n > 0 && static_cast<std::size_t>(n) < sizeof link && link[0] == '/')
-        named = std::string(link, static_cast<std::size_t>(n));
-    const auto backup = BackupBeside(named);
-    struct stat info {};
-    if (::lstat(backup.c_str(), &info) != 0)
-        return std::nullopt;
-    // A save under way holds the file's lock from its backup to its end: its backup is not left over.
-    const int opened = fd >= 0 ? -1 : ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    const int at = fd >= 0 ? fd : opened;
-    const bool underWay = at >= 0 && ::flock(at, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    const bool left = !underWay && ::lstat(backup.c_str(), &info) == 0;
-    if (at >= 0 && !underWay)
-        ::flock(at, LOCK_UN);
-    if (opened >= 0)
-        ::close(opened);
-    if (!left)
-        return std::nullopt;
-    return backup;
-}
-
-std::string UnfinishedSave(const fs::path& shown, const fs::path& backup) {
-    const auto file = ToWindows(shown);
-    const auto kept = ToWindows(backup);
-    return "a save of " + file + " did not finish, and it may be damaged: its former content is kept in " +
-           kept + ". To restore it, copy " + kept + " over " + file + ", then delete " + kept + "; to keep " +
-           file + " as it is, delete " + kept;
-}
 
 // ---- Temporaries ----------------------------------------------------------------------------------
 
@@ -1269,19 +1376,6 @@ fs::path TemporaryBeside(const fs::path& file, std::string_view purpose) {
     const auto room =
         limit > 1 + marker.size() + kAppendedRoom ? limit - 1 - marker.size() - kAppendedRoom : 0;
     return folder / ("." + CutName(file.filename().string(), room) + marker);
-}
-
-fs::path BackupBeside(const fs::path& file) {
-    constexpr std::string_view kMark = ".before-unfinished-save";
-    const auto folder = FolderPathOf(file);
-    const auto name = file.filename().string();
-    const auto limit = NameLimit(folder);
-    if (name.size() + kMark.size() <= limit)
-        return folder / (name + std::string(kMark));
-    // A long name is shortened, and told apart from others that start alike by a hash of it.
-    const auto tag = fmt::format("~{:08x}", Hash(name) & 0xffffffffu);
-    const auto room = limit > kMark.size() + tag.size() ? limit - kMark.size() - tag.size() : 0;
-    return folder / (CutName(name, room) + tag + std::string(kMark));
 }
 
 namespace {
@@ -1416,6 +1510,51 @@ void WriteFileOrStream(std::string_view argument, std::string_view bytes) {
         WriteFileAtomic(NativeArgument(argument), bytes);
 }
 
+// ---- The backup of a file written in place ------------------------------------------------------
+
+fs::path BackupBeside(const fs::path& file) {
+    constexpr std::string_view kMark = ".before-unfinished-save";
+    const auto folder = FolderPathOf(file);
+    const auto name = file.filename().string();
+    const auto limit = NameLimit(folder);
+    if (name.size() + kMark.size() <= limit)
+        return folder / (name + std::string(kMark));
+    // A long name is shortened, and told apart from others that start alike by a hash of it.
+    const auto tag = fmt::format("~{:08x}", Hash(name) & 0xffffffffu);
+    const auto room = limit > kMark.size() + tag.size() ? limit - kMark.size() - tag.size() : 0;
+    return folder / (CutName(name, room) + tag + std::string(kMark));
+}
+
+std::optional<fs::path> LeftBackupOf(const fs::path& file, int fd) {
+    const OpenFile opened(fd >= 0 ? -1 : OpenForReading(file));
+    const int at = fd >= 0 ? fd : opened.Get();
+    struct stat info {};
+    // A backup beside a name that has no file blocks nothing.
+    if (at >= 0 ? ::fstat(at, &info) != 0 : ::stat(file.c_str(), &info) != 0)
+        return std::nullopt;
+    if (SavedHere(info))
+        return std::nullopt; // the backup is this process's own save's
+    const auto backup = BackupLeftBeside(NameOfOpenFile(file, at), info);
+    if (!backup)
+        return std::nullopt;
+    // A save under way in another process holds the file's lock: its backup is no backup left
+    // behind. Asked through a descriptor of its own, so that a lock the caller holds is neither
+    // taken for a save's nor given up.
+    const OpenFile probe(at >= 0 ? OpenForReading("/proc/self/fd/" + std::to_string(at)) : -1);
+    if (probe.Get() >= 0 && ::flock(probe.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return std::nullopt;
+    struct stat still {}; // looked at again under the lock: a save that ended meanwhile removed it
+    return ::lstat(backup->c_str(), &still) == 0 ? backup : std::nullopt;
+}
+
+std::string UnfinishedSave(const fs::path& shown, const fs::path& backup) {
+    const auto file = ToWindows(shown);
+    const auto kept = ToWindows(backup);
+    return "a save of " + file + " did not finish, and it may be damaged: its former content is kept in " +
+           kept + ". To restore it, copy " + kept + " over " + file + ", then delete " + kept + "; to keep " +
+           file + " as it is, delete " + kept;
+}
+
 // ---- AtomicWriteBatch ---------------------------------------------------------------------------
 
 AtomicWriteBatch::~AtomicWriteBatch() {
@@ -1425,15 +1564,18 @@ AtomicWriteBatch::~AtomicWriteBatch() {
 }
 
 void AtomicWriteBatch::ReleaseLocks() noexcept {
-    for (const auto& lock : m_locks)
+    for (const auto& lock : m_locks) {
+        EndSaveHere(static_cast<dev_t>(lock.device), static_cast<ino_t>(lock.inode));
         ::close(lock.fd);
+    }
     m_locks.clear();
 }
 
 void AtomicWriteBatch::Discard(std::size_t from) {
     for (std::size_t i = from; i < m_entries.size(); ++i)
-        if (!m_entries[i].temp.empty())
-            ::unlink(m_entries[i].temp.c_str());
+        for (const auto* made : {&m_entries[i].temporary, &m_entries[i].backup})
+            if (!made->empty())
+                ::unlink(made->c_str());
     m_entries.clear();
 }
 
@@ -1459,32 +1601,41 @@ std::size_t AtomicWriteBatch::FolderOf(const fs::path& file) {
 void AtomicWriteBatch::Add(const fs::path& file, std::string_view bytes, WriteMode mode) {
     auto target = WriteTarget(file);
     const std::size_t folder = FolderOf(target);
-    const auto held = [this](dev_t device, ino_t inode) {
+    const auto holdsLock = [this](dev_t device, ino_t inode) {
         return std::any_of(m_locks.begin(), m_locks.end(),
                            [&](const Lock& lock) { return lock.device == device && lock.inode == inode; });
     };
-    auto staged = StageWrite(target, file, bytes, mode, m_folders[folder].fd, held);
+    auto staged = StageWrite(target, file, bytes, mode, m_folders[folder].fd, holdsLock);
     try {
         if (staged.lock >= 0) {
             m_locks.push_back({staged.device, staged.inode, staged.lock});
             staged.lock = -1;
         }
-        m_entries.push_back({file, std::move(target), staged.temp, folder, staged.inPlace,
+        m_entries.push_back({file, std::move(target), staged.temporary, staged.backup, folder, staged.inPlace,
                              std::move(staged.bytes), staged.bits, staged.former});
     } catch (...) {
-        ::unlink(staged.temp.c_str());
-        if (staged.lock >= 0)
+        for (const auto* made : {&staged.temporary, &staged.backup})
+            if (!made->empty())
+                ::unlink(made->c_str());
+        if (staged.lock >= 0) {
+            EndSaveHere(staged.device, staged.inode);
             ::close(staged.lock);
+        }
         throw;
     }
 }
 
 void AtomicWriteBatch::Flush() {
-    std::vector<fs::path> temps;
-    for (const auto& entry : m_entries)
-        temps.push_back(entry.temp);
-    if (auto failed = SyncFiles(temps)) {
-        const auto shown = m_entries[failed->first].shown;
+    // The backups of files written in place were flushed when they were made.
+    std::vector<fs::path> temporaries;
+    std::vector<std::size_t> of;
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (!m_entries[i].inPlace) {
+            temporaries.push_back(m_entries[i].temporary);
+            of.push_back(i);
+        }
+    if (auto failed = SyncFiles(temporaries)) {
+        const auto shown = m_entries[of[failed->first]].shown;
         Discard(0);
         FailWriting(shown, std::strerror(failed->second));
     }
@@ -1492,17 +1643,17 @@ void AtomicWriteBatch::Flush() {
 
 void AtomicWriteBatch::PutInPlace(Entry& entry) {
     if (!entry.inPlace) {
-        if (::rename(entry.temp.c_str(), entry.file.c_str()) != 0)
+        if (::rename(entry.temporary.c_str(), entry.file.c_str()) != 0)
             FailWriting(entry.shown, std::strerror(errno));
-        entry.temp.clear();
+        entry.temporary.clear();
         return;
     }
     const int error = OverwriteFile(entry.file, entry.bytes, entry.bits);
     if (error == 0)
         return; // the backup goes when every file is in place
-    if (RestoreFromBackup(entry.file, entry.temp, static_cast<mode_t>(entry.former)) != 0) {
-        const auto backup = entry.temp;
-        entry.temp.clear(); // the only whole copy of the old content: kept
+    if (RestoreFromBackup(entry.file, entry.backup, static_cast<mode_t>(entry.former)) != 0) {
+        const auto backup = entry.backup;
+        entry.backup.clear(); // the only whole copy of the old content: kept
         FailWriting(entry.shown, std::string(std::strerror(error)) + "; its former content is kept in " +
                                      ToWindows(backup));
     }
@@ -1522,6 +1673,7 @@ void AtomicWriteBatch::Commit() {
             }
         }
     } catch (...) {
+        Discard(0); // no file changed yet: no backup stays
         ReleaseLocks();
         CloseFolders();
         throw;
@@ -1530,7 +1682,7 @@ void AtomicWriteBatch::Commit() {
     for (const auto& entry : m_entries) {
         written[entry.folder] = true;
         if (entry.inPlace)
-            ::unlink(entry.temp.c_str());
+            ::unlink(entry.backup.c_str());
     }
     m_entries.clear();
     ReleaseLocks();

@@ -90,6 +90,11 @@ struct BoundedRead {
 };
 // The file's bytes, or why it was refused. Throws vb::Error 53 when missing (76 when its folder
 // is), 75 when it is there and cannot be read. Every reader states its bound: there is no default.
+//
+// A save of the file in place under way in another program (see WriteFileAtomic) is waited for, as
+// long as a save waits for another; past that the read raises 75 "cannot read <file>: a save of it
+// is still under way". A program's read of a file it is saving itself does not wait. A file that a
+// save did not finish raises 75 naming its backup (see LeftBackupOf).
 BoundedRead ReadBoundedFile(const std::filesystem::path& file, std::size_t maxBytes);
 
 // How a refused read is reported: the description for each refusal, and the error's number and
@@ -155,16 +160,19 @@ enum class WriteMode { KeepPermissions, ReadOnly, Writable };
 //
 // Written in place instead, with a backup: a file of more than one name (a hard link), whose other
 // names must see the new content too, and a file whose owner or group the temporary cannot be
-// given (only a privileged user may give a file away). One save of such a file at a time: the file
-// is locked from its backup to the save's end (a save under way is waited for, ten seconds at
-// most). Its old content is first copied into a backup beside it ("<name>.before-unfinished-save",
-// see BackupBeside), flushed, and the folder flushed; at the commit the new content is written over
-// the file and flushed, and the backup removed. A read-only file that the mode replaces is made
-// writable for the write, as its owner may. When that write fails, the old content and mode are put
-// back from the backup; should that fail too, the backup stays and the message names it. A backup
-// that a save left behind (killed, or stopped by a limit on file sizes) is never swept away: the
-// file's next read (ReadBoundedFile, and every reader built on it) and save raise 75 naming it and
-// saying how to restore it.
+// given (only a privileged user may give a file away). One save of such a file at a time, and no
+// read of it meanwhile: the file is locked from its backup to the save's end (a save under way is
+// waited for, ten seconds at most; see ReadBoundedFile for reads). Its old content is first copied
+// into a backup beside the name it is saved through ("<name>.before-unfinished-save", see
+// BackupBeside; the file's other hard links do not show it), with the file's group and permission
+// bits (and its owner, where the system lets the writer give it), flushed, and the folder flushed;
+// at the commit the new content is written over the file and flushed, and the backup removed. A
+// failure before the file is written removes the backup. A read-only file that the mode replaces is
+// made writable for the write, as its owner may. When that write fails, the old content and mode
+// are put back from the backup; should that fail too, the backup stays and the message names it. A
+// backup that a save left behind (killed, or stopped by a limit on file sizes) is never swept away:
+// the file's next save, and its next read through ReadBoundedFile and the readers built on it,
+// raise 75 naming it and saying how to restore it (see LeftBackupOf).
 //
 // A folder that refuses new files (a file that may be written in a folder that may not) is
 // refused, with a message naming the folder: the temporary or the backup could not be made.
@@ -231,10 +239,11 @@ public:
 
 private:
     struct Entry {
-        std::filesystem::path shown; // the path the caller gave, for messages
-        std::filesystem::path file;  // the file written (a link's target)
-        std::filesystem::path temp;  // the new content, or (in place) the backup; "" once gone
-        std::size_t folder;          // index into m_folders
+        std::filesystem::path shown;     // the path the caller gave, for messages
+        std::filesystem::path file;      // the file written (a link's target)
+        std::filesystem::path temporary; // the new content, renamed over the file; "" once renamed
+        std::filesystem::path backup;    // in place: the old content (BackupBeside); "" when kept
+        std::size_t folder;              // index into m_folders
         bool inPlace;
         std::string bytes;            // in place: the new content
         std::optional<unsigned> bits; // in place: the permissions the mode gives
@@ -261,6 +270,22 @@ private:
     std::vector<Folder> m_folders;
     std::size_t m_committed = 0;
 };
+
+// The backup of a file that a save writes in place (see WriteFileAtomic): beside it, named
+// "<name>.before-unfinished-save" and not hidden, so that one a save left is seen. It holds the
+// file's former content while the save runs, and is removed when it ends; one that stays is never
+// swept away, since it may hold the only whole copy. A long name is shortened in it, and told apart
+// from others that start alike by a hash of the whole name.
+std::filesystem::path BackupBeside(const std::filesystem::path& file);
+// The backup that a save which did not finish left of the file, or nullopt. `fd`: the file, open (a
+// link's target is looked beside), or -1 to open it here. Not one: the backup of a save under way
+// (it holds the file's lock from its backup to its end), this process's own save's, one beside a
+// name that has no file, and, in a sticky folder that anybody may write, one that belongs to
+// neither the reader, the file's owner nor the folder's owner (anybody may have put it there).
+std::optional<std::filesystem::path> LeftBackupOf(const std::filesystem::path& file, int fd);
+// What a read or a save of such a file is told: that it may be damaged, where its former content
+// is, and how to restore it or keep the file as it is. `shown`: the file as the caller named it.
+std::string UnfinishedSave(const std::filesystem::path& shown, const std::filesystem::path& backup);
 
 // A sequential file as VB's Open ... For Input / Output / Append, Line Input #, Print #, EOF and
 // Close see it. Input reads the whole file when opened; lines end at CR LF, LF or CR. A file that is

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -44,6 +46,11 @@ protected:
         std::ofstream(p, std::ios::binary) << text;
     }
     static std::string Read(const std::filesystem::path& p) { return ReadFileBytes(p, kMaxTextFileSize); }
+    // The bytes as they are, read without the program's reader (which waits for a save under way).
+    static std::string RawBytes(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     std::filesystem::path C(const std::string& rest) { return ToNative("C:\\" + rest); }
 };
 
@@ -989,7 +996,8 @@ TEST_F(FilesTest, AnInPlaceSaveCutShortLeavesTheOldTextRecoverableAndNamed) {
         EXPECT_EQ(ReadFileBytes(backup, kMaxTextFileSize), oldText);
         EXPECT_EQ(GetAttr("C:\\Src\\frmMain.frm.before-unfinished-save") & vbHidden, 0);
         const auto damaged = ReadBoundedFile(backup, kMaxTextFileSize).bytes.size(); // read as it is
-        // Every read and save of the file names the backup, through any of its paths.
+        // Every read and save of the file names the backup, through the name the save used or a
+        // symbolic link to it (its other hard link does not show it).
         EXPECT_EQ(Told([&] { ReadFileBytes(file, kMaxTextFileSize); }), "error 75: " + named);
         EXPECT_EQ(Told([&] { ReadProjectFile("C:\\Src\\frmMain.frm", "a project file"); }),
                   "error 75: " + named);
@@ -1051,7 +1059,7 @@ TEST_F(FilesTest, SavesOfAFileWrittenInPlaceTakeTurns) {
     ::usleep(300000);
     int status = 0;
     EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << "the second save waits";
-    EXPECT_EQ(Read(file), "b");
+    EXPECT_EQ(RawBytes(file), "b");
     (void)!::write(go[1], "x", 1);
     ::close(go[1]);
     ASSERT_EQ(::waitpid(first, &status, 0), first);
@@ -1060,6 +1068,191 @@ TEST_F(FilesTest, SavesOfAFileWrittenInPlaceTakeTurns) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(Read(file), "second");
     EXPECT_FALSE(std::filesystem::exists(C("Src\\b.bas.before-unfinished-save")));
+}
+
+// A read of a file waits for a save of it in place under way in another program, through any of
+// its names, and then reads the whole new text. A program's read of a file it is saving itself
+// does not wait.
+TEST_F(FilesTest, AReadWaitsForAnotherProgramsSaveOfTheFileButNotForItsOwn) {
+    const auto file = C("Src\\b.bas");
+    const auto other = C("Src\\Sub\\b.bas");
+    std::filesystem::create_hard_link(file, other);
+    {
+        AtomicWriteBatch batch;
+        batch.Add(file, "own");
+        EXPECT_EQ(win::testing::InChild([&] { return Read(other); }), "b");
+        batch.Commit();
+    }
+    EXPECT_EQ(Read(other), "own");
+
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const std::string saved(5000, 's');
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+        ::close(ready[0]);
+        ::close(go[1]);
+        try {
+            AtomicWriteBatch batch;
+            batch.Add(file, saved);
+            (void)!::write(ready[1], "x", 1);
+            char byte = 0;
+            (void)!::read(go[0], &byte, 1);
+            batch.Commit();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    auto reader =
+        std::async(std::launch::async, [&] { return win::testing::InChild([&] { return Read(other); }); });
+    EXPECT_EQ(reader.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the read waits";
+    (void)!::write(go[1], "x", 1);
+    ::close(go[1]);
+    EXPECT_EQ(reader.get(), saved);
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// What `work` answers (as win::testing::InChild tells it), run in a child process as the user, in
+// the given groups.
+std::string AsUser(uid_t user, const std::vector<gid_t>& groups, const std::function<std::string()>& work) {
+    return win::testing::InChild([&]() -> std::string {
+        if (::setgroups(groups.size(), groups.data()) != 0 ||
+            ::setgid(groups.empty() ? user : groups[0]) != 0 || ::setuid(user) != 0)
+            return "could not become user " + std::to_string(user);
+        return work();
+    });
+}
+
+// A member of a group-shared folder saves another member's file in place and is stopped before the
+// commit: the backup it leaves has the file's group and permission bits, so the file's owner can
+// read it and copy it back, and nobody who could not read the file can read it.
+TEST_F(FilesTest, TheBackupOfAnotherUsersFileIsReadableByWhoeverMayReadTheFile) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running as other users needs root";
+    constexpr uid_t owner = 1234, saver = 1235, stranger = 1236;
+    constexpr gid_t team = 4242, otherTeam = 4343;
+    fs::create_directories(C("Team"));
+    ASSERT_EQ(::chown(C("Team").c_str(), 0, team), 0);
+    ASSERT_EQ(::chmod(C("Team").c_str(), 02775), 0);
+    const auto file = C("Team\\frmMain.frm");
+    const auto backup = C("Team\\frmMain.frm.before-unfinished-save");
+    struct Case {
+        gid_t group;
+        mode_t mode;
+        gid_t backupGroup;
+        mode_t backupMode;
+        bool strangerReads;
+    } cases[] = {
+        {team, 0664, team, 0664, true},
+        {team, 0660, team, 0660, false},
+        // The saver is not in the file's group, and writes it as one of the others: the backup's
+        // group, the saver's, gets nothing.
+        {otherTeam, 0666, team, 0606, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Write(file, "old form");
+        ASSERT_EQ(::chown(file.c_str(), owner, c.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        EXPECT_EQ(AsUser(saver, {team},
+                         [&]() -> std::string {
+                             AtomicWriteBatch batch;
+                             batch.Add(file, "new form");
+                             ::_exit(0); // gone before its commit, as if killed
+                         }),
+                  "");
+        struct stat info {};
+        ASSERT_EQ(::stat(backup.c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, c.backupGroup);
+        EXPECT_EQ(info.st_mode & 07777, c.backupMode);
+        EXPECT_EQ(AsUser(owner, {c.group}, [&] { return ReadFileBytes(backup, 100); }), "old form");
+        const auto strangerReads = AsUser(stranger, {stranger}, [&] { return ReadFileBytes(backup, 100); });
+        EXPECT_EQ(strangerReads.substr(0, 8), c.strangerReads ? "old form" : "error 75") << strangerReads;
+        fs::remove(backup);
+    }
+}
+
+// In a sticky folder that anybody may write, a backup beside a file counts only when it belongs to
+// the reader, the file's owner or the folder's owner: one planted by anybody else is never offered
+// as the text to restore, and blocks neither reads nor saves. A backup beside a name that has no
+// file blocks nothing.
+TEST_F(FilesTest, OnlyABackupOfTheFilesOwnersOrTheFoldersCounts) {
+    namespace fs = std::filesystem;
+    fs::create_directories(C("Shared"));
+    ASSERT_EQ(::chmod(C("Shared").c_str(), 01777), 0);
+    const uid_t me = ::geteuid();
+    const uid_t another = me == 0 ? 65534 : me; // without root every file is the reader's own
+    auto plant = [&](const char* name, uid_t by) {
+        Write(C(name), "planted text");
+        ASSERT_EQ(::lchown(C(name).c_str(), by, static_cast<gid_t>(-1)), 0);
+    };
+    struct Case {
+        const char* file; // "" for none
+        uid_t fileOwner;
+        uid_t backupOwner;
+        bool linked; // saved in place
+        bool counts;
+    } cases[] = {
+        {"Shared\\settings.reg", me, another, false, another == me},
+        {"Shared\\settings.reg", me, another, true, another == me},
+        {"Shared\\settings.reg", another, another, false, true},
+        {"Shared\\settings.reg", me, me, false, true},
+        {"", me, me, false, false},
+        {"", me, another, false, false},
+    };
+    const auto file = C("Shared\\settings.reg");
+    const auto backup = C("Shared\\settings.reg.before-unfinished-save");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.fileOwner) + ", backup of " +
+                     std::to_string(c.backupOwner) + (c.linked ? ", linked" : ""));
+        if (*c.file) {
+            Write(file, "REGEDIT4\r\n");
+            ASSERT_EQ(::chown(file.c_str(), c.fileOwner, static_cast<gid_t>(-1)), 0);
+            if (c.linked)
+                fs::create_hard_link(file, C("Src\\settings.reg"));
+        }
+        plant("Shared\\settings.reg.before-unfinished-save", c.backupOwner);
+        const bool exists = *c.file != '\0';
+        const auto read = Told([&] { ReadFileBytes(file, 100); });
+        const auto saved = Told([&] { WriteFileAtomic(file, "saved"); });
+        if (c.counts) {
+            EXPECT_NE(read.find("did not finish"), std::string::npos) << read;
+            EXPECT_NE(saved.find("did not finish"), std::string::npos) << saved;
+        } else {
+            EXPECT_EQ(read.substr(0, 8), exists ? "no error" : "error 53") << read;
+            EXPECT_EQ(saved, "no error");
+            EXPECT_EQ(RawBytes(file), "saved");
+        }
+        fs::remove(file);
+        fs::remove(backup);
+        fs::remove(C("Src\\settings.reg"));
+    }
+    // Only the planted file's owner may replace it there: a save in place by another user who is
+    // not root is refused, naming it, and the file is left as it was.
+    if (me != 0)
+        return;
+    Write(file, "REGEDIT4\r\n");
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    fs::create_hard_link(file, C("Shared\\other.reg"));
+    plant("Shared\\settings.reg.before-unfinished-save", 1234);
+    EXPECT_EQ(AsOrdinaryUser([&] { return Read(file); }), "REGEDIT4\r\n");
+    EXPECT_EQ(AsOrdinaryUser([&] { return Saving(file, "saved"); }),
+              "error 75: cannot write C:\\Shared\\settings.reg: the name of its backup, "
+              "C:\\Shared\\settings.reg.before-unfinished-save, is taken by a file of another user");
+    EXPECT_EQ(RawBytes(file), "REGEDIT4\r\n");
+    EXPECT_EQ(NamesIn(C("Shared")),
+              (std::vector<std::string>{"other.reg", "settings.reg", "settings.reg.before-unfinished-save"}));
 }
 
 // A save's temporary is private until it has the file's owner and mode: another user cannot read
@@ -1249,6 +1442,20 @@ TEST_F(FilesTest, AnOwnerReplacesTheirReadOnlyFileOfTwoNames) {
         ASSERT_EQ(::stat(C("Work\\Module1.bas").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, c.bits) << c.text;
         EXPECT_EQ(info.st_nlink, 2u);
+    }
+    // A write that fails (here at a limit on file sizes) puts back the old text and the mode it had
+    // before it was made writable for the write.
+    EXPECT_EQ(AsOrdinaryUser([&] {
+                  ::signal(SIGXFSZ, SIG_IGN);
+                  const struct rlimit limit { 4096, 4096 };
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                  return Saving(C("Work\\Module1.bas"), std::string(10000, 'x'), WriteMode::Writable);
+              }),
+              "error 75: cannot write C:\\Work\\Module1.bas: File too large");
+    {
+        struct stat info {};
+        ASSERT_EQ(::stat(C("Work\\Module1.bas").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0444u) << "the former mode put back";
     }
     // One who may neither write it nor make it writable is refused before any backup is made.
     if (::geteuid() == 0) {

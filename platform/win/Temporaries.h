@@ -15,7 +15,6 @@
 // not changed for a day; a writer keeps its temporary for seconds, not days.
 #include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,20 +22,6 @@ namespace win {
 
 // A new temporary's path beside the file, unique to this process and call.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& file, std::string_view purpose);
-
-// The backup of a file that a save writes in place (see WriteFileAtomic): beside it, named
-// "<name>.before-unfinished-save" and not hidden, so that one a save left is seen. It holds the
-// file's former content while the save runs, and is removed when it ends; one that stays is never
-// swept away, since it may hold the only whole copy. A long name is shortened in it, and told apart
-// from others that start alike by a hash of the whole name.
-std::filesystem::path BackupBeside(const std::filesystem::path& file);
-// The backup that a save which did not finish left of the file, or nullopt. `fd`: the file, open (a
-// link's target is looked beside), or -1 to open it here. A save under way holds a lock of the file
-// from its backup to its end: its backup is not one left behind.
-std::optional<std::filesystem::path> LeftBackupOf(const std::filesystem::path& file, int fd);
-// What a read or a save of such a file is told: that it may be damaged, where its former content
-// is, and how to restore it or keep the file as it is. `shown`: the file as the caller named it.
-std::string UnfinishedSave(const std::filesystem::path& shown, const std::filesystem::path& backup);
 
 // Who made the temporary of a file name.
 struct TemporaryMaker {
