@@ -281,7 +281,9 @@ std::vector<Message> MailStore::List(const fs::path& folder) const {
             message.size = entry.file_size(entryError);
             if (entryError)
                 continue; // gone since the folder was read
-            message.unread = MaildirName::Of(message.file).flags.find('S') == std::string::npos;
+            const std::string flags = MaildirName::Of(message.file).flags;
+            message.unread = flags.find('S') == std::string::npos;
+            message.flagged = flags.find('F') != std::string::npos;
             messages.push_back(std::move(message));
         }
     }
@@ -303,6 +305,7 @@ void MailStore::Load(Message& message) const {
     read.file = std::move(message.file);
     read.size = message.size;
     read.unread = message.unread;
+    read.flagged = message.flagged;
     read.loaded = true;
     message = std::move(read);
 }
@@ -315,10 +318,20 @@ std::vector<Message> MailStore::Messages(const fs::path& folder) const {
 }
 
 void MailStore::SetUnread(Message& message, bool unread) const {
+    SetFlag(message, 'S', !unread);
+    message.unread = unread;
+}
+
+void MailStore::SetFlagged(Message& message, bool flagged) const {
+    SetFlag(message, 'F', flagged);
+    message.flagged = flagged;
+}
+
+void MailStore::SetFlag(Message& message, char flag, bool on) const {
     MaildirName name = MaildirName::Of(message.file);
-    std::erase(name.flags, 'S');
-    if (!unread) {
-        name.flags += 'S';
+    std::erase(name.flags, flag);
+    if (on) {
+        name.flags += flag;
         std::sort(name.flags.begin(), name.flags.end());
     }
     const fs::path target = message.file.parent_path().parent_path() / "cur" / name.Text();
@@ -327,7 +340,6 @@ void MailStore::SetUnread(Message& message, bool unread) const {
     else if (std::error_code ec; !fs::exists(message.file, ec))
         RaiseFileError(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory), message.file);
     message.file = target;
-    message.unread = unread;
 }
 
 fs::path MailStore::Deliver(const fs::path& folder, std::string_view bytes) const {

@@ -7,8 +7,10 @@
 //
 // Messages are RFC 5322 / MIME files, read and written with GMime. A message is unread until its
 // file name carries the Maildir flag "S" (":2,S"); marking it read moves it from new/ to cur/ with
-// that flag, as a Maildir reader does. A folder's messages come in the order of their file names,
-// which start with the delivery time, so the order is stable while nothing is delivered.
+// that flag, as a Maildir reader does. The Maildir flag "F" marks a message flagged (for follow-up);
+// it is set and cleared the same way, and says nothing about whether the message was read. A folder's
+// messages come in the order of their file names, which start with the delivery time, so the order is stable
+// while nothing is delivered.
 //
 // Sending writes the message to Outbox/tmp/ and renames it into Outbox/new/. When a sendmail program
 // is configured (registry value HKCU\Software\Tamsik\Mail "Sendmail", a program path), the message is
@@ -63,6 +65,7 @@ struct Message {
     std::string senderName;
     std::string senderAddress;
     bool unread{true};
+    bool flagged{false};                 // the Maildir flag "F"
     std::vector<Attachment> attachments; // the parts that name a file, decoded
 };
 
@@ -97,6 +100,8 @@ public:
     // Sets or clears the seen flag; the message's file name changes, and `message.file` follows it.
     // 53 when the file is no longer where it was listed (another reader moved it).
     void SetUnread(Message& message, bool unread) const;
+    // Sets or clears the flag "F" as SetUnread does the seen flag (one rename; 53 the same way).
+    void SetFlagged(Message& message, bool flagged) const;
     // Delivers a message into a folder's new/ (tests and the outbox use it).
     std::filesystem::path Deliver(const std::filesystem::path& folder, std::string_view bytes) const;
 
@@ -108,6 +113,10 @@ public:
     static std::string Compose(const Outgoing& mail, std::string_view from);
 
 private:
+    // Sets or clears one flag letter: one rename into cur/, or a check that the file is still there
+    // when its name stays.
+    void SetFlag(Message& message, char flag, bool on) const;
+
     std::filesystem::path m_root;
 };
 

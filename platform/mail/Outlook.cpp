@@ -18,6 +18,7 @@ namespace {
 
 constexpr long olFolderInbox = 6;
 constexpr long olMailItem = 0;
+constexpr std::int32_t olFlagMarked = 2;
 
 vb::Variant Ref(std::shared_ptr<com::Dispatch> object) {
     return vb::Variant(vb::ObjectRef(std::move(object)));
@@ -104,6 +105,16 @@ public:
             [this](const vb::Variant& value) {
                 if (m_received)
                     m_store->SetUnread(*m_received, vb::CBool(value));
+            });
+        DeclareProperty(
+            "FlagStatus",
+            [this] { return std::int32_t{m_received && m_received->flagged ? olFlagMarked : 0}; },
+            [this](const vb::Variant& value) {
+                const long status = vb::CLng(value);
+                if (status < 0 || status > olFlagMarked)
+                    vb::Raise(vb::err::InvalidProcedureCall);
+                if (m_received)
+                    m_store->SetFlagged(*m_received, status == olFlagMarked);
             });
         DeclareProperty("Size", [this] {
             const std::uintmax_t size = m_received ? m_received->size : 0;
