@@ -13,9 +13,11 @@
 
 #include "builder/TestBuilder.h"
 #include "builder/TestWindow.h"
+#include "builder/VBProjectFile.h"
 #include "builder/frmBuilder.h"
 #include "platform/com/CreateObject.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/GuidReader.h"
 #include "platform/mail/MailStore.h"
 #include "platform/mail/Outlook.h"
 #include "platform/tools/vb6ide/RunProgram.h"
@@ -561,6 +563,55 @@ TEST_F(MailRequestsTest, SeveralWatchersServeEachRequestOnce) {
     EXPECT_EQ(Unread(), std::vector<bool>(6, false));
 }
 
+// A request left taken by a watcher that stopped while serving it (unread and flagged) is answered,
+// once, as interrupted by the next watcher that starts; the looks pass it over and serve the rest.
+TEST_F(MailRequestsTest, ARequestLeftTakenIsAnsweredOnceAsInterrupted) {
+    store.Deliver(builder, Request("BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "bob@example.org"));
+    auto left = store.List(builder);
+    store.SetFlagged(left[0], true);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"get c:\\src\\tool\\tool.vbp"}));
+    for (int start = 0; start < 2; ++start)
+        MailRequests(host, options).AnswerInterrupted(application, nameSpace);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(host.calls.size(), 1u) << "the interrupted request is not served again";
+    const auto sent = Outbox();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].message.subject, "Your request was interrupted.");
+    EXPECT_NE(sent[1].raw.find("To: ann@example.org"), std::string::npos) << sent[1].raw;
+    EXPECT_EQ(sent[1].message.body,
+              "This is the Plindor auto-response\r\nYour project request was unsuccesfull"
+              "\r\n\r\nReason : Plindor stopped while it served your request\r\n\r\n"
+              "Please send your request again.\r\n\r\n");
+    EXPECT_EQ(Unread(), (std::vector<bool>{false, false}));
+    for (const auto& message : store.List(builder))
+        EXPECT_FALSE(message.flagged) << message.file;
+    EXPECT_EQ(host.log.back(), "Email Request from ann@example.org was interrupted: answered so");
+}
+
+// A watcher that starts while another serves a request cannot tell it from an interrupted one: it
+// answers it as interrupted, and the serving watcher, finding it answered, sends nothing.
+TEST_F(MailRequestsTest, AWatcherStartingDuringARequestLeavesItOneReply) {
+    class Serving : public FakeHost {
+    public:
+        std::function<void()> whileServing;
+        bool GetLatestVersion(const std::string& project) override {
+            if (auto next = std::exchange(whileServing, nullptr))
+                next();
+            return FakeHost::GetLatestVersion(project);
+        }
+    } serving;
+    serving.whileServing = [&] { MailRequests(host, options).AnswerInterrupted(application, nameSpace); };
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
+    ASSERT_TRUE(MailRequests(serving, options).Tick(application, nameSpace));
+    const auto sent = Outbox();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].message.subject, "Your request was interrupted.");
+    EXPECT_EQ(serving.log.back(), "Email Request from ann@example.org was answered by another watcher");
+    EXPECT_EQ(Unread(), std::vector<bool>{false});
+}
+
 // The window's look at the inbox when another reader takes a request during the look: the look
 // passes it over and ends as usual (Build enabled, the normal pointer, the timer on).
 class MailWindowTest : public builder_test::WindowTest {};
@@ -600,6 +651,75 @@ TEST_F(MailWindowTest, ARequestTakenByAnotherReaderDuringTheLookIsPassedOver) {
                                                                   << log;
     for (const auto& message : store.Messages(folder))
         EXPECT_FALSE(message.unread) << message.file;
+}
+
+// A build manager killed while it builds a request: the next one that watches the inbox answers the
+// request, once, that it was interrupted.
+TEST_F(MailWindowTest, ARequestWhoseBuildManagerWasKilledIsAnsweredByTheNext) {
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    const auto store = mail::MailStore::OfMachine();
+    const auto folder = store.CreateFolder({"Inbox", "Builder"});
+    std::ofstream(folder / "new" / "1.request.eml", std::ios::binary)
+        << "From: Ann <ann@example.org>\r\nSubject: build request\r\n\r\n"
+           "BUILD,PROJECT C:\\Work\\vb6\\DemoLib\\DemoLib.vbp,\r\n";
+    // The VB program kills the build manager that started it.
+    const auto vb = machine.DriveC() / "VB" / "vb6ide.exe";
+    std::filesystem::create_directories(vb.parent_path());
+    std::ofstream(vb) << "#!/bin/sh\nkill -9 $PPID\n";
+    std::filesystem::permissions(vb, std::filesystem::perms::owner_all);
+    const std::vector<std::string> watch = {"--answer", "OK",   "Demo.bpf",     "--answer",
+                                            "No",       "--do", "watch inbox 1"};
+    const auto killed =
+        vb6ide::test::RunProgram(PLINDOR_PROGRAM, watch, machine.DriveC() / "Work" / "builder");
+    EXPECT_NE(killed.exitCode, 0) << killed.output;
+    EXPECT_FALSE(std::filesystem::exists(store.Root() / "Outbox")) << "nothing was sent";
+    ASSERT_TRUE(store.List(folder).at(0).unread);
+    for (int run = 0; run < 2; ++run) {
+        const auto next =
+            vb6ide::test::RunProgram(PLINDOR_PROGRAM, watch, machine.DriveC() / "Work" / "builder");
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+    }
+    const auto replies = store.Messages(store.Root() / "Outbox");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].subject, "Your request was interrupted.");
+    EXPECT_FALSE(store.List(folder).at(0).unread);
+}
+
+// A request served by the compiler itself (the development environment's program at C:\VB).
+class MailBuildTest : public MailWindowTest {
+protected:
+    void SetUp() override {
+        MailWindowTest::SetUp();
+        std::filesystem::create_directories(machine.DriveC() / "VB");
+        std::filesystem::create_symlink(VB6IDE_PROGRAM, machine.DriveC() / "VB" / "vb6ide.exe");
+        com::RegisterGuidReader();
+        mail::RegisterOutlookAutomation();
+        RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    }
+};
+
+// A project whose ExeName32 leads out of the output folder: the compiler writes the file there by
+// its name alone, and the reply attaches that file, never the one the path names.
+TEST_F(MailBuildTest, TheReplyAttachesTheFileTheBuildWrote) {
+    const std::string project = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+    ASSERT_EQ(SetVBPValue(project, "ExeName32", "\"..\\..\\secret.txt\""), 0);
+    WriteFile("C:\\Work\\secret.txt", "TOP SECRET of the build machine");
+    const auto store = mail::MailStore::OfMachine();
+    store.Deliver(store.CreateFolder({"Inbox", "Builder"}),
+                  "From: ann@example.org\r\nSubject: build request\r\n\r\n"
+                  "BUILD,PROJECT ..\\vb6\\demolib\\demolib.vbp,\r\n");
+    auto& window = ui::Default<frmBuilder>();
+    window.Show(ui::vbModeless);
+    window.LoadProject("Demo.bpf");
+    window.mnuToolsInBox_Click();
+    window.tmrOutlook_Timer();
+    const auto replies = store.Messages(store.Root() / "Outbox");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].subject, "Your Build was successfull.");
+    ASSERT_EQ(replies[0].attachments.size(), 1u);
+    EXPECT_EQ(replies[0].attachments[0].name, "secret.txt");
+    EXPECT_EQ(replies[0].attachments[0].bytes, ReadFile("C:\\Work\\vb6\\bin\\secret.txt"));
+    EXPECT_EQ(replies[0].attachments[0].bytes.find("TOP SECRET"), std::string::npos);
 }
 
 // Three programs started at once on one inbox: every request is answered once, and none stops.
