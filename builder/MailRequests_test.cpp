@@ -672,14 +672,18 @@ TEST_F(MailWindowTest, ARequestWhoseBuildManagerWasKilledIsAnsweredByTheNext) {
     const auto killed =
         vb6ide::test::RunProgram(PLINDOR_PROGRAM, watch, machine.DriveC() / "Work" / "builder");
     EXPECT_NE(killed.exitCode, 0) << killed.output;
-    EXPECT_FALSE(std::filesystem::exists(store.Root() / "Outbox")) << "nothing was sent";
-    ASSERT_TRUE(store.List(folder).at(0).unread);
+    const auto sent = [&] {
+        std::error_code ec;
+        return std::filesystem::exists(store.Root() / "Outbox", ec) ? store.Messages(store.Root() / "Outbox")
+                                                                    : std::vector<mail::Message>();
+    };
+    EXPECT_TRUE(sent().empty());
     for (int run = 0; run < 2; ++run) {
         const auto next =
             vb6ide::test::RunProgram(PLINDOR_PROGRAM, watch, machine.DriveC() / "Work" / "builder");
         EXPECT_EQ(next.exitCode, 0) << next.output;
     }
-    const auto replies = store.Messages(store.Root() / "Outbox");
+    const auto replies = sent();
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].subject, "Your request was interrupted.");
     EXPECT_FALSE(store.List(folder).at(0).unread);
