@@ -104,6 +104,16 @@ std::string_view LastName(std::string_view path) {
     return win::FileNameOf(path);
 }
 
+// The largest mail read, in bytes: below the largest size an item tells (clsOptions).
+std::int64_t SizeLimit(const clsOptions& options) {
+    return std::int64_t{1024} * options.MailSizeLimit();
+}
+
+// A request's subject, compared as it arrived.
+bool IsRequestSubject(const vb::Variant& subject) {
+    return vb::LCase(vb::CStr(subject)) == "build request";
+}
+
 // The store's answer for a mail that another reader moved since the folder was listed.
 bool TakenByAnother(const vb::Error& error) {
     return error.Number() == vb::err::FileNotFound;
@@ -205,8 +215,7 @@ bool MailRequests::Tick(const vb::ObjectRef& application, const vb::ObjectRef& n
         Status("Idle");
         return false;
     }
-    // Both in bytes: the limit is below the largest size an item tells (clsOptions).
-    const std::int64_t limit = std::int64_t{1024} * m_options.MailSizeLimit();
+    const std::int64_t limit = SizeLimit(m_options);
     for (long position = 1; position <= count; ++position) {
         vb::ObjectRef item;
         try {
@@ -222,7 +231,7 @@ bool MailRequests::Tick(const vb::ObjectRef& application, const vb::ObjectRef& n
                         " KB");
                 continue;
             }
-            if (vb::LCase(vb::CStr(Get(item, "Subject"))) != "build request")
+            if (!IsRequestSubject(Get(item, "Subject")))
                 continue;
         } catch (const vb::Error& error) {
             if (!TakenByAnother(error))
@@ -416,12 +425,11 @@ void MailRequests::Handle(const vb::ObjectRef& application, const vb::ObjectRef&
     }
     // Marked answered before the reply goes, so that a request that another watcher answered as
     // interrupted meanwhile gets no second reply.
+    outcome.answered = true; // no error mail either
     if (!MarkAnswered(item, "Email Request from " + sender)) {
         Log("Email Request from " + sender + " was answered by another watcher");
-        outcome.answered = true;
         return;
     }
-    outcome.answered = true;
     Call(outcome.reply, "Send");
     Log("Email Request from " + sender + " answered: " + subject);
 }
@@ -435,11 +443,14 @@ void MailRequests::AnswerInterrupted(const vb::ObjectRef& application, const vb:
     } catch (const vb::Error&) {
         return; // the first look says why
     }
+    const std::int64_t limit = SizeLimit(m_options);
     for (long position = 1; position <= count; ++position) {
         std::string sender;
         try {
+            // Only what a look would have taken: an unread request within the size limit, flagged.
             const auto item = Call(items, "Item", {vb::Variant(position)}).Object();
-            if (!vb::CBool(Get(item, "UnRead")) || vb::CLng(Get(item, "FlagStatus")) != olFlagMarked)
+            if (!vb::CBool(Get(item, "UnRead")) || vb::CLng(Get(item, "FlagStatus")) != olFlagMarked ||
+                vb::CLng(Get(item, "Size")) > limit || !IsRequestSubject(Get(item, "Subject")))
                 continue;
             sender = vb::CStr(Get(item, "SenderEmailAddress"));
             const std::string what = "Email Request from " + sender;

@@ -568,8 +568,13 @@ TEST_F(MailRequestsTest, SeveralWatchersServeEachRequestOnce) {
 TEST_F(MailRequestsTest, ARequestLeftTakenIsAnsweredOnceAsInterrupted) {
     store.Deliver(builder, Request("BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
     store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "bob@example.org"));
+    // Mails that no look takes, flagged by a person: another subject, and one over the size limit.
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "ann@example.org", "Lunch?"));
+    store.Deliver(builder, Request(std::string(2048, 'x') + ","));
+    options.SetMailSizeLimit(1);
     auto left = store.List(builder);
-    store.SetFlagged(left[0], true);
+    for (const std::size_t flagged : {0, 2, 3})
+        store.SetFlagged(left[flagged], true);
     ASSERT_TRUE(Tick());
     EXPECT_EQ(host.calls, (std::vector<std::string>{"get c:\\src\\tool\\tool.vbp"}));
     for (int start = 0; start < 2; ++start)
@@ -584,9 +589,11 @@ TEST_F(MailRequestsTest, ARequestLeftTakenIsAnsweredOnceAsInterrupted) {
               "This is the Plindor auto-response\r\nYour project request was unsuccesfull"
               "\r\n\r\nReason : Plindor stopped while it served your request\r\n\r\n"
               "Please send your request again.\r\n\r\n");
-    EXPECT_EQ(Unread(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(Unread(), (std::vector<bool>{false, false, true, true}));
+    std::vector<bool> flagged;
     for (const auto& message : store.List(builder))
-        EXPECT_FALSE(message.flagged) << message.file;
+        flagged.push_back(message.flagged);
+    EXPECT_EQ(flagged, (std::vector<bool>{false, false, true, true}));
     EXPECT_EQ(host.log.back(), "Email Request from ann@example.org was interrupted: answered so");
 }
 
