@@ -114,9 +114,10 @@ bool IsRequestSubject(const vb::Variant& subject) {
     return vb::LCase(vb::CStr(subject)) == "build request";
 }
 
-// The store's answer for a mail that another reader moved since the folder was listed.
+// The store's answers for a mail that another reader moved since the folder was listed, or holds
+// while it serves it (a let of FlagStatus olFlagMarked).
 bool TakenByAnother(const vb::Error& error) {
-    return error.Number() == vb::err::FileNotFound;
+    return error.Number() == vb::err::FileNotFound || error.Number() == vb::err::PermissionDenied;
 }
 
 } // namespace
@@ -423,8 +424,8 @@ void MailRequests::Handle(const vb::ObjectRef& application, const vb::ObjectRef&
             Log("Email reply to " + sender + " goes without its attachment: " + error.Description());
         }
     }
-    // Marked answered before the reply goes, so that a request that another watcher answered as
-    // interrupted meanwhile gets no second reply.
+    // Marked answered before the reply goes: a run stopped between the two sends no reply rather than
+    // two (see the header).
     outcome.answered = true; // no error mail either
     if (!MarkAnswered(item, "Email Request from " + sender)) {
         Log("Email Request from " + sender + " was answered by another watcher");
@@ -448,13 +449,15 @@ void MailRequests::AnswerInterrupted(const vb::ObjectRef& application, const vb:
         std::string sender;
         try {
             // Only what a look would have taken: an unread request within the size limit, flagged.
+            // The item holds the request from Take until it goes.
             const auto item = Call(items, "Item", {vb::Variant(position)}).Object();
             if (!vb::CBool(Get(item, "UnRead")) || vb::CLng(Get(item, "FlagStatus")) != olFlagMarked ||
                 vb::CLng(Get(item, "Size")) > limit || !IsRequestSubject(Get(item, "Subject")))
                 continue;
             sender = vb::CStr(Get(item, "SenderEmailAddress"));
             const std::string what = "Email Request from " + sender;
-            if (!MarkAnswered(item, what))
+            // Taken again, held until answered: a request that a live watcher holds is left to it.
+            if (!Take(item, what) || !MarkAnswered(item, what))
                 continue;
             if (!m_options.IsAllowedSender(sender)) {
                 Log("Ignored Email Request from " + sender + ": the sender is not allowed");

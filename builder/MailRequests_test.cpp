@@ -3,8 +3,10 @@
 #include "builder/MailRequests.h"
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -597,9 +599,9 @@ TEST_F(MailRequestsTest, ARequestLeftTakenIsAnsweredOnceAsInterrupted) {
     EXPECT_EQ(host.log.back(), "Email Request from ann@example.org was interrupted: answered so");
 }
 
-// A watcher that starts while another serves a request cannot tell it from an interrupted one: it
-// answers it as interrupted, and the serving watcher, finding it answered, sends nothing.
-TEST_F(MailRequestsTest, AWatcherStartingDuringARequestLeavesItOneReply) {
+// A watcher that starts while another serves a request finds it held: it leaves it to the watcher
+// that serves it, whose reply is the only one.
+TEST_F(MailRequestsTest, AWatcherStartingDuringARequestLeavesItToItsServer) {
     class Serving : public FakeHost {
     public:
         std::function<void()> whileServing;
@@ -614,9 +616,11 @@ TEST_F(MailRequestsTest, AWatcherStartingDuringARequestLeavesItOneReply) {
     ASSERT_TRUE(MailRequests(serving, options).Tick(application, nameSpace));
     const auto sent = Outbox();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].message.subject, "Your request was interrupted.");
-    EXPECT_EQ(serving.log.back(), "Email Request from ann@example.org was answered by another watcher");
+    EXPECT_EQ(sent[0].message.subject, "Plindor GET succeeded.");
+    EXPECT_TRUE(host.log.empty()) << host.log.front();
+    EXPECT_EQ(serving.log.back(), "Email Request from ann@example.org answered: Plindor GET succeeded.");
     EXPECT_EQ(Unread(), std::vector<bool>{false});
+    EXPECT_FALSE(store.List(builder).at(0).flagged);
 }
 
 // The window's look at the inbox when another reader takes a request during the look: the look
@@ -661,39 +665,98 @@ TEST_F(MailWindowTest, ARequestTakenByAnotherReaderDuringTheLookIsPassedOver) {
 }
 
 // A build manager killed while it builds a request: the next one that watches the inbox answers the
-// request, once, that it was interrupted.
+// request, once, that it was interrupted; also when the VB program it started lives on.
 TEST_F(MailWindowTest, ARequestWhoseBuildManagerWasKilledIsAnsweredByTheNext) {
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    const auto store = mail::MailStore::OfMachine();
+    const auto folder = store.CreateFolder({"Inbox", "Builder"});
+    const auto vb = machine.DriveC() / "VB" / "vb6ide.exe";
+    std::filesystem::create_directories(vb.parent_path());
+    const auto lingering = machine.Path() / "vb.pid";
+    struct Case {
+        const char* name;
+        std::string program; // the VB program: it kills the build manager that started it
+    };
+    const Case cases[] = {
+        {"1.request.eml", "#!/bin/sh\nkill -9 $PPID\n"},
+        {"2.request.eml", "#!/bin/sh\necho $$ >" + vb6ide::test::Quote(lingering.string()) +
+                              "\nkill -9 $PPID\nexec sleep 600 </dev/null >/dev/null 2>&1\n"},
+    };
+    const std::vector<std::string> watch = {"--answer", "OK",   "Demo.bpf",     "--answer",
+                                            "No",       "--do", "watch inbox 1"};
+    const auto sent = [&] {
+        std::error_code ec;
+        return std::filesystem::exists(store.Root() / "Outbox", ec) ? store.Messages(store.Root() / "Outbox")
+                                                                    : std::vector<mail::Message>();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        std::filesystem::remove_all(store.Root() / "Outbox");
+        std::ofstream(folder / "new" / c.name, std::ios::binary)
+            << "From: Ann <ann@example.org>\r\nSubject: build request\r\n\r\n"
+               "BUILD,PROJECT C:\\Work\\vb6\\DemoLib\\DemoLib.vbp,\r\n";
+        std::ofstream(vb) << c.program;
+        std::filesystem::permissions(vb, std::filesystem::perms::owner_all);
+        const auto killed =
+            vb6ide::test::RunProgram(PLINDOR_PROGRAM, watch, machine.DriveC() / "Work" / "builder");
+        EXPECT_NE(killed.exitCode, 0) << killed.output;
+        struct Ended { // the VB program that lives on, once the next build managers have run
+            std::filesystem::path pidFile;
+            ~Ended() {
+                std::ifstream in(pidFile);
+                if (pid_t pid = 0; in >> pid && pid > 0)
+                    ::kill(pid, SIGKILL);
+            }
+        } ended{lingering};
+        EXPECT_TRUE(sent().empty());
+        for (int run = 0; run < 2; ++run) {
+            const auto next =
+                vb6ide::test::RunProgram(PLINDOR_PROGRAM, watch, machine.DriveC() / "Work" / "builder");
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+        }
+        const auto replies = sent();
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].subject, "Your request was interrupted.");
+        for (const auto& request : store.List(folder))
+            EXPECT_FALSE(request.unread) << request.file;
+    }
+}
+
+// A build manager that starts while another builds a request (the VB program starts it) leaves the
+// request to the one that builds it: the one reply is the build's.
+TEST_F(MailWindowTest, ABuildManagerStartingDuringABuildLeavesTheRequestToIt) {
     RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
     const auto store = mail::MailStore::OfMachine();
     const auto folder = store.CreateFolder({"Inbox", "Builder"});
     std::ofstream(folder / "new" / "1.request.eml", std::ios::binary)
         << "From: Ann <ann@example.org>\r\nSubject: build request\r\n\r\n"
            "BUILD,PROJECT C:\\Work\\vb6\\DemoLib\\DemoLib.vbp,\r\n";
-    // The VB program kills the build manager that started it.
-    const auto vb = machine.DriveC() / "VB" / "vb6ide.exe";
-    std::filesystem::create_directories(vb.parent_path());
-    std::ofstream(vb) << "#!/bin/sh\nkill -9 $PPID\n";
-    std::filesystem::permissions(vb, std::filesystem::perms::owner_all);
+    const auto work = machine.DriveC() / "Work" / "builder";
     const std::vector<std::string> watch = {"--answer", "OK",   "Demo.bpf",     "--answer",
                                             "No",       "--do", "watch inbox 1"};
-    const auto killed =
-        vb6ide::test::RunProgram(PLINDOR_PROGRAM, watch, machine.DriveC() / "Work" / "builder");
-    EXPECT_NE(killed.exitCode, 0) << killed.output;
-    const auto sent = [&] {
-        std::error_code ec;
-        return std::filesystem::exists(store.Root() / "Outbox", ec) ? store.Messages(store.Root() / "Outbox")
-                                                                    : std::vector<mail::Message>();
-    };
-    EXPECT_TRUE(sent().empty());
-    for (int run = 0; run < 2; ++run) {
-        const auto next =
-            vb6ide::test::RunProgram(PLINDOR_PROGRAM, watch, machine.DriveC() / "Work" / "builder");
-        EXPECT_EQ(next.exitCode, 0) << next.output;
+    const auto vb = machine.DriveC() / "VB" / "vb6ide.exe";
+    const auto next = machine.Path() / "next.txt";
+    std::filesystem::create_directories(vb.parent_path());
+    {
+        using vb6ide::test::Quote;
+        std::ofstream script(vb);
+        script << "#!/bin/sh\n(cd " << Quote(work.string()) << " && exec " << Quote(PLINDOR_PROGRAM);
+        for (const auto& arg : watch)
+            script << " " << Quote(arg);
+        script << ") >" << Quote(next.string()) << " 2>&1 </dev/null\nexec " << Quote(VB6IDE_PROGRAM)
+               << " \"$@\"\n";
     }
-    const auto replies = sent();
-    ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0].subject, "Your request was interrupted.");
-    EXPECT_FALSE(store.List(folder).at(0).unread);
+    std::filesystem::permissions(vb, std::filesystem::perms::owner_all);
+    const auto first = vb6ide::test::RunProgram(PLINDOR_PROGRAM, watch, work);
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_TRUE(std::filesystem::exists(next)) << "the VB program started no build manager";
+    const auto replies = store.Messages(store.Root() / "Outbox");
+    ASSERT_EQ(replies.size(), 1u) << ReadFile("Z:" + next.string());
+    EXPECT_EQ(replies[0].subject, "Your Build was successfull.") << ReadFile("Z:" + next.string());
+    EXPECT_EQ(replies[0].attachments.size(), 1u);
+    const auto request = store.List(folder).at(0);
+    EXPECT_FALSE(request.unread);
+    EXPECT_FALSE(request.flagged);
 }
 
 // A request served by the compiler itself (the development environment's program at C:\VB).

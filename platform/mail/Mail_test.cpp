@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -325,6 +326,28 @@ TEST_F(OutlookTest, AFlagStandsBesideTheReadMarkAndIsSetOnce) {
     EXPECT_VB_ERROR(mail::ErrFileNotFound, other->Let("FlagStatus", vb::Variant(2)));
     EXPECT_VB_ERROR(vb::err::InvalidProcedureCall, request->Let("FlagStatus", vb::Variant(3)));
     EXPECT_TRUE(name().ends_with(":2,S")) << name();
+}
+
+// The first flag of an item holds its message for as long as the item lives, through the renames
+// of its marks: no other item, nor the store, can hold it meanwhile; once the item goes, another can.
+TEST_F(OutlookTest, FlaggingAnItemHoldsItsMessageWhileTheItemLives) {
+    const auto builder = store.CreateFolder({"Inbox", "Builder"});
+    store.Deliver(builder, PlainRequest);
+    const auto item = [&] { return Obj(Obj(Builder()->Get("Items"))->Call("Item", {vb::Variant(1)})); };
+    auto holder = item();
+    holder->Let("FlagStatus", vb::Variant(2));
+    auto other = item();
+    EXPECT_VB_ERROR(mail::ErrPermissionDenied, other->Let("FlagStatus", vb::Variant(2)));
+    EXPECT_TRUE(store.List(builder).at(0).flagged);
+    holder->Let("FlagStatus", vb::Variant(2));
+    holder->Let("UnRead", vb::Variant(false));
+    holder->Let("FlagStatus", vb::Variant(0));
+    EXPECT_VB_ERROR(mail::ErrPermissionDenied, store.Hold(store.List(builder).at(0)));
+    holder.reset();
+    auto moved = store.Hold(store.List(builder).at(0));
+    const mail::MessageHold hold = std::move(moved);
+    EXPECT_VB_ERROR(mail::ErrPermissionDenied, item()->Let("FlagStatus", vb::Variant(2)));
+    EXPECT_VB_ERROR(mail::ErrFileNotFound, other->Let("FlagStatus", vb::Variant(2)));
 }
 
 TEST_F(OutlookTest, AMissingRequestFolderIsAnError) {

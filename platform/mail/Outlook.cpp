@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace mail {
 namespace {
@@ -113,8 +115,15 @@ public:
                 const long status = vb::CLng(value);
                 if (status < 0 || status > olFlagMarked)
                     vb::Raise(vb::err::InvalidProcedureCall);
-                if (m_received)
+                if (!m_received)
+                    return;
+                if (status != olFlagMarked || m_hold) {
                     m_store->SetFlagged(*m_received, status == olFlagMarked);
+                    return;
+                }
+                MessageHold hold = m_store->Hold(*m_received);
+                m_store->SetFlagged(*m_received, true);
+                m_hold = std::move(hold);
             });
         DeclareProperty("Size", [this] {
             const std::uintmax_t size = m_received ? m_received->size : 0;
@@ -154,6 +163,7 @@ private:
 
     std::shared_ptr<MailStore> m_store;
     std::optional<Message> m_received;
+    std::optional<MessageHold> m_hold; // taken by flagging it, kept while this item lives
     Outgoing m_mail;
     bool m_sent{false};
 };

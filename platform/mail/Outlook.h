@@ -16,7 +16,9 @@
 // A received item is read from its file only when Subject, Body or a sender is first asked for:
 // UnRead, FlagStatus and Size cost nothing. When another reader moved the message since Items was
 // read (marked it read, say), those reads and the lets of UnRead and FlagStatus raise 53 (the
-// store's rule, MailStore.h).
+// store's rule, MailStore.h). The first let of FlagStatus 2 on an item holds its message first (the
+// store's Hold), and the item keeps that hold for as long as it lives: while it does, that let on
+// any other item of the message, in this program or another, raises 70 and changes nothing.
 //   Recipients   Add(name) -> Recipient (Name); Count; Item(position); Remove(position)
 //   Attachments  Add(path): reads the file at once (53 when it cannot be read or is not a regular
 //                file, never waiting on a pipe; 7 naming it when it is larger than
