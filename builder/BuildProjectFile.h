@@ -25,6 +25,9 @@
 // the end without "=", a Boolean that is not one, and a queue line that is not a project's row ("*"
 // or not, a path ending in ".vbp", and after a "," nothing or such a path). A file none of whose
 // lines has a known key is no build project (Recognised is false): an empty file, or any other kind.
+//
+// A UTF-8 byte order mark in front of the first line is not part of it (ByteOrderMark); the file is
+// written with the mark when the project read had one.
 #include <array>
 #include <string>
 #include <string_view>
@@ -66,6 +69,8 @@ struct BuildProject {
     bool HasBuildDir{false};
     // Whether any line had a known key; the lines passed over.
     bool Recognised{false};
+    // Whether the file begins with a UTF-8 byte order mark.
+    bool ByteOrderMark{false};
     std::vector<LineProblem> Problems;
 };
 

@@ -18,9 +18,11 @@ const std::string kCanonical = "project=c:\\src\\core\\core.vbp\r\n"
                                "version=1.2.3\r\n";
 
 TEST(BuildProjectFile, WrittenFileReadsBackByteForByte) {
+    // A byte order mark in front stays in front.
     for (const std::string& text :
-         {kCanonical, std::string("breakonerror=False\r\nchangerefs=True\r\nbuilddir=\r\nbreakcompat=True\r\n"
-                                  "getonbuild=False\r\nversion=\r\n")}) {
+         {kCanonical, "\xEF\xBB\xBF" + kCanonical,
+          std::string("breakonerror=False\r\nchangerefs=True\r\nbuilddir=\r\nbreakcompat=True\r\n"
+                      "getonbuild=False\r\nversion=\r\n")}) {
         const auto read = ReadBuildProject(text, {});
         EXPECT_EQ(WriteBuildProject(read), text);
     }
@@ -63,6 +65,10 @@ TEST(BuildProjectFile, ReaderRules) {
          {},
          {{true, "c:\\a.vbp", "c:\\b.vbp"}}},
         {"unknown keys are ignored", "colour=red\r\nproject=c:\\a.vbp\r\n", {"c:\\a.vbp"}, {}},
+        {"a byte order mark in front is not part of the first key",
+         "\xEF\xBB\xBFproject=c:\\a.vbp\r\nproject=c:\\b.vbp\r\n",
+         {"c:\\a.vbp", "c:\\b.vbp"},
+         {}},
         {"an empty file is an empty project", "", {}, {}},
     };
     for (const auto& c : cases) {
@@ -104,6 +110,10 @@ TEST(BuildProjectFile, LinesPassedOverAreListedByNumber) {
          "breakonerror=maybe\r\n",
          {{1, "breakonerror=maybe", "\"maybe\" is neither True nor False"}},
          {}},
+        {"a byte order mark anywhere but in front is text of the line",
+         "\xEF\xBB\xBFproject=c:\\a.vbp\r\n\xEF\xBB\xBFproject=c:\\b.vbp\r\n",
+         {{2, "\xEF\xBB\xBFproject=c:\\b.vbp", "unknown key \"\xEF\xBB\xBFproject\""}},
+         {"c:\\a.vbp"}},
     };
     for (const auto& c : cases) {
         const auto read = ReadBuildProject(c.text, {});
@@ -121,6 +131,7 @@ TEST(BuildProjectFile, AFileWithoutAKnownLineIsNoBuildProject) {
           std::string("\x89PNG\r\n\x1a\n\0\0=\x7f", 12), std::string("a=b\r\nc=d\r\n")})
         EXPECT_FALSE(ReadBuildProject(text, {}).Recognised) << text;
     EXPECT_TRUE(ReadBuildProject("version=\r\n", {}).Recognised);
+    EXPECT_FALSE(ReadBuildProject("\xEF\xBB\xBF", {}).Recognised);
     EXPECT_TRUE(ReadBuildProject(kCanonical, {}).Recognised);
 }
 

@@ -45,6 +45,10 @@ std::string GetFileDateString(vb::Date stamp) {
     }
 }
 
+std::size_t ByteOrderMarkLength(std::string_view text) {
+    return text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+}
+
 bool SamePath(std::string_view a, std::string_view b) {
     return vb::StrComp(a, b, vb::vbTextCompare) == 0;
 }

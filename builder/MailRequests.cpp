@@ -24,6 +24,8 @@ namespace {
 
 constexpr long olFolderInbox = 6;
 constexpr long olMailItem = 0;
+constexpr long olNoFlag = 0;
+constexpr long olFlagMarked = 2;
 const std::string CrLf = "\r\n";
 
 vb::Variant Get(const vb::ObjectRef& object, const char* name, com::Args args = {}) {
@@ -102,9 +104,20 @@ std::string_view LastName(std::string_view path) {
     return win::FileNameOf(path);
 }
 
-// The store's answer for a mail that another reader moved since the folder was listed.
+// The largest mail read, in bytes: below the largest size an item tells (clsOptions).
+std::int64_t SizeLimit(const clsOptions& options) {
+    return std::int64_t{1024} * options.MailSizeLimit();
+}
+
+// A request's subject, compared as it arrived.
+bool IsRequestSubject(const vb::Variant& subject) {
+    return vb::LCase(vb::CStr(subject)) == "build request";
+}
+
+// The store's answers for a mail that another reader moved since the folder was listed, or holds
+// while it serves it (a let of FlagStatus olFlagMarked).
 bool TakenByAnother(const vb::Error& error) {
-    return error.Number() == vb::err::FileNotFound;
+    return error.Number() == vb::err::FileNotFound || error.Number() == vb::err::PermissionDenied;
 }
 
 } // namespace
@@ -181,40 +194,45 @@ struct MailRequests::Outcome {
     std::string project; // the member's key once the project is found
     bool success{true};
     bool compiled{false};
+    bool answered{false}; // marked read: answered, or about to be
     vb::ObjectRef reply;
 };
+
+vb::ObjectRef MailRequests::RequestItems(const vb::ObjectRef& nameSpace) {
+    const auto inbox = Call(nameSpace, "GetDefaultFolder", {vb::Variant(olFolderInbox)}).Object();
+    const auto folder = Call(GetObject(inbox, "Folders"), "Item", {vb::Variant("Builder")}).Object();
+    return GetObject(folder, "Items");
+}
 
 bool MailRequests::Tick(const vb::ObjectRef& application, const vb::ObjectRef& nameSpace) {
     Status("Checking for Email Requests");
     vb::ObjectRef items;
     long count = 0;
     try {
-        const auto inbox = Call(nameSpace, "GetDefaultFolder", {vb::Variant(olFolderInbox)}).Object();
-        const auto folder = Call(GetObject(inbox, "Folders"), "Item", {vb::Variant("Builder")}).Object();
-        items = GetObject(folder, "Items");
+        items = RequestItems(nameSpace);
         count = vb::CLng(Get(items, "Count"));
     } catch (const vb::Error& error) {
         Log("Email requests cannot be read: " + error.Description());
         Status("Idle");
         return false;
     }
-    // Both in bytes: the limit is below the largest size an item tells (clsOptions).
-    const std::int64_t limit = std::int64_t{1024} * m_options.MailSizeLimit();
+    const std::int64_t limit = SizeLimit(m_options);
     for (long position = 1; position <= count; ++position) {
         vb::ObjectRef item;
         try {
             // The unread flag and the size come from the folder; only then is the mail itself read.
             item = Call(items, "Item", {vb::Variant(position)}).Object();
-            if (!vb::CBool(Get(item, "UnRead")))
+            // A flagged request is being served, or its serving was interrupted (AnswerInterrupted).
+            if (!vb::CBool(Get(item, "UnRead")) || vb::CLng(Get(item, "FlagStatus")) == olFlagMarked)
                 continue;
             if (const std::int64_t size = vb::CLng(Get(item, "Size")); size > limit) {
-                if (Take(item, "Email item " + std::to_string(position)))
+                if (MarkRead(item, "Email item " + std::to_string(position)))
                     Log("Ignored an Email of " + std::to_string(static_cast<long long>(size)) +
                         " bytes: larger than the limit of " + std::to_string(m_options.MailSizeLimit()) +
                         " KB");
                 continue;
             }
-            if (vb::LCase(vb::CStr(Get(item, "Subject"))) != "build request")
+            if (!IsRequestSubject(Get(item, "Subject")))
                 continue;
         } catch (const vb::Error& error) {
             if (!TakenByAnother(error))
@@ -227,7 +245,7 @@ bool MailRequests::Tick(const vb::ObjectRef& application, const vb::ObjectRef& n
     return true;
 }
 
-bool MailRequests::Take(const vb::ObjectRef& item, const std::string& what) {
+bool MailRequests::MarkRead(const vb::ObjectRef& item, const std::string& what) {
     try {
         Let(item, "UnRead", vb::Variant(false));
         return true;
@@ -236,6 +254,29 @@ bool MailRequests::Take(const vb::ObjectRef& item, const std::string& what) {
             Log(what + " cannot be marked read: " + error.Description());
         return false;
     }
+}
+
+bool MailRequests::Take(const vb::ObjectRef& item, const std::string& what) {
+    try {
+        Let(item, "FlagStatus", vb::Variant(olFlagMarked));
+        return true;
+    } catch (const vb::Error& error) {
+        if (!TakenByAnother(error))
+            Log(what + " cannot be flagged: " + error.Description());
+        return false;
+    }
+}
+
+bool MailRequests::MarkAnswered(const vb::ObjectRef& item, const std::string& what) {
+    if (!MarkRead(item, what))
+        return false;
+    try {
+        Let(item, "FlagStatus", vb::Variant(olNoFlag));
+    } catch (const vb::Error& error) {
+        // read is what counts: the request is answered
+        Log(what + " keeps its flag: " + error.Description());
+    }
+    return true;
 }
 
 void MailRequests::Log(const std::string& text) {
@@ -255,16 +296,19 @@ void MailRequests::Serve(const vb::ObjectRef& application, const vb::ObjectRef& 
             Log("Email Request cannot be read: " + error.Description());
         return;
     }
-    if (!Take(item, sender.empty() ? "An Email Request" : "Email Request from " + sender))
-        return;
+    const std::string what = sender.empty() ? "An Email Request" : "Email Request from " + sender;
     if (vb::Trim(sender).empty()) {
-        Log("Ignored an Email Request: its From address cannot be read");
+        if (MarkRead(item, what))
+            Log("Ignored an Email Request: its From address cannot be read");
         return;
     }
     if (!m_options.IsAllowedSender(sender)) {
-        Log("Ignored Email Request from " + sender + ": the sender is not allowed");
+        if (MarkRead(item, what))
+            Log("Ignored Email Request from " + sender + ": the sender is not allowed");
         return;
     }
+    if (!Take(item, what))
+        return;
     NobodyUser nobody;
     Outcome outcome;
     bool failed = false;
@@ -277,7 +321,7 @@ void MailRequests::Serve(const vb::ObjectRef& application, const vb::ObjectRef& 
     }
     for (const auto& refused : nobody.Refused())
         Log("Email Request from " + sender + " met a dialog nobody could answer: " + refused);
-    if (failed)
+    if (failed && (outcome.answered || MarkAnswered(item, what)))
         SendErrorMail(application, sender);
 }
 
@@ -366,17 +410,75 @@ void MailRequests::Handle(const vb::ObjectRef& application, const vb::ObjectRef&
 
     if (request.Build) {
         try {
-            if (outcome.success)
-                Call(GetObject(outcome.reply, "Attachments"), "Add",
-                     {vb::Variant(m_host.BuiltFile(outcome.project, request.BuildPath))});
-            else if (outcome.compiled)
+            if (outcome.success) {
+                const std::string built = m_host.BuiltFile(outcome.project, request.BuildPath);
+                if (built.empty())
+                    Log("Email reply to " + sender +
+                        " goes without its attachment: the built file does not lie in the folder built into");
+                else
+                    Call(GetObject(outcome.reply, "Attachments"), "Add", {vb::Variant(built)});
+            } else if (outcome.compiled) {
                 AttachBuildLog(outcome.reply);
+            }
         } catch (const vb::Error& error) {
             Log("Email reply to " + sender + " goes without its attachment: " + error.Description());
         }
     }
+    // Marked answered before the reply goes: a run stopped between the two sends no reply rather than
+    // two (see the header).
+    outcome.answered = true; // no error mail either
+    if (!MarkAnswered(item, "Email Request from " + sender)) {
+        Log("Email Request from " + sender + " was answered by another watcher");
+        return;
+    }
     Call(outcome.reply, "Send");
     Log("Email Request from " + sender + " answered: " + subject);
+}
+
+void MailRequests::AnswerInterrupted(const vb::ObjectRef& application, const vb::ObjectRef& nameSpace) {
+    vb::ObjectRef items;
+    long count = 0;
+    try {
+        items = RequestItems(nameSpace);
+        count = vb::CLng(Get(items, "Count"));
+    } catch (const vb::Error&) {
+        return; // the first look says why
+    }
+    const std::int64_t limit = SizeLimit(m_options);
+    for (long position = 1; position <= count; ++position) {
+        std::string sender;
+        try {
+            // Only what a look would have taken: an unread request within the size limit, flagged.
+            // The item holds the request from Take until it goes.
+            const auto item = Call(items, "Item", {vb::Variant(position)}).Object();
+            if (!vb::CBool(Get(item, "UnRead")) || vb::CLng(Get(item, "FlagStatus")) != olFlagMarked ||
+                vb::CLng(Get(item, "Size")) > limit || !IsRequestSubject(Get(item, "Subject")))
+                continue;
+            sender = vb::CStr(Get(item, "SenderEmailAddress"));
+            const std::string what = "Email Request from " + sender;
+            // Taken again, held until answered: a request that a live watcher holds is left to it.
+            if (!Take(item, what) || !MarkAnswered(item, what))
+                continue;
+            if (!m_options.IsAllowedSender(sender)) {
+                Log("Ignored Email Request from " + sender + ": the sender is not allowed");
+                continue;
+            }
+            const auto reply = Call(application, "CreateItem", {vb::Variant(olMailItem)}).Object();
+            Call(GetObject(reply, "Recipients"), "Add", {vb::Variant(sender)});
+            Let(reply, "Subject", vb::Variant("Your request was interrupted."));
+            Let(reply, "Body",
+                vb::Variant("This is the Plindor auto-response" + CrLf +
+                            "Your project request was unsuccesfull" + CrLf + CrLf +
+                            "Reason : Plindor stopped while it served your request" + CrLf + CrLf +
+                            "Please send your request again." + CrLf + CrLf));
+            Call(reply, "Send");
+            Log(what + " was interrupted: answered so");
+        } catch (const vb::Error& error) {
+            if (!TakenByAnother(error))
+                Log("Email Request from " + sender +
+                    " was interrupted, and it cannot be answered: " + error.Description());
+        }
+    }
 }
 
 // The compile log travels with its paths cut to their last names, from a copy of the same name in a

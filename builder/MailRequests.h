@@ -23,10 +23,18 @@
 // would show is refused, and the request fails; a request that fails is logged, answered with an
 // error mail, and the next request is served.
 //
-// A mail is read only when it is unread and no bigger than the MailSizeLimit option: a bigger one is
-// marked read unparsed and logged once. A request is marked read (taken) before it is handled, so
-// that of several build managers watching one inbox exactly one serves it: the others find it gone
-// and pass it over without a word; a mail read once is never read again. Text from the mail (the
+// A mail is read only when it is unread, not flagged, and no bigger than the MailSizeLimit option: a
+// bigger one is marked read unparsed and logged once. A request from an allowed sender is flagged
+// (taken) before it is handled, so that of several build managers watching one inbox exactly one
+// serves it: the others find it gone, held, or flagged, and pass it over without a word. Taking it
+// holds it (the store's lock on the message's file) until it is answered; the hold goes with the
+// build manager, however that stops. It is marked read (answered) just before its reply is sent, and
+// its flag cleared; a mail read once is never read again. A request left unread and flagged, and
+// not held, was taken by a build manager that stopped before it answered: the next build manager
+// that starts watching takes it again, holding it, and answers it, once, that it was interrupted
+// (AnswerInterrupted); the sender may send it again. A flagged request that is held is being served,
+// and is left to the build manager that serves it. Each change of a mark is one rename in the store,
+// so of two build managers that make the same change, exactly one succeeds. Text from the mail (the
 // sender, the project, the folder, and error texts that quote them) goes into the event log and the
 // status line with its control characters written as \xHH, so that it cannot start a line of its own.
 //
@@ -39,9 +47,17 @@
 //   - A project part ends at its first line break (a carriage return before it goes too).
 //   - A request whose output folder is given while the build project has none is refused.
 //   - Without an output folder the built file is attached from where the build put it (the host's
-//     BuiltFile).
-//   - A request is taken before its handling rather than marked read after it: a run that stops
-//     during a request leaves that request read and unanswered rather than served twice.
+//     BuiltFile), only when that lies in the project's build folder.
+//   - A request whose serving was interrupted is answered as such rather than served again: a
+//     request that stopped one build manager is not handed to the next.
+//   - A request is marked answered before its reply is sent, so that it gets at most one reply: sent
+//     first, a build manager stopped between the two would leave the request unread, flagged and no
+//     longer held, and the next one would answer it as interrupted as well. A build manager stopped
+//     between the two (the reply is made before the mark, the send follows at once) leaves the
+//     request read and unanswered.
+//   - A request that a person flagged while it was unread reads as interrupted.
+//   - On a file system without locks a hold holds nothing: a build manager that starts while another
+//     serves a request answers it as interrupted, and the one serving it then sends nothing.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,7 +106,8 @@ public:
     virtual std::string BuildFailure() = 0;
     // The build log of the last build (without quotes); "" when none.
     virtual std::string LogFile() = 0;
-    // Where the last build of the project into the folder put the built file.
+    // Where the last build of the project into the folder put the built file: "" when that lies
+    // outside the folder the build wrote into, or the file has no name.
     virtual std::string BuiltFile(const std::string& project, const std::string& folder) = 0;
     virtual void SetStatus(const std::string& text) = 0;
     virtual void WriteLog(const std::string& text) = 0;
@@ -107,11 +124,20 @@ public:
     // Serves one request item; errors are logged and answered, never thrown.
     void Serve(const vb::ObjectRef& application, const vb::ObjectRef& item);
 
+    // When watching starts: answers each request left taken and unanswered (unread, flagged, and
+    // held by nobody) that it was interrupted, marking it read, and holding it meanwhile. Quiet when the
+    // folder cannot be read (the first look says so); errors are logged, never thrown.
+    void AnswerInterrupted(const vb::ObjectRef& application, const vb::ObjectRef& nameSpace);
+
 private:
     struct Outcome;
-    // Marks the item read; false (quietly) when another reader took it first, false after logging
-    // for any other failure.
+    static vb::ObjectRef RequestItems(const vb::ObjectRef& nameSpace);
+    // Each false (quietly) when another reader moved or holds the item, false after logging for any
+    // other failure. MarkRead marks the item read; Take holds the item (while the item lives) and
+    // flags it; MarkAnswered marks it read, then clears its flag.
+    bool MarkRead(const vb::ObjectRef& item, const std::string& what);
     bool Take(const vb::ObjectRef& item, const std::string& what);
+    bool MarkAnswered(const vb::ObjectRef& item, const std::string& what);
     // The event log and status line, with the text's control characters escaped.
     void Log(const std::string& text);
     void Status(const std::string& text);

@@ -3,8 +3,10 @@
 #include "builder/MailRequests.h"
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -13,9 +15,11 @@
 
 #include "builder/TestBuilder.h"
 #include "builder/TestWindow.h"
+#include "builder/VBProjectFile.h"
 #include "builder/frmBuilder.h"
 #include "platform/com/CreateObject.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/GuidReader.h"
 #include "platform/mail/MailStore.h"
 #include "platform/mail/Outlook.h"
 #include "platform/tools/vb6ide/RunProgram.h"
@@ -561,6 +565,64 @@ TEST_F(MailRequestsTest, SeveralWatchersServeEachRequestOnce) {
     EXPECT_EQ(Unread(), std::vector<bool>(6, false));
 }
 
+// A request left taken by a watcher that stopped while serving it (unread and flagged) is answered,
+// once, as interrupted by the next watcher that starts; the looks pass it over and serve the rest.
+TEST_F(MailRequestsTest, ARequestLeftTakenIsAnsweredOnceAsInterrupted) {
+    store.Deliver(builder, Request("BUILD,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "bob@example.org"));
+    // Mails that no look takes, flagged by a person: another subject, and one over the size limit.
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,", "ann@example.org", "Lunch?"));
+    store.Deliver(builder, Request(std::string(2048, 'x') + ","));
+    options.SetMailSizeLimit(1);
+    auto left = store.List(builder);
+    for (const std::size_t flagged : {0, 2, 3})
+        store.SetFlagged(left[flagged], true);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"get c:\\src\\tool\\tool.vbp"}));
+    for (int start = 0; start < 2; ++start)
+        MailRequests(host, options).AnswerInterrupted(application, nameSpace);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(host.calls.size(), 1u) << "the interrupted request is not served again";
+    const auto sent = Outbox();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].message.subject, "Your request was interrupted.");
+    EXPECT_NE(sent[1].raw.find("To: ann@example.org"), std::string::npos) << sent[1].raw;
+    EXPECT_EQ(sent[1].message.body,
+              "This is the Plindor auto-response\r\nYour project request was unsuccesfull"
+              "\r\n\r\nReason : Plindor stopped while it served your request\r\n\r\n"
+              "Please send your request again.\r\n\r\n");
+    EXPECT_EQ(Unread(), (std::vector<bool>{false, false, true, true}));
+    std::vector<bool> flagged;
+    for (const auto& message : store.List(builder))
+        flagged.push_back(message.flagged);
+    EXPECT_EQ(flagged, (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(host.log.back(), "Email Request from ann@example.org was interrupted: answered so");
+}
+
+// A watcher that starts while another serves a request finds it held: it leaves it to the watcher
+// that serves it, whose reply is the only one.
+TEST_F(MailRequestsTest, AWatcherStartingDuringARequestLeavesItToItsServer) {
+    class Serving : public FakeHost {
+    public:
+        std::function<void()> whileServing;
+        bool GetLatestVersion(const std::string& project) override {
+            if (auto next = std::exchange(whileServing, nullptr))
+                next();
+            return FakeHost::GetLatestVersion(project);
+        }
+    } serving;
+    serving.whileServing = [&] { MailRequests(host, options).AnswerInterrupted(application, nameSpace); };
+    store.Deliver(builder, Request("GET,PROJECT C:\\Src\\Tool\\Tool.vbp,"));
+    ASSERT_TRUE(MailRequests(serving, options).Tick(application, nameSpace));
+    const auto sent = Outbox();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].message.subject, "Plindor GET succeeded.");
+    EXPECT_TRUE(host.log.empty()) << host.log.front();
+    EXPECT_EQ(serving.log.back(), "Email Request from ann@example.org answered: Plindor GET succeeded.");
+    EXPECT_EQ(Unread(), std::vector<bool>{false});
+    EXPECT_FALSE(store.List(builder).at(0).flagged);
+}
+
 // The window's look at the inbox when another reader takes a request during the look: the look
 // passes it over and ends as usual (Build enabled, the normal pointer, the timer on).
 class MailWindowTest : public builder_test::WindowTest {};
@@ -600,6 +662,138 @@ TEST_F(MailWindowTest, ARequestTakenByAnotherReaderDuringTheLookIsPassedOver) {
                                                                   << log;
     for (const auto& message : store.Messages(folder))
         EXPECT_FALSE(message.unread) << message.file;
+}
+
+// A build manager killed while it builds a request: the next one that watches the inbox answers the
+// request, once, that it was interrupted; also when the VB program it started lives on.
+TEST_F(MailWindowTest, ARequestWhoseBuildManagerWasKilledIsAnsweredByTheNext) {
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    const auto store = mail::MailStore::OfMachine();
+    const auto folder = store.CreateFolder({"Inbox", "Builder"});
+    const auto vb = machine.DriveC() / "VB" / "vb6ide.exe";
+    std::filesystem::create_directories(vb.parent_path());
+    const auto lingering = machine.Path() / "vb.pid";
+    struct Case {
+        const char* name;
+        std::string program; // the VB program: it kills the build manager that started it
+    };
+    const Case cases[] = {
+        {"1.request.eml", "#!/bin/sh\nkill -9 $PPID\n"},
+        {"2.request.eml", "#!/bin/sh\necho $$ >" + vb6ide::test::Quote(lingering.string()) +
+                              "\nkill -9 $PPID\nexec sleep 600 </dev/null >/dev/null 2>&1\n"},
+    };
+    const std::vector<std::string> watch = {"--answer", "OK",   "Demo.bpf",     "--answer",
+                                            "No",       "--do", "watch inbox 1"};
+    const auto sent = [&] {
+        std::error_code ec;
+        return std::filesystem::exists(store.Root() / "Outbox", ec) ? store.Messages(store.Root() / "Outbox")
+                                                                    : std::vector<mail::Message>();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        std::filesystem::remove_all(store.Root() / "Outbox");
+        std::ofstream(folder / "new" / c.name, std::ios::binary)
+            << "From: Ann <ann@example.org>\r\nSubject: build request\r\n\r\n"
+               "BUILD,PROJECT C:\\Work\\vb6\\DemoLib\\DemoLib.vbp,\r\n";
+        std::ofstream(vb) << c.program;
+        std::filesystem::permissions(vb, std::filesystem::perms::owner_all);
+        const auto killed =
+            vb6ide::test::RunProgram(PLINDOR_PROGRAM, watch, machine.DriveC() / "Work" / "builder");
+        EXPECT_NE(killed.exitCode, 0) << killed.output;
+        struct Ended { // the VB program that lives on, once the next build managers have run
+            std::filesystem::path pidFile;
+            ~Ended() {
+                std::ifstream in(pidFile);
+                if (pid_t pid = 0; in >> pid && pid > 0)
+                    ::kill(pid, SIGKILL);
+            }
+        } ended{lingering};
+        EXPECT_TRUE(sent().empty());
+        for (int run = 0; run < 2; ++run) {
+            const auto next =
+                vb6ide::test::RunProgram(PLINDOR_PROGRAM, watch, machine.DriveC() / "Work" / "builder");
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+        }
+        const auto replies = sent();
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].subject, "Your request was interrupted.");
+        for (const auto& request : store.List(folder))
+            EXPECT_FALSE(request.unread) << request.file;
+    }
+}
+
+// A build manager that starts while another builds a request (the VB program starts it) leaves the
+// request to the one that builds it: the one reply is the build's.
+TEST_F(MailWindowTest, ABuildManagerStartingDuringABuildLeavesTheRequestToIt) {
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    const auto store = mail::MailStore::OfMachine();
+    const auto folder = store.CreateFolder({"Inbox", "Builder"});
+    std::ofstream(folder / "new" / "1.request.eml", std::ios::binary)
+        << "From: Ann <ann@example.org>\r\nSubject: build request\r\n\r\n"
+           "BUILD,PROJECT C:\\Work\\vb6\\DemoLib\\DemoLib.vbp,\r\n";
+    const auto work = machine.DriveC() / "Work" / "builder";
+    const std::vector<std::string> watch = {"--answer", "OK",   "Demo.bpf",     "--answer",
+                                            "No",       "--do", "watch inbox 1"};
+    const auto vb = machine.DriveC() / "VB" / "vb6ide.exe";
+    const auto next = machine.Path() / "next.txt";
+    std::filesystem::create_directories(vb.parent_path());
+    {
+        using vb6ide::test::Quote;
+        std::ofstream script(vb);
+        script << "#!/bin/sh\n(cd " << Quote(work.string()) << " && exec " << Quote(PLINDOR_PROGRAM);
+        for (const auto& arg : watch)
+            script << " " << Quote(arg);
+        script << ") >" << Quote(next.string()) << " 2>&1 </dev/null\nexec " << Quote(VB6IDE_PROGRAM)
+               << " \"$@\"\n";
+    }
+    std::filesystem::permissions(vb, std::filesystem::perms::owner_all);
+    const auto first = vb6ide::test::RunProgram(PLINDOR_PROGRAM, watch, work);
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_TRUE(std::filesystem::exists(next)) << "the VB program started no build manager";
+    const auto replies = store.Messages(store.Root() / "Outbox");
+    ASSERT_EQ(replies.size(), 1u) << ReadFile("Z:" + next.string());
+    EXPECT_EQ(replies[0].subject, "Your Build was successfull.") << ReadFile("Z:" + next.string());
+    EXPECT_EQ(replies[0].attachments.size(), 1u);
+    const auto request = store.List(folder).at(0);
+    EXPECT_FALSE(request.unread);
+    EXPECT_FALSE(request.flagged);
+}
+
+// A request served by the compiler itself (the development environment's program at C:\VB).
+class MailBuildTest : public MailWindowTest {
+protected:
+    void SetUp() override {
+        MailWindowTest::SetUp();
+        std::filesystem::create_directories(machine.DriveC() / "VB");
+        std::filesystem::create_symlink(VB6IDE_PROGRAM, machine.DriveC() / "VB" / "vb6ide.exe");
+        com::RegisterGuidReader();
+        mail::RegisterOutlookAutomation();
+        RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    }
+};
+
+// A project whose ExeName32 leads out of the output folder: the compiler writes the file there by
+// its name alone, and the reply attaches that file, never the one the path names.
+TEST_F(MailBuildTest, TheReplyAttachesTheFileTheBuildWrote) {
+    const std::string project = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+    ASSERT_EQ(SetVBPValue(project, "ExeName32", "\"..\\..\\secret.txt\""), 0);
+    WriteFile("C:\\Work\\secret.txt", "TOP SECRET of the build machine");
+    const auto store = mail::MailStore::OfMachine();
+    store.Deliver(store.CreateFolder({"Inbox", "Builder"}),
+                  "From: ann@example.org\r\nSubject: build request\r\n\r\n"
+                  "BUILD,PROJECT ..\\vb6\\demolib\\demolib.vbp,\r\n");
+    auto& window = ui::Default<frmBuilder>();
+    window.Show(ui::vbModeless);
+    window.LoadProject("Demo.bpf");
+    window.mnuToolsInBox_Click();
+    window.tmrOutlook_Timer();
+    const auto replies = store.Messages(store.Root() / "Outbox");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].subject, "Your Build was successfull.");
+    ASSERT_EQ(replies[0].attachments.size(), 1u);
+    EXPECT_EQ(replies[0].attachments[0].name, "secret.txt");
+    EXPECT_EQ(replies[0].attachments[0].bytes, ReadFile("C:\\Work\\vb6\\bin\\secret.txt"));
+    EXPECT_EQ(replies[0].attachments[0].bytes.find("TOP SECRET"), std::string::npos);
 }
 
 // Three programs started at once on one inbox: every request is answered once, and none stops.

@@ -48,7 +48,7 @@ struct Line {
 // The lines as the project reader sees them (see the header on lines without "=").
 std::vector<Line> ProjectLines(std::string_view text) {
     std::vector<Line> lines;
-    std::size_t at = 0;
+    std::size_t at = ByteOrderMarkLength(text);
     while (at < text.size()) {
         const std::size_t equals = text.find('=', at);
         if (equals == std::string_view::npos)
@@ -96,7 +96,7 @@ struct KeyPlace {
 // Where the key's value stands: the first line that starts with key "=" (without regard to case).
 std::optional<KeyPlace> FindKey(std::string_view text, std::string_view key) {
     const std::string wanted = vb::LCase(key) + "=";
-    std::size_t lineStart = 0;
+    std::size_t lineStart = ByteOrderMarkLength(text);
     while (lineStart <= text.size()) {
         if (text.size() - lineStart >= wanted.size() &&
             vb::LCase(text.substr(lineStart, wanted.size())) == wanted) {
@@ -169,6 +169,7 @@ VBProjectContents ReadVBProject(const std::string& path) {
     if (std::none_of(lines.begin(), lines.end(),
                      [](const Line& line) { return vb::LCase(line.key) == "type"; }))
         vb::Raise(kInvalidFileFormat, {}, "'" + path + "' is not " + std::string(kWhat));
+    VBProjectContents contents;
     auto member = std::make_shared<clsMember>();
     member->Setpath(path);
     member->SetVSSProject(ReadVSSProject(path));
@@ -200,6 +201,7 @@ VBProjectContents ReadVBProject(const std::string& path) {
             member->SetEXEName(value);
         } else if (key == "path32") {
             buildFolder = value;
+            contents.BuildFolder = value;
             member->SetBuildName(value + "\\" + member->EXEName());
         } else if (key == "majorver") {
             major = value;
@@ -225,7 +227,64 @@ VBProjectContents ReadVBProject(const std::string& path) {
     member->SetObjects(std::move(objects));
     member->SetMembers(std::move(members));
     member->SetUserControls(std::move(userControls));
-    return {std::move(member), std::move(properties)};
+    contents.Member = std::move(member);
+    contents.Properties = std::move(properties);
+    return contents;
+}
+
+namespace {
+
+// A path's names with "." and ".." resolved by name, as the compiler resolves them; `above` counts
+// the ".." that lead above the path's start, and `rooted` tells a path that names a drive or starts
+// at a root.
+struct ResolvedNames {
+    std::vector<std::string> names;
+    std::size_t above{0};
+    bool rooted{false};
+};
+
+ResolvedNames ResolveNames(std::string_view path) {
+    ResolvedNames resolved;
+    if (path.size() >= 2 && path[1] == ':') {
+        resolved.rooted = true;
+        path.remove_prefix(2);
+    }
+    resolved.rooted = resolved.rooted || (!path.empty() && win::IsPathSeparator(path.front()));
+    for (const auto& name : vb::Split(vb::Replace(std::string(path), "/", "\\"), "\\")) {
+        if (name.empty() || name == ".")
+            continue;
+        if (name != "..")
+            resolved.names.push_back(name);
+        else if (!resolved.names.empty())
+            resolved.names.pop_back();
+        else
+            ++resolved.above;
+    }
+    return resolved;
+}
+
+std::string InFolder(std::string folder, std::string_view name) {
+    if (!folder.empty() && !win::IsPathSeparator(folder.back()))
+        folder += '\\';
+    return folder.append(name);
+}
+
+} // namespace
+
+std::string CompiledFile(const std::string& projectPath, const std::string& outputFolder) {
+    const VBProjectContents contents = ReadVBProject(projectPath);
+    const ResolvedNames exe = ResolveNames(contents.Member->EXEName());
+    if (exe.names.empty())
+        return {};
+    if (!outputFolder.empty())
+        return InFolder(outputFolder, exe.names.back());
+    if (exe.rooted || exe.above > 0)
+        return {};
+    // The build folder itself may lie anywhere: the project names it, and the compiler writes there.
+    std::string folder = contents.BuildFolder;
+    if (!ResolveNames(folder).rooted && !win::SplitPath(projectPath).folder.empty())
+        folder = InFolder(StripPath(projectPath), folder);
+    return InFolder(folder, vb::Join(exe.names, "\\"));
 }
 
 VBPValue GetVBPValue(const std::string& file, std::string_view key) {

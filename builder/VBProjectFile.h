@@ -9,7 +9,8 @@
 // project properties as it stands.
 //
 // Files are read and written as bytes: every character of a file survives a read and a
-// SetVBPValue unchanged.
+// SetVBPValue unchanged. A UTF-8 byte order mark in front of the first line is not part of its key
+// (and stays in the file).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@
 struct VBProjectContents {
     std::shared_ptr<clsMember> Member;
     std::vector<std::string> Properties;
+    // "Path32" without double quotes: the folder of the compiled file, from the project's folder
+    // ("" when the project names none: the project's folder).
+    std::string BuildFolder{};
 };
 
 // Reads the project file at path (a Windows path; the member's path is set to it as given) with its
@@ -33,6 +37,14 @@ struct VBProjectContents {
 // "ExeName32" builds the file VB gives it (vbide::DefaultBuildFileName), and that is its EXEName
 // (and the end of its BuildName).
 VBProjectContents ReadVBProject(const std::string& path);
+
+// The file that a build of the project file writes, as the compiler finds it from the project file
+// as it stands: given an output folder, the last name of ExeName32 ("." and ".." resolved by name, as
+// the compiler does) in that folder, whatever folders ExeName32 names; without one, ExeName32 taken
+// from the build folder (Path32 from the project's folder). Without ExeName32, the name VB gives the
+// project (ReadVBProject). Answers "" for a file that would not lie in that folder (an ExeName32
+// that leads out of it, or names a drive or a root) or that has no name. Raises as ReadVBProject.
+std::string CompiledFile(const std::string& projectPath, const std::string& outputFolder);
 
 // The source-control project named for the project file in the binding file "mssccprj.scc" of its
 // folder: the value of "SCC_Project_Name" in the section headed by the project file's name, up to

@@ -103,6 +103,8 @@ TEST_F(VBProjectFileTest, LineEndsAndMissingKeys) {
          "Project1.exe", false},
         {"compatibility other than 2", "Type=Exe\r\nCompatibleMode=\"1\"\r\n", "..", "Project1.exe", false},
         {"unquoted 2", "Type=Exe\r\nCompatibleMode=2\r\n", "..", "Project1.exe", true},
+        {"a byte order mark in front", "\xEF\xBB\xBFType=OleDll\r\nMajorVer=7\r\nCompatibleMode=\"2\"\r\n",
+         "7..", "Project1.dll", true},
     };
     for (const auto& c : cases) {
         WriteFile("C:\\P\\p.vbp", c.text);
@@ -249,6 +251,36 @@ TEST_F(VBProjectFileTest, FilesBesideAProjectAreReadOnlyWhenRegularAndBounded) {
     }
 }
 
+// The compiled file as the compiler finds it: into an output folder by its last name alone, else
+// from the build folder, and never a file outside the folder built into.
+TEST_F(VBProjectFileTest, TheCompiledFileLiesInTheFolderBuiltInto) {
+    struct Case {
+        const char* lines; // after Type=OleDll and Name="Lib"
+        const char* outputFolder;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"ExeName32=\"App.dll\"\r\n", "C:\\Out\\", "C:\\Out\\App.dll"},
+        {"ExeName32=\"App.dll\"\r\n", "C:\\Out", "C:\\Out\\App.dll"},
+        {"ExeName32=\"App.dll\"\r\nPath32=\"..\\bin\"\r\n", "", "C:\\P\\..\\bin\\App.dll"},
+        {"ExeName32=\"App.dll\"\r\n", "", "C:\\P\\App.dll"},
+        {"ExeName32=\"App.dll\"\r\nPath32=\"C:\\Build\"\r\n", "", "C:\\Build\\App.dll"},
+        {"", "C:\\Out\\", "C:\\Out\\Lib.dll"},
+        {"ExeName32=\"..\\..\\secret.txt\"\r\n", "C:\\Out\\", "C:\\Out\\secret.txt"},
+        {"ExeName32=\"..\\..\\secret.txt\"\r\n", "", ""},
+        {"ExeName32=\"C:\\Windows\\secret.txt\"\r\n", "C:\\Out\\", "C:\\Out\\secret.txt"},
+        {"ExeName32=\"C:\\Windows\\secret.txt\"\r\n", "", ""},
+        {"ExeName32=\"\\secret.txt\"\r\n", "", ""},
+        {"ExeName32=\"bin/./x\\..\\App.dll\"\r\n", "", "C:\\P\\bin\\App.dll"},
+        {"ExeName32=\"bin\\..\"\r\n", "C:\\Out\\", ""},
+        {"ExeName32=\"..\"\r\n", "", ""},
+    };
+    for (const auto& c : cases) {
+        WriteFile("C:\\P\\p.vbp", std::string("Type=OleDll\r\nName=\"Lib\"\r\n") + c.lines);
+        EXPECT_EQ(CompiledFile("C:\\P\\p.vbp", c.outputFolder), c.file) << c.lines << c.outputFolder;
+    }
+}
+
 TEST(StripPath, FolderOfAPath) {
     EXPECT_EQ(StripPath("C:\\Src\\App\\App.vbp"), "C:\\Src\\App");
     EXPECT_EQ(StripPath("App.vbp"), "");
@@ -302,6 +334,13 @@ TEST_F(VBPValueTest, SetRewritesOneValueAndKeepsEveryOtherByte) {
               "[Extra]\nUnknown line\r\nRevisionVer=8");
     EXPECT_EQ(SetVBPValue(file, "CompatibleMode", "\"0\""), vbpKeyNotFound);
     EXPECT_EQ(SetVBPValue("C:\\P\\Missing.vbp", "Type", "Exe"), 53);
+}
+
+TEST_F(VBPValueTest, AByteOrderMarkInFrontIsNoPartOfTheFirstKeyAndStays) {
+    WriteFile(file, "\xEF\xBB\xBF" + text);
+    EXPECT_EQ(GetVBPValue(file, "Type").Value, "Exe");
+    EXPECT_EQ(SetVBPValue(file, "Type", "OleDll"), 0);
+    EXPECT_EQ(ReadFile(file), "\xEF\xBB\xBFType=OleDll" + text.substr(std::string_view("Type=Exe").size()));
 }
 
 TEST_F(VBPValueTest, ReadOnlyFileIsMadeWritableAndTheWriteRetried) {

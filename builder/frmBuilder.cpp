@@ -610,6 +610,7 @@ void frmBuilder::LoadProject(const std::string& path) {
             row.SetSubItems(2, entry.Dependancy);
         });
     }
+    mbByteOrderMark = project.ByteOrderMark;
     const auto& settings = project.Settings;
     moOptions->SetStopProcessing(settings.StopProcessing);
     moOptions->SetChangeRefs(settings.ChangeRefs);
@@ -664,6 +665,7 @@ bool frmBuilder::SaveProject(const std::string& path) {
             {10,
              [&] {
                  BuildProject project;
+                 project.ByteOrderMark = mbByteOrderMark;
                  for (auto* node : tvwProjects.GetNodes().Items())
                      if (node->Key().rfind("x)", 0) == 0)
                          project.Projects.push_back(node->Text());
@@ -724,7 +726,11 @@ void frmBuilder::mnuFileNew_Click() {
                                                                     if (colMembers)
                                                                         colMembers->Clear();
                                                                 }},
-                                                               {60, [&] { mnuFileSave.SetTag(""); }},
+                                                               {60,
+                                                                [&] {
+                                                                    mnuFileSave.SetTag("");
+                                                                    mbByteOrderMark = false;
+                                                                }},
                                                            });
 }
 

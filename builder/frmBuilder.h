@@ -166,6 +166,7 @@ public:
     std::string msUser;
     std::string msBuildPath;
     bool mbDirty{false};
+    bool mbByteOrderMark{false}; // the open build project's file began with one: a save keeps it
     std::string msScript;
     bool mbLoggedIn{false};
     bool mbLoginSkipped{false};

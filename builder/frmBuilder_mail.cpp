@@ -50,13 +50,10 @@ public:
         std::erase(log, '"');
         return log;
     }
+    // The build ran into the request's folder, else the current output folder (MakeProject).
     std::string BuiltFile(const std::string& project, const std::string& folder) override {
         const auto& member = m_window.colMembers->Item(vb::Variant(project));
-        if (!folder.empty())
-            return folder + member->EXEName();
-        if (!m_window.msBuildPath.empty())
-            return m_window.msBuildPath + member->EXEName();
-        return StripPath(member->path()) + "\\" + member->BuildName();
+        return CompiledFile(member->path(), folder.empty() ? m_window.msBuildPath : folder);
     }
     void SetStatus(const std::string& text) override { m_window.SetStatus(text); }
     void WriteLog(const std::string& text) override { m_window.WriteLog(text); }
@@ -64,6 +61,14 @@ public:
 private:
     frmBuilder& m_window;
 };
+
+// When watching starts: the requests that a stopped build manager left unanswered.
+void AnswerInterrupted(frmBuilder& window, const vb::ObjectRef& application, const vb::ObjectRef& nameSpace,
+                       const clsOptions& options) {
+    ui::MousePointerScope hourglass(window, ui::vbHourglass);
+    BuilderMailHost host(window);
+    MailRequests(host, options).AnswerInterrupted(application, nameSpace);
+}
 
 } // namespace
 
@@ -79,6 +84,7 @@ void frmBuilder::mnuToolsInBox_Click() {
                                    moNameSpace = com::CallByName(moOutlook, "GetNamespace", com::vbMethod,
                                                                  {vb::Variant("MAPI")})
                                                      .Object();
+                                   AnswerInterrupted(*this, moOutlook, moNameSpace, *moOptions);
                                    tmrOutlook.SetInterval(moOptions->Interval() * 1000);
                                    tmrOutlook.SetEnabled(true);
                                    return false;

@@ -410,6 +410,19 @@ TEST_F(BuilderWindowTest, SaveWritesWhatWasReadAndShiftsTheRecentFiles) {
     EXPECT_EQ(Run({{"list", "status"}}).substr(0, 17), "Status: Not Saved");
 }
 
+// A build project that begins with a UTF-8 byte order mark (as some editors save it) loads its
+// first project, and Save As writes the file as it was read, mark and all.
+TEST_F(BuilderWindowTest, AByteOrderMarkBeforeTheFirstProjectIsReadPastAndSaved) {
+    const std::string marked = "\xEF\xBB\xBF" + ReadFile("C:\\Work\\builder\\Demo.bpf");
+    WriteFile("C:\\Work\\builder\\Demo.bpf", marked);
+    Start("Demo.bpf", {"No"});
+    EXPECT_EQ(out.str().find("not read"), std::string::npos) << out.str();
+    const std::string tree = Run({{"list", "tree"}});
+    EXPECT_NE(tree.find("..\\vb6\\demolib\\demolib.vbp  [vbproject]"), std::string::npos) << tree;
+    Run({{"click", "File", "Save Project As..."}, {"answer", "C:\\Work\\builder\\Copy.bpf"}});
+    EXPECT_EQ(ReadFile("C:\\Work\\builder\\Copy.bpf"), marked);
+}
+
 TEST_F(BuilderWindowTest, OpeningAnUnreadableFileNamesNothing) {
     Start();
     Run({{"click", "File", "Open Build Project"}, {"answer", "C:\\Work\\builder"}});

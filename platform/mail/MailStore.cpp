@@ -12,6 +12,7 @@
 #include <gmime/gmime.h>
 
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 extern char** environ;
 
@@ -281,7 +283,9 @@ std::vector<Message> MailStore::List(const fs::path& folder) const {
             message.size = entry.file_size(entryError);
             if (entryError)
                 continue; // gone since the folder was read
-            message.unread = MaildirName::Of(message.file).flags.find('S') == std::string::npos;
+            const std::string flags = MaildirName::Of(message.file).flags;
+            message.unread = flags.find('S') == std::string::npos;
+            message.flagged = flags.find('F') != std::string::npos;
             messages.push_back(std::move(message));
         }
     }
@@ -303,6 +307,7 @@ void MailStore::Load(Message& message) const {
     read.file = std::move(message.file);
     read.size = message.size;
     read.unread = message.unread;
+    read.flagged = message.flagged;
     read.loaded = true;
     message = std::move(read);
 }
@@ -315,10 +320,20 @@ std::vector<Message> MailStore::Messages(const fs::path& folder) const {
 }
 
 void MailStore::SetUnread(Message& message, bool unread) const {
+    SetFlag(message, 'S', !unread);
+    message.unread = unread;
+}
+
+void MailStore::SetFlagged(Message& message, bool flagged) const {
+    SetFlag(message, 'F', flagged);
+    message.flagged = flagged;
+}
+
+void MailStore::SetFlag(Message& message, char flag, bool on) const {
     MaildirName name = MaildirName::Of(message.file);
-    std::erase(name.flags, 'S');
-    if (!unread) {
-        name.flags += 'S';
+    std::erase(name.flags, flag);
+    if (on) {
+        name.flags += flag;
         std::sort(name.flags.begin(), name.flags.end());
     }
     const fs::path target = message.file.parent_path().parent_path() / "cur" / name.Text();
@@ -327,7 +342,37 @@ void MailStore::SetUnread(Message& message, bool unread) const {
     else if (std::error_code ec; !fs::exists(message.file, ec))
         RaiseFileError(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory), message.file);
     message.file = target;
-    message.unread = unread;
+}
+
+MessageHold::MessageHold(MessageHold&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+MessageHold& MessageHold::operator=(MessageHold&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+MessageHold::~MessageHold() {
+    if (m_fd >= 0)
+        ::close(m_fd); // lets the lock go
+}
+
+MessageHold MailStore::Hold(const Message& message) const {
+    // Opened as every reader opens a file (never waiting on a pipe), and kept from the programs this
+    // one starts, so that the lock goes with this program.
+    MessageHold hold(::open(message.file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (hold.m_fd < 0)
+        RaiseFileError(std::error_code(errno, std::generic_category()), message.file);
+    while (::flock(hold.m_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            vb::Raise(ErrPermissionDenied, "Outlook", "The item is in use by another reader.");
+        if (errno != EINTR)
+            break; // a file system without locks: held without one, as files are saved there
+    }
+    return hold;
 }
 
 fs::path MailStore::Deliver(const fs::path& folder, std::string_view bytes) const {

@@ -7,8 +7,10 @@
 //
 // Messages are RFC 5322 / MIME files, read and written with GMime. A message is unread until its
 // file name carries the Maildir flag "S" (":2,S"); marking it read moves it from new/ to cur/ with
-// that flag, as a Maildir reader does. A folder's messages come in the order of their file names,
-// which start with the delivery time, so the order is stable while nothing is delivered.
+// that flag, as a Maildir reader does. The Maildir flag "F" marks a message flagged (for follow-up);
+// it is set and cleared the same way, and says nothing about whether the message was read. A folder's
+// messages come in the order of their file names, which start with the delivery time, so the order is stable
+// while nothing is delivered.
 //
 // Sending writes the message to Outbox/tmp/ and renames it into Outbox/new/. When a sendmail program
 // is configured (registry value HKCU\Software\Tamsik\Mail "Sendmail", a program path), the message is
@@ -28,7 +30,10 @@
 // Several readers may share a folder (two programs watching one inbox). A message that another
 // reader has moved (marked it read, or removed it) since it was listed is gone from its file:
 // loading it or changing its flag then raises 53 (ErrFileNotFound). Changing the flag is one rename,
-// so of two readers that mark one message read, exactly one succeeds.
+// so of two readers that mark one message read, exactly one succeeds. A reader may also hold a
+// message for a while (Hold): an exclusive lock (flock) on the message's file, which no other reader
+// can take meanwhile, in this program or another. It stays with the file through the renames, and
+// the system lets it go when the program ends, however it ends.
 //
 // Texts of the object model are in the Windows-1252 code page, as the system's strings are; the
 // files hold UTF-8. Failures raise vb::Error (see the constants below); a file-system failure is
@@ -48,6 +53,7 @@ inline constexpr long ErrSendFailed = -2147467259;     // E_FAIL, with the reaso
 inline constexpr long ErrFileNotFound = 53;            // an attachment or message file that is gone
 inline constexpr long ErrPathFileAccess = 75;          // a file or folder that cannot be read or written
 inline constexpr long ErrPathNotFound = 76;            // a mail folder that is missing
+inline constexpr long ErrPermissionDenied = 70;        // a message that another reader holds (Hold)
 
 struct Attachment {
     std::string name;  // the file name the recipient sees
@@ -63,6 +69,7 @@ struct Message {
     std::string senderName;
     std::string senderAddress;
     bool unread{true};
+    bool flagged{false};                 // the Maildir flag "F"
     std::vector<Attachment> attachments; // the parts that name a file, decoded
 };
 
@@ -71,6 +78,22 @@ struct Outgoing {
     std::string subject;
     std::string body;
     std::vector<Attachment> attachments;
+};
+
+// A message held by this reader: its file's lock, which a move hands on and which goes with the last
+// holder.
+class MessageHold {
+public:
+    MessageHold(MessageHold&& other) noexcept;
+    MessageHold& operator=(MessageHold&& other) noexcept;
+    MessageHold(const MessageHold&) = delete;
+    MessageHold& operator=(const MessageHold&) = delete;
+    ~MessageHold();
+
+private:
+    friend class MailStore;
+    explicit MessageHold(int fd) noexcept : m_fd(fd) {}
+    int m_fd;
 };
 
 class MailStore {
@@ -97,6 +120,12 @@ public:
     // Sets or clears the seen flag; the message's file name changes, and `message.file` follows it.
     // 53 when the file is no longer where it was listed (another reader moved it).
     void SetUnread(Message& message, bool unread) const;
+    // Sets or clears the flag "F" as SetUnread does the seen flag (one rename; 53 the same way).
+    void SetFlagged(Message& message, bool flagged) const;
+    // Holds a listed message at once: 70 (ErrPermissionDenied) while another reader holds it, 53 when
+    // its file is no longer where it was listed, 75 when it cannot be opened. On a file system
+    // without locks the hold locks nothing.
+    MessageHold Hold(const Message& message) const;
     // Delivers a message into a folder's new/ (tests and the outbox use it).
     std::filesystem::path Deliver(const std::filesystem::path& folder, std::string_view bytes) const;
 
@@ -108,6 +137,10 @@ public:
     static std::string Compose(const Outgoing& mail, std::string_view from);
 
 private:
+    // Sets or clears one flag letter: one rename into cur/, or a check that the file is still there
+    // when its name stays.
+    void SetFlag(Message& message, char flag, bool on) const;
+
     std::filesystem::path m_root;
 };
 

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -287,6 +288,66 @@ TEST_F(OutlookTest, AnAttachmentIsNamedByItsPathsFileName) {
         ++sent;
     }
     EXPECT_EQ(sent, 3);
+}
+
+// The flag "F" (FlagStatus olFlagMarked) is a flag letter of its own beside the seen flag: setting it
+// leaves the message unread, and of two readers that flag one listed message, one succeeds.
+TEST_F(OutlookTest, AFlagStandsBesideTheReadMarkAndIsSetOnce) {
+    const auto builder = store.CreateFolder({"Inbox", "Builder"});
+    store.Deliver(builder, PlainRequest);
+    auto items = Obj(Builder()->Get("Items"));
+    auto request = Obj(items->Call("Item", {vb::Variant(1)}));
+    auto other = Obj(Obj(Builder()->Get("Items"))->Call("Item", {vb::Variant(1)}));
+    EXPECT_EQ(vb::CLng(request->Get("FlagStatus")), 0);
+    const auto name = [&] { return store.List(builder).at(0).file.filename().string(); };
+    struct Step {
+        const char* property;
+        long value;
+        const char* ending;
+        bool unread, flagged;
+    };
+    const Step steps[] = {
+        {"FlagStatus", 2, ":2,F", true, true},   {"FlagStatus", 2, ":2,F", true, true},
+        {"UnRead", 0, ":2,FS", false, true},     {"FlagStatus", 1, ":2,S", false, false},
+        {"FlagStatus", 2, ":2,FS", false, true}, {"FlagStatus", 0, ":2,S", false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.property) + " " + std::to_string(step.value));
+        if (std::string_view(step.property) == "UnRead")
+            request->Let("UnRead", vb::Variant(step.value != 0));
+        else
+            request->Let("FlagStatus", vb::Variant(step.value));
+        EXPECT_TRUE(name().ends_with(step.ending)) << name();
+        const auto listed = store.List(builder).at(0);
+        EXPECT_EQ(listed.unread, step.unread);
+        EXPECT_EQ(listed.flagged, step.flagged);
+        EXPECT_EQ(vb::CLng(request->Get("FlagStatus")), step.flagged ? 2 : 0);
+    }
+    EXPECT_VB_ERROR(mail::ErrFileNotFound, other->Let("FlagStatus", vb::Variant(2)));
+    EXPECT_VB_ERROR(vb::err::InvalidProcedureCall, request->Let("FlagStatus", vb::Variant(3)));
+    EXPECT_TRUE(name().ends_with(":2,S")) << name();
+}
+
+// The first flag of an item holds its message for as long as the item lives, through the renames
+// of its marks: no other item, nor the store, can hold it meanwhile; once the item goes, another can.
+TEST_F(OutlookTest, FlaggingAnItemHoldsItsMessageWhileTheItemLives) {
+    const auto builder = store.CreateFolder({"Inbox", "Builder"});
+    store.Deliver(builder, PlainRequest);
+    const auto item = [&] { return Obj(Obj(Builder()->Get("Items"))->Call("Item", {vb::Variant(1)})); };
+    auto holder = item();
+    holder->Let("FlagStatus", vb::Variant(2));
+    auto other = item();
+    EXPECT_VB_ERROR(mail::ErrPermissionDenied, other->Let("FlagStatus", vb::Variant(2)));
+    EXPECT_TRUE(store.List(builder).at(0).flagged);
+    holder->Let("FlagStatus", vb::Variant(2));
+    holder->Let("UnRead", vb::Variant(false));
+    holder->Let("FlagStatus", vb::Variant(0));
+    EXPECT_VB_ERROR(mail::ErrPermissionDenied, store.Hold(store.List(builder).at(0)));
+    holder.reset();
+    auto moved = store.Hold(store.List(builder).at(0));
+    const mail::MessageHold hold = std::move(moved);
+    EXPECT_VB_ERROR(mail::ErrPermissionDenied, item()->Let("FlagStatus", vb::Variant(2)));
+    EXPECT_VB_ERROR(mail::ErrFileNotFound, other->Let("FlagStatus", vb::Variant(2)));
 }
 
 TEST_F(OutlookTest, AMissingRequestFolderIsAnError) {

@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace mail {
 namespace {
 
 constexpr long olFolderInbox = 6;
 constexpr long olMailItem = 0;
+constexpr std::int32_t olFlagMarked = 2;
 
 vb::Variant Ref(std::shared_ptr<com::Dispatch> object) {
     return vb::Variant(vb::ObjectRef(std::move(object)));
@@ -105,6 +108,23 @@ public:
                 if (m_received)
                     m_store->SetUnread(*m_received, vb::CBool(value));
             });
+        DeclareProperty(
+            "FlagStatus",
+            [this] { return std::int32_t{m_received && m_received->flagged ? olFlagMarked : 0}; },
+            [this](const vb::Variant& value) {
+                const long status = vb::CLng(value);
+                if (status < 0 || status > olFlagMarked)
+                    vb::Raise(vb::err::InvalidProcedureCall);
+                if (!m_received)
+                    return;
+                if (status != olFlagMarked || m_hold) {
+                    m_store->SetFlagged(*m_received, status == olFlagMarked);
+                    return;
+                }
+                MessageHold hold = m_store->Hold(*m_received);
+                m_store->SetFlagged(*m_received, true);
+                m_hold = std::move(hold);
+            });
         DeclareProperty("Size", [this] {
             const std::uintmax_t size = m_received ? m_received->size : 0;
             return static_cast<std::int32_t>(std::min<std::uintmax_t>(size, INT32_MAX));
@@ -143,6 +163,7 @@ private:
 
     std::shared_ptr<MailStore> m_store;
     std::optional<Message> m_received;
+    std::optional<MessageHold> m_hold; // taken by flagging it, kept while this item lives
     Outgoing m_mail;
     bool m_sent{false};
 };

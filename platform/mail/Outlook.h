@@ -8,12 +8,17 @@
 //   Folders      Count; Item(name or position from 1); a missing name raises ErrObjectNotFound
 //   Items        Count; Item(position from 1), a snapshot of the folder taken when Items was read
 //   MailItem     Subject, Body (get and let); UnRead (let False marks the message read in the store);
-//                Size (the message file's bytes; 0 for a new mail); SenderName, SenderEmailAddress;
-//                Recipients; Attachments; Send
+//                FlagStatus (0 olNoFlag, 1 olFlagComplete, 2 olFlagMarked: the store's flag "F" is
+//                olFlagMarked; let 2 sets it, 0 or 1 clear it, anything else raises 5); Size (the message
+//                file's bytes; 0 for a new mail); SenderName, SenderEmailAddress; Recipients; Attachments;
+//                Send
 //
 // A received item is read from its file only when Subject, Body or a sender is first asked for:
-// UnRead and Size cost nothing. When another reader moved the message since Items was read (marked
-// it read, say), those reads and UnRead's let raise 53 (the store's rule, MailStore.h).
+// UnRead, FlagStatus and Size cost nothing. When another reader moved the message since Items was
+// read (marked it read, say), those reads and the lets of UnRead and FlagStatus raise 53 (the
+// store's rule, MailStore.h). The first let of FlagStatus 2 on an item holds its message first (the
+// store's Hold), and the item keeps that hold for as long as it lives: while it does, that let on
+// any other item of the message, in this program or another, raises 70 and changes nothing.
 //   Recipients   Add(name) -> Recipient (Name); Count; Item(position); Remove(position)
 //   Attachments  Add(path): reads the file at once (53 when it cannot be read or is not a regular
 //                file, never waiting on a pipe; 7 naming it when it is larger than
