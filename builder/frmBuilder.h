@@ -273,7 +273,9 @@ public:
     bool CheckLogFile(const std::string& logFile, const std::string& path);
     // The start-up's search for the VB program: the registered command, else a file dialog.
     void SearchVBPath();
-    void UpdateProjectReferences(const std::string& path);
+    // Brings the project's references up to date (ReferenceUpdate.h); answers which file could not be
+    // rewritten and why, "" when every change was written.
+    std::string UpdateProjectReferences(const std::string& path);
     void mnuFileGenScript_Click();
     void mnuQueueBuild_Click();
     void mnuTreePopupBuildNowDefault_Click();
