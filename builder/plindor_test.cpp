@@ -422,13 +422,15 @@ TEST_F(PlindorTest, WithoutAVBProgramTheRunFailsAndSaysHowToSetIt) {
     RegistryTools::subSetRegistryValue(frmBuilder::VBCommandKey, "", "");
     const auto run = Plindor(Args({"Demo.bpf", "--answer", "You are attempting=Yes", "--do", "list queue"}));
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find("No VB program is set, so nothing was built. Register the development environment "
-                              "under HKEY_CLASSES_ROOT\\VisualBasic.Project\\shell\\open\\command"),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("No VB program is set, so nothing was built. Register the development environment "
+                        "under HKEY_CLASSES_ROOT\\VisualBasic.Project\\shell\\open\\command"),
+        std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("No projects checked"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("plindor: the build of ..\\vb6\\demolib\\demolib.vbp failed: no VB program is set"),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("plindor: the build of ..\\vb6\\demolib\\demolib.vbp failed: no VB program is set"),
+        std::string::npos)
         << run.output;
 }
 
@@ -441,11 +443,13 @@ TEST_F(PlindorTest, ARefusedVersionAndAnAbortAtTheErrorReportExit1) {
     const std::string original = ReadFile(lib);
     WriteFile(lib, vb::Replace(original, "MajorVer=1", "MajorVer=99999999999"));
     WriteFile("C:\\Work\\builder\\Demo.bpf", vb::Replace(Demo(), "version=", "version=9.0.0"));
-    const auto refused = Plindor(Args({"Demo.bpf", "--answer", "You are attempting=Yes", "--do", "list queue"}));
+    const auto refused =
+        Plindor(Args({"Demo.bpf", "--answer", "You are attempting=Yes", "--do", "list queue"}));
     EXPECT_EQ(refused.exitCode, 1) << refused.output;
-    EXPECT_NE(refused.output.find("plindor: the build of ..\\vb6\\demolib\\demolib.vbp failed: the version "
-                                  "number MajorVer=99999999999 of ..\\vb6\\demolib\\demolib.vbp does not fit"),
-              std::string::npos)
+    EXPECT_NE(
+        refused.output.find("plindor: the build of ..\\vb6\\demolib\\demolib.vbp failed: the version "
+                            "number MajorVer=99999999999 of ..\\vb6\\demolib\\demolib.vbp does not fit"),
+        std::string::npos)
         << refused.output;
     EXPECT_TRUE(std::filesystem::exists(machine.DriveC() / "Work" / "vb6" / "bin" / "DemoApp.exe"));
     EXPECT_TRUE(std::filesystem::exists(machine.DriveC() / "Work" / "vb6" / "bin" / "DemoReport.dll"));
@@ -454,11 +458,13 @@ TEST_F(PlindorTest, ARefusedVersionAndAnAbortAtTheErrorReportExit1) {
     // A value the report stops at: its default, Abort, ends the run.
     WriteFile(lib, vb::Replace(original, "CodeViewDebugInfo=0", "CodeViewDebugInfo=99999999999"));
     RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "Debug Build", "True");
-    const auto aborted = Plindor(Args({"Demo.bpf", "--answer", "You are attempting=Yes", "--do", "list queue"}));
+    const auto aborted =
+        Plindor(Args({"Demo.bpf", "--answer", "You are attempting=Yes", "--do", "list queue"}));
     EXPECT_EQ(aborted.exitCode, 1) << aborted.output;
-    EXPECT_NE(aborted.output.find("plindor: the run was abandoned at an error report: Error 6: Overflow, at line "
-                                  "1060 in Plindor: frmBuilder.mnuFileBuild_Click"),
-              std::string::npos)
+    EXPECT_NE(
+        aborted.output.find("plindor: the run was abandoned at an error report: Error 6: Overflow, at line "
+                            "1060 in Plindor: frmBuilder.mnuFileBuild_Click"),
+        std::string::npos)
         << aborted.output;
     EXPECT_EQ(aborted.output.find("[building]"), std::string::npos) << aborted.output;
 }

@@ -144,7 +144,8 @@ void Connect::OnDisconnection(vbide::vbext_DisconnectMode mode, std::vector<vb::
     // doing did not get done, and the environment hears of it as a failed disconnection.
     if (mode == vbide::vbext_dm_HostShutdown)
         if (const std::string aborted = ErrorReport::FirstAbort(); !aborted.empty())
-            vb::Raise(vb::err::InvalidProcedureCall, {}, "the add-in's run was abandoned at an error report: " + aborted);
+            vb::Raise(vb::err::InvalidProcedureCall, {},
+                      "the add-in's run was abandoned at an error report: " + aborted);
 }
 
 void Connect::OnStartupComplete(std::vector<vb::Variant>&) {}

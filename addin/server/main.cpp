@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     std::cout << "Registered Pilvex.Connect (" << win::ToWindows(library) << ")\n";
     AddIn::Main();
     if (const std::string aborted = ErrorReport::FirstAbort(); !aborted.empty()) {
-        std::cerr << "pilvex: the run was abandoned at an error report: " << win::LinesForTerminal(aborted) << '\n';
+        std::cerr << "pilvex: the run was abandoned at an error report: " << win::LinesForTerminal(aborted)
+                  << '\n';
         return 1;
     }
     return 0;

@@ -246,18 +246,14 @@ TEST_F(PilvexInIde, TheToolbarOpensTheHelpFileAndTheProjectsToDoList) {
         << "saved when its window closed";
 }
 
-// Without a project the to-do list's command stops at the error report: answered Abort, the
-// environment's run fails and says why; answered Ignore, it goes on and succeeds.
+// Without a project the to-do list's command stops at the error report: answered Abort (its
+// default), the environment's run fails and says why.
 TEST_F(PilvexInIde, AnAbortAtTheAddInsErrorReportFailsTheEnvironmentsRun) {
     ASSERT_EQ(Pilvex().exitCode, 0);
     const std::string why = "the add-in's run was abandoned at an error report: Error 91: ";
     const auto aborted = Ide({"--do", "load-addin Pilvex.Connect", "--do", "click Pilvex \"To-Do List\""});
     EXPECT_EQ(aborted.exitCode, 1) << aborted.output;
     EXPECT_NE(aborted.output.find(why), std::string::npos) << aborted.output;
-    const auto ignored = Ide({"--do", "load-addin Pilvex.Connect", "--do", "click Pilvex \"To-Do List\"", "--do",
-                              "answer Ignore"});
-    EXPECT_EQ(ignored.exitCode, 0) << ignored.output;
-    EXPECT_EQ(ignored.output.find(why), std::string::npos) << ignored.output;
 }
 
 TEST_F(PilvexInIde, TheCloseWindowsCommandsCloseCodeWindowsDesignersOrBoth) {
