@@ -204,6 +204,10 @@ struct BuildRun {
     // Fails the row before its compile: the project file is not compiled as it stands.
     void Refuse(const std::string& reason);
     void SwitchToDebugSettings(const std::string& path);
+    // The report ended the run: the row that was building failed.
+    void FailAbandonedRow(int position);
+    // Fails each checked row, which nothing compiled, for the reason.
+    void FailCheckedRows(const std::string& reason);
 
     frmBuilder& Window;
     std::optional<BusyScope> Busy;
@@ -241,6 +245,22 @@ void BuildRun::SwitchToDebugSettings(const std::string& path) {
     Debug = kept;
     if (Change(path, "OptimizationType", kDebugOptimization))
         Change(path, "CodeViewDebugInfo", kDebugInfo);
+}
+
+void BuildRun::FailAbandonedRow(int position) {
+    auto& row = Window.lvwQueue.GetListItems().Item(position);
+    vb::ResumeNext([&] { row.SetSmallIcon("builderror"); });
+    Window.mBuildFailures[row.SubItems(1)] = "the build was abandoned at an error report";
+}
+
+void BuildRun::FailCheckedRows(const std::string& reason) {
+    for (auto* row : Window.lvwQueue.GetListItems().Items()) {
+        if (!row->Checked())
+            continue;
+        row->SetSmallIcon("builderror");
+        Window.mBuildFailures[row->SubItems(1)] = reason;
+        ++Errors;
+    }
 }
 
 // Gives the project the version the options ask for, unless that is older than its own and the user
@@ -452,10 +472,7 @@ void frmBuilder::mnuFileBuild_Click() {
         for (int position = 1; position <= rows; ++position) {
             const auto outcome = run.BuildRow(position);
             if (outcome == BuildRun::Row::Abort) {
-                // The report ended the run: the row that was building failed.
-                auto& row = lvwQueue.GetListItems().Item(position);
-                vb::ResumeNext([&] { row.SetSmallIcon("builderror"); });
-                mBuildFailures[row.SubItems(1)] = "the build was abandoned at an error report";
+                run.FailAbandonedRow(position);
                 return;
             }
             if (outcome == BuildRun::Row::Stop)
@@ -475,16 +492,8 @@ void frmBuilder::mnuFileBuild_Click() {
              }},
             {120,
              [&] {
-                 if (run.NothingToBuild) {
-                     // Each checked row fails: nothing could compile it.
-                     for (auto* row : lvwQueue.GetListItems().Items()) {
-                         if (!row->Checked())
-                             continue;
-                         row->SetSmallIcon("builderror");
-                         mBuildFailures[row->SubItems(1)] = "no VB program is set";
-                         ++run.Errors;
-                     }
-                 }
+                 if (run.NothingToBuild)
+                     run.FailCheckedRows("no VB program is set");
                  if (run.NothingToBuild && run.Errors > 0) {
                      Message(kNoVBProgram);
                  } else if (run.Errors > 0) {
