@@ -96,23 +96,60 @@ std::vector<std::string> CompileArguments(const std::string& vbPath, const std::
     return args;
 }
 
+namespace {
+
+enum class Verdict { None, Succeeded, Failed };
+
+// The verdict of one line of a build log: a result line holds "Build of '" and ends in a word after
+// the quote that closes the path, "succeeded." or "failed." (without regard to case). Only that last
+// word counts: the path between the quotes may hold any text, "failed." too.
+Verdict LineVerdict(std::string_view line) {
+    const std::string trimmed = vb::Trim(line);
+    const long opening = vb::InStr(trimmed, "build of '", vb::vbTextCompare);
+    const std::size_t lastBlank = trimmed.rfind(' ');
+    if (opening == 0 || lastBlank == std::string::npos)
+        return Verdict::None;
+    const std::size_t openingQuote =
+        static_cast<std::size_t>(opening) + std::string_view("build of ").size() - 1;
+    if (lastBlank <= openingQuote + 1 || trimmed[lastBlank - 1] != '\'')
+        return Verdict::None;
+    const std::string_view word = std::string_view(trimmed).substr(lastBlank + 1);
+    if (vb::EqualsNoCase(word, "succeeded."))
+        return Verdict::Succeeded;
+    if (vb::EqualsNoCase(word, "failed."))
+        return Verdict::Failed;
+    return Verdict::None;
+}
+
+// The log's verdict: None without a result line, Failed when any result line failed (a group's log
+// has one line per project), else Succeeded.
+Verdict LogVerdict(std::string_view log) {
+    Verdict verdict = Verdict::None;
+    for (const auto& line : vb::SplitLines(log)) {
+        const Verdict own = LineVerdict(line);
+        if (own == Verdict::Failed)
+            return own;
+        if (own == Verdict::Succeeded)
+            verdict = own;
+    }
+    return verdict;
+}
+
+} // namespace
+
 bool LogReportsBuild(std::string_view log) {
-    return vb::InStr(log, "build of", vb::vbTextCompare) > 0;
+    return LogVerdict(log) != Verdict::None;
 }
 
 bool LogReportsSuccess(std::string_view log) {
-    const long buildOf = vb::InStr(log, "build of", vb::vbTextCompare);
-    if (buildOf == 0)
-        return false;
-    return vb::InStr(buildOf + 1, log, "failed.", vb::vbTextCompare) == 0;
+    return LogVerdict(log) == Verdict::Succeeded;
 }
 
 std::string FailureReason(std::string_view log) {
     std::string reason;
     for (const auto& line : vb::SplitLines(log)) {
         const std::string trimmed = vb::Trim(line);
-        if (trimmed.empty() || (vb::InStr(trimmed, "build of", vb::vbTextCompare) == 1 &&
-                                vb::InStr(trimmed, "failed.", vb::vbTextCompare) > 0))
+        if (trimmed.empty() || LineVerdict(trimmed) == Verdict::Failed)
             continue;
         reason += (reason.empty() ? "" : "; ") + trimmed;
     }

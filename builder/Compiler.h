@@ -6,7 +6,8 @@
 //   <vb program> "<project>" /make /out "<log>" [/outdir "<folder>"]
 // It is started from an argument list, so no path is ever taken apart or read by a shell. Its build
 // log reports "Build of '...' succeeded." or "... failed."; the log decides the result, not the exit
-// code.
+// code. The verdict is the last word of such a result line, after the quote that closes the path: the
+// path itself may hold "failed." ("OnFailed.dll", "x.failed.old\").
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -49,12 +50,13 @@ private:
 std::vector<std::string> CompileArguments(const std::string& vbPath, const std::string& project,
                                           const std::string& logFile, const std::string& outputFolder);
 
-// True when the log holds "build of" and no "failed." after it (both without regard to case).
+// A result line holds "Build of '" and ends in "' succeeded." or "' failed." (any case). True when the
+// log has a result line and none of its result lines (a group's log has one per project) failed.
 bool LogReportsSuccess(std::string_view log);
-// True when the log holds "build of" at all.
+// True when the log has a result line at all.
 bool LogReportsBuild(std::string_view log);
 
-// Why a compile failed, as its log says: the log's lines without the verdict ("Build of ... failed.")
+// Why a compile failed, as its log says: the log's lines without the failed result lines
 // and without blank lines, joined by "; ". "" when the log says nothing more.
 std::string FailureReason(std::string_view log);
 

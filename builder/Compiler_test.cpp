@@ -80,6 +80,8 @@ TEST(CompilerTest, TheReasonIsWhatTheLogSaysBesideItsVerdict) {
         {"Path not found\r\n\r\nBUILD OF 'a.dll' FAILED.", "Path not found"},
         {"first\nsecond\r\nBuild of 'a.dll' failed.", "first; second"},
         {"Build of 'a.dll' failed.\r\n", ""},
+        {"Build of 'C:\\failed.d\\a.dll' failed.\r\nBuild of 'C:\\x' failed. trailing words",
+         "Build of 'C:\\x' failed. trailing words"},
         {"", ""},
     };
     for (const auto& [log, reason] : cases)
@@ -99,6 +101,18 @@ TEST(CompilerTest, TheLogDecides) {
         {"failed. before, then build of 'a.dll' succeeded.", true, true},
         {"", false, false},
         {"The project could not be opened", false, false},
+        // The path between the quotes is never read for the verdict.
+        {"Build of 'C:\\vb6\\bin\\OnFailed.dll' succeeded.\r\n", true, true},
+        {"Build of 'C:\\Jobs\\JobFailed.exe' succeeded.", true, true},
+        {"Build of 'C:\\x.failed.old\\a.dll' succeeded.\r\n", true, true},
+        {"Build of 'C:\\it' failed. now\\a.dll' succeeded.", true, true},
+        {"Build of 'C:\\x succeeded.\\a.dll' failed.", true, false},
+        // A group's log: one result line per project, and one failure fails it.
+        {"Build of 'a.dll' succeeded.\r\nPath not found\r\nBuild of 'b.exe' failed.\r\n", true, false},
+        // Only a result line's own form: "build of" and "failed." elsewhere are no verdict.
+        {"The build of the group failed.", false, false},
+        {"Build of 'a.dll' succeeded. twice", false, false},
+        {"Build of a.dll succeeded.", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LogReportsBuild(c.log), c.build) << c.log;

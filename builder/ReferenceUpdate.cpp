@@ -34,25 +34,33 @@ bool NamesComponent(const std::string& reference, const std::string& exeName) {
 
 } // namespace
 
-long ReplaceInFile(const std::string& file, std::string_view find, std::string_view replacement) {
+long ReplaceInFile(const std::string& file, std::string_view find, std::string_view replacement,
+                   std::string* why) {
     std::string text;
     if (const long error = WithReadOnlyRetry(
-            file, [&] { text = win::ReadFileBytes(win::ToNative(file), kMaxModuleFileSize); }))
+            file, [&] { text = win::ReadFileBytes(win::ToNative(file), kMaxModuleFileSize); }, why))
         return error;
     const std::string changed = ReplacedText(text, find, replacement);
     if (changed == text)
         return 0;
-    return WithReadOnlyRetry(file, [&] { win::WriteFileAtomic(win::ToNative(file), changed); });
+    return WithReadOnlyRetry(
+        file, [&] { win::WriteFileAtomic(win::ToNative(file), changed); }, why);
 }
 
-std::vector<IdentifierChange> UpdateProjectReferences(const MemberCollection& members,
-                                                      const std::vector<std::string>& queue,
-                                                      const std::string& path, const std::string& buildPath,
-                                                      const ReferenceSources& sources) {
+ReferenceUpdateResult UpdateProjectReferences(const MemberCollection& members,
+                                              const std::vector<std::string>& queue, const std::string& path,
+                                              const std::string& buildPath, const ReferenceSources& sources) {
     const auto prepared = members.Item(path);
     // The project file as it is now: an earlier update or a get may have changed it since it was read.
     prepared->SetRefs(ReadVBProject(prepared->path()).Member->Refs());
     std::vector<IdentifierChange> changes;
+    std::string notWritten;
+    std::string why;
+    const auto notRewritten = [&](const std::string& file, long error) {
+        sources.Skipped("Could not rewrite " + file + " (error " + std::to_string(error) + ")");
+        if (notWritten.empty())
+            notWritten = file + " could not be rewritten: " + why;
+    };
     for (const auto& earlierPath : queue) {
         if (SamePath(earlierPath, path))
             break;
@@ -85,16 +93,15 @@ std::vector<IdentifierChange> UpdateProjectReferences(const MemberCollection& me
             if (oldId == newId)
                 continue;
             changes.push_back({oldId, newId});
-            if (const long error = ReplaceInFile(prepared->path(), oldId, newId))
-                sources.Skipped("Could not rewrite " + prepared->path() + " (error " + std::to_string(error) +
-                                ")");
+            if (const long error = ReplaceInFile(prepared->path(), oldId, newId, &why))
+                notRewritten(prepared->path(), error);
         }
     }
     for (const auto& file : prepared->Members())
         for (const auto& change : changes)
-            if (const long error = ReplaceInFile(file, change.Old, change.New))
-                sources.Skipped("Could not rewrite " + file + " (error " + std::to_string(error) + ")");
+            if (const long error = ReplaceInFile(file, change.Old, change.New, &why))
+                notRewritten(file, error);
     if (!changes.empty())
         prepared->SetRefs(ReadVBProject(prepared->path()).Member->Refs());
-    return changes;
+    return {changes, notWritten};
 }

@@ -25,8 +25,9 @@
 // Replaces every occurrence of find, compared without regard to case, by replacement, searching on
 // after each inserted replacement. The file is written only when its text changed, through a
 // temporary file, keeping every other byte; a read-only file that refuses is made writable and tried
-// again. Answers 0 or the run-time error number.
-long ReplaceInFile(const std::string& file, std::string_view find, std::string_view replacement);
+// again. Answers 0 or the run-time error number; why, when given, is set to the error's description.
+long ReplaceInFile(const std::string& file, std::string_view find, std::string_view replacement,
+                   std::string* why = nullptr);
 
 struct ReferenceSources {
     // The identifier, in braces, of an interface the built file defines; the all-zero identifier
@@ -43,11 +44,16 @@ struct IdentifierChange {
     std::string New;
 };
 
+struct ReferenceUpdateResult {
+    std::vector<IdentifierChange> Changes; // in the order found
+    // The first file that could not be rewritten, and why; "" when every change was written.
+    std::string NotWritten;
+};
+
 // Updates the references of the project at `path` (a key of members) to the projects queued above
 // it in `queue` (project paths in queue order; the walk stops at `path`, compared without regard to
-// case). Answers the changes made, in the order found. Raises vb::Error for a queued project that
-// is not a member and for a failing reader.
-std::vector<IdentifierChange> UpdateProjectReferences(const MemberCollection& members,
-                                                      const std::vector<std::string>& queue,
-                                                      const std::string& path, const std::string& buildPath,
-                                                      const ReferenceSources& sources);
+// case). Answers the changes found and whether each was written. Raises vb::Error for a queued
+// project that is not a member and for a failing reader.
+ReferenceUpdateResult UpdateProjectReferences(const MemberCollection& members,
+                                              const std::vector<std::string>& queue, const std::string& path,
+                                              const std::string& buildPath, const ReferenceSources& sources);

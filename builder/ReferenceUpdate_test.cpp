@@ -4,6 +4,7 @@
 
 #include "builder/TestBuilder.h"
 #include "platform/win/Files.h"
+#include "platform/win/TestPermissions.h"
 
 namespace {
 
@@ -87,7 +88,9 @@ protected:
     }
 
     std::vector<IdentifierChange> Update(const std::string& path) {
-        return UpdateProjectReferences(members, queue, path, "C:\\bin\\", sources);
+        const auto result = UpdateProjectReferences(members, queue, path, "C:\\bin\\", sources);
+        EXPECT_EQ(result.NotWritten, "");
+        return result.Changes;
     }
 
 public:
@@ -156,6 +159,27 @@ TEST_F(ReferenceUpdateTest, NothingIsRewrittenWhenNothingChangedOrNothingIsKnown
     WriteFile("C:\\w\\lib.vbp",
               std::string("Type=OleDll\r\nReference=*\\G") + kOld + "#1.0#0#..\\bin\\Lib.dll#Lib\r\n");
     EXPECT_TRUE(Update("C:\\w\\lib.vbp").empty());
+}
+
+// A project file in a folder that may not be written: the change is found but not made, and the
+// answer names the file and why, so that the project is not compiled as it stands.
+TEST_F(ReferenceUpdateTest, AProjectFileThatCannotBeRewrittenIsNamedWithTheReason) {
+    const auto folder = win::ToNative("C:\\w");
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    ReferenceUpdateResult result;
+    {
+        const win::testing::PermissionsApplyToThisThread permissions;
+        result = UpdateProjectReferences(members, queue, "C:\\w\\app.vbp", "C:\\bin\\", sources);
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    ASSERT_EQ(result.Changes.size(), 1u);
+    EXPECT_EQ(result.NotWritten.rfind("C:\\w\\app.vbp could not be rewritten: ", 0), 0u) << result.NotWritten;
+    EXPECT_NE(result.NotWritten.find("Permission denied"), std::string::npos) << result.NotWritten;
+    EXPECT_EQ(ReadFile("C:\\w\\app.vbp"), appFile);
+    ASSERT_FALSE(skipped.empty());
+    EXPECT_EQ(skipped[0].rfind("Could not rewrite C:\\w\\app.vbp", 0), 0u) << skipped[0];
 }
 
 } // namespace

@@ -67,20 +67,25 @@ std::vector<Line> ProjectLines(std::string_view text) {
 
 } // namespace
 
-long WithReadOnlyRetry(const std::string& file, const std::function<void()>& operation) {
+long WithReadOnlyRetry(const std::string& file, const std::function<void()>& operation, std::string* why) {
+    const auto failed = [why](const vb::Error& error) {
+        if (why)
+            *why = error.Description();
+        return error.Number();
+    };
     for (int attempt = 0;; ++attempt) {
         try {
             operation();
             return 0;
         } catch (const vb::Error& error) {
             if (error.Number() != vb::err::PathFileAccessError || attempt > 0)
-                return error.Number();
+                return failed(error);
             try {
                 if ((win::GetAttr(file) & win::vbReadOnly) == 0)
-                    return error.Number();
+                    return failed(error);
                 win::SetAttr(file, win::vbNormal);
             } catch (const vb::Error&) {
-                return error.Number();
+                return failed(error);
             }
         }
     }
@@ -301,10 +306,10 @@ VBPValue GetVBPValue(const std::string& file, std::string_view key) {
     return result;
 }
 
-long SetVBPValue(const std::string& file, std::string_view key, std::string_view value) {
+long SetVBPValue(const std::string& file, std::string_view key, std::string_view value, std::string* why) {
     std::string text;
     if (const long error = WithReadOnlyRetry(
-            file, [&] { text = win::ReadFileBytes(win::ToNative(file), kMaxProjectFileSize); }))
+            file, [&] { text = win::ReadFileBytes(win::ToNative(file), kMaxProjectFileSize); }, why))
         return error;
     const auto place = FindKey(text, key);
     if (!place)
@@ -314,7 +319,8 @@ long SetVBPValue(const std::string& file, std::string_view key, std::string_view
     changed += text.substr(place->valueEnd);
     if (changed == text)
         return 0;
-    return WithReadOnlyRetry(file, [&] { win::WriteFileAtomic(win::ToNative(file), changed); });
+    return WithReadOnlyRetry(
+        file, [&] { win::WriteFileAtomic(win::ToNative(file), changed); }, why);
 }
 
 std::optional<std::string> RepointReference(std::string_view text, std::string_view reference,

@@ -73,10 +73,11 @@ VBPValue GetVBPValue(const std::string& file, std::string_view key);
 inline constexpr long vbpKeyNotFound = 35601;
 
 // Replaces the value of key by value, character for character (the caller supplies any quotes).
-// Answers 0, vbpKeyNotFound, or the run-time error number of a failed read or write. The file is
-// written only when its text changes, through a temporary file that replaces it when complete, and
-// every other byte of it is kept.
-long SetVBPValue(const std::string& file, std::string_view key, std::string_view value);
+// Answers 0, vbpKeyNotFound, or the run-time error number of a failed read or write (with why, when
+// given, set to the error's description). The file is written only when its text changes, through a
+// temporary file that replaces it when complete, and every other byte of it is kept.
+long SetVBPValue(const std::string& file, std::string_view key, std::string_view value,
+                 std::string* why = nullptr);
 
 // The project text with a reference pointed at another component file: within the one line that
 // holds the reference (the first "Reference" or "Object" line whose value, without double quotes,
@@ -88,5 +89,7 @@ std::optional<std::string> RepointReference(std::string_view text, std::string_v
                                             std::string_view oldPath, std::string_view newPath);
 
 // Runs a file operation on file; when it fails with error 75 and the file is read-only, the file's
-// attributes are cleared and the operation runs once more. Answers 0 or the run-time error number.
-long WithReadOnlyRetry(const std::string& file, const std::function<void()>& operation);
+// attributes are cleared and the operation runs once more. Answers 0 or the run-time error number;
+// why, when given, is set to the error's description.
+long WithReadOnlyRetry(const std::string& file, const std::function<void()>& operation,
+                       std::string* why = nullptr);

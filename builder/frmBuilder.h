@@ -40,6 +40,20 @@
 //     leaves the row's path as it was. A reference without a component path (a project of the group)
 //     is not repointed; a reference no longer in the checked-out file is checked in unchanged and
 //     reported. The file is written back byte for byte apart from the replaced path.
+//   - The build run's changes to a project file (compatibility, debug settings, references, version)
+//     are checked: one that cannot be written, or a version number of the project that does not fit
+//     a Long, fails that row before its compile, with the file and the reason; the queue goes on.
+//   - A debug build records the project's own OptimizationType and CodeViewDebugInfo in the registry
+//     (HKEY_CURRENT_USER\Software\Harvel\Plindor\Debug Builds, a value named by the project file's
+//     full path, with the process id) before it switches them, and drops the record when they are
+//     back. A build interrupted in between (kill -9) leaves the record: the next compile of that
+//     project, in any process, puts the values back when the recording process has ended and the
+//     file still holds the debug build's values, and says so in the event log; values the user has
+//     changed since stay. The project file itself is compiled in place, as before: a copy would
+//     change what the compiler names and what source control binds.
+//   - A build run without a VB program fails every checked row ("no VB program is set") and says how
+//     to register one; "No projects checked for build" only when none is checked.
+//   - A build run that an error report ends (Abort) marks the row that was building as failed.
 #include <map>
 #include <memory>
 #include <optional>
@@ -274,7 +288,9 @@ public:
     bool CheckLogFile(const std::string& logFile, const std::string& path);
     // The start-up's search for the VB program: the registered command, else a file dialog.
     void SearchVBPath();
-    void UpdateProjectReferences(const std::string& path);
+    // Brings the project's references up to date (ReferenceUpdate.h); answers which file could not be
+    // rewritten and why, "" when every change was written.
+    std::string UpdateProjectReferences(const std::string& path);
     void mnuFileGenScript_Click();
     void mnuQueueBuild_Click();
     void mnuTreePopupBuildNowDefault_Click();

@@ -1,8 +1,14 @@
 // Compiling: one project with the VB program's command line (MakeProject), the build run over the
 // queue, the single builds of the queue and the tree, the registration script, and bringing a
 // project's references up to date before it is compiled.
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "builder/Compiler.h"
 #include "builder/FileNames.h"
@@ -56,6 +62,10 @@ namespace {
 
 constexpr const char* kRunSource = ": frmBuilder.mnuFileBuild_Click";
 
+constexpr const char* kNoVBProgram =
+    "No VB program is set, so nothing was built. Register the development environment under "
+    "HKEY_CLASSES_ROOT\\VisualBasic.Project\\shell\\open\\command, or choose its program when asked for it.";
+
 void Message(const std::string& prompt, int style = ui::vbOKOnly) {
     ui::MsgBox(prompt, style);
 }
@@ -67,9 +77,81 @@ struct KeptDebugSettings {
     std::int32_t DebugInfo{0};
 };
 
-void RestoreDebugSettings(const KeptDebugSettings& kept) {
-    SetVBPValue(kept.Path, "OptimizationType", std::to_string(kept.Optimization));
-    SetVBPValue(kept.Path, "CodeViewDebugInfo", std::to_string(kept.DebugInfo));
+// The values a debug build writes into the project file for its compile.
+constexpr const char* kDebugOptimization = "2";
+constexpr const char* kDebugInfo = "-1";
+
+// Where a debug build records the project's own settings while its own are in the file: a value
+// named by the project file's full path, "<process id> <OptimizationType> <CodeViewDebugInfo>"; an
+// empty value is no record.
+constexpr const char* kDebugBuildsKey = "HKEY_CURRENT_USER\\Software\\Harvel\\Plindor\\Debug Builds";
+
+// The record's name: the project file's full path as this machine finds it, whatever folder the
+// build project was opened from.
+std::string DebugRecordName(const std::string& path) {
+    std::error_code ec;
+    const auto native = std::filesystem::weakly_canonical(win::ToNative(path), ec);
+    return ec ? path : win::ToWindows(native);
+}
+
+void ForgetDebugSettings(const std::string& path) {
+    RegistryTools::subSetRegistryValue(kDebugBuildsKey, DebugRecordName(path), "");
+}
+
+// Records the settings before they are switched; false when the record could not be written (read
+// back to be sure: the registry's writes report nothing).
+bool RecordDebugSettings(const KeptDebugSettings& kept) {
+    const std::string record = std::to_string(::getpid()) + " " + std::to_string(kept.Optimization) + " " +
+                               std::to_string(kept.DebugInfo);
+    const std::string name = DebugRecordName(kept.Path);
+    RegistryTools::subSetRegistryValue(kDebugBuildsKey, name, record);
+    return RegistryTools::fnsGetRegistryValue(kDebugBuildsKey, name) == record;
+}
+
+// Answers 0 or the run-time error number of the first write that failed.
+long RestoreDebugSettings(const KeptDebugSettings& kept) {
+    const long optimization = SetVBPValue(kept.Path, "OptimizationType", std::to_string(kept.Optimization));
+    const long debugInfo = SetVBPValue(kept.Path, "CodeViewDebugInfo", std::to_string(kept.DebugInfo));
+    if (optimization == 0 && debugInfo == 0)
+        ForgetDebugSettings(kept.Path);
+    return optimization != 0 ? optimization : debugInfo;
+}
+
+bool ProcessIsRunning(long processId) {
+    return processId > 0 && (::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM);
+}
+
+// A record that a build of another process left, when that process has ended: the build was
+// interrupted between switching the settings and putting them back. What was done goes to the log.
+void PutBackLeftDebugSettings(const std::string& path, const std::function<void(const std::string&)>& log) {
+    std::istringstream record(RegistryTools::fnsGetRegistryValue(kDebugBuildsKey, DebugRecordName(path)));
+    long processId = 0;
+    KeptDebugSettings kept{path};
+    if (!(record >> processId >> kept.Optimization >> kept.DebugInfo) || processId == ::getpid() ||
+        ProcessIsRunning(processId))
+        return;
+    const std::string own = "OptimizationType=" + std::to_string(kept.Optimization) +
+                            " and CodeViewDebugInfo=" + std::to_string(kept.DebugInfo);
+    const std::string optimization = GetVBPValue(path, "OptimizationType").Value;
+    const std::string debugInfo = GetVBPValue(path, "CodeViewDebugInfo").Value;
+    if (optimization == std::to_string(kept.Optimization) && debugInfo == std::to_string(kept.DebugInfo)) {
+        ForgetDebugSettings(path); // never switched, or put back already
+        return;
+    }
+    // Values the user has changed since are the user's: only the debug build's own are put back.
+    if (optimization != kDebugOptimization || debugInfo != kDebugInfo) {
+        ForgetDebugSettings(path);
+        log("An interrupted debug build of " + path +
+            " had switched its debug settings; they have changed "
+            "since and stay as they are (its own were " +
+            own + ")");
+        return;
+    }
+    if (const long error = RestoreDebugSettings(kept))
+        log("Could not put back " + own + " in " + path +
+            ", which an interrupted debug build left: " + vb::Error(error).Description());
+    else
+        log("Put back " + own + " in " + path + ", which an interrupted debug build left");
 }
 
 // A failed compile's log lines as the question about going on shows them, after a blank line; each
@@ -116,26 +198,89 @@ struct BuildRun {
     enum class Row { Next, Stop, Abort };
     Row BuildRow(int position);
     void SetRequestedVersion(const std::string& path);
+    // A change that the build project asks of the project file; when it cannot be written, the row
+    // is refused. False then.
+    bool Change(const std::string& path, std::string_view key, std::string_view value);
+    // Fails the row before its compile: the project file is not compiled as it stands.
+    void Refuse(const std::string& reason);
+    void SwitchToDebugSettings(const std::string& path);
+    // The report ended the run: the row that was building failed.
+    void FailAbandonedRow(int position);
+    // Fails each checked row, which nothing compiled, for the reason.
+    void FailCheckedRows(const std::string& reason);
 
     frmBuilder& Window;
     std::optional<BusyScope> Busy;
     std::optional<ui::MousePointerScope> Hourglass;
     std::optional<KeptDebugSettings> Debug;
     std::shared_ptr<clsMember> Member;
+    bool Refused{false}; // the row's project file could not be prepared: it is not compiled
     bool NotCompatible{false};
     bool NothingToBuild{false};
     long Built{0};
     long Errors{0};
 };
 
+bool BuildRun::Change(const std::string& path, std::string_view key, std::string_view value) {
+    std::string why;
+    const long error = SetVBPValue(path, key, value, &why);
+    if (error == 0 || error == vbpKeyNotFound)
+        return true;
+    Refuse(std::string(key) + " could not be written to " + path + ": " + why);
+    return false;
+}
+
+void BuildRun::Refuse(const std::string& reason) {
+    Refused = true;
+    Window.msBuildFailure = reason;
+}
+
+void BuildRun::SwitchToDebugSettings(const std::string& path) {
+    const KeptDebugSettings kept{path, ProjectValue(path, "OptimizationType"),
+                                 ProjectValue(path, "CodeViewDebugInfo")};
+    if (!RecordDebugSettings(kept)) {
+        Refuse("the debug settings of " + path + " could not be recorded under " + kDebugBuildsKey);
+        return;
+    }
+    Debug = kept;
+    if (Change(path, "OptimizationType", kDebugOptimization))
+        Change(path, "CodeViewDebugInfo", kDebugInfo);
+}
+
+void BuildRun::FailAbandonedRow(int position) {
+    auto& row = Window.lvwQueue.GetListItems().Item(position);
+    vb::ResumeNext([&] { row.SetSmallIcon("builderror"); });
+    Window.mBuildFailures[row.SubItems(1)] = "the build was abandoned at an error report";
+}
+
+void BuildRun::FailCheckedRows(const std::string& reason) {
+    for (auto* row : Window.lvwQueue.GetListItems().Items()) {
+        if (!row->Checked())
+            continue;
+        row->SetSmallIcon("builderror");
+        Window.mBuildFailures[row->SubItems(1)] = reason;
+        ++Errors;
+    }
+}
+
 // Gives the project the version the options ask for, unless that is older than its own and the user
-// keeps the project's.
+// keeps the project's. A version number of the project that does not fit refuses the row.
 void BuildRun::SetRequestedVersion(const std::string& path) {
     const auto& options = *Window.moOptions;
     if (options.VersionComponents().empty())
         return;
-    const ProjectVersion current{ProjectValue(path, "MajorVer"), ProjectValue(path, "MinorVer"),
-                                 ProjectValue(path, "RevisionVer")};
+    ProjectVersion current;
+    for (const auto& [key, part] :
+         {std::pair{"MajorVer", &current.Major}, std::pair{"MinorVer", &current.Minor},
+          std::pair{"RevisionVer", &current.Revision}}) {
+        const std::string value = GetVBPValue(path, key).Value;
+        try {
+            *part = ProjectNumber(value);
+        } catch (const vb::Error&) {
+            Refuse("the version number " + std::string(key) + "=" + value + " of " + path + " does not fit");
+            return;
+        }
+    }
     const ProjectVersion requested{options.Major(), options.Minor(), options.Revision()};
     if (IsOlderVersion(requested, current) &&
         ui::MsgBox("The new build number requested, is older than the existing version number "
@@ -143,9 +288,9 @@ void BuildRun::SetRequestedVersion(const std::string& path) {
                        vb::vbCrLf + "Do you wish to change it's version to your new value?",
                    ui::vbYesNo + ui::vbQuestion) != ui::vbYes)
         return;
-    SetVBPValue(path, "MajorVer", std::to_string(requested.Major));
-    SetVBPValue(path, "MinorVer", std::to_string(requested.Minor));
-    SetVBPValue(path, "RevisionVer", std::to_string(requested.Revision));
+    if (Change(path, "MajorVer", std::to_string(requested.Major)) &&
+        Change(path, "MinorVer", std::to_string(requested.Minor)))
+        Change(path, "RevisionVer", std::to_string(requested.Revision));
 }
 
 BuildRun::Row BuildRun::BuildRow(int position) {
@@ -154,6 +299,7 @@ BuildRun::Row BuildRun::BuildRow(int position) {
     if (!row.Checked())
         return Row::Next;
     const std::string path = row.SubItems(1);
+    Refused = false;
     bool built = false;
     bool cancelled = false;
     std::string reason; // what the compile added to the log box
@@ -174,6 +320,8 @@ BuildRun::Row BuildRun::BuildRow(int position) {
                  Member = w.colMembers && w.colMembers->Exists(path) ? w.colMembers->Item(path) : nullptr;
                  if (!Member)
                      w.msBuildFailure = "the project file could not be read";
+                 else
+                     PutBackLeftDebugSettings(path, [&](const std::string& text) { w.WriteLog(text); });
                  ++Built;
              }},
             {1040,
@@ -186,35 +334,33 @@ BuildRun::Row BuildRun::BuildRow(int position) {
              }},
             {1050,
              [&] {
-                 if (!Member || w.moOptions->Compatible())
+                 if (!Member || Refused || w.moOptions->Compatible())
                      return;
                  w.WriteLog("Breaking compatability on " + path);
-                 SetVBPValue(path, "CompatibleMode", "\"0\"");
+                 Change(path, "CompatibleMode", "\"0\"");
              }},
             {1060,
              [&] {
-                 if (!Member || !w.moOptions->DebugBuild())
-                     return;
-                 Debug = KeptDebugSettings{path, ProjectValue(path, "OptimizationType"),
-                                           ProjectValue(path, "CodeViewDebugInfo")};
-                 SetVBPValue(path, "OptimizationType", "2");
-                 SetVBPValue(path, "CodeViewDebugInfo", "-1");
+                 if (Member && !Refused && w.moOptions->DebugBuild())
+                     SwitchToDebugSettings(path);
              }},
             {1070,
              [&] {
-                 if (!Member || !w.moOptions->ChangeRefs())
+                 if (!Member || Refused || !w.moOptions->ChangeRefs())
                      return;
-                 w.UpdateProjectReferences(path);
+                 const std::string notWritten = w.UpdateProjectReferences(path);
                  w.WriteLog("Updating References on " + path);
+                 if (!notWritten.empty())
+                     Refuse(notWritten);
              }},
             {1080,
              [&] {
-                 if (Member)
+                 if (Member && !Refused)
                      SetRequestedVersion(path);
              }},
             {1090,
              [&] {
-                 if (!Member)
+                 if (!Member || Refused)
                      return;
                  const std::size_t logged = w.txtLogFile.Text().size();
                  built = w.MakeProject(path, "");
@@ -250,6 +396,8 @@ BuildRun::Row BuildRun::BuildRow(int position) {
                  // Read again here: the setting may have changed while the compiler ran.
                  if (w.moOptions->DebugBuild())
                      RestoreDebugSettings(kept);
+                 else
+                     ForgetDebugSettings(kept.Path);
              }},
             {1140,
              [&] {
@@ -323,8 +471,10 @@ void frmBuilder::mnuFileBuild_Click() {
         const int rows = lvwQueue.GetListItems().Count();
         for (int position = 1; position <= rows; ++position) {
             const auto outcome = run.BuildRow(position);
-            if (outcome == BuildRun::Row::Abort)
+            if (outcome == BuildRun::Row::Abort) {
+                run.FailAbandonedRow(position);
                 return;
+            }
             if (outcome == BuildRun::Row::Stop)
                 break;
         }
@@ -342,7 +492,11 @@ void frmBuilder::mnuFileBuild_Click() {
              }},
             {120,
              [&] {
-                 if (run.Errors > 0) {
+                 if (run.NothingToBuild)
+                     run.FailCheckedRows("no VB program is set");
+                 if (run.NothingToBuild && run.Errors > 0) {
+                     Message(kNoVBProgram);
+                 } else if (run.Errors > 0) {
                      txtLogFile.SetVisible(true);
                      if (!moOptions->StopProcessing())
                          Message("Errors during the build process");
@@ -404,6 +558,7 @@ bool frmBuilder::MakeProject(const std::string& path, const std::string& folder)
             msBuildFailure = "the project is not part of the build project";
             return false;
         }
+        PutBackLeftDebugSettings(path, [&](const std::string& text) { WriteLog(text); });
         if (stale) {
             msBuildFailure = "the build log of an earlier build could not be deleted";
             // What the compiler writes could not be told from what an earlier build left.
@@ -566,32 +721,35 @@ void frmBuilder::mnuFileGenScript_Click() {
 
 // ---- References brought up to date ----
 
-void frmBuilder::UpdateProjectReferences(const std::string& path) {
-    ErrorReport::RunSteps(": frmBuilder.UpdateProjectReferences",
-                          {
-                              {10,
-                               [&] {
-                                   if (!colMembers)
-                                       vb::Raise(vb::err::ObjectVariableNotSet);
-                                   std::vector<std::string> queue;
-                                   for (auto* row : lvwQueue.GetListItems().Items())
-                                       queue.push_back(row->SubItems(1));
-                                   vb::ObjectRef reader;
-                                   const ReferenceSources sources{
-                                       [&](const std::string& builtFile) {
-                                           if (!reader)
-                                               reader = com::CreateObject(com::GuidReaderClassId());
-                                           return vb::CStr(
-                                               com::CallByName(reader, "ReadGuid", com::vbMethod,
-                                                               {vb::Variant(builtFile), vb::Variant(" ")}));
-                                       },
-                                       [](const std::string& iid) {
-                                           return RegistryTools::fnsGetRegistryValue(
-                                               "HKEY_CLASSES_ROOT\\Interface\\" + iid + "\\TypeLib", "");
-                                       },
-                                       [&](const std::string& message) { WriteLog(message); },
-                                   };
-                                   ::UpdateProjectReferences(*colMembers, queue, path, msBuildPath, sources);
-                               }},
-                          });
+std::string frmBuilder::UpdateProjectReferences(const std::string& path) {
+    std::string notWritten;
+    ErrorReport::RunSteps(
+        ": frmBuilder.UpdateProjectReferences",
+        {
+            {10,
+             [&] {
+                 if (!colMembers)
+                     vb::Raise(vb::err::ObjectVariableNotSet);
+                 std::vector<std::string> queue;
+                 for (auto* row : lvwQueue.GetListItems().Items())
+                     queue.push_back(row->SubItems(1));
+                 vb::ObjectRef reader;
+                 const ReferenceSources sources{
+                     [&](const std::string& builtFile) {
+                         if (!reader)
+                             reader = com::CreateObject(com::GuidReaderClassId());
+                         return vb::CStr(com::CallByName(reader, "ReadGuid", com::vbMethod,
+                                                         {vb::Variant(builtFile), vb::Variant(" ")}));
+                     },
+                     [](const std::string& iid) {
+                         return RegistryTools::fnsGetRegistryValue(
+                             "HKEY_CLASSES_ROOT\\Interface\\" + iid + "\\TypeLib", "");
+                     },
+                     [&](const std::string& message) { WriteLog(message); },
+                 };
+                 notWritten =
+                     ::UpdateProjectReferences(*colMembers, queue, path, msBuildPath, sources).NotWritten;
+             }},
+        });
+    return notWritten;
 }

@@ -11,7 +11,10 @@
 #include "platform/mail/Outlook.h"
 #include "platform/ui/TestUser.h"
 #include "platform/vb/Strings.h"
+#include "platform/win/Process.h"
+#include "platform/win/TestPermissions.h"
 #include "platform/win/Timers.h"
+#include "shared/ErrorReport.h"
 #include "shared/RegistryTools.h"
 
 namespace {
@@ -387,7 +390,7 @@ TEST_F(BuildRunTest, WhileTheCompilerRunsTheQueueAndProjectCommandsAreDisabled) 
 TEST_F(BuildRunTest, AbortInTheErrorReportLeavesNoStateBehind) {
     const std::string lib = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
     const std::string original = ReadFile(lib);
-    SetVBPValue(lib, "MajorVer", "99999999999"); // more than a Long holds
+    SetVBPValue(lib, "CodeViewDebugInfo", "99999999999"); // more than a Long holds
     const std::string broken = ReadFile(lib);
     ui::TestUser user;
     auto& window = Open();
@@ -405,7 +408,224 @@ TEST_F(BuildRunTest, AbortInTheErrorReportLeavesNoStateBehind) {
     EXPECT_FALSE(window.Busy());
     EXPECT_EQ(window.MousePointer(), ui::vbDefault);
     EXPECT_TRUE(window.tmrOutlook.Enabled()) << "as Watch InBox says";
+    EXPECT_EQ(Icons(window), (std::vector<std::string>{"vbproject", "vbproject", "builderror"}))
+        << "the row that was building failed";
+    EXPECT_EQ(window.mBuildFailures[kLib], "the build was abandoned at an error report");
+    EXPECT_NE(ErrorReport::FirstAbort().find("Error 6: Overflow, at line 1060 in "), std::string::npos)
+        << ErrorReport::FirstAbort();
     (void)original;
+}
+
+// A version number of the project that does not fit is refused before the build, naming the project
+// file and the key: that row fails, and the rest of the queue builds.
+TEST_F(BuildRunTest, AVersionNumberThatDoesNotFitFailsItsRowAndTheQueueGoesOn) {
+    const std::string lib = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+    SetVBPValue(lib, "MajorVer", "99999999999");
+    const std::string broken = ReadFile(lib);
+    ui::TestUser user;
+    auto& window = Open();
+    window.moOptions->SetStopProcessing(false);
+    window.moOptions->SetVersionComponents("9.0.0");
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+    user.ExpectMessage("Errors during the build process");
+    window.mnuFileBuild_Click();
+    user.Verify();
+    EXPECT_EQ(Icons(window), (std::vector<std::string>{"buildok", "buildok", "builderror"}));
+    const std::string reason =
+        "the version number MajorVer=99999999999 of ..\\vb6\\demolib\\demolib.vbp does not fit";
+    EXPECT_EQ(window.mBuildFailures[kLib], reason);
+    EXPECT_EQ(ReadFile(lib), broken);
+    EXPECT_FALSE(win::FileExists("C:\\Work\\vb6\\bin\\DemoLib.dll"));
+    EXPECT_TRUE(win::FileExists("C:\\Work\\vb6\\bin\\DemoApp.exe"));
+    const auto lines = LogLines(window);
+    EXPECT_EQ(lines[lines.size() - 2], "Build was Unsuccesfull. Reason : " + reason);
+}
+
+// A change that the build project asks of a project file that cannot be written fails that row,
+// naming the file and the reason; the project is not compiled as it stands, and its file keeps its
+// text.
+TEST_F(BuildRunTest, AChangeThatCannotBeWrittenFailsTheRowBeforeItsCompile) {
+    struct Case {
+        const char* name;
+        std::function<void(clsOptions&)> ask;
+        const char* key;
+    } cases[] = {
+        {"compatibility", [](clsOptions& o) { o.SetCompatible(false); }, "CompatibleMode"},
+        {"version", [](clsOptions& o) { o.SetVersionComponents("2.0.0"); }, "MajorVer"},
+        {"debug settings", [](clsOptions& o) { o.SetDebugBuild(true); }, "OptimizationType"},
+    };
+    const auto folder = machine.DriveC() / "Work" / "vb6" / "DemoLib";
+    const std::string lib = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+    SetVBPValue(lib, "CompatibleMode", "\"2\"");
+    const std::string original = ReadFile(lib);
+    for (const auto& c : cases) {
+        std::filesystem::remove(machine.DriveC() / "Work" / "vb6" / "bin" / "DemoLib.dll");
+        ui::TestUser user;
+        auto& window = Open();
+        window.moOptions->SetStopProcessing(false);
+        c.ask(*window.moOptions);
+        window.lvwQueue.GetListItems().Item(1).SetChecked(false);
+        window.lvwQueue.GetListItems().Item(2).SetChecked(false);
+        user.ExpectMessage("Errors during the build process");
+        std::filesystem::permissions(folder / "DemoLib.vbp", std::filesystem::perms::owner_read);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        {
+            const win::testing::PermissionsApplyToThisThread permissions;
+            window.mnuFileBuild_Click();
+        }
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        user.Verify();
+        EXPECT_EQ(Icons(window).back(), "builderror") << c.name;
+        const std::string reason = window.mBuildFailures[kLib];
+        EXPECT_EQ(
+            reason.rfind(std::string(c.key) + " could not be written to ..\\vb6\\demolib\\demolib.vbp: ", 0),
+            0u)
+            << c.name << ": " << reason;
+        EXPECT_NE(reason.find("Permission denied"), std::string::npos) << c.name << ": " << reason;
+        EXPECT_FALSE(win::FileExists("C:\\Work\\vb6\\bin\\DemoLib.dll")) << c.name;
+        EXPECT_EQ(ReadFile(lib), original) << c.name;
+        const auto lines = LogLines(window);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Build was Unsuccesfull. Reason : " + reason), 1)
+            << c.name;
+        window.Unload();
+    }
+}
+
+// A debug build killed while the compiler ran left its settings in the project file, and its record
+// of the project's own: the next build of the project puts them back, and the event log says so.
+TEST_F(BuildRunTest, TheNextBuildPutsBackWhatAnInterruptedDebugBuildLeft) {
+    const std::string lib = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+    const std::string original = ReadFile(lib);
+    ASSERT_EQ(GetVBPValue(lib, "OptimizationType").Value, "0");
+    const std::string recordKey = "HKEY_CURRENT_USER\\Software\\Harvel\\Plindor\\Debug Builds";
+    const std::string recordName = win::ToWindows(std::filesystem::canonical(win::ToNative(lib)));
+    const long ended = win::Spawn({"true"});
+    win::WaitForExit(ended);
+    struct Case {
+        const char* name;
+        long process;
+        const char* optimization; // as the file has it when the next build starts
+        const char* expected;     // after the build
+        const char* logged;       // the start of the event log's line, "" for none
+    } cases[] = {
+        {"left by an ended build", ended, "2", "0",
+         "Put back OptimizationType=0 and CodeViewDebugInfo=0 in "},
+        {"changed by the user since", ended, "1", "1", "An interrupted debug build of "},
+        {"a build still running", 1, "2", "2", ""},
+    };
+    for (const auto& c : cases) {
+        win::WriteFileAtomic(win::ToNative(lib), original);
+        SetVBPValue(lib, "OptimizationType", c.optimization);
+        SetVBPValue(lib, "CodeViewDebugInfo", "-1");
+        RegistryTools::subSetRegistryValue(recordKey, recordName, std::to_string(c.process) + " 0 0");
+        ui::TestUser user;
+        auto& window = Open();
+        window.lvwQueue.GetListItems().Item(1).SetChecked(false);
+        window.lvwQueue.GetListItems().Item(2).SetChecked(false);
+        user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+        user.ExpectMessage("Built 1 components.");
+        window.mnuFileBuild_Click();
+        user.Verify();
+        EXPECT_EQ(GetVBPValue(lib, "OptimizationType").Value, c.expected) << c.name;
+        const auto lines = LogLines(window);
+        const auto logged = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("interrupted debug build") != std::string::npos;
+        });
+        if (*c.logged) {
+            ASSERT_NE(logged, lines.end()) << c.name;
+            EXPECT_EQ(logged->rfind(c.logged, 0), 0u) << c.name << ": " << *logged;
+            EXPECT_NE(logged->find("..\\vb6\\demolib\\demolib.vbp"), std::string::npos) << *logged;
+            EXPECT_EQ(RegistryTools::fnsGetRegistryValue(recordKey, recordName), "") << c.name;
+        } else {
+            EXPECT_EQ(logged, lines.end()) << c.name;
+        }
+        window.Unload();
+        for (const auto& name : win::ListDir(window.msLogPath + "\\*.log"))
+            win::Kill(window.msLogPath + "\\" + name);
+    }
+    win::WriteFileAtomic(win::ToNative(lib), original);
+    // A debug build that ends as it should leaves no record behind.
+    ui::TestUser user;
+    auto& window = Open();
+    window.moOptions->SetDebugBuild(true);
+    window.lvwQueue.GetListItems().Item(1).SetChecked(false);
+    window.lvwQueue.GetListItems().Item(2).SetChecked(false);
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+    user.ExpectMessage("Built 1 components.");
+    window.mnuFileBuild_Click();
+    user.Verify();
+    EXPECT_EQ(ReadFile(lib), original);
+    EXPECT_EQ(RegistryTools::fnsGetRegistryValue(recordKey, recordName), "");
+}
+
+// Without a VB program nothing is compiled: every checked row fails, and the message says how to set
+// the program instead of that no project is checked.
+TEST_F(BuildRunTest, WithoutAVBProgramTheCheckedRowsFailAndTheMessageSaysHowToSetIt) {
+    RegistryTools::subSetRegistryValue(frmBuilder::VBCommandKey, "", "");
+    ui::TestUser user;
+    user.ExpectFile().Cancel();
+    user.ExpectMessage("You must specify the VB path");
+    auto& window = Open();
+    window.msVBPath.clear();
+    window.lvwQueue.GetListItems().Item(2).SetChecked(false);
+    user.ExpectMessage("You need to specify a VB path");
+    user.ExpectFile().Cancel();
+    user.ExpectMessage("You must specify the VB path");
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+    user.ExpectMessage(
+        "No VB program is set, so nothing was built. Register the development environment under "
+        "HKEY_CLASSES_ROOT\\VisualBasic.Project\\shell\\open\\command");
+    window.mnuFileBuild_Click();
+    user.Verify();
+    for (const auto& message : user.Messages())
+        EXPECT_EQ(message.Prompt.find("No projects checked"), std::string::npos) << message.Prompt;
+    EXPECT_EQ(Icons(window), (std::vector<std::string>{"builderror", "vbproject", "builderror"}));
+    EXPECT_EQ(window.mBuildFailures[kLib], "no VB program is set");
+    EXPECT_EQ(LogLines(window).back(), "Build Finished with errors.");
+
+    // With no row checked there is nothing to build, and that is what it says.
+    for (auto* row : window.lvwQueue.GetListItems().Items())
+        row->SetChecked(false);
+    user.ExpectMessage("You need to specify a VB path");
+    user.ExpectFile().Cancel();
+    user.ExpectMessage("You must specify the VB path");
+    user.ExpectMessage("No projects checked for build");
+    window.mnuFileBuild_Click();
+    user.Verify();
+}
+
+// The built file's name holds "failed.": the log's result line says the build succeeded, and so do
+// the queue, the event log and the reply to a mail request.
+TEST_F(BuildRunTest, ABuiltFileNamedFailedIsABuildThatSucceeded) {
+    const std::string lib = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+    SetVBPValue(lib, "ExeName32", "\"OnFailed.dll\"");
+    mail::RegisterOutlookAutomation();
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "AllowedSenders", "ann@example.org");
+    const auto store = mail::MailStore::OfMachine();
+    const auto requests = store.CreateFolder({"Inbox", "Builder"});
+    store.Deliver(requests, "From: ann@example.org\r\nSubject: build request\r\n\r\n"
+                            "BUILD,PROJECT ..\\vb6\\demolib\\demolib.vbp,\r\n");
+    ui::TestUser user;
+    auto& window = Open();
+    window.lvwQueue.GetListItems().Item(1).SetChecked(false);
+    window.lvwQueue.GetListItems().Item(2).SetChecked(false);
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+    user.ExpectMessage("Built 1 components.");
+    window.mnuFileBuild_Click();
+    user.Verify();
+    ASSERT_TRUE(win::FileExists("C:\\Work\\vb6\\bin\\OnFailed.dll"));
+    EXPECT_EQ(Icons(window).back(), "buildok");
+    EXPECT_EQ(LogLines(window).back(), "Build Finished succesfully.");
+
+    window.mnuToolsInBox_Click();
+    window.tmrOutlook_Timer();
+    const auto replies = store.Messages(store.Root() / "Outbox");
+    ASSERT_EQ(replies.size(), 1u) << vb::Join(LogLines(window), "\n");
+    EXPECT_EQ(replies[0].subject, "Your Build was successfull.");
+    ASSERT_EQ(replies[0].attachments.size(), 1u);
+    EXPECT_EQ(replies[0].attachments[0].name, "OnFailed.dll");
 }
 
 TEST_F(BuildRunTest, SingleBuildsFromTheQueueAndTheTree) {

@@ -6,7 +6,8 @@
 // (standard input and output both a terminal), and otherwise closes the window right after start-up.
 // At such a terminal without --answer, the dialogs of start-up and close are answered there too; with
 // the output redirected, they take their defaults. Exit code 0 when everything worked, 1 when an
-// action failed, the build project could not be opened, a build failed or the window stayed open, 2 for
+// action failed, the build project could not be opened, a build failed, an error report was answered
+// Abort (which ends what was running) or the window stayed open, 2 for
 // a bad command line (an unknown action or a bad word of one among them: every action is checked
 // before the window opens).
 #include <CLI/CLI.hpp>
@@ -24,6 +25,7 @@
 #include "platform/vb/Error.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Paths.h"
+#include "shared/ErrorReport.h"
 
 namespace {
 
@@ -126,6 +128,11 @@ int main(int argc, char** argv) {
                 host.RunInteractive(std::cin);
         } catch (const actions::ActionError& e) {
             std::cerr << "plindor: " << win::LinesForTerminal(e.what()) << '\n';
+            exitCode = 1;
+        }
+        if (const std::string aborted = ErrorReport::FirstAbort(); !aborted.empty()) {
+            std::cerr << "plindor: the run was abandoned at an error report: "
+                      << win::LinesForTerminal(aborted) << '\n';
             exitCode = 1;
         }
         for (const auto& failed : host.FailedBuilds()) {

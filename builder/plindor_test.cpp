@@ -18,6 +18,7 @@
 #include "platform/sourcesafe/SrcSafeIni.h"
 #include "platform/sourcesafe/Store.h"
 #include "platform/tools/vb6ide/RunProgram.h"
+#include "platform/vb/Strings.h"
 #include "shared/RegistryTools.h"
 
 namespace {
@@ -413,6 +414,59 @@ TEST_F(PlindorTest, ARefusedReplyStopsBeforeTheBuild) {
     EXPECT_FALSE(std::filesystem::exists(machine.DriveC() / "Work" / "vb6" / "bin" / "DemoLib.dll"))
         << run.output;
     EXPECT_EQ(Demo(), original);
+}
+
+// Without a VB program nothing is built: the run says how to set one and exits 1, and never says
+// that no project is checked.
+TEST_F(PlindorTest, WithoutAVBProgramTheRunFailsAndSaysHowToSetIt) {
+    RegistryTools::subSetRegistryValue(frmBuilder::VBCommandKey, "", "");
+    const auto run = Plindor(Args({"Demo.bpf", "--answer", "You are attempting=Yes", "--do", "list queue"}));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(
+        run.output.find("No VB program is set, so nothing was built. Register the development environment "
+                        "under HKEY_CLASSES_ROOT\\VisualBasic.Project\\shell\\open\\command"),
+        std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("No projects checked"), std::string::npos) << run.output;
+    EXPECT_NE(
+        run.output.find("plindor: the build of ..\\vb6\\demolib\\demolib.vbp failed: no VB program is set"),
+        std::string::npos)
+        << run.output;
+}
+
+// A version number that does not fit fails its row before the build, and the rest of the queue builds;
+// an Abort at the error report ends the run, which exits 1 saying so.
+TEST_F(PlindorTest, ARefusedVersionAndAnAbortAtTheErrorReportExit1) {
+    std::filesystem::create_directories(machine.DriveC() / "VB");
+    std::filesystem::create_symlink(VB6IDE_PROGRAM, machine.DriveC() / "VB" / "vb6ide.exe");
+    const std::string lib = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+    const std::string original = ReadFile(lib);
+    WriteFile(lib, vb::Replace(original, "MajorVer=1", "MajorVer=99999999999"));
+    WriteFile("C:\\Work\\builder\\Demo.bpf", vb::Replace(Demo(), "version=", "version=9.0.0"));
+    const auto refused =
+        Plindor(Args({"Demo.bpf", "--answer", "You are attempting=Yes", "--do", "list queue"}));
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(
+        refused.output.find("plindor: the build of ..\\vb6\\demolib\\demolib.vbp failed: the version "
+                            "number MajorVer=99999999999 of ..\\vb6\\demolib\\demolib.vbp does not fit"),
+        std::string::npos)
+        << refused.output;
+    EXPECT_TRUE(std::filesystem::exists(machine.DriveC() / "Work" / "vb6" / "bin" / "DemoApp.exe"));
+    EXPECT_TRUE(std::filesystem::exists(machine.DriveC() / "Work" / "vb6" / "bin" / "DemoReport.dll"));
+    EXPECT_EQ(refused.output.find("Overflow"), std::string::npos) << refused.output;
+
+    // A value the report stops at: its default, Abort, ends the run.
+    WriteFile(lib, vb::Replace(original, "CodeViewDebugInfo=0", "CodeViewDebugInfo=99999999999"));
+    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "Debug Build", "True");
+    const auto aborted =
+        Plindor(Args({"Demo.bpf", "--answer", "You are attempting=Yes", "--do", "list queue"}));
+    EXPECT_EQ(aborted.exitCode, 1) << aborted.output;
+    EXPECT_NE(
+        aborted.output.find("plindor: the run was abandoned at an error report: Error 6: Overflow, at line "
+                            "1060 in Plindor: frmBuilder.mnuFileBuild_Click"),
+        std::string::npos)
+        << aborted.output;
+    EXPECT_EQ(aborted.output.find("[building]"), std::string::npos) << aborted.output;
 }
 
 TEST_F(PlindorTest, AFailingActionSaysWhere) {

@@ -1,5 +1,6 @@
 #include "shared/ErrorReport.h"
 
+#include <mutex>
 #include <new>
 
 #include "platform/ui/MsgBox.h"
@@ -16,8 +17,31 @@ std::string Title() {
     return vb::App().Title() + " Error.";
 }
 
+namespace {
+
+std::mutex abortGuard;
+std::string firstAbort;
+
+void NoteAbort(const vb::Error& error, std::string_view source, long line) {
+    const std::scoped_lock lock(abortGuard);
+    if (firstAbort.empty())
+        firstAbort = "Error " + std::to_string(error.Number()) + ": " + error.Description() + ", at line " +
+                     std::to_string(line) + " in " + vb::App().Title() + std::string(source);
+}
+
+} // namespace
+
 int Show(const vb::Error& error, std::string_view source, long line) {
-    return ui::MsgBox(Text(error, source, line), ui::vbAbortRetryIgnore + ui::vbExclamation, Title());
+    const int answer =
+        ui::MsgBox(Text(error, source, line), ui::vbAbortRetryIgnore + ui::vbExclamation, Title());
+    if (answer == ui::vbAbort)
+        NoteAbort(error, source, line);
+    return answer;
+}
+
+std::string FirstAbort() {
+    const std::scoped_lock lock(abortGuard);
+    return firstAbort;
 }
 
 int Show(const vb::Error& error) {

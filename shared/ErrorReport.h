@@ -59,6 +59,12 @@ struct Step {
     }
 };
 
+// A run that a report ended (answered Abort) did not do its work: every program with the report ends
+// with a non-zero exit code then. The first such report of the process, on one line for the terminal
+// ("Error 6: Overflow, at line 1080 in Plindor: frmBuilder.mnuFileBuild_Click"); "" when no report
+// was answered Abort.
+std::string FirstAbort();
+
 // Runs the steps in order under the report. True when every step ran or was ignored; false when the
 // user chose Abort or a step left the procedure.
 bool RunSteps(std::string_view source, std::initializer_list<Step> steps);

@@ -97,7 +97,7 @@ void Connect::ShowConnectError(const std::string& message) {
     UnloadSplash();
 }
 
-void Connect::OnDisconnection(vbide::vbext_DisconnectMode, std::vector<vb::Variant>&) {
+void Connect::OnDisconnection(vbide::vbext_DisconnectMode mode, std::vector<vb::Variant>&) {
     if (mbEnded)
         return;
     auto ignoring = [](auto&& step) {
@@ -140,6 +140,12 @@ void Connect::OnDisconnection(vbide::vbext_DisconnectMode, std::vector<vb::Varia
     moToDo = nullptr;
     goASPGenerator.reset();
     ignoring([] { AddIn::EndAddIn(); });
+    // The environment's run ends here: when a report of the add-in was answered Abort, what it was
+    // doing did not get done, and the environment hears of it as a failed disconnection.
+    if (mode == vbide::vbext_dm_HostShutdown)
+        if (const std::string aborted = ErrorReport::FirstAbort(); !aborted.empty())
+            vb::Raise(vb::err::InvalidProcedureCall, {},
+                      "the add-in's run was abandoned at an error report: " + aborted);
 }
 
 void Connect::OnStartupComplete(std::vector<vb::Variant>&) {}

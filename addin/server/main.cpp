@@ -1,13 +1,15 @@
 // pilvex: the add-in's program. Started by hand, it registers the add-in's COM server (the library
 // "Pilvex.so" beside it) and runs the add-in's entry, which enters the add-in in the development
 // environment's add-in list; then it ends, since no client holds an object of it.
-// Exit code 0, or 1 when the server could not be registered.
+// Exit code 0, or 1 when the server could not be registered or an error report was answered Abort.
 #include "addin/ide/AddIn.h"
 #include "addin/server/PilvexClasses.h"
 #include "platform/ui/ConsoleUser.h"
 #include "platform/vb/App.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
+#include "shared/ErrorReport.h"
 
 #include <filesystem>
 #include <iostream>
@@ -41,5 +43,10 @@ int main(int argc, char** argv) {
     }
     std::cout << "Registered Pilvex.Connect (" << win::ToWindows(library) << ")\n";
     AddIn::Main();
+    if (const std::string aborted = ErrorReport::FirstAbort(); !aborted.empty()) {
+        std::cerr << "pilvex: the run was abandoned at an error report: " << win::LinesForTerminal(aborted)
+                  << '\n';
+        return 1;
+    }
     return 0;
 }

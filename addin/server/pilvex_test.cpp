@@ -246,6 +246,16 @@ TEST_F(PilvexInIde, TheToolbarOpensTheHelpFileAndTheProjectsToDoList) {
         << "saved when its window closed";
 }
 
+// Without a project the to-do list's command stops at the error report: answered Abort (its
+// default), the environment's run fails and says why.
+TEST_F(PilvexInIde, AnAbortAtTheAddInsErrorReportFailsTheEnvironmentsRun) {
+    ASSERT_EQ(Pilvex().exitCode, 0);
+    const std::string why = "the add-in's run was abandoned at an error report: Error 91: ";
+    const auto aborted = Ide({"--do", "load-addin Pilvex.Connect", "--do", "click Pilvex \"To-Do List\""});
+    EXPECT_EQ(aborted.exitCode, 1) << aborted.output;
+    EXPECT_NE(aborted.output.find(why), std::string::npos) << aborted.output;
+}
+
 TEST_F(PilvexInIde, TheCloseWindowsCommandsCloseCodeWindowsDesignersOrBoth) {
     ASSERT_EQ(Pilvex().exitCode, 0);
     struct Case {
