@@ -635,15 +635,15 @@ void RequireGivenDescriptor(const Stream& stream, std::string_view argument) {
                                                           " was not open when the program started");
 }
 
-// Refuses a write into the registry's hive that this program has open, whatever name or link leads
-// to it (the same file by device and inode): the write would replace the hive under the program's
-// own connection to it. `shown`: the target as the caller named it.
-void RequireNotOpenHive(const struct stat& target, std::string_view shown) {
-    const auto hive = Registry::OpenHiveFile();
+// Refuses a write into the program's registry hive, whatever name or link leads to it (the same
+// file by device and inode): the write would replace the hive of the program's own registry.
+// `shown`: the target as the caller named it.
+void RequireNotHive(const struct stat& target, std::string_view shown) {
+    const auto hive = Registry::ProgramHiveFile();
     if (hive && hive->device == target.st_dev && hive->inode == target.st_ino)
-        throw vb::Error(vb::err::PathFileAccessError,
-                        "cannot write " + std::string(shown) + ": it is the registry hive " +
-                            ToWindows(hive->file) + ", which the program has open");
+        throw vb::Error(vb::err::PathFileAccessError, "cannot write " + std::string(shown) +
+                                                          ": it is the registry hive " +
+                                                          ToWindows(hive->file));
 }
 
 std::optional<Stream> StreamOfArgument(std::string_view argument) {
@@ -764,7 +764,7 @@ fs::path RealFolder(const fs::path& file, const fs::path& folder, int& links) {
 // missing file: that file), in its folder's real path, so that a shared file a link stands for gets
 // the new content, as an editor's save gives it, instead of a private copy in the link's place. A
 // name of a stream, a link another user planted in a shared folder (anywhere on the way) and the
-// registry hive the program has open are refused.
+// program's registry hive are refused.
 fs::path WriteTarget(const fs::path& file) {
     int links = 0;
     fs::path at = file;
@@ -776,7 +776,7 @@ fs::path WriteTarget(const fs::path& file) {
         if (::lstat(at.c_str(), &link) != 0)
             return at;
         if (!S_ISLNK(link.st_mode)) {
-            RequireNotOpenHive(link, ToWindows(file));
+            RequireNotHive(link, ToWindows(file));
             return at;
         }
         if (IsProcessTableLink(at))
@@ -1331,7 +1331,7 @@ void WriteToStream(std::string_view argument, std::string_view bytes) {
         stream->fd >= 0 ? -1 : ::open(stream->path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC));
     const int fd = stream->fd >= 0 ? stream->fd : opened.Get();
     if (struct stat target{}; fd >= 0 && ::fstat(fd, &target) == 0)
-        RequireNotOpenHive(target, argument);
+        RequireNotHive(target, argument);
     const bool ok = fd >= 0 && WriteAll(fd, bytes);
     const int error = errno;
     if (!ok)

@@ -50,6 +50,10 @@ std::filesystem::path MachineFolder() {
     return folder;
 }
 
+std::filesystem::path MachineFolderPath() {
+    return ConfiguredFolder();
+}
+
 std::filesystem::path DriveC() {
     return MachineFolder() / "drive_c";
 }

@@ -21,6 +21,8 @@ public:
 
 // The machine folder, created when missing. Absolute.
 std::filesystem::path MachineFolder();
+// The same folder's path, without making it (nor its layout).
+std::filesystem::path MachineFolderPath();
 
 // <machine>/drive_c, the folder behind "C:\".
 std::filesystem::path DriveC();

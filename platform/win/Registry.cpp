@@ -29,7 +29,7 @@ struct OpenKey {
 
 struct State {
     std::unique_ptr<Hive> hive;
-    std::optional<Registry::OpenHive> opened; // the hive's file, as it was when opened
+    std::optional<Registry::HiveFile> opened; // the hive's file, as it was when opened
     std::map<HKEY, OpenKey> handles;
     HKEY nextHandle{0x100};
     std::string lastError;
@@ -150,7 +150,7 @@ Hive& CurrentHive() {
     state.hive = std::make_unique<Hive>(file);
     // Opening has read the file (and made it when it was missing): this is the file the connection has.
     if (struct stat info{}; ::stat(file.c_str(), &info) == 0)
-        state.opened = Registry::OpenHive{file, info.st_dev, info.st_ino};
+        state.opened = Registry::HiveFile{file, info.st_dev, info.st_ino};
     return *state.hive;
 }
 
@@ -518,8 +518,17 @@ std::filesystem::path HivePath() {
     return MachineFolder() / "registry.db";
 }
 
-std::optional<OpenHive> OpenHiveFile() {
-    return Global().hive ? Global().opened : std::nullopt;
+std::optional<HiveFile> ProgramHiveFile() {
+    if (Global().hive && Global().opened)
+        return Global().opened;
+    try {
+        const auto file = MachineFolderPath() / "registry.db";
+        if (struct stat info{}; ::stat(file.c_str(), &info) == 0)
+            return HiveFile{file, info.st_dev, info.st_ino};
+    } catch (const MachineFolderError&) {
+        // No machine folder can be named: there is no hive to keep.
+    }
+    return std::nullopt;
 }
 
 void CloseHive() {

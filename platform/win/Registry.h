@@ -220,15 +220,16 @@ void ExportRegFile(const std::filesystem::path& file, HKEY root, std::string_vie
 
 // ---- The hive itself -----------------------------------------------------------------------------
 std::filesystem::path HivePath();
-// The hive file this process has open: its path, and its device and inode as they were when it was
-// opened; nullopt while none is open. A write of a file never replaces it, by any name or link
-// (see WriteFileAtomic and WriteToStream).
-struct OpenHive {
+// The hive file of this program, by its device and inode: the one it has open, as it was when
+// opened, else the one its machine folder holds (which its first registry call opens); nullopt when
+// there is none. A write of a file never replaces it, by any name or link (see WriteFileAtomic and
+// WriteToStream). Makes no folder.
+struct HiveFile {
     std::filesystem::path file;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
 };
-std::optional<OpenHive> OpenHiveFile();
+std::optional<HiveFile> ProgramHiveFile();
 // Closes this process's connection to the hive and invalidates its open handles (tests call it
 // before removing a machine folder; the next call opens the hive again).
 void CloseHive();

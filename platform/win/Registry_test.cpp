@@ -827,34 +827,38 @@ std::pair<std::string, int> ToolOutput(const std::string& arguments) {
     return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-// A write never replaces the hive the program has open, through any name or link to it: it is
-// refused with 75, naming the hive, and nothing is written, in a batch either.
-TEST_F(RegistryTest, AWriteOfTheOpenHiveIsRefused) {
+// A write never replaces the program's hive, open or not opened yet, through any name or link to it:
+// it is refused with 75, naming the hive, and nothing is written, in a batch either.
+TEST_F(RegistryTest, AWriteOfTheHiveIsRefused) {
     namespace fs = std::filesystem;
     Registry::SetString(HKEY_CURRENT_USER, "Software\\T", "v", "1");
     const auto hive = Registry::HivePath();
-    const auto before = Slurp(hive);
     fs::create_symlink(hive, machine.Path() / "link.db");
     fs::create_hard_link(hive, machine.Path() / "hard.db");
     const auto other = machine.Path() / "other.txt";
-    const std::string refusal =
-        ": it is the registry hive " + ToWindows(hive) + ", which the program has open";
-    for (const auto& target : {hive, machine.Path() / "link.db", machine.Path() / "hard.db",
-                               machine.Path() / "drive_c" / ".." / "registry.db"}) {
-        std::string said = "no error";
-        try {
-            AtomicWriteBatch batch;
-            batch.Add(other, "written first");
-            batch.Add(target, "a build log");
-            batch.Commit();
-        } catch (const vb::Error& error) {
-            said = std::to_string(error.Number()) + ": " + error.Description();
+    for (const bool open : {true, false}) {
+        if (!open)
+            Registry::CloseHive();
+        const auto before = Slurp(hive);
+        for (const auto& target : {hive, machine.Path() / "link.db", machine.Path() / "hard.db",
+                                   machine.Path() / "drive_c" / ".." / "registry.db"}) {
+            std::string said = "no error";
+            try {
+                AtomicWriteBatch batch;
+                batch.Add(other, "written first");
+                batch.Add(target, "a build log");
+                batch.Commit();
+            } catch (const vb::Error& error) {
+                said = std::to_string(error.Number()) + ": " + error.Description();
+            }
+            EXPECT_EQ(said, "75: cannot write " + ToWindows(target) + ": it is the registry hive " +
+                                ToWindows(hive))
+                << target << (open ? ", open" : ", not opened yet");
+            EXPECT_VB_ERROR(75, WriteFileAtomic(target, "a build log"));
         }
-        EXPECT_EQ(said, "75: cannot write " + ToWindows(target) + refusal) << target;
-        EXPECT_VB_ERROR(75, WriteFileAtomic(target, "a build log"));
+        EXPECT_FALSE(fs::exists(other));
+        EXPECT_EQ(Slurp(hive), before);
     }
-    EXPECT_FALSE(fs::exists(other));
-    EXPECT_EQ(Slurp(hive), before);
     EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\T", "v"), "1");
     WriteFileAtomic(other, "any other file");
     EXPECT_EQ(Slurp(other), "any other file");
@@ -875,8 +879,7 @@ TEST_F(RegistryTest, TheToolNamesTheFileOfAFailure) {
     Registry::CloseHive();
     NoLeakCheckInChildren fasterChildren;
     const std::string key = "export 'HKEY_CURRENT_USER\\Software\\T' ";
-    const std::string hiveOpen =
-        ": it is the registry hive " + ToWindows(hive) + ", which the program has open";
+    const std::string isHive = ": it is the registry hive " + ToWindows(hive);
     const std::pair<std::string, std::string> cases[] = {
         {"import '" + file.string() + "'",
          "tamsik-reg: " + file.string() + ": cannot read the file: a save of " + ToWindows(file) +
@@ -884,11 +887,10 @@ TEST_F(RegistryTest, TheToolNamesTheFileOfAFailure) {
              ".before-unfinished-save."},
         {key + "'" + missing.string() + "'",
          "tamsik-reg: cannot write " + ToWindows(missing) + ": Path not found\n"},
-        {key + "'" + hive.string() + "'", "tamsik-reg: cannot write " + ToWindows(hive) + hiveOpen + "\n"},
+        {key + "'" + hive.string() + "'", "tamsik-reg: cannot write " + ToWindows(hive) + isHive + "\n"},
         {key + "'" + (machine.Path() / "link.db").string() + "'",
-         "tamsik-reg: cannot write " + ToWindows(machine.Path() / "link.db") + hiveOpen + "\n"},
-        {key + "/dev/fd/3 3>>'" + hive.string() + "'",
-         "tamsik-reg: cannot write /dev/fd/3" + hiveOpen + "\n"},
+         "tamsik-reg: cannot write " + ToWindows(machine.Path() / "link.db") + isHive + "\n"},
+        {key + "/dev/fd/3 3>>'" + hive.string() + "'", "tamsik-reg: cannot write /dev/fd/3" + isHive + "\n"},
     };
     for (const auto& [arguments, message] : cases) {
         const auto [output, code] = ToolOutput(arguments);
