@@ -3,14 +3,13 @@
 #include "platform/win/Machine.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/tools/vb6ide/RunProgram.h"
 #include "platform/win/TestMachine.h"
 
 namespace win {
@@ -46,42 +45,32 @@ TEST_F(MachineTest, AMachineFolderThatCannotBeMadeIsNamedWithTheReason) {
         EXPECT_EQ(MakingFails(folder), message) << folder;
 }
 
-// The output of a command, standard output and error together, with its exit code.
-std::pair<std::string, int> Output(const std::string& command) {
-    FILE* pipe = ::popen((command + " </dev/null 2>&1").c_str(), "r");
-    if (!pipe)
-        return {"popen failed", -1};
-    std::string output;
-    std::array<char, 4096> buffer{};
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 TEST(MachineFolder, EveryProgramSaysThatItCannotMakeTheMachineFolder) {
-    const std::string examples = std::string("'") + TAMSIK_SOURCE_DIR + "/examples";
-    const std::pair<const char*, std::string> cases[] = {
-        {"vb6ide", TAMSIK_VB6IDE " " + examples + "/vb6/DemoLib/DemoLib.vbp' --do list"},
-        {"vb6ide", TAMSIK_VB6IDE " --do list"},
-        {"vb6ide", TAMSIK_VB6IDE " " + examples + "/vb6/DemoLib/DemoLib.vbp' /make /out b.log"},
-        {"plindor", TAMSIK_PLINDOR " " + examples + "/builder/Demo.bpf'"},
-        {"plindor", TAMSIK_PLINDOR},
-        {"tamsik-reg", TAMSIK_REG " query HKEY_CURRENT_USER"},
-        {"regsvr32", TAMSIK_REGSVR32 " /s x.dll"},
-        {"msinfo32", TAMSIK_MSINFO32},
-        {"pilvex", TAMSIK_PILVEX},
+    const std::string examples = std::string(TAMSIK_SOURCE_DIR) + "/examples";
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {TAMSIK_VB6IDE, {examples + "/vb6/DemoLib/DemoLib.vbp", "--do", "list"}},
+        {TAMSIK_VB6IDE, {"--do", "list"}},
+        {TAMSIK_VB6IDE, {examples + "/vb6/DemoLib/DemoLib.vbp", "/make", "/out", "b.log"}},
+        {TAMSIK_PLINDOR, {examples + "/builder/Demo.bpf"}},
+        {TAMSIK_PLINDOR, {}},
+        {TAMSIK_REG, {"query", "HKEY_CURRENT_USER"}},
+        {TAMSIK_REGSVR32, {"/s", "x.dll"}},
+        {TAMSIK_MSINFO32, {}},
+        {TAMSIK_PILVEX, {}},
     };
-    for (const auto& [program, command] : cases) {
-        const auto [output, code] =
-            Output("TAMSIK_MACHINE=/proc/nope/m ASAN_OPTIONS=detect_leaks=0 " + command);
-        EXPECT_EQ(code, 1) << command << "\n" << output;
-        EXPECT_NE(output.find(std::string(program) +
-                              ": cannot make the machine folder /proc/nope/m: No such file or directory\n"),
+    const std::string previous = std::getenv("TAMSIK_MACHINE");
+    ::setenv("TAMSIK_MACHINE", "/proc/nope/m", 1);
+    for (const auto& [program, arguments] : cases) {
+        const auto run = vb6ide::test::RunProgram(program, arguments);
+        const auto name = std::filesystem::path(program).filename().string();
+        EXPECT_EQ(run.exitCode, 1) << name << "\n" << run.output;
+        EXPECT_NE(run.output.find(
+                      name + ": cannot make the machine folder /proc/nope/m: No such file or directory\n"),
                   std::string::npos)
-            << command << "\n"
-            << output;
+            << name << "\n"
+            << run.output;
     }
+    ::setenv("TAMSIK_MACHINE", previous.c_str(), 1);
 }
 
 } // namespace
