@@ -95,11 +95,12 @@ int main(int argc, char** argv) {
     std::string commandLine;
     for (const auto& word : command)
         commandLine += (commandLine.empty() ? "" : " ") + word;
-    if (!commandLine.empty() && commandLine != "show")
-        commandLine = win::FromCommandLine(commandLine);
 
     int exitCode = 0;
     try {
+        // Inside: the path needs the machine folder, which may not be there to be made.
+        if (!commandLine.empty() && commandLine != "show")
+            commandLine = win::FromCommandLine(commandLine);
         // At a terminal, without --answer, the questions of start-up and close are asked there; only
         // where the person sees them, though: with the output redirected they take their defaults.
         const bool personAtTerminal = ui::ConsoleUser::PersonAtTerminal();

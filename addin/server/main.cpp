@@ -1,12 +1,14 @@
 // pilvex: the add-in's program. Started by hand, it registers the add-in's COM server (the library
 // "Pilvex.so" beside it) and runs the add-in's entry, which enters the add-in in the development
 // environment's add-in list; then it ends, since no client holds an object of it.
-// Exit code 0, or 1 when the server could not be registered or an error report was answered Abort.
+// Exit code 0, or 1 when the server could not be registered (or the machine folder made) or an error
+// report was answered Abort.
 #include "addin/ide/AddIn.h"
 #include "addin/server/PilvexClasses.h"
 #include "platform/ui/ConsoleUser.h"
 #include "platform/vb/App.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Machine.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 #include "shared/ErrorReport.h"
@@ -35,6 +37,12 @@ int main(int argc, char** argv) {
     const auto library = std::filesystem::canonical("/proc/self/exe").parent_path() / kPilvexLibrary;
     if (!std::filesystem::exists(library)) {
         std::cerr << "pilvex: " << library.string() << " is missing\n";
+        return 1;
+    }
+    try {
+        win::MachineFolder(); // the registry and the add-in list live there
+    } catch (const win::MachineFolderError& error) {
+        std::cerr << "pilvex: " << win::LinesForTerminal(error.what()) << '\n';
         return 1;
     }
     if (com::server::Register(PilvexClasses(), library) != com::S_OK) {

@@ -28,6 +28,7 @@
 #include "platform/vb/Text.h"
 #include "platform/win/Parallel.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Registry.h"
 #include "platform/win/Temporaries.h"
 
 namespace win {
@@ -732,6 +733,17 @@ void RequireGivenDescriptor(const Stream& stream, std::string_view argument) {
                                                           " was not open when the program started");
 }
 
+// Refuses a write into the program's registry hive, whatever name or link leads to it (the same
+// file by device and inode): the write would replace the hive of the program's own registry.
+// `shown`: the target as the caller named it.
+void RequireNotHive(const struct stat& target, std::string_view shown) {
+    const auto hive = Registry::ProgramHiveFile();
+    if (hive && hive->device == target.st_dev && hive->inode == target.st_ino)
+        throw vb::Error(vb::err::PathFileAccessError, "cannot write " + std::string(shown) +
+                                                          ": it is the registry hive " +
+                                                          ToWindows(hive->file));
+}
+
 std::optional<Stream> StreamOfArgument(std::string_view argument) {
     if (argument == "-")
         return Stream{STDOUT_FILENO, {}};
@@ -849,8 +861,8 @@ fs::path RealFolder(const fs::path& file, const fs::path& folder, int& links) {
 // The file a write of `file` replaces: the end of its chain of symbolic links (a link that names a
 // missing file: that file), in its folder's real path, so that a shared file a link stands for gets
 // the new content, as an editor's save gives it, instead of a private copy in the link's place. A
-// name of a stream, and a link another user planted in a shared folder (anywhere on the way), are
-// refused.
+// name of a stream, a link another user planted in a shared folder (anywhere on the way) and the
+// program's registry hive are refused.
 fs::path WriteTarget(const fs::path& file) {
     int links = 0;
     fs::path at = file;
@@ -859,8 +871,12 @@ fs::path WriteTarget(const fs::path& file) {
             FailWriting(file, "it names a stream, not a file");
         at = RealFolder(file, FolderPathOf(at), links) / at.filename();
         struct stat link {};
-        if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        if (::lstat(at.c_str(), &link) != 0)
             return at;
+        if (!S_ISLNK(link.st_mode)) {
+            RequireNotHive(link, ToWindows(file));
+            return at;
+        }
         if (IsProcessTableLink(at))
             FailWriting(file, "it names a stream, not a file");
         CountLink(file, links);
@@ -1491,13 +1507,13 @@ void WriteToStream(std::string_view argument, std::string_view bytes) {
     std::cerr.flush();
     std::fflush(nullptr);
     // Another process's stream is opened by its name, to append, never to create or cut a file.
-    const int opened =
-        stream->fd >= 0 ? -1 : ::open(stream->path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
-    const int fd = stream->fd >= 0 ? stream->fd : opened;
+    const OpenFile opened(
+        stream->fd >= 0 ? -1 : ::open(stream->path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC));
+    const int fd = stream->fd >= 0 ? stream->fd : opened.Get();
+    if (struct stat target{}; fd >= 0 && ::fstat(fd, &target) == 0)
+        RequireNotHive(target, argument);
     const bool ok = fd >= 0 && WriteAll(fd, bytes);
     const int error = errno;
-    if (opened >= 0)
-        ::close(opened);
     if (!ok)
         throw vb::Error(vb::err::PathFileAccessError,
                         "cannot write " + std::string(argument) + ": " + std::strerror(error));

@@ -186,7 +186,9 @@ enum class WriteMode { KeepPermissions, ReadOnly, Writable };
 // stay. As the kernel does, a link in a sticky folder that everybody may write, at any part of the
 // path, is followed only when it is the writer's own (effective user) or the folder owner's;
 // another's is refused, naming the link. A name of a stream (see NamesStream), or a chain of links leading to
-// one, is refused: it is not a file. Messages name the path the caller gave, not a link's target.
+// one, is refused: it is not a file. So is the program's registry hive, by any name or link (the
+// same device and inode; see Registry::ProgramHiveFile): the message names the hive, and nothing is
+// written. Messages name the path the caller gave, not a link's target.
 //
 // Throws vb::Error 75 when the file is refused (see WriteMode), is not a regular file (a pipe, a
 // device) or cannot be written, 76 when the folder (the target's, for a link) is missing. On
@@ -202,7 +204,8 @@ bool NamesStream(std::string_view argument);
 // Writes the bytes to the stream the argument names, at its descriptor (a shell's ">>" appends);
 // another process's stream is opened to append. Throws vb::Error 75 when the write fails, and for
 // a descriptor this process did not have when it started (only those its caller gave it are
-// streams to write to; any other is a file the program opened itself), naming it.
+// streams to write to; any other is a file the program opened itself), naming it; and, writing
+// nothing, for a stream that is the program's registry hive.
 void WriteToStream(std::string_view argument, std::string_view bytes);
 // The writer for a command line's output argument: the stream when it names one, else the file as
 // WriteFileAtomic writes it.

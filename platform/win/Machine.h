@@ -6,13 +6,23 @@
 // is set and not empty, else $XDG_DATA_HOME/tamsik/machine, else ~/.local/share/tamsik/machine.
 // The variable is read at every call, so a test may point the process at a temporary machine
 // (see TestMachine.h). The folder and its "drive_c/Windows/" are created on first use; failing to
-// create them throws std::filesystem::filesystem_error.
+// create them throws MachineFolderError, which every program reports as it reports its other
+// failures ("<program>: cannot make the machine folder <folder>: <reason>") and exits 1.
 #include <filesystem>
+#include <stdexcept>
 
 namespace win {
 
+// The machine folder, or its "drive_c/Windows/", cannot be made: what() names the folder and why.
+class MachineFolderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The machine folder, created when missing. Absolute.
 std::filesystem::path MachineFolder();
+// The same folder's path, without making it (nor its layout).
+std::filesystem::path MachineFolderPath();
 
 // <machine>/drive_c, the folder behind "C:\".
 std::filesystem::path DriveC();

@@ -107,7 +107,10 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     try {
         lines = ReadLines(path);
     } catch (const vb::Error&) {
-        // Read as a missing file reads: the default.
+        // Read as a missing file reads: the default. Not a file that a save did not finish, though:
+        // it may hold entries, so its read fails, naming the backup, and is never taken for none.
+        if (LeftBackupOf(path, -1))
+            throw;
     }
     auto at = Find(lines, section, key);
     if (at && at->keyLine) {

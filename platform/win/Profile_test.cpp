@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/vb/Error.h"
 #include "platform/win/Files.h"
 #include "platform/win/TestMachine.h"
 
@@ -70,6 +71,30 @@ TEST_F(ProfileTest, UnwritableFilesAnswerFalse) {
     EXPECT_EQ(Read(), "[a]\r\nk=1\r\n");
     EXPECT_FALSE(WritePrivateProfileString("a", "k", "2", "C:\\No Folder\\x.ini"));
     EXPECT_FALSE(FileExists("C:\\No Folder"));
+}
+
+// A profile whose save did not finish may hold entries, so it is never read as one without them:
+// its read fails, naming the backup, and a write leaves it as it is.
+TEST_F(ProfileTest, AFileWhoseSaveDidNotFinishIsNotReadAsEmpty) {
+    const std::string text = "[Add-Ins32]\r\nPilvex.Connect=1\r\n";
+    Write(text);
+    const auto backup = Ini().string() + ".before-unfinished-save";
+    std::ofstream(backup, std::ios::binary) << text;
+    std::string said;
+    try {
+        GetPrivateProfileString("Add-Ins32", "Pilvex.Connect", "none", 128, "vbaddin.ini");
+    } catch (const vb::Error& error) {
+        said = std::to_string(error.Number()) + ": " + error.Description();
+    }
+    EXPECT_EQ(said.rfind("75: a save of C:\\Windows\\vbaddin.ini did not finish", 0), 0u) << said;
+    EXPECT_NE(said.find("C:\\Windows\\vbaddin.ini.before-unfinished-save"), std::string::npos) << said;
+    EXPECT_FALSE(WritePrivateProfileString("Add-Ins32", "Other.Connect", "0", "vbaddin.ini"));
+    std::ostringstream kept;
+    kept << std::ifstream(Ini(), std::ios::binary).rdbuf();
+    EXPECT_EQ(kept.str(), text);
+
+    std::filesystem::remove(backup); // the file kept as it is
+    EXPECT_EQ(GetPrivateProfileString("Add-Ins32", "Pilvex.Connect", "none", 128, "vbaddin.ini"), "1");
 }
 
 } // namespace

@@ -134,6 +134,7 @@ private:
 
     void KeyLine(std::string_view text) {
         m_key.reset();
+        m_denied.reset();
         if (text.back() != ']')
             return Problem("a key line must end with ']'");
         text = text.substr(1, text.size() - 2);
@@ -153,7 +154,7 @@ private:
             if (names->empty())
                 return Problem("a root key cannot be deleted");
             if (auto id = detail::Walk(m_hive, Hive::RootId(root), *names))
-                m_hive.RemoveTree(*id);
+                RemoveTree(*id, text);
             return;
         }
         KeyId id = Hive::RootId(root);
@@ -162,10 +163,34 @@ private:
                 id = *child;
                 continue;
             }
+            // Asked once, above the first new key, as a key made by the user is: a read-only mark
+            // there refuses the key and every value the file gives it.
+            if (m_hive.ReadOnly(id))
+                return Deny(text);
             id = m_hive.AddChild(id, name, {});
             ++result.keys;
         }
         m_key = id;
+        if (m_hive.ReadOnly(id))
+            m_denied = win::CutForMessage(text);
+    }
+
+    // The key's values are refused, as a write of the user's is in a read-only key: each is named.
+    void Deny(std::string_view key) {
+        m_denied = win::CutForMessage(key);
+        Problem(Denied());
+    }
+
+    std::string Denied() const { return "access denied: " + *m_denied + " is read-only"; }
+
+    void RemoveTree(KeyId id, std::string_view key) {
+        if (!m_hive.SubtreeReadOnly(id)) {
+            m_hive.RemoveTree(id);
+            return;
+        }
+        const auto shown = win::CutForMessage(key);
+        Problem(fmt::format("access denied: {} {}", shown,
+                            m_hive.ReadOnly(id) ? "is read-only" : "holds read-only keys"));
     }
 
     // A quoted string with \\ and \" escapes; answers the rest of the line after the closing quote.
@@ -226,7 +251,7 @@ private:
     }
 
     void ValueLine(std::string_view text) {
-        if (!m_key)
+        if (!m_key && !m_denied)
             return Problem("a value outside a valid key");
         std::string name;
         if (text.front() == '@') {
@@ -241,6 +266,8 @@ private:
         auto data = vb::TrimRightSpace(text);
 
         if (data == "-") {
+            if (m_denied)
+                return Problem(Denied());
             m_hive.RemoveValue(*m_key, name);
             return;
         }
@@ -286,6 +313,8 @@ private:
     }
 
     void Put(const std::string& name, DWORD type, const std::vector<BYTE>& bytes) {
+        if (m_denied)
+            return Problem(Denied());
         m_hive.PutValue(*m_key, name, type, bytes.data(), bytes.size());
         ++result.values;
     }
@@ -295,6 +324,7 @@ private:
     bool m_v5;
     int m_line{0};
     std::optional<KeyId> m_key;
+    std::optional<std::string> m_denied; // the key of the value lines, when a read-only mark holds it
 };
 
 // ---- writing ----------------------------------------------------------------------------------
@@ -413,8 +443,10 @@ ImportResult ImportRegFile(const std::filesystem::path& file) {
     BoundedRead read;
     try {
         read = ReadBoundedFile(file, kMaxRegFileBytes);
-    } catch (const vb::Error&) {
-        throw RegistryError(ERROR_FILE_NOT_FOUND, fmt::format("{}: cannot read the file", file.string()));
+    } catch (const vb::Error& error) {
+        // Why, too: a save of it that did not finish names the backup that holds its former content.
+        throw RegistryError(ERROR_FILE_NOT_FOUND,
+                            fmt::format("{}: cannot read the file: {}", file.string(), error.Description()));
     }
     std::string bytes;
     try {
@@ -461,7 +493,14 @@ void ExportRegFile(const std::filesystem::path& file, HKEY root, std::string_vie
     } else {
         bytes = std::move(text);
     }
-    WriteFileAtomic(file, bytes);
+    try {
+        WriteFileAtomic(file, bytes);
+    } catch (const vb::Error& error) {
+        // VB's bare text for the number ("Path not found") names neither the action nor the file.
+        if (error.Description() != vb::ErrorText(error.Number()))
+            throw;
+        throw vb::Error(error.Number(), "cannot write " + ToWindows(file) + ": " + error.Description());
+    }
 }
 
 } // namespace win::Registry

@@ -2,6 +2,8 @@
 
 #include "platform/win/Messages.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -27,6 +29,7 @@ struct OpenKey {
 
 struct State {
     std::unique_ptr<Hive> hive;
+    std::optional<Registry::HiveFile> opened; // the hive's file, as it was when opened
     std::map<HKEY, OpenKey> handles;
     HKEY nextHandle{0x100};
     std::string lastError;
@@ -143,7 +146,11 @@ Hive& CurrentHive() {
         return *state.hive;
     state.handles.clear();
     state.hive.reset();
+    state.opened.reset();
     state.hive = std::make_unique<Hive>(file);
+    // Opening has read the file (and made it when it was missing): this is the file the connection has.
+    if (struct stat info{}; ::stat(file.c_str(), &info) == 0)
+        state.opened = Registry::HiveFile{file, info.st_dev, info.st_ino};
     return *state.hive;
 }
 
@@ -511,10 +518,24 @@ std::filesystem::path HivePath() {
     return MachineFolder() / "registry.db";
 }
 
+std::optional<HiveFile> ProgramHiveFile() {
+    if (Global().hive && Global().opened)
+        return Global().opened;
+    try {
+        const auto file = MachineFolderPath() / "registry.db";
+        if (struct stat info{}; ::stat(file.c_str(), &info) == 0)
+            return HiveFile{file, info.st_dev, info.st_ino};
+    } catch (const MachineFolderError&) {
+        // No machine folder can be named: there is no hive to keep.
+    }
+    return std::nullopt;
+}
+
 void CloseHive() {
     auto& state = Global();
     state.handles.clear();
     state.hive.reset();
+    state.opened.reset();
 }
 
 std::string LastHiveError() {

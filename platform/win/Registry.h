@@ -190,10 +190,13 @@ void SetReadOnly(HKEY root, std::string_view path, bool readOnly);
 // BOM, or UTF-8) files: [key], [-key] (deletes the tree), "name"="text" and @="text" with \\ and \"
 // escapes, dword:xxxxxxxx, hex:..., hex(n):... (hex(2) and hex(7) are UTF-16LE text in version 5
 // files), "name"=- (deletes the value), ";" comments and lines continued with a trailing "\".
-// Import is an administrator's act: read-only marks do not stop it. A bad line is reported as
-// "file:line: message" and skipped; the rest is imported. A line whose characters the narrow code
-// page lacks is imported with "?" in their place and named in a warning. A file that is not a .reg
-// file at all, or one larger than kMaxRegFileBytes, throws RegistryError and imports nothing.
+// A bad line is reported as "file:line: message" and skipped; the rest is imported. Read-only
+// marks hold as for the user's writes: a line that would create a key below a marked key, set or
+// delete a value in one, or delete a tree holding one is such a line ("access denied: <key> is
+// read-only", or "... holds read-only keys"), and so is each value line of a key it refused. A
+// line whose characters the narrow code page lacks is imported with "?" in their place and named
+// in a warning. A file that is not a .reg file at all, or one larger than kMaxRegFileBytes, throws
+// RegistryError and imports nothing.
 // A key line that would make a key beyond the limits below is such a bad line.
 inline constexpr std::size_t kMaxRegFileBytes = std::size_t{64} << 20;
 struct ImportResult {
@@ -209,13 +212,24 @@ enum class RegFormat { Regedit4, Version5 };
 // The key and its subtree as .reg text (REGEDIT4: narrow text; Version5: the same text, which
 // ExportRegFile writes as UTF-16LE with BOM). CR LF line ends. Throws when the key is missing.
 // ExportRegFile writes as WriteFileAtomic does: through a symbolic link to the file it names, and
-// never over a pipe or a device (vb::Error 75).
+// never over a pipe or a device (vb::Error 75); every failure's message names the file ("cannot
+// write <file>: Path not found" for a missing folder).
 std::string ExportRegText(HKEY root, std::string_view path, RegFormat format = RegFormat::Regedit4);
 void ExportRegFile(const std::filesystem::path& file, HKEY root, std::string_view path,
                    RegFormat format = RegFormat::Regedit4);
 
 // ---- The hive itself -----------------------------------------------------------------------------
 std::filesystem::path HivePath();
+// The hive file of this program, by its device and inode: the one it has open, as it was when
+// opened, else the one its machine folder holds (which its first registry call opens); nullopt when
+// there is none. A write of a file never replaces it, by any name or link (see WriteFileAtomic and
+// WriteToStream). Makes no folder.
+struct HiveFile {
+    std::filesystem::path file;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+std::optional<HiveFile> ProgramHiveFile();
 // Closes this process's connection to the hive and invalidates its open handles (tests call it
 // before removing a machine folder; the next call opens the hive again).
 void CloseHive();

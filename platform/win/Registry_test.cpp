@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/vb/TestError.h"
+#include "platform/win/Files.h"
 #include "platform/win/Hive.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Process.h"
@@ -389,6 +391,47 @@ TEST_F(RegistryTest, ImportReportsBadLinesAndGoesOn) {
     EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, "X"));
 }
 
+// A read-only mark holds for an import as for the user's writes: each refused line is named, and the
+// rest of the file is imported.
+TEST_F(RegistryTest, ImportKeepsReadOnlyMarks) {
+    Registry::SetString(HKEY_CURRENT_USER, "Software\\RO", "v", "old");
+    Registry::SetString(HKEY_CURRENT_USER, "Software\\RO\\Sub", "w", "kept");
+    Registry::SetString(HKEY_CURRENT_USER, "Software\\Holds\\Marked", "m", "kept");
+    Registry::SetReadOnly(HKEY_CURRENT_USER, "Software\\RO", true);
+    Registry::SetReadOnly(HKEY_CURRENT_USER, "Software\\Holds\\Marked", true);
+    const auto result = Registry::ImportRegText("REGEDIT4\n"
+                                                "[HKEY_CURRENT_USER\\Software\\RO]\n"
+                                                "\"v\"=\"new\"\n"
+                                                "\"v\"=-\n"
+                                                "[HKEY_CURRENT_USER\\Software\\RO\\New]\n"
+                                                "\"x\"=dword:00000001\n"
+                                                "[-HKEY_CURRENT_USER\\Software\\RO\\Sub]\n"
+                                                "[-HKEY_CURRENT_USER\\Software\\Holds]\n"
+                                                "[HKEY_CURRENT_USER\\Software\\Free]\n"
+                                                "\"f\"=\"imported\"\n"
+                                                "[-HKEY_CURRENT_USER\\Software\\RO]\n"
+                                                "[-HKEY_CURRENT_USER\\Software\\Gone]\n",
+                                                "ro.reg");
+    const std::string readOnly = "access denied: HKEY_CURRENT_USER\\Software\\RO";
+    EXPECT_EQ(result.problems,
+              (std::vector<std::string>{
+                  "ro.reg:3: " + readOnly + " is read-only",
+                  "ro.reg:4: " + readOnly + " is read-only",
+                  "ro.reg:5: " + readOnly + "\\New is read-only",
+                  "ro.reg:6: " + readOnly + "\\New is read-only",
+                  "ro.reg:7: " + readOnly + "\\Sub is read-only",
+                  "ro.reg:8: access denied: HKEY_CURRENT_USER\\Software\\Holds holds read-only keys",
+                  "ro.reg:11: " + readOnly + " is read-only",
+              }));
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\RO", "v"), "old");
+    EXPECT_FALSE(Registry::KeyExists(HKEY_CURRENT_USER, "Software\\RO\\New"));
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\RO\\Sub", "w"), "kept");
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\Holds\\Marked", "m"), "kept");
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\Free", "f"), "imported");
+    EXPECT_EQ(result.keys, 1);
+    EXPECT_EQ(result.values, 1);
+}
+
 // A key path of `levels` names below Software\\Deep.
 std::string DeepKey(std::size_t levels) {
     std::string path = "Software\\Deep";
@@ -748,6 +791,7 @@ TEST_F(RegistryTest, TheToolImportsSetsExportsAndMarksKeys) {
         {"import " + q(pipe), 1},
         {R"(readonly "HKEY_LOCAL_MACHINE\Software\Tool")", 0},
         {R"(set "HKEY_LOCAL_MACHINE\Software\Tool" a 2)", 1},
+        {"import " + q(fixture), 3}, // its value line is refused in the read-only key
     };
     Registry::CloseHive();
     NoLeakCheckInChildren fasterChildren;
@@ -781,6 +825,80 @@ std::pair<std::string, int> ToolOutput(const std::string& arguments) {
         output.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// A write never replaces the program's hive, open or not opened yet, through any name or link to it:
+// it is refused with 75, naming the hive, and nothing is written, in a batch either.
+TEST_F(RegistryTest, AWriteOfTheHiveIsRefused) {
+    namespace fs = std::filesystem;
+    Registry::SetString(HKEY_CURRENT_USER, "Software\\T", "v", "1");
+    const auto hive = Registry::HivePath();
+    fs::create_symlink(hive, machine.Path() / "link.db");
+    fs::create_hard_link(hive, machine.Path() / "hard.db");
+    const auto other = machine.Path() / "other.txt";
+    for (const bool open : {true, false}) {
+        if (!open)
+            Registry::CloseHive();
+        const auto before = Slurp(hive);
+        for (const auto& target : {hive, machine.Path() / "link.db", machine.Path() / "hard.db",
+                                   machine.Path() / "drive_c" / ".." / "registry.db"}) {
+            std::string said = "no error";
+            try {
+                AtomicWriteBatch batch;
+                batch.Add(other, "written first");
+                batch.Add(target, "a build log");
+                batch.Commit();
+            } catch (const vb::Error& error) {
+                said = std::to_string(error.Number()) + ": " + error.Description();
+            }
+            EXPECT_EQ(said, "75: cannot write " + ToWindows(target) + ": it is the registry hive " +
+                                ToWindows(hive))
+                << target << (open ? ", open" : ", not opened yet");
+            EXPECT_VB_ERROR(75, WriteFileAtomic(target, "a build log"));
+        }
+        EXPECT_FALSE(fs::exists(other));
+        EXPECT_EQ(Slurp(hive), before);
+    }
+    EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\T", "v"), "1");
+    WriteFileAtomic(other, "any other file");
+    EXPECT_EQ(Slurp(other), "any other file");
+}
+
+// A failure of the tool names its action and the file: a file whose save did not finish, a folder
+// that is not there, the hive itself (by its name, a link or a descriptor the caller opened on it).
+TEST_F(RegistryTest, TheToolNamesTheFileOfAFailure) {
+    namespace fs = std::filesystem;
+    Registry::SetString(HKEY_CURRENT_USER, "Software\\T", "v", "1");
+    const auto hive = Registry::HivePath();
+    const auto file = machine.Path() / "a.reg";
+    std::ofstream(file, std::ios::binary)
+        << "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\T]\r\n\"v\"=\"2\"\r\n";
+    std::ofstream(file.string() + ".before-unfinished-save", std::ios::binary) << "REGEDIT4\r\n";
+    fs::create_symlink(hive, machine.Path() / "link.db");
+    const auto missing = machine.Path() / "nosuchdir" / "x.reg";
+    Registry::CloseHive();
+    NoLeakCheckInChildren fasterChildren;
+    const std::string key = "export 'HKEY_CURRENT_USER\\Software\\T' ";
+    const std::string isHive = ": it is the registry hive " + ToWindows(hive);
+    const std::pair<std::string, std::string> cases[] = {
+        {"import '" + file.string() + "'",
+         "tamsik-reg: " + file.string() + ": cannot read the file: a save of " + ToWindows(file) +
+             " did not finish, and it may be damaged: its former content is kept in " + ToWindows(file) +
+             ".before-unfinished-save."},
+        {key + "'" + missing.string() + "'",
+         "tamsik-reg: cannot write " + ToWindows(missing) + ": Path not found\n"},
+        {key + "'" + hive.string() + "'", "tamsik-reg: cannot write " + ToWindows(hive) + isHive + "\n"},
+        {key + "'" + (machine.Path() / "link.db").string() + "'",
+         "tamsik-reg: cannot write " + ToWindows(machine.Path() / "link.db") + isHive + "\n"},
+        {key + "/dev/fd/3 3>>'" + hive.string() + "'", "tamsik-reg: cannot write /dev/fd/3" + isHive + "\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const auto [output, code] = ToolOutput(arguments);
+        EXPECT_EQ(code, 1) << arguments;
+        EXPECT_EQ(output.find(message), 0u) << arguments << "\n" << output;
+        EXPECT_EQ(Registry::GetString(HKEY_CURRENT_USER, "Software\\T", "v"), "1") << arguments;
+        Registry::CloseHive();
+    }
 }
 
 // Names and data in the hive are anyone's text: the tool shows their control characters escaped,

@@ -4,17 +4,18 @@
 //
 //   regsvr32 [/s] [/u] <file>      (switches with "/" or "-", any case)
 //
-// Exit codes: 0 done, 2 a bad command line (an unknown switch, no file or two; the usage is
-// printed), and RegSvr32's own for failures: 3 the file could not be loaded (missing, unreadable, or
-// neither a built component nor a library), 4 a library without the entry point, 5 the registration
-// itself failed. Without /s the outcome is also printed (RegSvr32 shows it in a
-// message box).
+// Exit codes: 0 done, 1 the machine folder cannot be made, 2 a bad command line (an unknown switch,
+// no file or two; the usage is printed), and RegSvr32's own for failures: 3 the file could not be
+// loaded (missing, unreadable, or neither a built component nor a library), 4 a library without the
+// entry point, 5 the registration itself failed. Without /s the outcome is also printed (RegSvr32
+// shows it in a message box).
 #include "platform/com/BuiltFile.h"
 #include "platform/com/BuiltObject.h"
 #include "platform/com/Server.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Machine.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
 
@@ -71,9 +72,7 @@ bool IsUnknownSwitch(const std::string& arg) {
     return arg[0] == '-' || (arg[0] == '/' && arg.find('/', 1) == std::string::npos);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     bool silent = false;
     bool unregister = false;
     std::string file;
@@ -124,4 +123,15 @@ int main(int argc, char** argv) {
     }
     Print(silent, std::string(entry) + " in " + file + " succeeded.");
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const win::MachineFolderError& error) { // where the file and the registry are
+        std::cerr << "regsvr32: " << win::LinesForTerminal(error.what()) << '\n';
+        return 1;
+    }
 }

@@ -11,6 +11,7 @@
 #include "platform/tools/vb6ide/Ide.h"
 #include "platform/vb/Error.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Machine.h"
 #include "platform/win/Paths.h"
 
 #include <CLI/CLI.hpp>
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
         std::cerr << "vb6ide: " << win::LinesForTerminal(e.what()) << '\n';
         return 2;
+    } catch (const win::MachineFolderError& e) { // the paths and a make need the machine folder
+        std::cerr << "vb6ide: " << win::LinesForTerminal(e.what()) << '\n';
+        return 1;
     }
     CLI::App app{"vb6ide: the Visual Basic 6 development environment, headless"};
     app.footer("Actions (in a script, one per line; \"#\" starts a comment line):\n" +
