@@ -1,6 +1,8 @@
 #include "platform/tools/vb6ide/Actions.h"
 
 #include "platform/tools/vb6ide/TestGroup.h"
+#include "platform/vb/Error.h"
+#include "platform/win/Files.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Profile.h"
 #include "platform/win/TestReaders.h"
@@ -113,6 +115,22 @@ TEST_F(Runner, AStartUpAddInThatCannotBeCreatedIsShownAndTheOthersGoOn) {
     runner.Run({{{"addins"}, "test", "addins"}});
     EXPECT_NE(out.str().find("Add-in Missing.Connect=1\nAdd-in Listed.Only=0\n"), std::string::npos)
         << out.str();
+}
+
+// An add-in list whose save did not finish may list add-ins: it is never read as listing none.
+TEST_F(Runner, AnAddInListWhoseSaveDidNotFinishIsNotReadAsEmpty) {
+    ASSERT_TRUE(win::WritePrivateProfileString("Add-Ins32", "Listed.Only", "0", "vbaddin.ini"));
+    const auto addIns = win::ToNative("C:\\Windows\\vbaddin.ini");
+    std::filesystem::copy_file(addIns, win::BackupBeside(addIns));
+    Ide ide(out);
+    try {
+        (void)ide.AddInList();
+        FAIL() << "the list was read";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::err::PathFileAccessError);
+        EXPECT_NE(e.Description().find(win::BackupBeside(addIns).filename().string()), std::string::npos)
+            << e.Description();
+    }
 }
 
 // The machine folder's add-in list and command bar file are read without waiting: a pipe in their

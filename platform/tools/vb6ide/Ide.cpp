@@ -30,6 +30,10 @@ std::vector<std::string> SectionKeys(const std::filesystem::path& file, std::str
     try {
         bytes = win::ReadFileBytes(file, win::kMaxProfileFileSize);
     } catch (const vb::Error&) {
+        // A missing or unreadable list lists nothing, as the profile reader reads it; a list whose
+        // save did not finish may hold entries, so its read fails, naming the backup.
+        if (win::LeftBackupOf(file, -1))
+            throw;
         return keys;
     }
     std::istringstream in(std::move(bytes));
