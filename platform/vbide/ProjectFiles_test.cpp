@@ -24,6 +24,8 @@ TEST(SourceTextTest, GivesBackExactlyTheBytesItParsed) {
         "caf\xe9 \x80\r\n",
         "trailing blanks   \r\n\tand tabs\r\n",
         "\r\r\n\n",
+        "\xEF\xBB\xBFType=Exe\r\n",
+        "\xEF\xBB\xBF",
     };
     for (const char* bytes : cases)
         EXPECT_EQ(SourceText::Parse(bytes).Serialize(), bytes) << bytes;
@@ -53,13 +55,18 @@ const char kProject[] =
     "AutoRefresh=1\r\n";
 
 TEST(ProjectFileTest, ReadsKeysOfTheMainPartOnly) {
-    auto file = ProjectFile::Parse(kProject);
-    EXPECT_EQ(file.Value("name"), "\"Demo\"");
-    EXPECT_EQ(Unquote(*file.Value("Name")), "Demo");
-    EXPECT_EQ(file.Value("Unknown Key"), "kept as is");
-    EXPECT_EQ(file.Value("AutoRefresh"), std::nullopt) << "keys of a [Section] are not the project's";
-    EXPECT_EQ(file.Values("Module"), std::vector<std::string>{"modMain; modMain.bas"});
-    EXPECT_EQ(file.Serialize(), kProject);
+    // A UTF-8 byte order mark in front (another editor's save) is not part of the "Type=" line.
+    for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(mark.empty() ? "without a byte order mark" : "with a byte order mark");
+        auto file = ProjectFile::Parse(mark + kProject);
+        EXPECT_EQ(file.Value("type"), "Exe");
+        EXPECT_EQ(file.Value("name"), "\"Demo\"");
+        EXPECT_EQ(Unquote(*file.Value("Name")), "Demo");
+        EXPECT_EQ(file.Value("Unknown Key"), "kept as is");
+        EXPECT_EQ(file.Value("AutoRefresh"), std::nullopt) << "keys of a [Section] are not the project's";
+        EXPECT_EQ(file.Values("Module"), std::vector<std::string>{"modMain; modMain.bas"});
+        EXPECT_EQ(file.Serialize(), mark + kProject);
+    }
 }
 
 TEST(ProjectFileTest, EditsTouchOnlyTheirOwnLines) {

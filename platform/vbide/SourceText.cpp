@@ -6,6 +6,16 @@
 
 namespace vbide {
 
+namespace {
+
+// The length of the UTF-8 byte order mark at the start of the bytes: 3, or 0 without one.
+std::size_t ByteOrderMarkLength(std::string_view bytes) noexcept {
+    static constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+    return bytes.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+}
+
+} // namespace
+
 std::vector<SourceLineView> SplitSourceLines(std::string_view bytes) {
     std::vector<SourceLineView> lines;
     // An entry a line: counting the LFs (one vectorised pass) sizes the list once for most files.
@@ -53,7 +63,9 @@ std::string_view TextOf(LineEnd end) {
 
 SourceText SourceText::Parse(std::string_view bytes) {
     SourceText result;
-    const auto views = SplitSourceLines(bytes);
+    const auto mark = ByteOrderMarkLength(bytes);
+    result.m_byteOrderMark = bytes.substr(0, mark);
+    const auto views = SplitSourceLines(bytes.substr(mark));
     result.m_lines.reserve(views.size());
     for (const auto& line : views)
         result.m_lines.push_back(CopyOf(line));
@@ -88,7 +100,7 @@ std::string JoinLines(const std::vector<SourceLine>& lines) {
 }
 
 std::string SourceText::Serialize() const {
-    return JoinLines(m_lines);
+    return m_byteOrderMark + JoinLines(m_lines);
 }
 
 void SourceText::Insert(std::size_t index, std::string text) {

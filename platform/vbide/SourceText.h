@@ -4,6 +4,9 @@
 // Parsing splits the bytes at CR LF, LF or a lone CR and remembers which end each line had, and
 // whether the last line had one at all; Serialize gives back exactly the bytes that were parsed.
 // Lines added later end in CR LF, VB's own line end. The text is the narrow code page, kept as bytes.
+// A UTF-8 byte order mark in front of the first line (a file saved by another editor) is not part of
+// that line: Parse reads past it and Serialize writes it back in front. The bytes after it are kept
+// as they are, not decoded.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -52,6 +55,7 @@ public:
     void Erase(std::size_t index);
 
 private:
+    std::string m_byteOrderMark; // the mark read in front of the first line, or empty
     std::vector<SourceLine> m_lines;
 };
 

@@ -927,6 +927,43 @@ TEST(ProjectFilesOnDisk, UnusualLineEndsSurviveASaveAndAnEdit) {
     EXPECT_EQ(saved.find('\r'), std::string::npos) << saved;
 }
 
+// A project or group file that another editor saved with a UTF-8 byte order mark opens as it did
+// without; a save keeps the mark, and an edit touches only its own line.
+TEST(ProjectFilesOnDisk, AByteOrderMarkIsNotPartOfTheFirstLine) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* opened;
+        const char* marked;
+        int projects;
+    };
+    const Case cases[] = {
+        {"C:\\Demo\\DemoLib\\DemoLib.vbp", "DemoLib/DemoLib.vbp", 1},
+        {"C:\\Demo\\Demo.vbg", "Demo.vbg", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.opened) + " with " + c.marked + " marked");
+        TestExamples examples;
+        examples.Write(c.marked, mark + examples.Original(c.marked));
+        auto vbe = VBE::Create();
+        vbe->VBProjects()->AddFromFile(c.opened);
+        ASSERT_EQ(vbe->VBProjects()->Count(), c.projects);
+        auto lib = vbe->VBProjects()->Item("DemoLib");
+        EXPECT_EQ(lib->Type(), vbext_pt_ActiveXDll);
+        EXPECT_EQ(lib->VBComponents()->Count(), 2);
+        EXPECT_FALSE(lib->IsDirty());
+        const auto marked = std::string(c.marked) == "DemoLib/DemoLib.vbp" ? mark : "";
+        std::filesystem::remove(examples.Native("DemoLib/DemoLib.vbp"));
+        lib->SaveAs(lib->FileName());
+        EXPECT_EQ(examples.Saved("DemoLib/DemoLib.vbp"), marked + examples.Original("DemoLib/DemoLib.vbp"));
+        lib->SetName("DemoLib2");
+        lib->Save();
+        const std::string name = "Name=\"DemoLib\"";
+        auto renamed = marked + examples.Original("DemoLib/DemoLib.vbp");
+        renamed.replace(renamed.find(name), name.size(), "Name=\"DemoLib2\"");
+        EXPECT_EQ(examples.Saved("DemoLib/DemoLib.vbp"), renamed);
+    }
+}
+
 } // namespace
 
 namespace {
