@@ -12,7 +12,6 @@
 #include <gmime/gmime.h>
 
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -362,12 +361,22 @@ MessageHold::~MessageHold() {
 
 MessageHold MailStore::Hold(const Message& message) const {
     // Opened as every reader opens a file (never waiting on a pipe), and kept from the programs this
-    // one starts, so that the lock goes with this program.
-    MessageHold hold(::open(message.file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    // one starts, so that the lock goes with this program. For writing, which the exclusive lock
+    // needs, though nothing is written; a file this reader may not write is held without a lock.
+    constexpr int kFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(message.file.c_str(), O_RDWR | kFlags);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(message.file.c_str(), O_RDONLY | kFlags);
+    MessageHold hold(fd);
     if (hold.m_fd < 0)
         RaiseFileError(std::error_code(errno, std::generic_category()), message.file);
-    while (::flock(hold.m_fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK)
+    // A lock of the open file (not flock, which the files' readers share with a save in place of
+    // them): a held message stays readable to everybody.
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    while (::fcntl(hold.m_fd, F_OFD_SETLK, &whole) != 0) {
+        if (errno == EAGAIN || errno == EACCES)
             vb::Raise(ErrPermissionDenied, "Outlook", "The item is in use by another reader.");
         if (errno != EINTR)
             break; // a file system without locks: held without one, as files are saved there

@@ -31,9 +31,10 @@
 // reader has moved (marked it read, or removed it) since it was listed is gone from its file:
 // loading it or changing its flag then raises 53 (ErrFileNotFound). Changing the flag is one rename,
 // so of two readers that mark one message read, exactly one succeeds. A reader may also hold a
-// message for a while (Hold): an exclusive lock (flock) on the message's file, which no other reader
-// can take meanwhile, in this program or another. It stays with the file through the renames, and
-// the system lets it go when the program ends, however it ends.
+// message for a while (Hold): an exclusive lock of the open message file (an open file description
+// lock, apart from the flock that readers share with a save), which no other reader can take
+// meanwhile, in this program or another, and which leaves the message readable. It stays with the file
+// through the renames, and the system lets it go when the program ends, however it ends.
 //
 // Texts of the object model are in the Windows-1252 code page, as the system's strings are; the
 // files hold UTF-8. Failures raise vb::Error (see the constants below); a file-system failure is
