@@ -246,23 +246,21 @@ bool MailRequests::Tick(const vb::ObjectRef& application, const vb::ObjectRef& n
 }
 
 bool MailRequests::MarkRead(const vb::ObjectRef& item, const std::string& what) {
-    try {
-        Let(item, "UnRead", vb::Variant(false));
-        return true;
-    } catch (const vb::Error& error) {
-        if (!TakenByAnother(error))
-            Log(what + " cannot be marked read: " + error.Description());
-        return false;
-    }
+    return SetUnlessTaken(item, "UnRead", vb::Variant(false), what + " cannot be marked read: ");
 }
 
 bool MailRequests::Take(const vb::ObjectRef& item, const std::string& what) {
+    return SetUnlessTaken(item, "FlagStatus", vb::Variant(olFlagMarked), what + " cannot be flagged: ");
+}
+
+bool MailRequests::SetUnlessTaken(const vb::ObjectRef& item, const char* property, const vb::Variant& value,
+                                  const std::string& failure) {
     try {
-        Let(item, "FlagStatus", vb::Variant(olFlagMarked));
+        Let(item, property, value);
         return true;
     } catch (const vb::Error& error) {
         if (!TakenByAnother(error))
-            Log(what + " cannot be flagged: " + error.Description());
+            Log(failure + error.Description());
         return false;
     }
 }

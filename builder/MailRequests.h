@@ -138,6 +138,10 @@ private:
     bool MarkRead(const vb::ObjectRef& item, const std::string& what);
     bool Take(const vb::ObjectRef& item, const std::string& what);
     bool MarkAnswered(const vb::ObjectRef& item, const std::string& what);
+    // Sets the item's property; false when another watcher has the item, or (logged, after
+    // `failure`) when the setting fails otherwise.
+    bool SetUnlessTaken(const vb::ObjectRef& item, const char* property, const vb::Variant& value,
+                        const std::string& failure);
     // The event log and status line, with the text's control characters escaped.
     void Log(const std::string& text);
     void Status(const std::string& text);
