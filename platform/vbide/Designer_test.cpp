@@ -386,8 +386,11 @@ std::string Hex(std::size_t offset) {
     return text;
 }
 
-TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx) {
-    win::TestMachine machine;
+namespace {
+
+// C:\F\F.vbp with frmList.frm, whose frmList.frx holds a list (at 0), a picture, a text and a long
+// text, one after the other; answers the .frx's bytes, and the picture's offset in `offset`.
+std::string WriteListForm(char (&offset)[8]) {
     std::string frx;
     // A list record at 0: two items.
     frx +=
@@ -400,7 +403,6 @@ TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx) {
     frx += std::string("\x05", 1) + "a\r\nbc";
     auto longAt = frx.size();
     frx += std::string("\xFF\x2C\x01", 3) + std::string(300, 'x');
-    char offset[8];
     std::snprintf(offset, sizeof offset, "%04zX", pictureAt);
     vbide::test::WriteBytes(win::DriveC() / "F" / "frmList.frx", frx);
     vbide::test::WriteBytes(
@@ -416,6 +418,15 @@ TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx) {
             "\r\n   End\r\nEnd\r\n"
             "Attribute VB_Name = \"frmList\"\r\n");
     vbide::test::WriteBytes(win::DriveC() / "F" / "F.vbp", "Type=Exe\r\nForm=frmList.frm\r\nName=\"F\"\r\n");
+    return frx;
+}
+
+} // namespace
+
+TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx) {
+    win::TestMachine machine;
+    char offset[8];
+    const auto frx = WriteListForm(offset);
     auto vbe = VBE::Create();
     vbe->VBProjects()->AddFromFile("C:\\F\\F.vbp");
     auto component = vbe->ActiveVBProject()->VBComponents()->Item("frmList");
@@ -451,6 +462,44 @@ TEST(DesignerFiles, ListItemsAndPicturesComeFromTheFrx) {
     EXPECT_NE(copy.find("      Picture         =   \"frmCopy.frx\":" + std::string(offset) + "\r\n"),
               std::string::npos);
     EXPECT_EQ(copy.find("frmList.frx"), std::string::npos);
+}
+
+// A record of the .frx that the form names and the file cannot give whole fails an unattended open
+// (a make), naming the .frx, the form, the property and its line: whatever the length a copy
+// stopped at, the first property whose record is cut is named. The whole file opens.
+TEST(DesignerFiles, AnFrxCutAtAnyLengthFailsAMakeNamingTheFirstRecordCut) {
+    win::TestMachine machine;
+    char offset[8];
+    const auto frx = WriteListForm(offset);
+    // Where each record ends, with the property that names it and its line.
+    struct End {
+        std::size_t at;
+        std::string property;
+        std::string line;
+    };
+    const std::vector<End> ends = {{12, "lstItems.List", "line 6: \"frmList.frx\":0000"},
+                                   {28, "picLogo.Picture", "line 9: \"frmList.frx\":" + std::string(offset)},
+                                   {34, "txtNote.Text", "line 14: $\"frmList.frx\":001C"},
+                                   {frx.size(), "lblLong.Caption", "line 17: $\"frmList.frx\":0022"}};
+    for (std::size_t length = 0; length <= frx.size(); ++length) {
+        SCOPED_TRACE(length);
+        vbide::test::WriteBytes(win::DriveC() / "F" / "frmList.frx", frx.substr(0, length));
+        ui::TestUser nobody;
+        auto vbe = VBE::Create();
+        vbe->SetUnattended(true);
+        try {
+            vbe->VBProjects()->AddFromFile("C:\\F\\F.vbp");
+            EXPECT_EQ(length, frx.size());
+        } catch (const vb::Error& error) {
+            const auto cut =
+                std::find_if(ends.begin(), ends.end(), [&](const End& end) { return length < end.at; });
+            ASSERT_NE(cut, ends.end()) << error.Description();
+            EXPECT_EQ(error.Description(),
+                      "C:\\F\\F.vbp:2: 'C:\\F\\frmList.frx' is cut short: it holds no whole "
+                      "record for " +
+                          cut->property + " of 'C:\\F\\frmList.frm' (" + cut->line + ")");
+        }
+    }
 }
 
 TEST(DesignerFiles, EveryDesignerKindLoadsWithItsType) {

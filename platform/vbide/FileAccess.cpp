@@ -90,6 +90,18 @@ std::string WhyUnreadable(const fs::path& native) {
     return std::error_code(errno, std::generic_category()).message();
 }
 
+// The reader's bare "Path/File access error" names the file and the reason, as its errors for a
+// missing file do; a description of its own (a save's backup left beside it) is kept: then this
+// returns, and the caller raises the error as it is.
+void RaiseNamingTheFile(const vb::Error& error, std::string_view windowsPath, const fs::path& native) {
+    if (error.Number() != vb::err::PathFileAccessError ||
+        error.Description() != vb::ErrorText(vb::err::PathFileAccessError))
+        return;
+    const auto why = WhyUnreadable(native);
+    vb::Raise(vb::err::PathFileAccessError, {},
+              error.Description() + ": '" + std::string(windowsPath) + "'" + (why.empty() ? "" : ": " + why));
+}
+
 } // namespace
 
 bool Exists(std::string_view windowsPath) {
@@ -110,18 +122,19 @@ std::string Read(std::string_view windowsPath, win::PathResolver* paths) {
             vb::Raise(vb::err::PathNotFound, {}, "Path not found: '" + std::string(windowsPath) + "'");
         if (error.Number() == vb::err::FileNotFound)
             vb::Raise(vb::err::FileNotFound, {}, "File not found: '" + std::string(windowsPath) + "'");
-        // The reader's bare "Path/File access error" names the file and the reason here, as the
-        // errors above do; a description of its own (a save's backup left beside it) is kept.
-        if (error.Number() == vb::err::PathFileAccessError &&
-            error.Description() == vb::ErrorText(vb::err::PathFileAccessError)) {
-            const auto why = WhyUnreadable(native);
-            vb::Raise(vb::err::PathFileAccessError, {},
-                      error.Description() + ": '" + std::string(windowsPath) + "'" +
-                          (why.empty() ? "" : ": " + why));
-        }
+        RaiseNamingTheFile(error, windowsPath, native);
         throw;
     }
     return win::TakeBytes(std::move(read), win::RefusalOf(windowsPath, win::kMaxModuleFileSize));
+}
+
+std::string ReadProjectFile(std::string_view windowsPath, std::string_view what) {
+    try {
+        return win::ReadProjectFile(windowsPath, what);
+    } catch (const vb::Error& error) {
+        RaiseNamingTheFile(error, windowsPath, Native(windowsPath));
+        throw;
+    }
 }
 
 namespace {

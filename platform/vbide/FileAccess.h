@@ -21,9 +21,11 @@ bool IsReadOnly(std::string_view windowsPath);
 // device) 75 "'<path>' is not a regular file", a missing one 53 "File not found: '<path>'" (76 "Path
 // not found: ..." when its folder is missing), and one that may not be read 75 "Path/File access
 // error: '<path>': <the system's reason>" (such as "Permission denied"). Reading many files of a few folders
-// (a project's components), a shared resolver looks each folder up once (win::PathResolver). Project and
-// group files are read with win::ReadProjectFile.
+// (a project's components), a shared resolver looks each folder up once (win::PathResolver).
 std::string Read(std::string_view windowsPath, win::PathResolver* paths = nullptr);
+// A project or group file, read as win::ReadProjectFile reads it (`what`: "a project file"), one
+// that may not be read raising 75 "Path/File access error: '<path>': <the system's reason>" as Read does.
+std::string ReadProjectFile(std::string_view windowsPath, std::string_view what);
 void WriteAtomic(std::string_view windowsPath, std::string_view bytes);
 
 // Several files written as WriteAtomic writes one, flushed to disk together (win::AtomicWriteBatch):

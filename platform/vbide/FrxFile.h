@@ -27,4 +27,9 @@ std::string Text(const std::string& bytes, std::string_view reference);
 // cut short gives the items read before the cut.
 std::vector<std::string> List(const std::string& bytes, std::string_view reference);
 
+// Whether the file holds the whole record a property's reference points at, read as the readers
+// above read it: a long text ($"...") as Text, List as a list; other properties as a binary
+// Record, but for ItemData, whose record only has to start in the file.
+bool Holds(const std::string& bytes, std::string_view property, std::string_view reference);
+
 } // namespace vbide::frx

@@ -5,6 +5,7 @@
 #include "platform/vb/Text.h"
 #include "platform/vbide/FileAccess.h"
 #include "platform/vbide/FormValues.h"
+#include "platform/vbide/FrxFile.h"
 #include "platform/vbide/ProjectFile.h"
 #include "platform/vbide/SourceControl.h"
 #include "platform/vbide/VBE.h"
@@ -131,16 +132,66 @@ std::string BytesOfLines(const std::vector<SourceLineView>& lines, std::size_t f
     return {begin, static_cast<std::size_t>(stop - begin)};
 }
 
-// True when a line of the designer block, lines[first, end), refers to a record of the binary
-// companion with that extension ("frmMain.frx":0152, $"frmMain.frx":0010): the designer's values
-// are then in that file.
-bool NamesCompanion(const std::vector<SourceLineView>& lines, std::size_t first, std::size_t end,
-                    std::string_view extension) {
-    const std::string reference = std::string(extension) + "\":";
-    return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(first),
-                       lines.begin() + static_cast<std::ptrdiff_t>(end), [&](const SourceLineView& line) {
-                           return vb::FindNoCase(line.text, reference) != std::string_view::npos;
-                       });
+// A property of the designer block whose value refers to a record of the binary companion:
+// Picture = "frmMain.frx":0152, or Text = $"frmMain.frx":0010 for a long text.
+struct CompanionReference {
+    std::size_t line;           // the line's index in the file
+    std::string_view control;   // the control (or the designer) the property belongs to
+    std::string_view property;  // "Picture"
+    std::string_view file;      // the file name it gives ("frmMain.frx")
+    std::string_view reference; // the value as written
+};
+
+// The file name a property's value gives when the value refers to a record of a binary file with
+// that extension ($"name.frx":0010, "name.frx":0152); nullopt for any other value.
+std::optional<std::string_view> ReferencedFile(std::string_view value, std::string_view extension) {
+    value = vb::TrimBlanks(value);
+    if (!value.empty() && value.front() == '$')
+        value.remove_prefix(1);
+    const auto close = value.empty() || value.front() != '"' ? std::string_view::npos : value.find('"', 1);
+    if (close == std::string_view::npos || close + 2 >= value.size() || value[close + 1] != ':')
+        return std::nullopt;
+    const auto digits = value.substr(close + 2);
+    const auto file = value.substr(1, close - 1);
+    if (!std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) ||
+        file.size() <= extension.size() ||
+        !vb::EqualsNoCase(file.substr(file.size() - extension.size()), extension))
+        return std::nullopt;
+    return file;
+}
+
+// The properties of the designer block, lines[first, end), that refer to records of the binary
+// companion with that extension: the designer's values are then in that file.
+std::vector<CompanionReference> CompanionReferences(const std::vector<SourceLineView>& lines,
+                                                    std::size_t first, std::size_t end,
+                                                    std::string_view extension) {
+    std::vector<CompanionReference> references;
+    std::vector<std::string_view> controls; // the Begin lines' names, the innermost last
+    for (std::size_t i = first; i < end; ++i) {
+        const auto text = lines[i].text;
+        const auto word = FirstWordOf(text);
+        if (vb::EqualsNoCase(word, "Begin")) {
+            // "Begin VB.TextBox txtNote": the class, then the name.
+            const auto rest = vb::TrimLeftBlanks(text).substr(word.size());
+            const auto progId = FirstWordOf(rest);
+            controls.push_back(FirstWordOf(vb::TrimLeftBlanks(rest).substr(progId.size())));
+            continue;
+        }
+        if (vb::EqualsNoCase(word, "End")) {
+            if (!controls.empty())
+                controls.pop_back();
+            continue;
+        }
+        const auto equals = text.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        if (auto file = ReferencedFile(text.substr(equals + 1), extension))
+            references.push_back({i, controls.empty() ? std::string_view() : controls.back(),
+                                  vb::TrimBlanks(text.substr(0, equals)), *file,
+                                  vb::TrimBlanks(text.substr(equals + 1))});
+    }
+    return references;
 }
 
 // The one line end every line of a file has (its last line may have none), CR LF when no line has
@@ -156,6 +207,82 @@ std::optional<LineEnd> OneLineEndOf(const std::vector<SourceLineView>& lines) {
             return std::nullopt;
     }
     return seen.empty() ? LineEnd::CrLf : LineEndOf(seen);
+}
+
+// A name that stays in the folder it is looked for in: no folder part, drive or wildcard.
+bool IsPlainFileName(std::string_view name) {
+    return !vb::TrimBlanks(name).empty() && name != "." && name != ".." &&
+           std::none_of(name.begin(), name.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x20 ||
+                      std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
+           });
+}
+
+// "txtNote.Text", or "Text" for a property outside any control.
+std::string PropertyName(const CompanionReference& reference) {
+    return reference.control.empty() ? std::string(reference.property)
+                                     : std::string(reference.control) + "." + std::string(reference.property);
+}
+
+struct Companion {
+    std::string fileName;
+    std::string bytes;
+};
+
+// Reports a companion that cannot be taken: in `failure` when the caller asks for it (and the
+// designer goes on without it), else as a missing one is, unless `raise`.
+std::optional<Companion> CompanionFailed(const vb::Error& error, std::optional<vb::Error>* failure,
+                                         bool raise) {
+    if (failure)
+        *failure = error;
+    else if (raise)
+        throw error;
+    return std::nullopt;
+}
+
+// The designer's binary file: the one its block's references name (a plain name, looked for in the
+// form's folder only), else the one of the form's own name when it is there. It is looked up once.
+// A reference that names no plain file name is refused; with `failure` given, a missing or
+// unreadable file that the block refers to, or a record it cannot give whole (cut short), is
+// reported there, naming the file, the form and the property.
+std::optional<Companion> ReadCompanion(const std::string& form,
+                                       const std::vector<CompanionReference>& references,
+                                       std::optional<vb::Error>* failure) {
+    for (const auto& reference : references)
+        if (!IsPlainFileName(reference.file))
+            return CompanionFailed(
+                vb::Error(vb::err::BadFileNameOrNumber, form + ":" + std::to_string(reference.line + 1) +
+                                                            ": '" + std::string(reference.file) + "' of " +
+                                                            PropertyName(reference) +
+                                                            " is not a plain file name: it is not read"),
+                failure, false);
+    const auto path =
+        files::FolderOf(form) + (references.empty() ? files::BaseNameOf(form) + CompanionExtension(form)
+                                                    : std::string(references.front().file));
+    Companion companion{path, {}};
+    try {
+        companion.bytes = files::Read(path);
+    } catch (const vb::Error& error) {
+        const bool missing =
+            error.Number() == vb::err::FileNotFound || error.Number() == vb::err::PathNotFound;
+        // A designer that refers to no record may have no binary file (nor one that is a folder).
+        if (references.empty() && (missing || !files::Exists(path)))
+            return std::nullopt;
+        return CompanionFailed(error, failure, !missing);
+    }
+    if (!failure)
+        return companion;
+    for (const auto& reference : references) {
+        if (frx::Holds(companion.bytes, reference.property, reference.reference))
+            continue;
+        *failure =
+            vb::Error(kErrInvalidFileFormat, "'" + path + "' is cut short: it holds no whole record for " +
+                                                 PropertyName(reference) + " of '" + form + "' (line " +
+                                                 std::to_string(reference.line + 1) + ": " +
+                                                 std::string(reference.reference) + ")");
+        break;
+    }
+    return companion;
 }
 
 } // namespace
@@ -205,7 +332,7 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName,
     std::size_t index = 0;
     std::shared_ptr<DesignerNode> root;
     std::optional<std::string_view> designerName; // the block's root name, when there is a block
-    bool namesCompanion = false;                  // the block refers to records of its binary file
+    std::vector<CompanionReference> references;   // the block's references to its binary file
     if (type == vbext_ct_ClassModule) {
         if (index < lines.size() && StartsWithWord(lines[index].text, "VERSION"))
             prelude.push_back(CopyOf(lines[index++]));
@@ -230,7 +357,7 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName,
             root ? DesignerHead{root->progId, root->name} : CheckDesignerBlock(lines, index, fileName);
         if (!root)
             designerText = BytesOfLines(lines, blockStart, index);
-        namesCompanion = NamesCompanion(lines, blockStart, index, CompanionExtension(m_fileName));
+        references = CompanionReferences(lines, blockStart, index, CompanionExtension(m_fileName));
         designerName = head.name;
         const auto progId = head.progId;
         // An MDI form and an MS form share their file's kind with another; the designer's class tells.
@@ -263,24 +390,10 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName,
     }
     if (name.empty())
         name = designerName ? std::string(*designerName) : files::BaseNameOf(fileName);
-    std::string frxFileName;
-    std::string frxBytes;
+    std::optional<Companion> companion;
     const bool hasDesigner = root || !designerText.empty();
-    if (hasDesigner && !m_fileName.empty()) {
-        auto frx =
-            files::FolderOf(m_fileName) + files::BaseNameOf(m_fileName) + CompanionExtension(m_fileName);
-        if (companionFailure && (namesCompanion || files::Exists(frx))) {
-            try {
-                frxBytes = files::Read(frx);
-                frxFileName = std::move(frx);
-            } catch (const vb::Error& error) {
-                *companionFailure = error;
-            }
-        } else if (files::Exists(frx)) {
-            frxBytes = files::Read(frx);
-            frxFileName = std::move(frx);
-        }
-    }
+    if (hasDesigner && !m_fileName.empty())
+        companion = ReadCompanion(m_fileName, references, companionFailure);
     std::string codeName = name; // the code module's own copy, made before anything changes
     if (!m_code)
         m_code.emplace(name);
@@ -297,9 +410,9 @@ void VBComponent::Parse(std::string_view bytes, const std::string& fileName,
     m_designerText = std::move(designerText);
     if (m_designer) // a designer object already shows this component: it gets the new tree
         m_designer->Reset(m_designerRoot);
-    m_frxLoaded = !frxFileName.empty();
-    m_frxFileName = std::move(frxFileName);
-    m_frxBytes = std::move(frxBytes);
+    m_frxLoaded = companion.has_value();
+    m_frxFileName = companion ? std::move(companion->fileName) : std::string();
+    m_frxBytes = companion ? std::move(companion->bytes) : std::string();
 }
 
 std::string VBComponent::Serialize() const {

@@ -64,11 +64,15 @@ public:
     // from its designer block (VB.MDIForm gives 6) and that of a .dsr from its designer's class.
     // Raises 53/76 for a missing file and 321 for a file whose structure cannot be read. Loading a
     // project's components, a shared resolver looks each folder up once.
-    // A designer's binary file (.frx, .ctx...) is read when it is there. With `companionFailure`
-    // given, one that the designer block refers to ("frmMain.frx":0152) but that is missing, or one
-    // that is there but cannot be read, is reported there (files::Read's error, naming that file) and
-    // the component is read without it; without it, a missing one is passed over and an unreadable
-    // one raises its error.
+    // A designer's binary file (.frx, .ctx...) is the one its block's references name
+    // ("frmMain.frx":0152: a plain file name, in the form's folder), or for a block without
+    // references the one of the form's own name, read when it is there; it is looked up once. With
+    // `companionFailure` given, one that the block refers to but that is missing, one that is there
+    // but cannot be read (files::Read's error, naming that file), a reference whose name is not a
+    // plain file name (52, not followed) or a record the file cannot give whole (321, naming the
+    // file, the form, the property and the line) is reported there and the component is read
+    // without the values missing; without it, a missing or refused one is passed over and an
+    // unreadable one raises its error.
     static std::shared_ptr<VBComponent> Load(const std::shared_ptr<VBProject>& project,
                                              vbext_ComponentType type, const std::string& fileName,
                                              win::PathResolver* paths = nullptr,

@@ -142,7 +142,7 @@ std::vector<std::shared_ptr<VBProject>> VBProjects::AddFromFile(const std::strin
     }
     if (extension != "vbg")
         vb::Raise(vb::err::InvalidProcedureCall, {}, "'" + full + "' is not a project or project group file");
-    auto lines = SourceText::Parse(win::ReadProjectFile(full, "a project group file")).Lines();
+    auto lines = SourceText::Parse(files::ReadProjectFile(full, "a project group file")).Lines();
     if (lines.empty() || !vb::EqualsNoCase(vb::TrimBlanks(lines[0].text).substr(0, 7), "VBGROUP"))
         vb::Raise(321, {}, full + ":1: \"VBGROUP\" expected");
     std::shared_ptr<VBProject> startup;

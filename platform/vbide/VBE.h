@@ -90,7 +90,8 @@ public:
     // Opens a project (.vbp) or a project group (.vbg; its StartupProject becomes the active
     // project) given as a Windows or native path; answers the projects added. Raises
     // VBProjectsEvents.ItemAdded for each. A file that is not a .vbp or .vbg raises 5; one that is
-    // not a regular file or is larger than 4 MB raises 321 (win::ReadProjectFile).
+    // not a regular file or is larger than 4 MB raises 321, one that may not be read 75 naming it
+    // and the reason (files::ReadProjectFile).
     std::vector<std::shared_ptr<VBProject>> AddFromFile(const std::string& fileName);
     // A new, never-saved project of the type.
     std::shared_ptr<VBProject> Add(vbext_ProjectType type);

@@ -139,7 +139,7 @@ std::shared_ptr<VBProject> VBProject::Load(const std::shared_ptr<vbide::VBE>& vb
                                            const std::string& fileName) {
     std::shared_ptr<VBProject> project(new VBProject(vbe));
     project->m_collection = std::make_shared<vbide::VBComponents>(project);
-    auto bytes = win::ReadProjectFile(fileName, "a project file");
+    auto bytes = files::ReadProjectFile(fileName, "a project file");
     project->m_fileName = fileName;
     project->m_file = ProjectFile::Parse(bytes);
     // Random bytes, an empty file or a group file parse as a project without entries: refuse them.

@@ -45,7 +45,8 @@ class VBProject : public vb::Object, public std::enable_shared_from_this<VBProje
 public:
     // Reads the project (a full Windows path) and its components. A file without a "Type=" line in
     // its main part is not a project: kErrInvalidFileFormat, naming the file, as is one that is not
-    // a regular file or is larger than 4 MB (win::ReadProjectFile). A component whose file
+    // a regular file or is larger than 4 MB; one that may not be read raises 75 naming the file and
+    // the reason (files::ReadProjectFile). A component whose file
     // is missing (53, 76), cannot be read (75), is larger than 64 MiB (7) or is refused (321: not a
     // file of its kind, a name that cannot be part of a path) asks the user "'<file>' could not be
     // loaded.", the reason (the error's description) and whether to continue loading the project
@@ -56,11 +57,11 @@ public:
     // project file and its line. In an unattended environment (VBE::Unattended) every such question
     // has No as its default, and No raises the component's error in the same way; a related
     // document, which a make does not need, is not asked about there: the project opens without it
-    // and PassedOver names it. A designer whose binary file (.frx...) it refers to is missing, or
-    // whose binary file cannot be read (VBComponent::Load), fails an unattended open with that file's
-    // error, prefixed in the same way; any other open takes the designer without those values and
-    // tells the user "'<file>' is opened without the values of its binary file.", then the reason
-    // (OK only, exclamation icon).
+    // and PassedOver names it. A designer whose binary file (.frx...) it refers to is missing, is cut
+    // short or is refused, or whose binary file cannot be read (VBComponent::Load), fails an
+    // unattended open with that file's error, prefixed in the same way; any other open takes the designer
+    // without those values and tells the user "'<file>' is opened without the values of its binary file.",
+    // then the reason (OK only, exclamation icon).
     static std::shared_ptr<VBProject> Load(const std::shared_ptr<vbide::VBE>& vbe,
                                            const std::string& fileName);
     // A new project that has never been saved, named "Project<n>".

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1093,6 +1094,30 @@ TEST(ProjectFiles, MissingComponentFileAsksWhetherToContinue) {
                                                       "File not found: 'C:\\Demo\\DemoApp\\modUtil.bas'");
 }
 
+// A project or group file that may not be read names itself and the reason, opened alone or
+// through its group, as a component's file does; for the superuser too.
+TEST(ProjectFiles, AnUnreadableProjectFileIsNamedWithTheReason) {
+    struct Case {
+        const char* unreadable;
+        const char* opened;
+    };
+    for (const Case& c : {Case{"DemoLib/DemoLib.vbp", "C:\\Demo\\Demo.vbg"},
+                          Case{"DemoLib/DemoLib.vbp", "C:\\Demo\\DemoLib\\DemoLib.vbp"},
+                          Case{"Demo.vbg", "C:\\Demo\\Demo.vbg"}}) {
+        SCOPED_TRACE(std::string(c.unreadable) + " opened as " + c.opened);
+        TestExamples examples;
+        std::filesystem::permissions(examples.Native(c.unreadable), std::filesystem::perms::none);
+        const win::testing::PermissionsApplyToThisThread permissions;
+        ui::TestUser nobody;
+        auto vbe = VBE::Create();
+        std::string description;
+        EXPECT_EQ(OpenError(vbe, c.opened, description), vb::err::PathFileAccessError);
+        std::string windowsPath = "C:\\Demo\\" + std::string(c.unreadable);
+        std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+        EXPECT_EQ(description, "Path/File access error: '" + windowsPath + "': Permission denied");
+    }
+}
+
 // A module that cannot be read is asked about as a missing one is, for the superuser too.
 TEST(ProjectFiles, AnUnreadableComponentFileAsksWhetherToContinue) {
     TestExamples examples;
@@ -1130,28 +1155,59 @@ TEST(ProjectFiles, AComponentFileThatIsNoBoundedRegularFileIsAskedAboutByName) {
     }
 }
 
-// A form whose .frx cannot be read: missing while the form refers to it, or there but unreadable.
-// Nobody answers an unattended open (a make): it fails naming the .frx and the reason. A person's
-// open takes the form without the values stored there and says which file could not be read.
+// A form whose .frx cannot be read: missing while the form refers to it, there but unreadable, cut
+// short (emptied, or a copy that stopped half-way: a record the form names runs past its end), or
+// named in the form's lines by a name that is not a plain file name (not followed). Nobody answers
+// an unattended open (a make): it fails naming the .frx and the reason (for a cut, the form, the
+// property and its line). A person's open takes the form without the values missing and says which
+// file could not be read.
 TEST(ProjectFiles, AFormWhoseBinaryFileCannotBeReadFailsOnlyAnUnattendedOpen) {
     struct Case {
-        const char* name;
-        std::function<void(const std::filesystem::path&)> spoil;
+        std::string name;
+        std::function<void(const TestExamples&)> spoil;
         long number;
         std::string reason;
+        short files; // the form's FileCount after a person's open
     };
-    const Case cases[] = {
-        {"missing", [](const auto& frx) { std::filesystem::remove(frx); }, vb::err::FileNotFound,
-         "File not found: 'C:\\Demo\\WebForm\\frmOrder.frx'"},
+    const auto frx = [](const TestExamples& examples) { return examples.Native("WebForm/frmOrder.frx"); };
+    const auto cutTo = [&](std::uintmax_t size) {
+        return [&, size](const TestExamples& examples) { std::filesystem::resize_file(frx(examples), size); };
+    };
+    const std::string cut =
+        "'C:\\Demo\\WebForm\\frmOrder.frx' is cut short: it holds no whole record for "
+        "picLogo.Picture of 'C:\\Demo\\WebForm\\frmOrder.frm' (line 21: \"frmOrder.frx\":0033)";
+    std::vector<Case> cases = {
+        {"missing", [&](const auto& examples) { std::filesystem::remove(frx(examples)); },
+         vb::err::FileNotFound, "File not found: 'C:\\Demo\\WebForm\\frmOrder.frx'", 1},
         {"unreadable",
-         [](const auto& frx) { std::filesystem::permissions(frx, std::filesystem::perms::none); },
+         [&](const auto& examples) {
+             std::filesystem::permissions(frx(examples), std::filesystem::perms::none);
+         },
          vb::err::PathFileAccessError,
-         "Path/File access error: 'C:\\Demo\\WebForm\\frmOrder.frx': Permission denied"},
+         "Path/File access error: 'C:\\Demo\\WebForm\\frmOrder.frx': Permission denied", 1},
+        {"empty", cutTo(0), kErrInvalidFileFormat, cut, 2},
+        {"cut to 20 bytes", cutTo(20), kErrInvalidFileFormat, cut, 2},
+        {"cut inside the picture", cutTo(0x60), kErrInvalidFileFormat, cut, 2},
     };
+    // The form's lines name the file; a name with a folder, a drive or a wildcard is not followed,
+    // even to the very file.
+    for (const std::string named :
+         {"..\\WebForm\\frmOrder.frx", "C:\\Demo\\WebForm\\frmOrder.frx", "sub/frmOrder.frx", "frm*.frx"})
+        cases.push_back({"named " + named,
+                         [named](const auto& examples) {
+                             auto text = examples.Original("WebForm/frmOrder.frm");
+                             const std::string reference = "\"frmOrder.frx\":0033";
+                             text.replace(text.find(reference), reference.size(), "\"" + named + "\":0033");
+                             examples.Write("WebForm/frmOrder.frm", text);
+                         },
+                         vb::err::BadFileNameOrNumber,
+                         "C:\\Demo\\WebForm\\frmOrder.frm:21: '" + named +
+                             "' of picLogo.Picture is not a plain file name: it is not read",
+                         1});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestExamples examples;
-        c.spoil(examples.Native("WebForm/frmOrder.frx"));
+        c.spoil(examples);
         const win::testing::PermissionsApplyToThisThread permissions;
         {
             ui::TestUser nobody; // asks nothing
@@ -1174,7 +1230,33 @@ TEST(ProjectFiles, AFormWhoseBinaryFileCannotBeReadFailsOnlyAnUnattendedOpen) {
                               .front()
                               ->VBComponents()
                               ->Item("frmOrder");
-        EXPECT_EQ(form->FileCount(), 1);
+        EXPECT_EQ(form->FileCount(), c.files);
+    }
+}
+
+// The .frx is the one the form's lines name, in the form's folder: a form renamed on disk (its
+// project's line too) still reads "frmOrder.frx", not one of its new name left beside it.
+TEST(ProjectFiles, AFormReadsTheBinaryFileItsLinesName) {
+    TestExamples examples;
+    std::filesystem::rename(examples.Native("WebForm/frmOrder.frm"),
+                            examples.Native("WebForm/frmOrder2.frm"));
+    auto vbp = examples.Original("WebForm/WebForm.vbp");
+    vbp.replace(vbp.find("Form=frmOrder.frm"), 17, "Form=frmOrder2.frm");
+    examples.Write("WebForm/WebForm.vbp", vbp);
+    for (const bool strayBeside : {false, true}) {
+        SCOPED_TRACE(strayBeside ? "a stray frmOrder2.frx beside it" : "alone");
+        if (strayBeside)
+            examples.Write("WebForm/frmOrder2.frx", "");
+        ui::TestUser nobody;
+        auto vbe = VBE::Create();
+        vbe->SetUnattended(true);
+        const auto form = vbe->VBProjects()
+                              ->AddFromFile("C:\\Demo\\WebForm\\WebForm.vbp")
+                              .front()
+                              ->VBComponents()
+                              ->Item("frmOrder");
+        EXPECT_EQ(form->FileNames(2), "C:\\Demo\\WebForm\\frmOrder.frx");
+        EXPECT_EQ(form->FrxBytes(), examples.Original("WebForm/frmOrder.frx"));
     }
 }
 

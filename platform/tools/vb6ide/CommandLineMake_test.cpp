@@ -148,52 +148,63 @@ TEST_F(MakeTest, AComponentThatCannotBeLoadedFailsTheMake) {
     EXPECT_EQ(RunIde({"--no-addins", "--do", open, "--do", "answer No"}), 1);
 }
 
-// A make needs the files it compiles: a form's .frx that is missing or unreadable, or a component
-// that may not be read, fails it, the log naming that file and the reason. A related document is
-// compiled by nobody: the log names it, and the make goes on. The make runs in this process, which
-// holds the files' permissions to itself (the superuser's included).
+// A make needs the files it compiles: a form's .frx that is missing, unreadable or cut short (a
+// record the form names runs past its end), or a project or component file that may not be read,
+// fails it, the log naming that file and the reason. A related document is compiled by nobody: the
+// log names it, and the make goes on. The make runs in this process, which holds the files'
+// permissions to itself (the superuser's included).
 TEST_F(MakeTest, AMakeFailsOnTheFilesItNeedsAndOnlyNamesARelatedDocument) {
     fs::create_directories(folder / "bin");
+    enum class Spoil { Remove, MakeUnreadable, Empty };
     struct Case {
         const char* project;
         const char* file;
-        bool remove; // else made unreadable
+        Spoil spoil;
         std::string logStart;
         bool built;
     };
     const std::string goesOn = " (a related document: the make goes on without it)\r\n";
     const Case cases[] = {
-        {"WebForm/WebForm.vbp", "WebForm/frmOrder.frx", true,
+        {"WebForm/WebForm.vbp", "WebForm/frmOrder.frx", Spoil::Remove,
          "C:\\Projects\\WebForm\\WebForm.vbp:2: File not found: 'C:\\Projects\\WebForm\\frmOrder.frx'\r\n",
          false},
-        {"WebForm/WebForm.vbp", "WebForm/frmOrder.frx", false,
+        {"WebForm/WebForm.vbp", "WebForm/frmOrder.frx", Spoil::MakeUnreadable,
          "C:\\Projects\\WebForm\\WebForm.vbp:2: Path/File access error: "
          "'C:\\Projects\\WebForm\\frmOrder.frx': "
          "Permission denied\r\n",
          false},
-        {"DemoLib/DemoLib.vbp", "DemoLib/COrderLine.cls", false,
+        {"DemoLib/DemoLib.vbp", "DemoLib/COrderLine.cls", Spoil::MakeUnreadable,
          "C:\\Projects\\DemoLib\\DemoLib.vbp:4: Path/File access error: "
          "'C:\\Projects\\DemoLib\\COrderLine.cls': Permission denied\r\n",
          false},
-        {"DemoApp/DemoApp.vbp", "DemoApp/ReadMe.txt", true,
+        {"DemoApp/DemoApp.vbp", "DemoApp/ReadMe.txt", Spoil::Remove,
          "C:\\Projects\\DemoApp\\DemoApp.vbp:10: File not found: 'C:\\Projects\\DemoApp\\ReadMe.txt'" +
              goesOn,
          true},
-        {"DemoApp/DemoApp.vbp", "DemoApp/ReadMe.txt", false,
+        {"DemoApp/DemoApp.vbp", "DemoApp/ReadMe.txt", Spoil::MakeUnreadable,
          "C:\\Projects\\DemoApp\\DemoApp.vbp:10: Path/File access error: "
          "'C:\\Projects\\DemoApp\\ReadMe.txt': "
          "Permission denied" +
              goesOn,
          true},
+        {"WebForm/WebForm.vbp", "WebForm/frmOrder.frx", Spoil::Empty,
+         "C:\\Projects\\WebForm\\WebForm.vbp:2: 'C:\\Projects\\WebForm\\frmOrder.frx' is cut short: it holds "
+         "no whole record for picLogo.Picture of 'C:\\Projects\\WebForm\\frmOrder.frm' (line 21: "
+         "\"frmOrder.frx\":0033)\r\n",
+         false},
+        {"Demo.vbg", "DemoLib/DemoLib.vbp", Spoil::MakeUnreadable,
+         "Path/File access error: 'C:\\Projects\\DemoLib\\DemoLib.vbp': Permission denied\r\n", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + (c.remove ? " missing" : " unreadable"));
+        SCOPED_TRACE(std::string(c.file) + " spoiled in way " + std::to_string(static_cast<int>(c.spoil)));
         const auto file = folder / c.file;
         const auto kept = ReadFile(file);
-        if (c.remove)
+        if (c.spoil == Spoil::Remove)
             fs::remove(file);
-        else
+        else if (c.spoil == Spoil::MakeUnreadable)
             fs::permissions(file, fs::perms::none);
+        else
+            fs::resize_file(file, 0);
         int status = 0;
         {
             const win::testing::PermissionsApplyToThisThread permissions;
