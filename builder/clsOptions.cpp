@@ -12,15 +12,17 @@ namespace {
 std::string Read(const char* name) {
     return RegistryTools::fnsGetRegistryValue(clsOptions::SettingsKey, name);
 }
-void Write(const char* name, const std::string& value) {
-    RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, name, value);
+// Keeps the value's name and why when the registry does not store it.
+void Write(const char* name, const std::string& value, std::vector<RegistryTools::Unstored>& unstored) {
+    if (auto why = RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, name, value); !why.empty())
+        unstored.push_back({name, std::move(why)});
 }
 
 bool ReadBoolean(const char* name) {
     return vb::LCase(Read(name)) == "true";
 }
-void WriteBoolean(const char* name, bool value) {
-    Write(name, value ? "True" : "False");
+void WriteBoolean(const char* name, bool value, std::vector<RegistryTools::Unstored>& unstored) {
+    Write(name, value ? "True" : "False", unstored);
 }
 
 // The number at the start of the text, rounded halves to even; 0 when it starts with none or the
@@ -63,23 +65,25 @@ void clsOptions::LoadSettings() {
         static_cast<std::int32_t>(std::clamp(LeadingNumber(Read("MailSizeLimit")), 0.0, 2147483647.0)));
 }
 
-void clsOptions::SaveSettings() const {
-    Write("Interval", std::to_string(m_interval));
-    WriteBoolean("AutoStart", m_autoStart);
-    WriteBoolean("GetLatest", m_getLatest);
-    WriteBoolean("Compatible", m_compatible);
-    WriteBoolean("ChangeRefs", m_changeRefs);
-    WriteBoolean("StopProcessing", m_stopProcessing);
-    Write("BuildPath", m_buildPath);
-    Write("WatchFolder", m_watchFolder);
-    Write("ReplyTo", std::to_string(m_replyTo));
-    Write("ReplyUser", m_replyUser);
-    WriteBoolean("AutoDependant", m_autoBuildDependant);
-    Write("AutoLaunch Name", m_autoLaunchName);
-    WriteBoolean("AutoLaunch VBP", m_autoLaunchVBP);
-    WriteBoolean("Debug Build", m_debugBuild);
-    Write("AllowedSenders", m_allowedSenders);
-    Write("MailSizeLimit", std::to_string(m_mailSizeLimit));
+std::vector<RegistryTools::Unstored> clsOptions::SaveSettings() const {
+    std::vector<RegistryTools::Unstored> unstored;
+    Write("Interval", std::to_string(m_interval), unstored);
+    WriteBoolean("AutoStart", m_autoStart, unstored);
+    WriteBoolean("GetLatest", m_getLatest, unstored);
+    WriteBoolean("Compatible", m_compatible, unstored);
+    WriteBoolean("ChangeRefs", m_changeRefs, unstored);
+    WriteBoolean("StopProcessing", m_stopProcessing, unstored);
+    Write("BuildPath", m_buildPath, unstored);
+    Write("WatchFolder", m_watchFolder, unstored);
+    Write("ReplyTo", std::to_string(m_replyTo), unstored);
+    Write("ReplyUser", m_replyUser, unstored);
+    WriteBoolean("AutoDependant", m_autoBuildDependant, unstored);
+    Write("AutoLaunch Name", m_autoLaunchName, unstored);
+    WriteBoolean("AutoLaunch VBP", m_autoLaunchVBP, unstored);
+    WriteBoolean("Debug Build", m_debugBuild, unstored);
+    Write("AllowedSenders", m_allowedSenders, unstored);
+    Write("MailSizeLimit", std::to_string(m_mailSizeLimit), unstored);
+    return unstored;
 }
 
 bool clsOptions::IsAllowedSender(const std::string& address) const {

@@ -14,6 +14,9 @@
 // that is not a number above 0 gives the default; it is kept at most MaxMailSizeLimit.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "shared/RegistryTools.h"
 
 class clsOptions {
 public:
@@ -66,7 +69,8 @@ public:
     // read and written
     // in one fixed order.
     void LoadSettings();
-    void SaveSettings() const;
+    // Answers the values the registry did not store, with why.
+    std::vector<RegistryTools::Unstored> SaveSettings() const;
 
     // The parts of VersionComponents: the number at the start of the first, second and third part
     // ("1.2" is 1, 2, 0; "7" is 7, 0, 0; "a.b.c" is 0, 0, 0); missing parts give 0.

@@ -66,6 +66,12 @@ constexpr const char* kNoVBProgram =
     "No VB program is set, so nothing was built. Register the development environment under "
     "HKEY_CLASSES_ROOT\\VisualBasic.Project\\shell\\open\\command, or choose its program when asked for it.";
 
+// Nothing was built because the registry, where the VB program is set, cannot be read: `why` names
+// its file and the reason.
+std::string NoRegistryMessage(const std::string& why) {
+    return "The registry cannot be read, so no VB program was found and nothing was built: " + why;
+}
+
 void Message(const std::string& prompt, int style = ui::vbOKOnly) {
     ui::MsgBox(prompt, style);
 }
@@ -492,10 +498,14 @@ void frmBuilder::mnuFileBuild_Click() {
              }},
             {120,
              [&] {
+                 // The VB program is read from the registry: one that cannot be read is said as such,
+                 // not as a program left unset, which registering one would not mend.
+                 const std::string unreadable = run.NothingToBuild ? RegistryTools::UnreadableRegistry() : "";
                  if (run.NothingToBuild)
-                     run.FailCheckedRows("no VB program is set");
+                     run.FailCheckedRows(unreadable.empty() ? "no VB program is set"
+                                                            : "the registry cannot be read");
                  if (run.NothingToBuild && run.Errors > 0) {
-                     Message(kNoVBProgram);
+                     Message(unreadable.empty() ? kNoVBProgram : NoRegistryMessage(unreadable));
                  } else if (run.Errors > 0) {
                      txtLogFile.SetVisible(true);
                      if (!moOptions->StopProcessing())

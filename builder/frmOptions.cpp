@@ -4,9 +4,11 @@
 
 #include "builder/frmBuilder.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 #include "shared/ErrorReport.h"
+#include "shared/RegistryTools.h"
 
 namespace {
 
@@ -284,7 +286,13 @@ void frmOptions::cmdApply_Click() {
                                    o.SetAllowedSenders(txtAllowedSenders.Text());
                                }},
                               {20, [&] { cmdApply.SetEnabled(false); }},
-                              {30, [&] { m_options->SaveSettings(); }},
+                              {30,
+                               [&] {
+                                   // What could not be stored is told once the rest is.
+                                   if (const auto unstored = m_options->SaveSettings(); !unstored.empty())
+                                       ui::MsgBox(RegistryTools::UnstoredMessage(unstored),
+                                                  ui::vbOKOnly + ui::vbExclamation);
+                               }},
                           });
 }
 

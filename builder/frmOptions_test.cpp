@@ -108,6 +108,28 @@ TEST_F(OptionsDialogTest, ShowsEveryOptionAndAppliesEveryTabBackToTheRegistry) {
     EXPECT_EQ(reloaded.BuildPath(), "C:\\Out\\");
 }
 
+// Options the registry refuses are named with why and the hive's file, not dropped without a word.
+TEST_F(OptionsDialogTest, ApplyNamesTheOptionsTheRegistryDidNotStore) {
+    const std::string key =
+        std::string(clsOptions::SettingsKey).substr(std::string("HKEY_CURRENT_USER\\").size());
+    win::Registry::SetString(win::HKEY_CURRENT_USER, key, "Debug Build", "False");
+    win::Registry::SetReadOnly(win::HKEY_CURRENT_USER, key, true);
+    ui::TestUser user;
+    user.ExpectDialog("frmOptions")
+        .Do<frmOptions>([](frmOptions& f) { f.chkDebug.UserClick(); })
+        .Click("cmdOK");
+    user.ExpectMessage("These settings could not be stored, and stay as they were in the registry:\r\n"
+                       "Interval, AutoStart, GetLatest, Compatible, ChangeRefs, StopProcessing, BuildPath, "
+                       "WatchFolder, ReplyTo, ReplyUser, AutoDependant, AutoLaunch Name, AutoLaunch VBP, "
+                       "Debug Build, AllowedSenders, MailSizeLimit (registry hive " +
+                       win::Registry::HivePath().string() + ": access denied (the key is read-only))")
+        .WithStyle(ui::vbOKOnly + ui::vbExclamation);
+    ui::Default<frmOptions>().Display(options);
+    user.Verify();
+    EXPECT_TRUE(options.DebugBuild()) << "kept for this session";
+    EXPECT_EQ(Stored("Debug Build"), "False");
+}
+
 TEST_F(OptionsDialogTest, OKAppliesTheIntervalTextWithinOneToSixty) {
     const std::pair<const char*, int> cases[] = {{"0", 1},   {"", 1},    {"abc", 1},        {"90", 60},
                                                  {"2.5", 2}, {"3.5", 4}, {"12 seconds", 12}};

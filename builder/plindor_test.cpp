@@ -434,6 +434,32 @@ TEST_F(PlindorTest, WithoutAVBProgramTheRunFailsAndSaysHowToSetIt) {
         << run.output;
 }
 
+// A registry that cannot be read is said as such, with its file and why, not as a VB program left
+// unset (registering one would fail the same way); the hive file is left as it was.
+TEST_F(PlindorTest, AnUnreadableRegistryIsNamedInsteadOfAMissingVBProgram) {
+    win::Registry::CloseHive();
+    const auto hive = machine.Path() / "registry.db";
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(hive.string() + suffix);
+    const std::string damaged = "not a database, somebody's data" + std::string(5000, 'x');
+    std::ofstream(hive, std::ios::binary) << damaged;
+    const auto run = Plindor(Args({"Demo.bpf", "--answer", "You are attempting=Yes", "--do", "list queue"}));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(
+        run.output.find("The registry cannot be read, so no VB program was found and nothing was built: "
+                        "registry hive " +
+                        hive.string() + ": "),
+        std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("No VB program is set"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(
+                  "plindor: the build of ..\\vb6\\demolib\\demolib.vbp failed: the registry cannot be read"),
+              std::string::npos)
+        << run.output;
+    std::ifstream in(hive, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged) << "the hive was changed";
+}
+
 // A version number that does not fit fails its row before the build, and the rest of the queue builds;
 // an Abort at the error report ends the run, which exits 1 saying so.
 TEST_F(PlindorTest, ARefusedVersionAndAnAbortAtTheErrorReportExit1) {

@@ -1,6 +1,8 @@
 #include "shared/RegistryTools.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -102,6 +104,17 @@ std::vector<BYTE> NumberBytes(std::string_view value) {
     return bytes;
 }
 
+// Why a registry call answered rc, naming the hive's file.
+std::string Failure(LONG rc) {
+    if (rc == ERROR_BADDB) // the hive (or its folder) could not be opened: its own message names it
+        return Registry::LastHiveError();
+    const auto hive = Registry::ProgramHiveFile();
+    const std::string file = "registry hive " + (hive ? hive->file.string() : std::string("(none)")) + ": ";
+    if (rc == ERROR_ACCESS_DENIED)
+        return file + "access denied (the key is read-only)";
+    return file + "error " + std::to_string(rc);
+}
+
 } // namespace
 
 HKEY fnlHKEYValue(std::string_view keyPath) {
@@ -148,33 +161,61 @@ std::string fnsGetRegistryValue(std::string_view keyPath, std::string_view value
     return result;
 }
 
-void subSetRegistryValue(std::string_view keyPath, std::string_view valueName, std::string_view value,
-                         std::string_view typeName) {
+std::string subSetRegistryValue(std::string_view keyPath, std::string_view valueName, std::string_view value,
+                                std::string_view typeName) {
     HKEY root = fnlHKEYValue(keyPath);
     if (!root)
-        return;
+        return "";
     HKEY key{};
-    // The outcome is not checked: a key that cannot be created leaves key invalid and the write
-    // below fails silently.
-    RegCreateKeyEx(root, SubkeyPath(keyPath), 0, " ", REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                   nullptr);
+    const LONG created = RegCreateKeyEx(root, SubkeyPath(keyPath), 0, " ", REG_OPTION_NON_VOLATILE,
+                                        KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (created != ERROR_SUCCESS)
+        return Failure(created);
     KeyCloser closer(key);
     auto type = TypeOf(typeName);
+    LONG stored = ERROR_SUCCESS;
     // Only a NUMBER that is negative or beyond 32 bits fails here; then nothing is stored.
-    ErrorReport::RunSteps(
-        ": RegistryTools.subSetRegistryValue",
-        {{3, [&] {
-              if (type == "STRING") {
-                  RegSetValueEx(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.data()),
-                                static_cast<DWORD>(value.size()));
-              } else if (type == "NUMBER") {
-                  auto bytes = NumberBytes(value);
-                  RegSetValueEx(key, valueName, 0, REG_DWORD, bytes.data(), 4);
-              } else if (type == "BINARY") {
-                  RegSetValueEx(key, valueName, 0, REG_BINARY, reinterpret_cast<const BYTE*>(value.data()),
-                                static_cast<DWORD>(value.size()));
-              }
-          }}});
+    ErrorReport::RunSteps(": RegistryTools.subSetRegistryValue",
+                          {{3, [&] {
+                                if (type == "STRING") {
+                                    stored = RegSetValueEx(key, valueName, 0, REG_SZ,
+                                                           reinterpret_cast<const BYTE*>(value.data()),
+                                                           static_cast<DWORD>(value.size()));
+                                } else if (type == "NUMBER") {
+                                    auto bytes = NumberBytes(value);
+                                    stored = RegSetValueEx(key, valueName, 0, REG_DWORD, bytes.data(), 4);
+                                } else if (type == "BINARY") {
+                                    stored = RegSetValueEx(key, valueName, 0, REG_BINARY,
+                                                           reinterpret_cast<const BYTE*>(value.data()),
+                                                           static_cast<DWORD>(value.size()));
+                                }
+                            }}});
+    return stored == ERROR_SUCCESS ? "" : Failure(stored);
+}
+
+std::string UnreadableRegistry() {
+    HKEY key{};
+    const LONG rc = RegOpenKeyEx(HKEY_CLASSES_ROOT, "", 0, KEY_READ, &key);
+    if (rc != ERROR_SUCCESS)
+        return Failure(rc);
+    RegCloseKey(key);
+    return "";
+}
+
+std::string UnstoredMessage(const std::vector<Unstored>& unstored) {
+    std::vector<std::pair<std::string, std::string>> byReason; // reason, the names it kept out
+    for (const auto& value : unstored) {
+        auto group = std::ranges::find(byReason, value.reason, &std::pair<std::string, std::string>::first);
+        const std::string name = value.valueName.empty() ? "(default)" : value.valueName;
+        if (group == byReason.end())
+            byReason.emplace_back(value.reason, name);
+        else
+            group->second += ", " + name;
+    }
+    std::string message = "These settings could not be stored, and stay as they were in the registry:";
+    for (const auto& [reason, names] : byReason)
+        message += std::string(vb::vbCrLf) + names + " (" + reason + ")";
+    return message;
 }
 
 bool KeyExists(std::string_view keyPath) {

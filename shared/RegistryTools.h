@@ -16,14 +16,16 @@
 //   other       ""                                          nothing
 //
 // A text read that is missing or blank answers the default ("" or, for BOOL, "False"). Nothing is
-// reported to the caller, except a NUMBER write of a negative number or one beyond 32 bits and a
-// NUMBER read of 2^31 or more: those go to the standard error report (error 6, overflow), after
-// which the read answers its default and the write stores nothing.
+// shown to the user, except a NUMBER write of a negative number or one beyond 32 bits and a NUMBER
+// read of 2^31 or more: those go to the standard error report (error 6, overflow), after which the
+// read answers its default and the write stores nothing. A write answers why the registry did not
+// store the value (the hive's file and the reason), so that a caller may tell the user.
 //
 // Reads open the key for reading only, so a key that the user may read but not write reads
 // normally, and texts of any length read back whole.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/Registry.h"
 
@@ -32,8 +34,23 @@ namespace RegistryTools {
 std::string fnsGetRegistryValue(std::string_view keyPath, std::string_view valueName,
                                 std::string_view typeName = "");
 
-void subSetRegistryValue(std::string_view keyPath, std::string_view valueName, std::string_view value,
-                         std::string_view typeName = "");
+// "" when the value is stored, or when there is nothing to store (an unknown root or type, a NUMBER
+// the error report refused); else why the registry refused it: "registry hive <file>: <reason>".
+std::string subSetRegistryValue(std::string_view keyPath, std::string_view valueName, std::string_view value,
+                                std::string_view typeName = "");
+
+// Why the registry cannot be read at all, as subSetRegistryValue says it; "" when it can. The reads
+// above answer their defaults then, as for a missing value.
+std::string UnreadableRegistry();
+
+// A value that a write did not store, and why (subSetRegistryValue's answer).
+struct Unstored {
+    std::string valueName;
+    std::string reason;
+};
+// What a dialog that stored what it could tells the user of the rest: the values not stored, grouped
+// by why.
+std::string UnstoredMessage(const std::vector<Unstored>& unstored);
 
 // True when the key exists and opens for reading its values.
 bool KeyExists(std::string_view keyPath);

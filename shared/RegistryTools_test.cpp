@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/ui/TestUser.h"
 #include "platform/vb/App.h"
 #include "platform/win/TestMachine.h"
@@ -113,6 +115,41 @@ TEST_F(RegistryToolsTest, WritesByTypeName) {
     subSetRegistryValue("Software\\Tamsik", "x", "1");
     EXPECT_TRUE(win::Registry::SubKeys(HKEY_CURRENT_USER, "").size() == 1); // Software only
     EXPECT_FALSE(KeyExists("HKCU\\Software"));
+}
+
+// Reads stay silent, but a write answers why the registry refused it, and the registry says why it
+// cannot be read at all: both name the hive's file.
+TEST_F(RegistryToolsTest, AWriteAndTheHiveSayWhyTheRegistryRefusesThem) {
+    const std::string hive = win::Registry::HivePath().string();
+    EXPECT_EQ(subSetRegistryValue(Key, "Text", "Hello"), "");
+    EXPECT_EQ(subSetRegistryValue("HKCU\\Software\\Tamsik", "x", "1"), "")
+        << "names no key: nothing to store";
+    EXPECT_EQ(UnreadableRegistry(), "");
+
+    win::Registry::SetReadOnly(HKEY_CURRENT_USER, Sub, true);
+    const std::string denied = "registry hive " + hive + ": access denied (the key is read-only)";
+    EXPECT_EQ(subSetRegistryValue(Key, "Text", "Changed"), denied);
+    EXPECT_EQ(subSetRegistryValue(Key + std::string("\\New"), "Text", "x"), denied) << "a key made below it";
+    EXPECT_EQ(fnsGetRegistryValue(Key, "Text"), "Hello");
+    EXPECT_EQ(UnreadableRegistry(), "") << "a read-only key is read";
+
+    win::Registry::CloseHive();
+    std::filesystem::remove(hive);
+    std::ofstream(hive, std::ios::binary) << "not a database, somebody's data" << std::string(5000, 'x');
+    for (const auto& why : {subSetRegistryValue(Key, "Text", "x"), UnreadableRegistry()}) {
+        EXPECT_EQ(why.rfind("registry hive " + hive + ": ", 0), 0u) << why;
+        EXPECT_NE(why.find("not a database"), std::string::npos) << why;
+    }
+    EXPECT_EQ(fnsGetRegistryValue(Key, "Text"), "") << "a read still answers its default";
+}
+
+TEST(RegistryToolsMessage, TheUnstoredValuesAreGroupedByWhy) {
+    EXPECT_EQ(UnstoredMessage({{"A", "registry hive f: database is locked"},
+                               {"", "registry hive f: access denied (the key is read-only)"},
+                               {"B", "registry hive f: database is locked"}}),
+              "These settings could not be stored, and stay as they were in the registry:\r\n"
+              "A, B (registry hive f: database is locked)\r\n"
+              "(default) (registry hive f: access denied (the key is read-only))");
 }
 
 TEST_F(RegistryToolsTest, NumbersAreLittleEndianDwords) {

@@ -32,10 +32,12 @@
 // Single-threaded, like the rest of the add-in.
 #include "addin/engine/CPilvexOptions.h"
 #include "platform/vb/Collection.h"
+#include "shared/RegistryTools.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vbide {
 class CodeModule;
@@ -175,8 +177,9 @@ public:
     // ---- Settings ----
     // Reads every option (errors ignored per value), then the prefix table.
     void LoadSettings();
-    // Writes every option but the prefix table (errors ignored per value).
-    void SaveSettings();
+    // Writes every option but the prefix table (errors ignored per value), and answers the values the
+    // registry did not store, with why.
+    std::vector<RegistryTools::Unstored> SaveSettings();
 
     // ---- Control-prefix table (pfx.dat in AppPath) ----
     // Replaces the table by one read from the file; False when there is no file (the table is empty).

@@ -118,14 +118,18 @@ void CPilvex::LoadSettings() {
 }
 
 // The fields as they stand: an empty TemplatePath is written empty, a LineIncrement of 0 as "0".
-void CPilvex::SaveSettings() {
+std::vector<RegistryTools::Unstored> CPilvex::SaveSettings() {
+    std::vector<RegistryTools::Unstored> unstored;
     for (const SavedOption& option : kSavedOptions)
         std::visit(
             [&](const auto& access) {
                 vb::ResumeNext([&] {
-                    RegistryTools::subSetRegistryValue(KeyPath(option.key), option.valueName,
-                                                       StoredText(mOptions.*access.field));
+                    auto why = RegistryTools::subSetRegistryValue(KeyPath(option.key), option.valueName,
+                                                                  StoredText(mOptions.*access.field));
+                    if (!why.empty())
+                        unstored.push_back({option.valueName, std::move(why)});
                 });
             },
             option.access);
+    return unstored;
 }

@@ -235,6 +235,11 @@ void frmOptions::cmdApply_Click() {
     auto& engine = EnsureEngine();
     auto notCleared = [](const ui::CheckBox& box) { return box.Value() != 0; };
     auto checked = [](const ui::CheckBox& box) { return box.Value() == 1; };
+    std::vector<RegistryTools::Unstored> unstored; // told once everything is stored that can be
+    auto store = [&](const std::string& key, const char* name, const std::string& value) {
+        if (auto why = RegistryTools::subSetRegistryValue(key, name, value); !why.empty())
+            unstored.push_back({name, std::move(why)});
+    };
     ErrorReport::RunSteps(
         ": frmOptions.cmdApply_Click",
         {{5, [&] { CleanUpBoxes(); }},
@@ -282,8 +287,7 @@ void frmOptions::cmdApply_Click() {
           }},
          {280,
           [&] {
-              RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "DisableSplash",
-                                                 chkDisableSplash.Value() == 1 ? "True" : "False");
+              store(CPilvex::SettingsKey, "DisableSplash", chkDisableSplash.Value() == 1 ? "True" : "False");
           }},
          {290,
           [&] {
@@ -316,10 +320,18 @@ void frmOptions::cmdApply_Click() {
               engine.SetNumberCommentLines(notCleared(chkNumberComments));
           }},
          {410, [&] { ApplyTemplate(""); }},
-         {420,
-          [&] { RegistryTools::subSetRegistryValue(OptionsKey(), "Editor Path", txtEditorPath.Text()); }},
-         {430, [&] { engine.SaveSettings(); }},
-         {440, [&] { cmdApply.SetEnabled(false); }}});
+         {420, [&] { store(OptionsKey(), "Editor Path", txtEditorPath.Text()); }},
+         {430,
+          [&] {
+              for (auto& value : engine.SaveSettings())
+                  unstored.push_back(std::move(value));
+          }},
+         {440, [&] { cmdApply.SetEnabled(false); }},
+         {450, [&] {
+              if (!unstored.empty())
+                  ui::MsgBox(RegistryTools::UnstoredMessage(unstored), ui::vbOKOnly + ui::vbExclamation,
+                             ui::ApplicationTitle());
+          }}});
 }
 
 void frmOptions::tabOptions_Click() {

@@ -359,6 +359,30 @@ TEST_F(OptionsDialog, AnOverflowingNumberShowsTheReportAndKeepsWhatWasStoredBefo
     EXPECT_EQ(Stored("BodyCode"), "") << "nothing written to the registry after Abort";
 }
 
+// A value the registry refuses is not dropped without a word: Apply stores the rest, then names the
+// values it could not store, why, and the hive's file.
+TEST_F(OptionsDialog, ApplyStoresWhatItCanAndNamesTheValuesTheRegistryRefused) {
+    ui::TestUser user;
+    auto& dialog = Open();
+    const std::string copier = "Software\\Tamsik\\Pilvex\\Options\\Property Copier";
+    win::Registry::CreateKey(win::HKEY_CURRENT_USER, copier);
+    win::Registry::SetReadOnly(win::HKEY_CURRENT_USER, copier, true);
+    dialog.chkBodyText.SetValue(1);
+    dialog.chkPropertyCopy.SetValue(1);
+    user.ExpectMessage("These settings could not be stored, and stay as they were in the registry:\r\n"
+                       "Enabled, Silent, Dimensions, Position, Discard (registry hive " +
+                       win::Registry::HivePath().string() + ": access denied (the key is read-only))")
+        .Answer(ui::vbOK);
+    dialog.cmdApply.UserClick();
+    user.Verify();
+    EXPECT_EQ(user.Messages().size(), 1u);
+    EXPECT_EQ(Stored("BodyCode"), "True") << "the rest is stored";
+    EXPECT_EQ(Stored("DisableSplash", CPilvex::SettingsKey), "False");
+    EXPECT_EQ(Stored("Enabled", kOptions + "\\Property Copier"), "");
+    EXPECT_TRUE(goEngine->PropertyCopy()) << "the engine keeps the option for this session";
+    EXPECT_FALSE(dialog.cmdApply.Enabled());
+}
+
 // ---- Control prefixes ----
 
 TEST_F(OptionsDialog, ThePrefixListIsEditedAndApplyWritesTheTable) {

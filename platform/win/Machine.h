@@ -3,7 +3,11 @@
 //
 // It holds the registry hive ("registry.db"), the C: drive ("drive_c/", with "drive_c/Windows/") and
 // the installed stand-in programs. Its location is the environment variable TAMSIK_MACHINE when that
-// is set and not empty, else $XDG_DATA_HOME/tamsik/machine, else ~/.local/share/tamsik/machine.
+// is set and not empty, else $XDG_DATA_HOME/tamsik/machine, else ~/.local/share/tamsik/machine when
+// HOME is an absolute path, else the user's own "tamsik-machine-<user id>" in the folder for
+// temporary files ($TMPDIR or /tmp). That last one is made 0700, and refused (MachineFolderError,
+// "cannot use the machine folder <folder>: <reason>") when it is not a folder of this user that
+// nobody else may write: another user could have made it first and planted programs in its registry.
 // The variable is read at every call, so a test may point the process at a temporary machine
 // (see TestMachine.h). The folder and its "drive_c/Windows/" are created on first use; failing to
 // create them throws MachineFolderError, which every program reports as it reports its other
