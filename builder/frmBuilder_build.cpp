@@ -169,7 +169,7 @@ void PutBackLeftDebugSettings(const std::string& path, const std::function<void(
     const auto record = ReadDebugRecord(path);
     if (!record || RecordedByThisProcess(record->Recorder) || win::IsRunning(record->Recorder))
         return;
-    std::vector<std::string> changedKeys, changedOwn, putBack;
+    std::vector<std::string> changedKeys, changedOwn, putBack, notPutBack;
     long error = 0;
     for (const auto& key : kDebugKeys) {
         const std::string own = std::to_string(record->Kept.*key.Kept);
@@ -185,6 +185,7 @@ void PutBackLeftDebugSettings(const std::string& path, const std::function<void(
         } else if (const long failed = SetVBPValue(path, key.Name, own);
                    failed != 0 && failed != vbpKeyNotFound) {
             error = error != 0 ? error : failed;
+            notPutBack.push_back(setting);
         } else {
             putBack.push_back(setting);
         }
@@ -198,9 +199,7 @@ void PutBackLeftDebugSettings(const std::string& path, const std::function<void(
     if (!putBack.empty())
         log("Put back " + Joined(putBack) + " in " + path + ", which an interrupted debug build left");
     if (error != 0) {
-        const std::string own = "OptimizationType=" + std::to_string(record->Kept.Optimization) +
-                                " and CodeViewDebugInfo=" + std::to_string(record->Kept.DebugInfo);
-        log("Could not put back " + own + " in " + path +
+        log("Could not put back " + Joined(notPutBack) + " in " + path +
             ", which an interrupted debug build left: " + vb::Error(error).Description());
         return; // the record stays for the next build
     }
