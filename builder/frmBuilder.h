@@ -45,11 +45,15 @@
 //     a Long, fails that row before its compile, with the file and the reason; the queue goes on.
 //   - A debug build records the project's own OptimizationType and CodeViewDebugInfo in the registry
 //     (HKEY_CURRENT_USER\Software\Harvel\Plindor\Debug Builds, a value named by the project file's
-//     full path, with the process id) before it switches them, and drops the record when they are
-//     back. A build interrupted in between (kill -9) leaves the record: the next compile of that
-//     project, in any process, puts the values back when the recording process has ended and the
-//     file still holds the debug build's values, and says so in the event log; values the user has
-//     changed since stay. The project file itself is compiled in place, as before: a copy would
+//     full path, with the recording process's id, start and boot: win::ProcessIdentity, so that an
+//     id given again, or process 1 of a container, is not taken for it) before it switches them, and
+//     drops the record when they are back; a key the project does not have is neither switched nor
+//     put back. A build interrupted in between (kill -9) leaves the record: the next compile of that
+//     project, in any process, puts back, key by key, each value that still holds what the debug
+//     build wrote, once the recording process has ended, and says so in the event log; values the
+//     user has changed since stay. A debug build of a project whose debug build another live
+//     process has under way fails its row, naming that process: the file holds that build's values,
+//     not the project's own. The project file itself is compiled in place, as before: a copy would
 //     change what the compiler names and what source control binds.
 //   - A build run without a VB program fails every checked row ("no VB program is set") and says how
 //     to register one; "No projects checked for build" only when none is checked.

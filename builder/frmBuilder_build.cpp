@@ -29,6 +29,7 @@
 #include "platform/win/Files.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Process.h"
 #include "platform/win/Timers.h"
 #include "shared/ErrorReport.h"
 #include "shared/RegistryTools.h"
@@ -83,13 +84,19 @@ struct KeptDebugSettings {
     std::int32_t DebugInfo{0};
 };
 
-// The values a debug build writes into the project file for its compile.
-constexpr const char* kDebugOptimization = "2";
-constexpr const char* kDebugInfo = "-1";
+// The keys a debug build switches, with the value it writes into each for its compile.
+struct DebugKey {
+    const char* Name;
+    const char* DebugValue;
+    std::int32_t KeptDebugSettings::*Kept;
+};
+constexpr DebugKey kDebugKeys[] = {{"OptimizationType", "2", &KeptDebugSettings::Optimization},
+                                   {"CodeViewDebugInfo", "-1", &KeptDebugSettings::DebugInfo}};
 
 // Where a debug build records the project's own settings while its own are in the file: a value
-// named by the project file's full path, "<process id> <OptimizationType> <CodeViewDebugInfo>"; an
-// empty value is no record.
+// named by the project file's full path, "<process id> <OptimizationType> <CodeViewDebugInfo> <start>
+// <boot id>" (the recording process as win::ProcessIdentity knows it; a record of an earlier version
+// has no start and no boot, and its process is known by its id alone); an empty value is no record.
 constexpr const char* kDebugBuildsKey = "HKEY_CURRENT_USER\\Software\\Harvel\\Plindor\\Debug Builds";
 
 // The record's name: the project file's full path as this machine finds it, whatever folder the
@@ -104,60 +111,105 @@ void ForgetDebugSettings(const std::string& path) {
     RegistryTools::subSetRegistryValue(kDebugBuildsKey, DebugRecordName(path), "");
 }
 
+struct DebugRecord {
+    win::ProcessIdentity Recorder;
+    KeptDebugSettings Kept;
+};
+
+// The project's record; nullopt when there is none (or it cannot be read as one).
+std::optional<DebugRecord> ReadDebugRecord(const std::string& path) {
+    std::istringstream text(RegistryTools::fnsGetRegistryValue(kDebugBuildsKey, DebugRecordName(path)));
+    DebugRecord record{{}, {path}};
+    if (!(text >> record.Recorder.pid >> record.Kept.Optimization >> record.Kept.DebugInfo))
+        return std::nullopt;
+    if (text >> record.Recorder.started)
+        text >> record.Recorder.boot;
+    return record;
+}
+
+bool RecordedByThisProcess(const win::ProcessIdentity& recorder) {
+    const auto self = win::ThisProcess();
+    return recorder.started == 0 ? recorder.pid == self.pid : recorder == self;
+}
+
 // Records the settings before they are switched; false when the record could not be written (read
 // back to be sure: the registry's writes report nothing).
 bool RecordDebugSettings(const KeptDebugSettings& kept) {
-    const std::string record = std::to_string(::getpid()) + " " + std::to_string(kept.Optimization) + " " +
-                               std::to_string(kept.DebugInfo);
+    const auto self = win::ThisProcess();
+    std::string record = std::to_string(self.pid) + " " + std::to_string(kept.Optimization) + " " +
+                         std::to_string(kept.DebugInfo) + " " + std::to_string(self.started);
+    if (!self.boot.empty())
+        record += " " + self.boot;
     const std::string name = DebugRecordName(kept.Path);
     RegistryTools::subSetRegistryValue(kDebugBuildsKey, name, record);
     return RegistryTools::fnsGetRegistryValue(kDebugBuildsKey, name) == record;
 }
 
-// Answers 0 or the run-time error number of the first write that failed.
+// Answers 0 or the run-time error number of the first write that failed. A key that the project
+// does not have was never switched.
 long RestoreDebugSettings(const KeptDebugSettings& kept) {
-    const long optimization = SetVBPValue(kept.Path, "OptimizationType", std::to_string(kept.Optimization));
-    const long debugInfo = SetVBPValue(kept.Path, "CodeViewDebugInfo", std::to_string(kept.DebugInfo));
-    if (optimization == 0 && debugInfo == 0)
+    long first = 0;
+    for (const auto& key : kDebugKeys)
+        if (const long error = SetVBPValue(kept.Path, key.Name, std::to_string(kept.*key.Kept));
+            error != 0 && error != vbpKeyNotFound && first == 0)
+            first = error;
+    if (first == 0)
         ForgetDebugSettings(kept.Path);
-    return optimization != 0 ? optimization : debugInfo;
+    return first;
 }
 
-bool ProcessIsRunning(long processId) {
-    return processId > 0 && (::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM);
+// "OptimizationType=0 and CodeViewDebugInfo=0".
+std::string Joined(const std::vector<std::string>& settings) {
+    std::string text;
+    for (const auto& setting : settings)
+        text += (text.empty() ? "" : " and ") + setting;
+    return text;
 }
 
 // A record that a build of another process left, when that process has ended: the build was
-// interrupted between switching the settings and putting them back. What was done goes to the log.
+// interrupted between switching the settings and putting them back. Each key that still holds what
+// the debug build wrote gets the project's own back; one that holds another value was changed by
+// the user since and stays, and one that holds the project's own (or is missing) was never switched
+// or is back already. What was done goes to the log.
 void PutBackLeftDebugSettings(const std::string& path, const std::function<void(const std::string&)>& log) {
-    std::istringstream record(RegistryTools::fnsGetRegistryValue(kDebugBuildsKey, DebugRecordName(path)));
-    long processId = 0;
-    KeptDebugSettings kept{path};
-    if (!(record >> processId >> kept.Optimization >> kept.DebugInfo) || processId == ::getpid() ||
-        ProcessIsRunning(processId))
+    const auto record = ReadDebugRecord(path);
+    if (!record || RecordedByThisProcess(record->Recorder) || win::IsRunning(record->Recorder))
         return;
-    const std::string own = "OptimizationType=" + std::to_string(kept.Optimization) +
-                            " and CodeViewDebugInfo=" + std::to_string(kept.DebugInfo);
-    const std::string optimization = GetVBPValue(path, "OptimizationType").Value;
-    const std::string debugInfo = GetVBPValue(path, "CodeViewDebugInfo").Value;
-    if (optimization == std::to_string(kept.Optimization) && debugInfo == std::to_string(kept.DebugInfo)) {
-        ForgetDebugSettings(path); // never switched, or put back already
-        return;
+    std::vector<std::string> changedKeys, changedOwn, putBack, notPutBack;
+    long error = 0;
+    for (const auto& key : kDebugKeys) {
+        const std::string own = std::to_string(record->Kept.*key.Kept);
+        const VBPValue now = GetVBPValue(path, key.Name);
+        if (now.Error != 0)
+            return; // the record stays for a build that can read the file
+        if (!now.Found || now.Value == own)
+            continue;
+        const std::string setting = std::string(key.Name) + "=" + own;
+        if (now.Value != key.DebugValue) {
+            changedKeys.emplace_back(key.Name);
+            changedOwn.push_back(setting);
+        } else if (const long failed = SetVBPValue(path, key.Name, own);
+                   failed != 0 && failed != vbpKeyNotFound) {
+            error = error != 0 ? error : failed;
+            notPutBack.push_back(setting);
+        } else {
+            putBack.push_back(setting);
+        }
     }
-    // Values the user has changed since are the user's: only the debug build's own are put back.
-    if (optimization != kDebugOptimization || debugInfo != kDebugInfo) {
-        ForgetDebugSettings(path);
-        log("An interrupted debug build of " + path +
-            " had switched its debug settings; they have changed "
-            "since and stay as they are (its own were " +
-            own + ")");
-        return;
-    }
-    if (const long error = RestoreDebugSettings(kept))
-        log("Could not put back " + own + " in " + path +
+    if (!changedKeys.empty())
+        log("An interrupted debug build of " + path + " had switched its debug settings; " +
+            Joined(changedKeys) +
+            (changedKeys.size() == 1 ? " has changed since and stays as it is (its own was "
+                                     : " have changed since and stay as they are (its own were ") +
+            Joined(changedOwn) + ")");
+    if (!putBack.empty())
+        log("Put back " + Joined(putBack) + " in " + path + ", which an interrupted debug build left");
+    if (error != 0) {
+        log("Could not put back " + Joined(notPutBack) + " in " + path +
             ", which an interrupted debug build left: " + vb::Error(error).Description());
-    else
-        log("Put back " + own + " in " + path + ", which an interrupted debug build left");
+        return; // the record stays for the next build
+    }
+    ForgetDebugSettings(path);
 }
 
 // A failed compile's log lines as the question about going on shows them, after a blank line; each
@@ -242,6 +294,16 @@ void BuildRun::Refuse(const std::string& reason) {
 }
 
 void BuildRun::SwitchToDebugSettings(const std::string& path) {
+    // While another run's debug build of the project is under way, the file holds its debug values,
+    // not the project's own. A record of an earlier version, which knows its process by the id alone,
+    // is replaced as before: that id may long since name another process.
+    if (const auto other = ReadDebugRecord(path); other && other->Recorder.started != 0 &&
+                                                  !RecordedByThisProcess(other->Recorder) &&
+                                                  win::IsRunning(other->Recorder)) {
+        Refuse("a debug build of " + path + " is under way in another run (process " +
+               std::to_string(other->Recorder.pid) + ")");
+        return;
+    }
     const KeptDebugSettings kept{path, ProjectValue(path, "OptimizationType"),
                                  ProjectValue(path, "CodeViewDebugInfo")};
     if (!RecordDebugSettings(kept)) {
@@ -249,8 +311,9 @@ void BuildRun::SwitchToDebugSettings(const std::string& path) {
         return;
     }
     Debug = kept;
-    if (Change(path, "OptimizationType", kDebugOptimization))
-        Change(path, "CodeViewDebugInfo", kDebugInfo);
+    for (const auto& key : kDebugKeys)
+        if (!Change(path, key.Name, key.DebugValue))
+            return;
 }
 
 void BuildRun::FailAbandonedRow(int position) {

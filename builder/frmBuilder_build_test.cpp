@@ -1,6 +1,7 @@
 // The build run, the single builds and the registration script against the compiler itself: the
 // development environment's program, at C:\VB\vb6ide.exe as the VB program is registered.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "builder/TestWindow.h"
 #include "builder/VBProjectFile.h"
@@ -557,6 +558,187 @@ TEST_F(BuildRunTest, TheNextBuildPutsBackWhatAnInterruptedDebugBuildLeft) {
     window.mnuFileBuild_Click();
     user.Verify();
     EXPECT_EQ(ReadFile(lib), original);
+    EXPECT_EQ(RegistryTools::fnsGetRegistryValue(recordKey, recordName), "");
+}
+
+// The record of a debug build, as a build manager of this machine writes it: the recording process
+// (its id, start and boot) and the project's own settings, OptimizationType=0 and CodeViewDebugInfo=0.
+std::string DebugRecord(const win::ProcessIdentity& recorder) {
+    return std::to_string(recorder.pid) + " 0 0 " + std::to_string(recorder.started) + " " + recorder.boot;
+}
+
+// A process that runs while a test needs one: a build manager's, doing another run.
+struct OtherRun {
+    OtherRun() = default;
+    OtherRun(const OtherRun&) = delete;
+    OtherRun& operator=(const OtherRun&) = delete;
+    ~OtherRun() {
+        ::kill(static_cast<pid_t>(Id), SIGKILL);
+        win::WaitForExit(Id);
+    }
+    const long Id = win::Spawn({"sleep", "120"});
+};
+
+// DemoLib's project text without the two keys that a debug build switches, as the example WebForm has.
+std::string WithoutDebugKeys(std::string text) {
+    for (const std::string line : {"OptimizationType=0\r\n", "CodeViewDebugInfo=0\r\n"})
+        text.erase(text.find(line), line.size());
+    return text;
+}
+
+// What a debug build left, by a process that has ended, is put back key by key: each key that still
+// holds what the debug build wrote gets the project's own back, one the user has changed since stays.
+// A process is known by more than its id: an id that now names another process (given again, or
+// process 1 of a container) or one of an earlier boot is of a build that has ended. A project without
+// the keys has nothing to put back, and nothing is logged.
+TEST_F(BuildRunTest, WhatAnInterruptedDebugBuildLeftIsPutBackKeyByKey) {
+    const std::string lib = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+    const std::string original = ReadFile(lib);
+    const std::string recordKey = "HKEY_CURRENT_USER\\Software\\Harvel\\Plindor\\Debug Builds";
+    const std::string recordName = win::ToWindows(std::filesystem::canonical(win::ToNative(lib)));
+    const OtherRun other;
+    const long live = other.Id;
+    const win::ProcessIdentity running = win::IdentityOf(live);
+    ASSERT_NE(running.started, 0u);
+    const long endedId = win::Spawn({"true"});
+    win::WaitForExit(endedId);
+    const win::ProcessIdentity ended{endedId, running.started, running.boot};
+    const std::string put = "Put back OptimizationType=0 and CodeViewDebugInfo=0 in ";
+    struct Case {
+        const char* name;
+        std::string record;
+        std::string text;                // of the project file when the next build starts
+        const char* optimization;        // after the build ("" for none)
+        const char* debugInfo;           //
+        std::vector<std::string> logged; // the starts of the event log's lines about it
+    } cases[] = {
+        {"killed between its two switches",
+         DebugRecord(ended),
+         "2 0",
+         "0",
+         "0",
+         {"Put back OptimizationType=0 in "}},
+        {"killed between its two put-backs",
+         DebugRecord(ended),
+         "0 -1",
+         "0",
+         "0",
+         {"Put back CodeViewDebugInfo=0 in "}},
+        {"one key changed by the user since",
+         DebugRecord(ended),
+         "1 -1",
+         "1",
+         "0",
+         {"An interrupted debug build of ..\\vb6\\demolib\\demolib.vbp had switched its debug settings; "
+          "OptimizationType has changed since and stays as it is (its own was OptimizationType=0)",
+          "Put back CodeViewDebugInfo=0 in "}},
+        {"its id given again to a later process",
+         DebugRecord({live, running.started + 1, running.boot}),
+         "2 -1",
+         "0",
+         "0",
+         {put}},
+        {"process 1 of a container",
+         DebugRecord({1, running.started, running.boot}),
+         "2 -1",
+         "0",
+         "0",
+         {put}},
+        {"of an earlier boot",
+         DebugRecord({live, running.started, "00000000-0000-0000-0000-000000000000"}),
+         "2 -1",
+         "0",
+         "0",
+         {put}},
+        {"a debug build still running", DebugRecord(running), "2 -1", "2", "-1", {}},
+        {"a project without the keys", DebugRecord(ended), "", "", "", {}},
+    };
+    for (const auto& c : cases) {
+        if (c.text.empty()) {
+            win::WriteFileAtomic(win::ToNative(lib), WithoutDebugKeys(original));
+        } else {
+            win::WriteFileAtomic(win::ToNative(lib), original);
+            const auto blank = c.text.find(' ');
+            SetVBPValue(lib, "OptimizationType", c.text.substr(0, blank));
+            SetVBPValue(lib, "CodeViewDebugInfo", c.text.substr(blank + 1));
+        }
+        RegistryTools::subSetRegistryValue(recordKey, recordName, c.record);
+        ui::TestUser user;
+        auto& window = Open();
+        window.lvwQueue.GetListItems().Item(1).SetChecked(false);
+        window.lvwQueue.GetListItems().Item(2).SetChecked(false);
+        user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+        user.ExpectMessage("Built 1 components.");
+        window.mnuFileBuild_Click();
+        user.Verify();
+        EXPECT_EQ(GetVBPValue(lib, "OptimizationType").Value, c.optimization) << c.name;
+        EXPECT_EQ(GetVBPValue(lib, "CodeViewDebugInfo").Value, c.debugInfo) << c.name;
+        std::vector<std::string> logged;
+        for (const auto& line : LogLines(window))
+            if (line.find("interrupted debug build") != std::string::npos)
+                logged.push_back(line);
+        EXPECT_EQ(logged.size(), c.logged.size()) << c.name;
+        for (std::size_t i = 0; i < std::min(logged.size(), c.logged.size()); ++i)
+            EXPECT_EQ(logged[i].rfind(c.logged[i], 0), 0u) << c.name << ": " << logged[i];
+        // A running build's record is its own; every other one is cleared.
+        EXPECT_EQ(RegistryTools::fnsGetRegistryValue(recordKey, recordName),
+                  c.record == DebugRecord(running) ? c.record : "")
+            << c.name;
+        window.Unload();
+        for (const auto& name : win::ListDir(window.msLogPath + "\\*.log"))
+            win::Kill(window.msLogPath + "\\" + name);
+    }
+}
+
+// A debug build of a project whose debug build another run has under way fails its row, naming that
+// run: the project file holds that run's debug values, which are not the project's own.
+TEST_F(BuildRunTest, ADebugBuildOfAProjectWhoseDebugBuildIsUnderWayElsewhereFailsItsRow) {
+    const std::string lib = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+    const std::string recordKey = "HKEY_CURRENT_USER\\Software\\Harvel\\Plindor\\Debug Builds";
+    const std::string recordName = win::ToWindows(std::filesystem::canonical(win::ToNative(lib)));
+    const OtherRun other;
+    const long live = other.Id;
+    const std::string record = DebugRecord(win::IdentityOf(live));
+    SetVBPValue(lib, "OptimizationType", "2");
+    SetVBPValue(lib, "CodeViewDebugInfo", "-1");
+    const std::string switched = ReadFile(lib);
+    RegistryTools::subSetRegistryValue(recordKey, recordName, record);
+    ui::TestUser user;
+    auto& window = Open();
+    window.moOptions->SetStopProcessing(false);
+    window.moOptions->SetDebugBuild(true);
+    window.lvwQueue.GetListItems().Item(1).SetChecked(false);
+    window.lvwQueue.GetListItems().Item(2).SetChecked(false);
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+    user.ExpectMessage("Errors during the build process");
+    window.mnuFileBuild_Click();
+    user.Verify();
+    EXPECT_EQ(Icons(window).back(), "builderror");
+    EXPECT_EQ(window.mBuildFailures[kLib], "a debug build of ..\\vb6\\demolib\\demolib.vbp is under way "
+                                           "in another run (process " +
+                                               std::to_string(live) + ")");
+    EXPECT_EQ(ReadFile(lib), switched) << "left to the other run";
+    EXPECT_EQ(RegistryTools::fnsGetRegistryValue(recordKey, recordName), record);
+}
+
+// A debug build of a project without the keys it switches (as the example WebForm) switches nothing
+// and leaves no record behind, so the next build has nothing to report.
+TEST_F(BuildRunTest, ADebugBuildOfAProjectWithoutItsKeysLeavesNoRecord) {
+    const std::string lib = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+    const std::string recordKey = "HKEY_CURRENT_USER\\Software\\Harvel\\Plindor\\Debug Builds";
+    const std::string recordName = win::ToWindows(std::filesystem::canonical(win::ToNative(lib)));
+    win::WriteFileAtomic(win::ToNative(lib), WithoutDebugKeys(ReadFile(lib)));
+    const std::string project = ReadFile(lib);
+    ui::TestUser user;
+    auto& window = Open();
+    window.moOptions->SetDebugBuild(true);
+    window.lvwQueue.GetListItems().Item(1).SetChecked(false);
+    window.lvwQueue.GetListItems().Item(2).SetChecked(false);
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+    user.ExpectMessage("Built 1 components.");
+    window.mnuFileBuild_Click();
+    user.Verify();
+    EXPECT_EQ(ReadFile(lib), project);
     EXPECT_EQ(RegistryTools::fnsGetRegistryValue(recordKey, recordName), "");
 }
 

@@ -1,14 +1,17 @@
 #include "platform/win/Process.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "platform/vb/Error.h"
 #include "platform/vb/ResumeNext.h"
@@ -236,6 +239,77 @@ std::uint32_t WaitForExit(long processId) {
         DoEvents();
         ::usleep(1000);
     }
+}
+
+namespace {
+
+// When the process of that /proc entry started, in clock ticks after the boot (the 22nd field of its
+// stat line, counted after the name, which may hold blanks); 0 when it cannot be read.
+unsigned long long StartOf(const std::filesystem::path& entry) {
+    std::ifstream file(entry / "stat");
+    std::string line;
+    std::getline(file, line);
+    const auto nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field;)
+        ++i;
+    unsigned long long started = 0;
+    return fields >> started ? started : 0;
+}
+
+// The id that the process of that /proc entry has in its own namespace (the last of its NSpid line);
+// 0 when it cannot be read.
+long OwnIdOf(const std::filesystem::path& entry) {
+    std::ifstream file(entry / "status");
+    for (std::string line; std::getline(file, line);)
+        if (line.starts_with("NSpid:")) {
+            std::istringstream ids(line.substr(6));
+            long id = 0;
+            for (long next = 0; ids >> next;)
+                id = next;
+            return id;
+        }
+    return 0;
+}
+
+std::string BootId() {
+    std::ifstream file("/proc/sys/kernel/random/boot_id");
+    std::string boot;
+    std::getline(file, boot);
+    return boot;
+}
+
+} // namespace
+
+ProcessIdentity ThisProcess() {
+    return IdentityOf(static_cast<long>(::getpid()));
+}
+
+ProcessIdentity IdentityOf(long processId) {
+    return {processId, StartOf("/proc/" + std::to_string(processId)), BootId()};
+}
+
+bool IsRunning(const ProcessIdentity& process) {
+    if (process.pid <= 0)
+        return false;
+    if (const std::string boot = BootId(); !process.boot.empty() && !boot.empty() && process.boot != boot)
+        return false;
+    if (process.started == 0)
+        return ::kill(static_cast<pid_t>(process.pid), 0) == 0 || errno == EPERM;
+    if (StartOf("/proc/" + std::to_string(process.pid)) == process.started)
+        return true; // of this namespace
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry("/proc", ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+        const std::string name = entry->path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos &&
+            StartOf(entry->path()) == process.started && OwnIdOf(entry->path()) == process.pid)
+            return true;
+    }
+    return false;
 }
 
 std::string UserName() {

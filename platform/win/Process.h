@@ -53,6 +53,24 @@ bool CloseHandle(HANDLE handle);
 // Waits for a child started by Shell, calling DoEvents in every round; answers its exit code.
 std::uint32_t WaitForExit(long processId);
 
+// A process as this machine knows it. Its id alone is not enough: the system gives it again to a
+// later process, and in another PID namespace (a container) the same number is another process. The
+// time it started (clock ticks after the boot) and the kernel's boot id (the same in every namespace)
+// tell them apart. `started` 0 and `boot` "" are unknown (the process table could not be read).
+struct ProcessIdentity {
+    long pid = 0;
+    unsigned long long started = 0;
+    std::string boot;
+    bool operator==(const ProcessIdentity&) const = default;
+};
+ProcessIdentity ThisProcess();
+// The identity of the process of that id in this namespace (started 0 when it cannot be read).
+ProcessIdentity IdentityOf(long processId);
+// Whether that process still runs: not when it ran in an earlier boot; else when a process that this
+// one can see has its start and, in its own namespace, its id (one in an unseen namespace, such as a
+// sibling container, counts as ended). Without a known start, whether a process has its id here.
+bool IsRunning(const ProcessIdentity& process);
+
 // The user's name: environment variable TAMSIK_USER, else the login name.
 std::string UserName();
 // VB's Environ(name): the variable's value, "" when it is not set.

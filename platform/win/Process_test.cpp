@@ -1,6 +1,7 @@
 #include "platform/win/Process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <optional>
@@ -176,6 +177,36 @@ TEST_F(MachineTest, ShellExecuteOpensThroughTheRegisteredAssociation) {
         ASSERT_EQ(lines.size(), 4u) << c.file;
         EXPECT_EQ(lines.back(), c.passed) << c.file;
     }
+}
+
+// A process runs while a process of its id, its start and its boot runs: its id naming another
+// process now (given again later, or that of another namespace) or its boot being over means that it
+// has ended. A record of an id alone is asked after by the id.
+TEST_F(MachineTest, AProcessIsKnownByItsIdItsStartAndItsBoot) {
+    const long ended = Spawn({"true"});
+    WaitForExit(ended);
+    const long child = Spawn({"sleep", "60"});
+    const ProcessIdentity running = IdentityOf(child);
+    ASSERT_NE(running.started, 0u);
+    ASSERT_FALSE(running.boot.empty());
+    struct Case {
+        const char* name;
+        ProcessIdentity process;
+        bool running;
+    } cases[] = {
+        {"this process", ThisProcess(), true},
+        {"a running child", running, true},
+        {"its id given again to a later process", {child, running.started + 1, running.boot}, false},
+        {"process 1 of another namespace", {1, running.started, running.boot}, false},
+        {"of an earlier boot", {child, running.started, "00000000-0000-0000-0000-000000000000"}, false},
+        {"an ended child", {ended, running.started, running.boot}, false},
+        {"an id alone, running", {child, 0, ""}, true},
+        {"an id alone, ended", {ended, 0, ""}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsRunning(c.process), c.running) << c.name;
+    ::kill(static_cast<pid_t>(child), SIGKILL);
+    WaitForExit(child);
 }
 
 } // namespace
