@@ -44,15 +44,14 @@ else
   cmake --preset "$preset" >/dev/null
   # dorrin, the to-do list component, only for the README's examples, which register it.
   # Quiet while the build is clean; on a failure, the compiler's and linker's messages and nothing else.
-  build_log="$(mktemp)"
-  if ! cmake --build --preset "$preset" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
-    --target vb6ide pilvex pilvex_server tamsik-reg tamsik-ss plindor regsvr32 TamsikSplitter dorrin >"$build_log" 2>&1; then
-    grep -E '^FAILED: |: (fatal )?error: |undefined reference|^ninja: build stopped' "$build_log" || tail -n 40 "$build_log"
-    rm -f "$build_log"
+  # The output is kept in memory, so a demo ended during the build leaves no file behind.
+  if ! build_output="$(cmake --build --preset "$preset" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
+    --target vb6ide pilvex pilvex_server tamsik-reg tamsik-ss plindor regsvr32 TamsikSplitter dorrin 2>&1)"; then
+    grep -E '^FAILED: |: (fatal )?error: |undefined reference|^ninja: build stopped' <<<"$build_output" ||
+      tail -n 40 <<<"$build_output"
     echo "demo: the build failed" >&2
     exit 1
   fi
-  rm -f "$build_log"
   bin="$PWD/build/$preset"
 fi
 ide="$bin/platform/tools/vb6ide/vb6ide"

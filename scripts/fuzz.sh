@@ -6,8 +6,29 @@
 # report; its log and the input that did it are printed.
 #   scripts/fuzz.sh [seconds]
 set -euo pipefail
+
+usage() {
+  cat <<'USAGE'
+usage: bash scripts/fuzz.sh [seconds | --help]
+Builds every libFuzzer entry (the fuzz preset) and runs them all at once for the given number of
+seconds each (default 60); fails when an entry finds a crash, a leak, a time-out or a sanitizer
+report, printing its log and the input.
+USAGE
+}
+case "$*" in
+  "") seconds=60 ;;
+  --help | -h)
+    usage
+    exit 0 ;;
+  *)
+    if [[ $# != 1 || ! $1 =~ ^[1-9][0-9]*$ ]]; then
+      echo "fuzz: not a number of seconds: $*" >&2
+      usage >&2
+      exit 2
+    fi
+    seconds="$1" ;;
+esac
 cd "$(dirname "$0")/.."
-seconds="${1:-60}"
 cmake --preset fuzz >/dev/null
 mapfile -t entries < <(ninja -C build/fuzz -t targets all | sed -n 's/^\(tamsik_[a-z0-9_]*_fuzz\): .*/\1/p' | sort -u)
 ((${#entries[@]})) || { echo "fuzz: no entries configured" >&2; exit 1; }

@@ -14,7 +14,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "$1" && pwd)
 readme="$repo/README.md"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tamsik-readme-test.XXXXXX")
-trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
+trap 'chmod -R u+w "$scratch"; [ -n "${KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
 export TAMSIK_MACHINE="$scratch/machine"
 failures=0
 
@@ -130,14 +130,16 @@ for block in "$scratch"/blocks/*; do
 done
 
 # Each command that fails (not a test of && or ||) is written down with its run, its exit code and
-# its block. The blocks run twice, the second time on the machine the first left behind, as a reader
-# who comes back to the README does: every block must work both times. The excerpts are compared with
-# the first run's output (<block>.out; the second run's is <block>.out2).
+# its block. Each block runs twice in a row, the second time from the folder where the first began,
+# as a reader who runs a command again does; then the blocks run once more in order, on the machine
+# the first run left behind, as a reader who comes back to the README does: every block must work
+# each time. The excerpts are compared with the first run's output (<block>.out; the run again,
+# <block>.out2; the reader's return, <block>.out3).
 failed="$scratch/failed.txt"
 : >"$failed"
 run_blocks() {
   (
-    readme_run=$1 readme_out=$2
+    readme_run=$1 readme_out=$2 readme_again=$3
     set +euo pipefail
     cd "$root" || exit 1
     # A block whose last command failed fails as a whole too: that is written down once.
@@ -148,18 +150,29 @@ run_blocks() {
     }
     trap 'note_failure $?' ERR
     for block in "${commands[@]}"; do
+      began=$PWD
       # shellcheck disable=SC1090
       source "$block" </dev/null >"$block.out$readme_out" 2>&1
+      if [ -n "$readme_again" ]; then
+        ended=$PWD
+        cd "$began" || exit 1
+        readme_run=again
+        # shellcheck disable=SC1090
+        source "$block" </dev/null >"$block.out$readme_again" 2>&1
+        readme_run=$1
+        cd "$ended" || exit 1
+      fi
     done
   )
 }
-run_blocks first ""
-run_blocks second 2
+run_blocks first "" 2
+run_blocks return 3 ""
 while read -r run code number command; do
   echo "FAIL: on the $run run, the README's command \"$command\" ended with exit code $code; its block:" >&2
   cat "$scratch/blocks/$number" >&2
   echo "--- what the block printed:" >&2
-  cat "$scratch/blocks/$number.out$([ "$run" = first ] || echo 2)" >&2
+  case $run in first) out=out ;; again) out=out2 ;; *) out=out3 ;; esac
+  cat "$scratch/blocks/$number.$out" >&2
   failures=$((failures + 1))
 done <"$failed"
 
@@ -182,6 +195,14 @@ check "Plindor Projects  [vbgroup]" "$listings"
 check "References of demoreport\\demoreport.vbp" "$listings"
 check "1. [x] demoreport\\demoreport.vbp |" "$listings"
 
+# The splitter control of the build manager's window is registered with the VB program: no block
+# says it is missing.
+if grep -l "could not be created" "$scratch"/blocks/*.out* >/dev/null; then
+  echo "FAIL: a README block says that a control could not be created:" >&2
+  grep -h "could not be created" "$scratch"/blocks/*.out* | sort -u >&2
+  failures=$((failures + 1))
+fi
+
 # "A build project of your own": the queue arranged, the options set, the build.
 check "1. [x] Z:\\...\\DemoLib\\DemoLib.vbp |" "$(output_of 'rm -rf build/mine')"
 grep -q "^BuildPath : bin" "$(output_of 'sed -i')" || {
@@ -200,13 +221,20 @@ check "1. [x] z:\\...\\demolib\\demolib.vbp |  | NOT Compatible! | ...  [builder
 mkdir -p "$scratch/tmp"
 # The scripts the README names print their usage for --help, exit 0 and do nothing else (what they
 # would make goes to $TMPDIR, which must stay empty).
-for script in scripts/demo.sh examples/sourcesafe/make-demo-db.sh; do
+for script in scripts/demo.sh scripts/test.sh scripts/fuzz.sh examples/sourcesafe/make-demo-db.sh; do
   code=0
   usage=$(cd "$root" && TMPDIR="$scratch/tmp" DEMO_BUILD="$bin" TAMSIK_SS="$bin/platform/sourcesafe/tamsik-ss" \
     bash "$repo/$script" --help </dev/null 2>&1) || code=$?
   if [[ $code != 0 || $usage != usage:* ]]; then
     echo "FAIL: $script --help ended with exit code $code and printed:" >&2
     echo "$usage" >&2
+    failures=$((failures + 1))
+  fi
+  code=0
+  (cd "$root" && TMPDIR="$scratch/tmp" DEMO_BUILD="$bin" TAMSIK_SS="$bin/platform/sourcesafe/tamsik-ss" \
+    bash "$repo/$script" --no-such-option </dev/null >/dev/null 2>&1) || code=$?
+  if [[ $code != 2 ]]; then
+    echo "FAIL: $script --no-such-option ended with exit code $code, not 2" >&2
     failures=$((failures + 1))
   fi
 done

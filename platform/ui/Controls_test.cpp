@@ -21,6 +21,7 @@
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/TestUser.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/UserCommand.h"
 #include "platform/ui/UserControl.h"
 #include "platform/win/Timers.h"
 
@@ -133,6 +134,30 @@ TEST(Form, ControlsTakeTheFormsDesignFont) {
         frmOptions() : Form("frmOptions", {"Tahoma", 8.25}) {}
     } form;
     EXPECT_EQ(form.chkBackup.GetFont().Name, "Tahoma");
+}
+
+// "check" toggles a box; "check ... on" and "off" set it, so a command run twice leaves what it says.
+TEST_F(ControlsTest, TheCheckCommandTogglesABoxOrSetsIt) {
+    struct Case {
+        int before;
+        const char* command;
+        int after;
+        int clicks;
+    };
+    const Case cases[] = {
+        {0, "check chkAutoSave", 1, 1},     {1, "check chkAutoSave", 0, 1},
+        {1, "check chkAutoSave off", 0, 1}, {0, "check chkAutoSave off", 0, 0},
+        {0, "check chkAutoSave on", 1, 1},  {1, "check chkAutoSave ON", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        form.chkAutoSave.SetValue(c.before);
+        form.clicks.clear();
+        ui::RunUserCommand(form, c.command);
+        EXPECT_EQ(form.chkAutoSave.Value(), c.after);
+        EXPECT_EQ(form.clicks["chkAutoSave"], c.clicks);
+    }
+    EXPECT_VB_ERROR(5, ui::RunUserCommand(form, "check chkAutoSave maybe"));
 }
 
 TEST_F(ControlsTest, NothingIsRaisedWhileTheFormIsBeingDesigned) {

@@ -286,15 +286,36 @@ private:
             control.DblClick.Raise();
     }
 
+    // A check box's Value when it shows its check mark (0 cleared, 2 greyed).
+    static constexpr int kChecked = 1;
+
+    // Without "on" or "off" the check box toggles, as a click does; with one, it is clicked only when
+    // it does not show that state already.
     void Check() {
         const Target target = ParseTarget();
-        if (target.part == "node")
-            As<TreeView>(*target.control, "tree view").UserCheckNode(NodeOf(target));
-        else if (target.part == "item") {
+        const std::optional<bool> wanted = CheckState();
+        if (target.part == "node") {
+            Node& node = NodeOf(target);
+            if (node.Checked() != wanted.value_or(!node.Checked()))
+                As<TreeView>(*target.control, "tree view").UserCheckNode(node);
+        } else if (target.part == "item") {
             ListItem& item = ItemOf(target);
-            As<ListView>(*target.control, "list view").UserCheckItem(item, !item.Checked());
-        } else
-            As<CheckBox>(*target.control, "check box").UserClick();
+            if (item.Checked() != wanted.value_or(!item.Checked()))
+                As<ListView>(*target.control, "list view").UserCheckItem(item, !item.Checked());
+        } else {
+            auto& box = As<CheckBox>(*target.control, "check box");
+            if ((box.Value() == kChecked) != wanted.value_or(box.Value() != kChecked))
+                box.UserClick();
+        }
+    }
+
+    std::optional<bool> CheckState() {
+        if (AtEnd())
+            return std::nullopt;
+        const std::string state = Word("on or off");
+        if (SameWord(state, "on") || SameWord(state, "off"))
+            return SameWord(state, "on");
+        Refuse("\"" + state + "\" is not one of: on, off");
     }
 
     void Edit() {

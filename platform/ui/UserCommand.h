@@ -12,7 +12,8 @@
 //   click tvwProjects node "x)C:\a.vbp"  a node, an item, a column, a tab, a status bar panel
 //   click lvwQueue item 3 with Ctrl      (right-click: the right button)
 //   double-click lstItems
-//   check tvwProjects node "r-1"         the check box of a node or item (toggles)
+//   check tvwProjects node "r-1"         the check box of a node or item, or a check box (toggles)
+//   check chkLineNumbers off             set or cleared, whichever it shows now ("on" or "off")
 //   edit tvwTemplates node 2 to "Main"   a label edit begun by the user
 //   label tvwTemplates "Main"            the text for a label edit begun by code (StartLabelEdit)
 //   type txtName "some text"             typing into a text box, rich text box or combo box
