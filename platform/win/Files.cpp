@@ -235,9 +235,10 @@ void NarrowToSource(const fs::path& shown, const fs::path& target, const struct 
 // made at once with the source's permissions less the umask, as cp makes it, and the source's group
 // where the system lets the writer give it, else no rights for its group, as a backup gets them
 // (TakeGroupOf); an existing one loses the rights to read it that its source has not. So the copy
-// is never more readable than its source, not even while it is written. An existing file in a sticky folder
-// that everybody may write, of neither the writer nor the folder's owner, is refused, as the kernel refuses
-// to open it: anybody may have planted it there to receive the copy. Answers the file it made.
+// is never more readable than its source, not even while it is written. An existing file in a
+// sticky folder that everybody may write, of neither the writer nor the folder's owner, is refused,
+// as the kernel refuses to open it: anybody may have planted it there to receive the copy. Answers
+// the file it made.
 std::optional<MadeFile> PrepareCopy(const fs::path& shown, const struct stat& source) {
     const auto target = WriteTarget(shown);
     const mode_t bits = source.st_mode & 0777;

@@ -1183,10 +1183,10 @@ TEST_F(FilesTest, TheBackupOfAnotherUsersFileIsReadableByWhoeverMayReadTheFile) 
     }
 }
 
-// In a sticky folder that anybody may write, a backup beside a file counts only when it belongs to
-// the reader, the file's owner or the folder's owner: one planted by anybody else is never offered
-// as the text to restore, and blocks neither reads nor saves. A backup beside a name that has no
-// file blocks nothing.
+// In a sticky folder that anybody may write, a backup beside a file that only its owner may write
+// counts only when it belongs to the file's owner or the folder's owner: one planted by anybody
+// else is never offered as the text to restore, and blocks neither reads nor saves. A backup beside
+// a name that has no file blocks nothing.
 TEST_F(FilesTest, OnlyABackupOfTheFilesOwnersOrTheFoldersCounts) {
     namespace fs = std::filesystem;
     fs::create_directories(C("Shared"));
