@@ -47,8 +47,12 @@ SrcSafeIni SrcSafeIni::Read(const fs::path& iniFile) {
                                 {}});
     } catch (const vb::Error& e) {
         const bool missing = e.Number() == vb::err::FileNotFound || e.Number() == vb::err::PathNotFound;
+        // A read that says why it failed (a save that did not finish, and its backup; a lock another
+        // program holds) is told as it says; a bare access error has nothing more to tell.
+        const bool told = !e.Description().empty() && e.Description() != vb::ErrorText(e.Number());
         Invalid(iniFile, e.Number() == err::InvalidIni ? e.Description()
                          : missing                     ? std::string("the file does not exist")
+                         : told                        ? e.Description()
                                                        : std::string("the file cannot be read"));
     }
     std::istringstream in(std::move(bytes));

@@ -3,6 +3,7 @@
 #include "platform/sourcesafe/Errors.h"
 #include "platform/sourcesafe/SrcSafeIni.h"
 #include "platform/sourcesafe/TestDatabase.h"
+#include "platform/win/Files.h"
 
 #include <sys/stat.h>
 
@@ -91,6 +92,23 @@ TEST_F(DatabaseOpen, AnIniFileThatIsNoRegularFileSaysSo) {
             EXPECT_EQ(e.Description(), "Invalid SRCSAFE.INI file " + c.file.string() + ": " + c.why);
         }
     }
+}
+
+// An ini file whose save did not finish is refused as the other readers refuse such a file: the
+// message names the unfinished save and its backup, and says how to restore it.
+TEST_F(DatabaseOpen, AnIniFileWhoseSaveDidNotFinishNamesItsBackup) {
+    const auto backup = ini.parent_path() / "srcsafe.ini.before-unfinished-save";
+    std::filesystem::copy_file(ini, backup);
+    try {
+        SrcSafeIni::Read(ini);
+        ADD_FAILURE() << "the ini file was read";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), err::InvalidIni);
+        EXPECT_EQ(e.Description(),
+                  "Invalid SRCSAFE.INI file " + ini.string() + ": " + win::UnfinishedSave(ini, backup));
+    }
+    std::filesystem::remove(backup);
+    EXPECT_NO_THROW(SrcSafeIni::Read(ini));
 }
 
 TEST_F(DatabaseOpen, IniFileFormVariantsAreRead) {

@@ -198,6 +198,7 @@ namespace {
 fs::path WriteTarget(const fs::path& file);
 bool PlantedByAnother(const fs::path& entry, uid_t owner);
 [[noreturn]] void FailWriting(const fs::path& file, const std::string& reason);
+int TakeGroupOf(int fd, const struct stat& file, mode_t& bits);
 
 // A file a copy made, to take away again should the copy fail.
 struct MadeFile {
@@ -206,10 +207,12 @@ struct MadeFile {
     ino_t inode = 0;
 };
 
-// Takes from an existing destination the permissions its source (`bits`) has not, but its owner's
-// right to write it, which the copy needs.
+// Takes from an existing destination the rights to read it that its source (`bits`) has not. Only
+// who may read the copy matters: its other rights stay the destination's (only its owner could take
+// them, and a teammate's file that the writer may write is written as it is).
 void NarrowToSource(const fs::path& shown, const fs::path& target, const struct stat& info, mode_t bits) {
-    const mode_t narrowed = info.st_mode & (bits | S_IWUSR);
+    constexpr mode_t reads = S_IRUSR | S_IRGRP | S_IROTH;
+    const mode_t narrowed = info.st_mode & 07777 & ~(reads & ~bits);
     if ((info.st_mode & 07777) == narrowed)
         return;
     const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -228,19 +231,27 @@ void NarrowToSource(const fs::path& shown, const fs::path& target, const struct 
                     "it cannot be made as private as its source (" + std::string(std::strerror(error)) + ")");
 }
 
-// Makes ready the file that a copy of a source of permissions `bits` is written to, as the writer
-// finds it: a new one is made at once with the source's permissions less the umask, as cp makes it;
-// an existing one loses those its source has not. So the copy is never more readable than its
-// source, not even while it is written. An existing file in a sticky folder that everybody may
-// write, of neither the writer nor the folder's owner, is refused, as the kernel refuses to open it:
-// anybody may have planted it there to receive the copy. Answers the file it made.
-std::optional<MadeFile> PrepareCopy(const fs::path& shown, mode_t bits) {
+// Makes ready the file that a copy of `source` is written to, as the writer finds it: a new one is
+// made at once with the source's permissions less the umask, as cp makes it, and the source's group
+// where the system lets the writer give it, else no rights for its group, as a backup gets them
+// (TakeGroupOf); an existing one loses the rights to read it that its source has not. So the copy
+// is never more readable than its source, not even while it is written. An existing file in a
+// sticky folder that everybody may write, of neither the writer nor the folder's owner, is refused,
+// as the kernel refuses to open it: anybody may have planted it there to receive the copy. Answers
+// the file it made.
+std::optional<MadeFile> PrepareCopy(const fs::path& shown, const struct stat& source) {
     const auto target = WriteTarget(shown);
+    const mode_t bits = source.st_mode & 0777;
     const int made =
         ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, bits);
     struct stat info {};
     if (made >= 0) {
-        const int error = ::fstat(made, &info) == 0 ? 0 : errno;
+        int error = ::fstat(made, &info) == 0 ? 0 : errno;
+        auto given = static_cast<mode_t>(info.st_mode & 07777);
+        if (error == 0)
+            error = TakeGroupOf(made, source, given);
+        if (error == 0 && given != (info.st_mode & 07777) && ::fchmod(made, given) != 0)
+            error = errno;
         ::close(made);
         if (error != 0) {
             ::unlink(target.c_str());
@@ -274,7 +285,7 @@ void FileCopy(std::string_view source, std::string_view destination) {
     if (::stat(from.c_str(), &original) != 0)
         FailMissing(from);
     const mode_t bits = original.st_mode & 0777;
-    const auto made = PrepareCopy(to, bits);
+    const auto made = PrepareCopy(to, original);
     try {
         // The copy of a read-only file is read-only; an existing read-only destination is refused.
         WriteFileAtomic(to, bytes,
@@ -503,6 +514,7 @@ int OpenForReading(const fs::path& file) {
 
 // The save's lock and its backup, with the writing in place below.
 bool LockForReading(int fd, const struct stat& file);
+std::string LockedByAnother(const fs::path& file);
 bool SavedHere(const struct stat& file);
 fs::path NameOfOpenFile(const fs::path& file, int fd);
 std::optional<fs::path> BackupLeftBeside(const fs::path& named, const struct stat& file);
@@ -530,8 +542,7 @@ BoundedRead ReadBoundedFile(const fs::path& file, std::size_t maxBytes) {
     if (!S_ISREG(info.st_mode))
         return BoundedRead{{}, ReadRefusal::NotRegularFile};
     if (!LockForReading(fd.Get(), info))
-        throw vb::Error(vb::err::PathFileAccessError,
-                        "cannot read " + ToWindows(file) + ": a save of it is still under way");
+        throw vb::Error(vb::err::PathFileAccessError, LockedByAnother(file));
     // No save is under way now but this program's own, whose backup is no backup left behind.
     if (const auto backup = BackupLeftBeside(NameOfOpenFile(file, fd.Get()), info);
         backup && !SavedHere(info))
@@ -958,6 +969,13 @@ bool LockForReading(int fd, const struct stat& file) {
     return SavedHere(file) || WaitForLock(fd, LOCK_SH);
 }
 
+// Why a read that waited for the file's lock in vain fails. Any program that may read the file may
+// lock it too, so the lock tells no more than that another program holds it.
+std::string LockedByAnother(const fs::path& file) {
+    return "cannot read " + ToWindows(file) +
+           ": it is locked by another program (a save of it, or another program holding its lock)";
+}
+
 // The name the open file has, so that a read through a symbolic link looks beside its target;
 // `file` when the process table cannot tell.
 fs::path NameOfOpenFile(const fs::path& file, int fd) {
@@ -969,16 +987,25 @@ fs::path NameOfOpenFile(const fs::path& file, int fd) {
     return file;
 }
 
-// The backup beside the file's name (`named`) when there is one that counts, whether or not a save
-// is under way (the caller knows, by the file's lock). In a sticky folder that anybody may write,
-// anybody may have put a file of that name there: there only a backup of the reader's own, of the
-// file's owner's or of the folder owner's counts, as a link does (PlantedByAnother).
+// Whether the owner of a backup beside a file could have saved the file in place and left it. In a
+// sticky folder, where only the file's owner or the folder's may replace or remove the file, anybody
+// else who may make files there may have planted it: there it counts only when it belongs to the
+// file's owner, to the folder's owner, or to a user whom the file's rights let write it, as one of
+// its group (the backup has the file's group then, as such a save gives it) or as one of the others.
+bool MayHaveLeftBackup(const fs::path& backup, const struct stat& info, const struct stat& file) {
+    struct stat folder {};
+    if (::stat(FolderPathOf(backup).c_str(), &folder) != 0 || !(folder.st_mode & S_ISVTX))
+        return true;
+    return info.st_uid == file.st_uid || info.st_uid == folder.st_uid || (file.st_mode & S_IWOTH) != 0 ||
+           ((file.st_mode & S_IWGRP) != 0 && info.st_gid == file.st_gid);
+}
+
+// The backup beside the file's name (`named`) when there is one that counts (MayHaveLeftBackup),
+// whether or not a save is under way (the caller knows, by the file's lock).
 std::optional<fs::path> BackupLeftBeside(const fs::path& named, const struct stat& file) {
     auto backup = BackupBeside(named);
     struct stat info {};
-    if (::lstat(backup.c_str(), &info) != 0)
-        return std::nullopt;
-    if (info.st_uid != file.st_uid && PlantedByAnother(backup, info.st_uid))
+    if (::lstat(backup.c_str(), &info) != 0 || !MayHaveLeftBackup(backup, info, file))
         return std::nullopt;
     return backup;
 }
@@ -1135,18 +1162,29 @@ struct Staged {
 // Whether this batch holds the save lock of the file of that identity already.
 using HoldsLockOf = std::function<bool(dev_t, ino_t)>;
 
+// Gives a file made from another (a backup, a copy) that file's group where the system lets its
+// writer (a member of it) give it, and else takes its group's rights from `bits`: the group it has
+// then, the folder's or the writer's, must not read what only the other file's group may. 0, or the
+// errno.
+int TakeGroupOf(int fd, const struct stat& file, mode_t& bits) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return errno;
+    if (made.st_gid != file.st_gid && ::fchown(fd, static_cast<uid_t>(-1), file.st_gid) != 0)
+        bits &= ~static_cast<mode_t>(S_IRWXG);
+    return 0;
+}
+
 // Gives the backup of a file written in place the file's owner and group where the system lets it
 // (only a privileged user may give a file away) and the file's permission bits, never wider than
 // the file's: whoever may read the file may read its backup. A group it cannot be given gets
-// nothing; its writer, who owns it then, read the file and may read the backup. 0, or the errno.
+// nothing (TakeGroupOf); its writer, who owns it then, read the file and may read the backup. 0, or
+// the errno.
 int ShareAsTheFile(int fd, const struct stat& file) {
     auto bits = static_cast<mode_t>(file.st_mode & 0666);
     if (!KeepOwnerAndGroup(fd, file)) {
-        struct stat made {};
-        if (::fstat(fd, &made) != 0)
-            return errno;
-        if (made.st_gid != file.st_gid && ::fchown(fd, static_cast<uid_t>(-1), file.st_gid) != 0)
-            bits &= ~static_cast<mode_t>(S_IRWXG);
+        if (const int error = TakeGroupOf(fd, file, bits); error != 0)
+            return error;
         bits |= S_IRUSR;
     }
     return ::fchmod(fd, bits) == 0 ? 0 : errno;
@@ -1561,6 +1599,15 @@ std::optional<fs::path> LeftBackupOf(const fs::path& file, int fd) {
         return std::nullopt;
     struct stat still {}; // looked at again under the lock: a save that ended meanwhile removed it
     return ::lstat(backup->c_str(), &still) == 0 ? backup : std::nullopt;
+}
+
+bool FailedReadFindsNoFile(const fs::path& file, std::size_t maxBytes) {
+    if (LeftBackupOf(file, -1))
+        return false;
+    const OpenFile fd(OpenForReading(file));
+    struct stat info {};
+    return fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+           static_cast<std::uintmax_t>(info.st_size) > maxBytes;
 }
 
 std::string UnfinishedSave(const fs::path& shown, const fs::path& backup) {

@@ -43,8 +43,10 @@ void SetAttr(std::string_view path, int attributes);
 // source that is not a regular file raises 75, one larger than kMaxCopySize 7, both naming it.
 // The copy is never more readable than its source: a new one gets the source's permissions less
 // the umask, as cp gives them (a read-only source: a read-only copy), at once, before any of the
-// content is in it; an existing one loses those its source has not (but its owner's right to write
-// it), and raises 75 when they cannot be taken (another user's file, say). Where WriteFileAtomic
+// content is in it, and the source's group where the system lets the writer give it, else no
+// rights for the group it has (a setgid folder's), as the backup of a save in place gets them; an
+// existing one loses the rights to read it that its source has not (its other rights stay), and
+// raises 75 when they cannot be taken (another user's file, say). Where WriteFileAtomic
 // refuses another user's link, an existing file in a sticky folder that everybody may write that
 // belongs neither to the writer nor to the folder's owner is refused too (75, naming it), as the
 // kernel refuses to open it: anybody may have planted it there to receive the copy.
@@ -92,8 +94,9 @@ struct BoundedRead {
 // is), 75 when it is there and cannot be read. Every reader states its bound: there is no default.
 //
 // A save of the file in place under way in another program (see WriteFileAtomic) is waited for, as
-// long as a save waits for another; past that the read raises 75 "cannot read <file>: a save of it
-// is still under way". A program's read of a file it is saving itself does not wait. A file that a
+// long as a save waits for another; past that the read raises 75 "cannot read <file>: it is locked
+// by another program (a save of it, or another program holding its lock)": whoever may read a file
+// may lock it too. A program's read of a file it is saving itself does not wait. A file that a
 // save did not finish raises 75 naming its backup (see LeftBackupOf).
 BoundedRead ReadBoundedFile(const std::filesystem::path& file, std::size_t maxBytes);
 
@@ -283,9 +286,17 @@ std::filesystem::path BackupBeside(const std::filesystem::path& file);
 // The backup that a save which did not finish left of the file, or nullopt. `fd`: the file, open (a
 // link's target is looked beside), or -1 to open it here. Not one: the backup of a save under way
 // (it holds the file's lock from its backup to its end), this process's own save's, one beside a
-// name that has no file, and, in a sticky folder that anybody may write, one that belongs to
-// neither the reader, the file's owner nor the folder's owner (anybody may have put it there).
+// name that has no file, and, in a sticky folder, one whose owner could not have saved the file in
+// place (anybody else who may make files there may have put it there): one counts there only when
+// it belongs to the file's owner, to the folder's owner, or to a user whom the file's rights let
+// write it, as one of its group (the backup having the file's group) or as one of the others.
 std::optional<std::filesystem::path> LeftBackupOf(const std::filesystem::path& file, int fd);
+// Whether a read of the file that failed may be taken as finding no file, as the profile functions
+// take a file they cannot read: it is missing, cannot be opened, is not a regular file or holds more
+// than maxBytes. Not a file whose save did not finish (LeftBackupOf), nor one that could be read but
+// whose read failed (another program held its lock past the wait, the disk failed): it may hold
+// entries, so its read's failure is reported.
+bool FailedReadFindsNoFile(const std::filesystem::path& file, std::size_t maxBytes);
 // What a read or a save of such a file is told: that it may be damaged, where its former content
 // is, and how to restore it or keep the file as it is. `shown`: the file as the caller named it.
 std::string UnfinishedSave(const std::filesystem::path& shown, const std::filesystem::path& backup);

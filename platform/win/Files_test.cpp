@@ -1183,10 +1183,10 @@ TEST_F(FilesTest, TheBackupOfAnotherUsersFileIsReadableByWhoeverMayReadTheFile) 
     }
 }
 
-// In a sticky folder that anybody may write, a backup beside a file counts only when it belongs to
-// the reader, the file's owner or the folder's owner: one planted by anybody else is never offered
-// as the text to restore, and blocks neither reads nor saves. A backup beside a name that has no
-// file blocks nothing.
+// In a sticky folder that anybody may write, a backup beside a file that only its owner may write
+// counts only when it belongs to the file's owner or the folder's owner: one planted by anybody
+// else is never offered as the text to restore, and blocks neither reads nor saves. A backup beside
+// a name that has no file blocks nothing.
 TEST_F(FilesTest, OnlyABackupOfTheFilesOwnersOrTheFoldersCounts) {
     namespace fs = std::filesystem;
     fs::create_directories(C("Shared"));
@@ -1255,6 +1255,63 @@ TEST_F(FilesTest, OnlyABackupOfTheFilesOwnersOrTheFoldersCounts) {
               (std::vector<std::string>{"other.reg", "settings.reg", "settings.reg.before-unfinished-save"}));
 }
 
+// In any sticky folder, where only a file's owner or the folder's may replace it, a backup beside the
+// file counts only when its owner could have saved the file in place: the file's owner, the folder's
+// owner, or a user whom the file's rights let write it, as one of its group (the backup having the
+// file's group, as such a save gives it) or as one of the others. Anybody else who may make files
+// there may have planted it: it blocks neither reads nor saves. Outside sticky folders every backup
+// counts.
+TEST_F(FilesTest, InAStickyFolderOnlyABackupOfWhoeverCouldHaveSavedTheFileCounts) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making other users' files needs root";
+    constexpr uid_t owner = 1234, member = 1235, folderOwner = 1236;
+    constexpr gid_t team = 4242;
+    struct Case {
+        mode_t folderMode;
+        mode_t fileMode;
+        uid_t backupOwner;
+        gid_t backupGroup;
+        bool counts;
+    } cases[] = {
+        {01775, 0644, member, team, false},     // a member who may not write the file
+        {01775, 0664, member, team, true},      // a member who may: a real backup
+        {01775, 0664, member, member, false},   // not of the file's group
+        {01775, 0646, member, member, true},    // the others may write it
+        {01775, 0644, owner, owner, true},      // the file's owner's
+        {01775, 0644, folderOwner, team, true}, // the folder owner's
+        {01777, 0644, member, team, false},     // a folder everybody may write: the same rule
+        {01777, 0664, member, team, true},
+        {00775, 0644, member, team, true}, // not sticky: whoever made it may replace the file
+    };
+    const auto file = C("Team\\settings.reg");
+    const auto backup = C("Team\\settings.reg.before-unfinished-save");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::oct << c.folderMode << " " << c.fileMode << std::dec << " "
+                                          << c.backupOwner << ":" << c.backupGroup);
+        fs::remove_all(C("Team"));
+        fs::create_directories(C("Team"));
+        ASSERT_EQ(::chown(C("Team").c_str(), folderOwner, team), 0);
+        ASSERT_EQ(::chmod(C("Team").c_str(), c.folderMode), 0);
+        Write(file, "REGEDIT4\r\n");
+        ASSERT_EQ(::chown(file.c_str(), owner, team), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+        Write(backup, "planted text");
+        ASSERT_EQ(::chown(backup.c_str(), c.backupOwner, c.backupGroup), 0);
+        const auto read = AsUser(owner, {team}, [&] { return Read(file); });
+        const auto saved = AsUser(owner, {team}, [&] { return Saving(file, "saved"); });
+        if (c.counts) {
+            EXPECT_NE(read.find("did not finish"), std::string::npos) << read;
+            EXPECT_NE(saved.find("did not finish"), std::string::npos) << saved;
+            EXPECT_EQ(RawBytes(file), "REGEDIT4\r\n");
+        } else {
+            EXPECT_EQ(read, "REGEDIT4\r\n");
+            EXPECT_EQ(saved, "saved");
+            EXPECT_EQ(RawBytes(file), "saved");
+        }
+    }
+}
+
 // A save's temporary is private until it has the file's owner and mode: another user cannot read
 // the new text of a private file while it is written.
 TEST_F(FilesTest, ThePrivateFilesNewTextIsPrivateWhileItIsWritten) {
@@ -1288,7 +1345,7 @@ mode_t BitsOf(const std::filesystem::path& file) {
 }
 
 // A copy gets its source's permissions less the umask, as cp gives them; one that replaces an
-// existing file loses what its source has not, but its owner's right to write it.
+// existing file loses the rights to read it that its source has not, and keeps its other rights.
 TEST_F(FilesTest, ACopyIsNeverMoreReadableThanItsSource) {
     const struct {
         mode_t source;
@@ -1298,7 +1355,7 @@ TEST_F(FilesTest, ACopyIsNeverMoreReadableThanItsSource) {
     } cases[] = {
         {0600, 022, std::nullopt, 0600}, {0640, 022, std::nullopt, 0640}, {0755, 022, std::nullopt, 0755},
         {0644, 077, std::nullopt, 0600}, {0444, 022, std::nullopt, 0444}, {0600, 022, 0644, 0600},
-        {0644, 022, 0600, 0600},         {0444, 022, 0666, 0644},
+        {0644, 022, 0600, 0600},         {0640, 022, 0666, 0662},         {0444, 022, 0666, 0666},
     };
     const mode_t before = ::umask(022);
     for (const auto& c : cases) {
@@ -1339,6 +1396,65 @@ TEST_F(FilesTest, ACopyIsNeverMoreReadableThanItsSource) {
     ASSERT_FALSE(NamesIn(C("Copies")).empty());
     for (const auto& entry : std::filesystem::directory_iterator(C("Copies")))
         EXPECT_EQ(BitsOf(entry.path()) & 077, 0u) << entry.path();
+}
+
+// A new copy gets its source's group where its writer may give it (a member of it), and else no
+// rights for the group it has, a setgid folder's: as the backup of a save in place. A copy over
+// another member's file that its writer may write is written when the file's rights to read it are
+// no wider than the source's; only those are narrowed, and its owner's file that the writer cannot
+// narrow is refused.
+TEST_F(FilesTest, ACopyTakesItsSourcesGroupOrNoneAndOnlyItsReadRightsAreNarrowed) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running as other users needs root";
+    constexpr uid_t member = 1234, teammate = 1235;
+    constexpr gid_t team = 4242, otherTeam = 4343;
+    fs::create_directories(C("Team"));
+    ASSERT_EQ(::chown(C("Team").c_str(), 0, team), 0);
+    ASSERT_EQ(::chmod(C("Team").c_str(), 02775), 0);
+    const auto source = C("Src\\util.bas");
+    const auto copy = C("Team\\util.bas.BAK");
+    struct Case {
+        const char* what;
+        gid_t sourceGroup;
+        mode_t sourceMode;
+        std::optional<std::pair<uid_t, mode_t>> existing; // of the team
+        std::string told;
+        gid_t copyGroup;
+        mode_t copyMode;
+    } cases[] = {
+        {"new, of the writer's group", member, 0640, std::nullopt, "no error", member, 0640},
+        {"new, of a group the writer is not in", otherTeam, 0644, std::nullopt, "no error", team, 0604},
+        {"a teammate's, as readable", member, 0644, std::pair{teammate, 0664}, "no error", team, 0664},
+        {"the writer's own, more readable", member, 0640, std::pair{member, 0666}, "no error", team, 0662},
+        {"a teammate's, more readable", member, 0640, std::pair{teammate, 0664},
+         "error 75: cannot write C:\\Team\\util.bas.BAK: it cannot be made as private as its source "
+         "(Operation not permitted)",
+         team, 0664},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(copy);
+        Write(source, "private text");
+        ASSERT_EQ(::chown(source.c_str(), member, c.sourceGroup), 0);
+        ASSERT_EQ(::chmod(source.c_str(), c.sourceMode), 0);
+        if (c.existing) {
+            Write(copy, "old copy");
+            ASSERT_EQ(::chown(copy.c_str(), c.existing->first, team), 0);
+            ASSERT_EQ(::chmod(copy.c_str(), c.existing->second), 0);
+        }
+        EXPECT_EQ(AsUser(member, {member, team},
+                         [&] {
+                             ::umask(022);
+                             return Told([&] { FileCopy("C:\\Src\\util.bas", "C:\\Team\\util.bas.BAK"); });
+                         }),
+                  c.told);
+        struct stat info {};
+        ASSERT_EQ(::stat(copy.c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, c.copyGroup);
+        EXPECT_EQ(info.st_mode & 07777, c.copyMode);
+        EXPECT_EQ(RawBytes(copy), c.told == "no error" ? "private text" : "old copy");
+    }
 }
 
 // A copy that fails takes away the file it made for itself.

@@ -107,9 +107,10 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     try {
         lines = ReadLines(path);
     } catch (const vb::Error&) {
-        // Read as a missing file reads: the default. Not a file that a save did not finish, though:
-        // it may hold entries, so its read fails, naming the backup, and is never taken for none.
-        if (LeftBackupOf(path, -1))
+        // Read as a missing file reads: the default. Not a file that a save did not finish or that
+        // another program keeps locked, though: it may hold entries, so its read fails, naming the
+        // file, and is never taken for none.
+        if (!FailedReadFindsNoFile(path, kMaxProfileFileSize))
             throw;
     }
     auto at = Find(lines, section, key);

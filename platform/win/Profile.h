@@ -9,7 +9,8 @@
 //   characters (size 0 gives ""). A missing file reads as empty, and so does one that is not a
 //   regular file (a pipe is never waited on) or is larger than kMaxProfileFileSize. A file whose
 //   save did not finish (see WriteFileAtomic) does not: its read throws vb::Error 75, naming the
-//   backup, as every reader of the file does.
+//   backup, as every reader of the file does; nor does one that another program keeps locked past
+//   the read's wait (75, naming the file; see ReadBoundedFile).
 // - Writing creates the file (not its folder), keeps every other line as it was, writes CR LF line
 //   ends and replaces the file through a temporary file and a rename. A null value deletes the key,
 //   a null key deletes the whole section. Writing answers false when the file cannot be written

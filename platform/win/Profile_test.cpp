@@ -5,9 +5,15 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/vb/Error.h"
 #include "platform/win/Files.h"
 #include "platform/win/TestMachine.h"
+#include "platform/win/TestPermissions.h"
 
 namespace win {
 namespace {
@@ -95,6 +101,45 @@ TEST_F(ProfileTest, AFileWhoseSaveDidNotFinishIsNotReadAsEmpty) {
 
     std::filesystem::remove(backup); // the file kept as it is
     EXPECT_EQ(GetPrivateProfileString("Add-Ins32", "Pilvex.Connect", "none", 128, "vbaddin.ini"), "1");
+}
+
+// A profile that another program keeps locked (any program that may read it may lock it) may hold
+// entries too: its read fails after the wait, naming the file and the lock, never read as empty;
+// one its reader may not read at all still reads as a missing one.
+TEST_F(ProfileTest, AFileAnotherProgramKeepsLockedIsNotReadAsEmpty) {
+    Write("[Add-Ins32]\r\nPilvex.Connect=1\r\n");
+    const struct {
+        const char* what;
+        bool locked;
+        mode_t mode;
+        const char* said;
+    } cases[] = {
+        {"locked", true, 0444,
+         "75: cannot read C:\\Windows\\vbaddin.ini: it is locked by another program (a save of it, or "
+         "another program holding its lock)"},
+        {"unreadable", false, 0, "none"},
+        {"readable", false, 0444, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(Ini().c_str(), c.mode), 0);
+        const int holder = c.locked ? ::open(Ini().c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (c.locked) {
+            ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        }
+        std::string said;
+        {
+            const win::testing::PermissionsApplyToThisThread permissions;
+            try {
+                said = GetPrivateProfileString("Add-Ins32", "Pilvex.Connect", "none", 128, "vbaddin.ini");
+            } catch (const vb::Error& error) {
+                said = std::to_string(error.Number()) + ": " + error.Description();
+            }
+        }
+        if (holder >= 0)
+            ::close(holder);
+        EXPECT_EQ(said, c.said);
+    }
 }
 
 } // namespace

@@ -7,6 +7,10 @@
 #include "platform/win/Profile.h"
 #include "platform/win/TestReaders.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -117,19 +121,36 @@ TEST_F(Runner, AStartUpAddInThatCannotBeCreatedIsShownAndTheOthersGoOn) {
         << out.str();
 }
 
-// An add-in list whose save did not finish may list add-ins: it is never read as listing none.
+// An add-in list whose save did not finish, or that another program keeps locked, may list add-ins:
+// it is never read as listing none, and its read's failure names the file.
 TEST_F(Runner, AnAddInListWhoseSaveDidNotFinishIsNotReadAsEmpty) {
     ASSERT_TRUE(win::WritePrivateProfileString("Add-Ins32", "Listed.Only", "0", "vbaddin.ini"));
     const auto addIns = win::ToNative("C:\\Windows\\vbaddin.ini");
-    std::filesystem::copy_file(addIns, win::BackupBeside(addIns));
-    Ide ide(out);
-    try {
-        (void)ide.AddInList();
-        FAIL() << "the list was read";
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), vb::err::PathFileAccessError);
-        EXPECT_NE(e.Description().find(win::BackupBeside(addIns).filename().string()), std::string::npos)
-            << e.Description();
+    const struct {
+        bool locked; // else a save's backup is left
+        std::string named;
+    } cases[] = {
+        {false, win::BackupBeside(addIns).filename().string()},
+        {true, "C:\\Windows\\vbaddin.ini: it is locked by another program"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const int holder = c.locked ? ::open(addIns.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (c.locked) {
+            ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        } else
+            std::filesystem::copy_file(addIns, win::BackupBeside(addIns));
+        Ide ide(out);
+        try {
+            (void)ide.AddInList();
+            ADD_FAILURE() << "the list was read";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), vb::err::PathFileAccessError);
+            EXPECT_NE(e.Description().find(c.named), std::string::npos) << e.Description();
+        }
+        if (holder >= 0)
+            ::close(holder);
+        std::filesystem::remove(win::BackupBeside(addIns));
     }
 }
 

@@ -31,8 +31,9 @@ std::vector<std::string> SectionKeys(const std::filesystem::path& file, std::str
         bytes = win::ReadFileBytes(file, win::kMaxProfileFileSize);
     } catch (const vb::Error&) {
         // A missing or unreadable list lists nothing, as the profile reader reads it; a list whose
-        // save did not finish may hold entries, so its read fails, naming the backup.
-        if (win::LeftBackupOf(file, -1))
+        // save did not finish or that another program keeps locked may hold entries, so its read
+        // fails, naming the file.
+        if (!win::FailedReadFindsNoFile(file, win::kMaxProfileFileSize))
             throw;
         return keys;
     }
