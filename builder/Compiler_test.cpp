@@ -142,7 +142,7 @@ TEST(CompilerTest, VersionsCompareByMajorMinorRevision) {
 }
 
 TEST(RegistrationScriptTest, LinesQuoteThePathForRegSvr32AndForVBScript) {
-    EXPECT_EQ(ScriptOpening() + ScriptLine("C:\\My Build\\", "Lib.dll") + ScriptLine("C:\\a\"b\\", "x.ocx") +
+    EXPECT_EQ(ScriptOpening() + ScriptLine("C:\\My Build\\Lib.dll") + ScriptLine("C:\\a\"b\\x.ocx") +
                   ScriptClosing(),
               "' VBScript Generated to automatically register built components\r\n"
               "Dim Wobbler\r\n"
