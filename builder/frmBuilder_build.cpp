@@ -215,6 +215,9 @@ struct BuildRun {
     // False, refusing the row, when a number of the version the options ask for does not fit; the
     // row is refused before anything is written.
     bool RequestedVersionFits();
+    // Before the row's first change: clears what killed writers left beside the project file, and
+    // asks for the compatibility change (Pending) unless the row is refused.
+    void PrepareChanges(const std::string& path);
     void SetRequestedVersion(const std::string& path);
     // Writes the changes asked of the project file (compatibility, version) in one write, so that a
     // run cut short leaves the file with all of them or none; the row is refused when it fails.
@@ -291,6 +294,15 @@ void BuildRun::FailCheckedRows(const std::string& reason) {
         Window.mBuildFailures[row->SubItems(1)] = reason;
         ++Errors;
     }
+}
+
+void BuildRun::PrepareChanges(const std::string& path) {
+    for (const auto& removed : RemoveLeftTemporaries(path))
+        Window.WriteLog("Removed " + removed + ", which an interrupted write left");
+    if (Refused || !RequestedVersionFits() || Window.moOptions->Compatible())
+        return;
+    Window.WriteLog("Breaking compatability on " + path);
+    Pending.push_back({"CompatibleMode", "\"0\""});
 }
 
 bool BuildRun::RequestedVersionFits() {
@@ -381,18 +393,8 @@ BuildRun::Row BuildRun::BuildRow(int position) {
              }},
             {1050,
              [&] {
-                 if (!Member)
-                     return;
-                 for (const auto& removed : RemoveLeftTemporaries(path))
-                     w.WriteLog("Removed " + removed + ", which an interrupted write left");
-                 if (Refused)
-                     return;
-                 if (!RequestedVersionFits())
-                     return;
-                 if (!w.moOptions->Compatible()) {
-                     w.WriteLog("Breaking compatability on " + path);
-                     Pending.push_back({"CompatibleMode", "\"0\""});
-                 }
+                 if (Member)
+                     PrepareChanges(path);
              }},
             {1060,
              [&] {
@@ -410,10 +412,9 @@ BuildRun::Row BuildRun::BuildRow(int position) {
              }},
             {1080,
              [&] {
-                 if (!Member || Refused)
-                     return;
-                 SetRequestedVersion(path);
-                 if (!Refused)
+                 if (Member && !Refused)
+                     SetRequestedVersion(path);
+                 if (Member && !Refused)
                      WriteChanges(path);
              }},
             {1090,
