@@ -28,7 +28,7 @@ constexpr useconds_t kPollPause = 2000;
 bool ShellAndWait(const std::vector<std::string>& args) {
     long processId = 0;
     try {
-        processId = win::Spawn(args);
+        processId = win::Spawn(args, win::ChildLifetime::EndsWithThisProcess);
     } catch (const vb::Error&) {
         return false;
     }
@@ -103,7 +103,7 @@ enum class Verdict { None, Succeeded, Failed };
 // The verdict of one line of a build log: a result line holds "Build of '" and ends in a word after
 // the quote that closes the path, "succeeded." or "failed." (without regard to case). Only that last
 // word counts: the path between the quotes may hold any text, "failed." too.
-Verdict LineVerdict(std::string_view line) {
+Verdict LineVerdict(std::string_view line, const NamesBuiltFile& ours = {}) {
     const std::string trimmed = vb::Trim(line);
     const long opening = vb::InStr(trimmed, "build of '", vb::vbTextCompare);
     const std::size_t lastBlank = trimmed.rfind(' ');
@@ -114,6 +114,9 @@ Verdict LineVerdict(std::string_view line) {
     if (lastBlank <= openingQuote + 1 || trimmed[lastBlank - 1] != '\'')
         return Verdict::None;
     const std::string_view word = std::string_view(trimmed).substr(lastBlank + 1);
+    const std::size_t pathStart = openingQuote + 1;
+    if (ours && !ours(std::string_view(trimmed).substr(pathStart, lastBlank - 1 - pathStart)))
+        return Verdict::None;
     if (vb::EqualsNoCase(word, "succeeded."))
         return Verdict::Succeeded;
     if (vb::EqualsNoCase(word, "failed."))
@@ -123,10 +126,10 @@ Verdict LineVerdict(std::string_view line) {
 
 // The log's verdict: None without a result line, Failed when any result line failed (a group's log
 // has one line per project), else Succeeded.
-Verdict LogVerdict(std::string_view log) {
+Verdict LogVerdict(std::string_view log, const NamesBuiltFile& ours) {
     Verdict verdict = Verdict::None;
     for (const auto& line : vb::SplitLines(log)) {
-        const Verdict own = LineVerdict(line);
+        const Verdict own = LineVerdict(line, ours);
         if (own == Verdict::Failed)
             return own;
         if (own == Verdict::Succeeded)
@@ -137,12 +140,12 @@ Verdict LogVerdict(std::string_view log) {
 
 } // namespace
 
-bool LogReportsBuild(std::string_view log) {
-    return LogVerdict(log) != Verdict::None;
+bool LogReportsBuild(std::string_view log, const NamesBuiltFile& ours) {
+    return LogVerdict(log, ours) != Verdict::None;
 }
 
-bool LogReportsSuccess(std::string_view log) {
-    return LogVerdict(log) == Verdict::Succeeded;
+bool LogReportsSuccess(std::string_view log, const NamesBuiltFile& ours) {
+    return LogVerdict(log, ours) == Verdict::Succeeded;
 }
 
 std::string FailureReason(std::string_view log) {

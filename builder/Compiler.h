@@ -10,13 +10,16 @@
 // path itself may hold "failed." ("OnFailed.dll", "x.failed.old\").
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Starts args[0] with the other words as its arguments and waits for it to end, letting window
 // messages through in every round, with a short sleep between rounds. True when it ended with exit
-// code 0; false when it could not be started or not be watched.
+// code 0; false when it could not be started or not be watched. The program ends with this process
+// (win::ChildLifetime::EndsWithThisProcess): a build manager killed while its compiler runs leaves no
+// compiler behind to write a build log that a later build reads.
 bool ShellAndWait(const std::vector<std::string>& args);
 
 // The build log users know: "VBResult.log" in the program's folder.
@@ -50,11 +53,16 @@ private:
 std::vector<std::string> CompileArguments(const std::string& vbPath, const std::string& project,
                                           const std::string& logFile, const std::string& outputFolder);
 
-// A result line holds "Build of '" and ends in "' succeeded." or "' failed." (any case). True when the
-// log has a result line and none of its result lines (a group's log has one per project) failed.
-bool LogReportsSuccess(std::string_view log);
-// True when the log has a result line at all.
-bool LogReportsBuild(std::string_view log);
+// Whether a result line's path (the text between its quotes) names the file a compile was to write;
+// empty: every result line counts.
+using NamesBuiltFile = std::function<bool(std::string_view path)>;
+
+// A result line holds "Build of '" and ends in "' succeeded." or "' failed." (any case); a line whose
+// path `ours` does not accept is no verdict for this compile (another compile's line). True when the
+// log has such a result line and none of them (a group's log has one per project) failed.
+bool LogReportsSuccess(std::string_view log, const NamesBuiltFile& ours = {});
+// True when the log has a result line (one that `ours` accepts) at all.
+bool LogReportsBuild(std::string_view log, const NamesBuiltFile& ours = {});
 
 // Why a compile failed, as its log says: the log's lines without the failed result lines
 // and without blank lines, joined by "; ". "" when the log says nothing more.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "builder/RegistrationScript.h"
@@ -24,6 +29,50 @@ TEST_F(ShellAndWaitTest, ShellAndWaitAnswersTheExitAndLetsMessagesThrough) {
     win::Post([&] { pumped = true; });
     EXPECT_TRUE(ShellAndWait({"sleep", "0.05"}));
     EXPECT_TRUE(pumped);
+}
+
+// A build manager killed while its compiler runs leaves no compiler behind: the compiler (here one
+// that would run for a minute) ends with it. The compiler holds the pipe's writing end, so the read
+// sees the end of the pipe once the compiler has gone.
+TEST_F(ShellAndWaitTest, TheCompilerEndsWithItsBuildManager) {
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t manager = ::fork();
+    ASSERT_GE(manager, 0);
+    if (manager == 0) {
+        ::close(pipe[0]);
+        ShellAndWait({"sleep", "60"});
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    ::usleep(200000); // the compiler has started
+    ::kill(manager, SIGKILL);
+    ::waitpid(manager, nullptr, 0);
+    pollfd ended{pipe[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ended, 1, 20000), 1) << "the compiler outlived its build manager";
+    char byte = 0;
+    EXPECT_EQ(::read(pipe[0], &byte, 1), 0);
+    ::close(pipe[0]);
+}
+
+TEST(CompilerTest, OnlyAResultLineNamingTheBuiltFileIsAVerdict) {
+    const NamesBuiltFile lib = [](std::string_view path) { return path == "C:\\bin\\DemoLib.dll"; };
+    struct Case {
+        const char* log;
+        bool build;
+        bool success;
+    } cases[] = {
+        {"Build of 'C:\\bin\\DemoLib.dll' succeeded.\r\n", true, true},
+        {"Build of 'C:\\bin\\DemoApp.exe' succeeded.\r\n", false, false}, // another compile's line
+        {"Build of 'C:\\bin\\DemoApp.exe' failed.\r\nBuild of 'C:\\bin\\DemoLib.dll' succeeded.\r\n", true,
+         true},
+        {"Build of 'C:\\bin\\DemoLib.dll' failed.\r\n", true, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LogReportsBuild(c.log, lib), c.build) << c.log;
+        EXPECT_EQ(LogReportsSuccess(c.log, lib), c.success) << c.log;
+    }
 }
 
 TEST(CompilerTest, CommandLineKeepsEveryPathWhole) {
@@ -142,7 +191,7 @@ TEST(CompilerTest, VersionsCompareByMajorMinorRevision) {
 }
 
 TEST(RegistrationScriptTest, LinesQuoteThePathForRegSvr32AndForVBScript) {
-    EXPECT_EQ(ScriptOpening() + ScriptLine("C:\\My Build\\", "Lib.dll") + ScriptLine("C:\\a\"b\\", "x.ocx") +
+    EXPECT_EQ(ScriptOpening() + ScriptLine("C:\\My Build\\Lib.dll") + ScriptLine("C:\\a\"b\\x.ocx") +
                   ScriptClosing(),
               "' VBScript Generated to automatically register built components\r\n"
               "Dim Wobbler\r\n"

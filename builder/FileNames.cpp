@@ -1,10 +1,14 @@
 #include "builder/FileNames.h"
 
+#include <filesystem>
+
 #include "platform/vb/Error.h"
 #include "platform/vb/Format.h"
+#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Files.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Temporaries.h"
 
 std::string GetFileFromPath(std::string_view path) {
     const std::string_view name = win::FileNameOf(path);
@@ -47,6 +51,25 @@ std::string GetFileDateString(vb::Date stamp) {
 
 std::size_t ByteOrderMarkLength(std::string_view text) {
     return text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+}
+
+std::vector<std::string> RemoveLeftTemporaries(const std::string& file) {
+    std::filesystem::path folder;
+    vb::ResumeNext([&] { folder = win::ToNative(file).parent_path(); });
+    if (folder.empty())
+        return {};
+    std::vector<std::filesystem::path> temporaries;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec))
+        if (win::MakerOfTemporary(entry->path().filename().string()).pid > 0)
+            temporaries.push_back(entry->path());
+    if (temporaries.empty() || win::RemoveStaleTemporaries(folder) == 0)
+        return {};
+    std::vector<std::string> removed;
+    for (const auto& temporary : temporaries)
+        if (!std::filesystem::exists(std::filesystem::symlink_status(temporary, ec)))
+            removed.push_back(win::ToWindows(temporary));
+    return removed;
 }
 
 bool SamePath(std::string_view a, std::string_view b) {

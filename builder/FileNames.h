@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/vb/Variant.h"
 #include "platform/win/Files.h"
@@ -18,6 +19,11 @@ std::string GetFileAmmendedTime(const std::string& file);
 
 // A time stamp as "DD/MM/YYYY hh:nn" in local time (this machine's separators are "/" and ":").
 std::string GetFileDateString(vb::Date stamp);
+
+// Clears the folder of a file (a Windows path) about to be opened of the temporaries that writers
+// killed before they finished left there (win::RemoveStaleTemporaries), and answers the Windows
+// paths of those it removed, for the caller to name. Nothing when the folder cannot be read.
+std::vector<std::string> RemoveLeftTemporaries(const std::string& file);
 
 // Paths of this subsystem compare without regard to case.
 bool SamePath(std::string_view a, std::string_view b);

@@ -73,7 +73,7 @@ ReferenceUpdateResult UpdateProjectReferences(const MemberCollection& members,
             const std::string oldId = GetGUID(reference);
             if (oldId.empty())
                 continue;
-            const std::string builtFile = buildPath + earlier->EXEName();
+            const std::string builtFile = CompiledFile(*earlier, buildPath);
             if (!win::FileExists(builtFile)) {
                 sources.Skipped("No built file " + builtFile + " to bring the references of " + path +
                                 " up to date");

@@ -3,7 +3,7 @@
 //
 // When a component is rebuilt it may carry a new type-library identifier while the projects that
 // reference it still name the old one. Before a project is compiled, the projects queued above it
-// are looked at: for each whose built file (the output folder followed by its EXEName) a reference of
+// are looked at: for each whose built file (CompiledFile, in the output folder) a reference of
 // the project names, the type library that file defines now is found (the interface the file's
 // reader answers, then that interface's TypeLib in the registry), and when it differs from the
 // reference's identifier the old identifier is replaced by the new one in the project file and in

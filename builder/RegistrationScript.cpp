@@ -22,8 +22,8 @@ std::string ScriptOpening() {
            vb::vbCrLf + "Set Wobbler = CreateObject(\"Kandrix.Kandrix1.1\")" + vb::vbCrLf;
 }
 
-std::string ScriptLine(const std::string& folder, const std::string& file) {
-    return "Call Wobbler.Execute(\"RegSvr32 \"\"" + ScriptString(folder + file) + "\"\"\", True, False)" +
+std::string ScriptLine(const std::string& builtFile) {
+    return "Call Wobbler.Execute(\"RegSvr32 \"\"" + ScriptString(builtFile) + "\"\"\", True, False)" +
            vb::vbCrLf;
 }
 

@@ -5,7 +5,7 @@
 //   ' VBScript Generated to automatically register built components       opening
 //   Dim Wobbler
 //   Set Wobbler = CreateObject("Kandrix.Kandrix1.1")
-//   Call Wobbler.Execute("RegSvr32 ""<folder><file>""", True, False)      one per built component
+//   Call Wobbler.Execute("RegSvr32 ""<built file>""", True, False)        one per built component
 //   Set WobbleR = nothing                                                 closing
 //   ' End of Component registration
 //
@@ -14,6 +14,6 @@
 #include <string>
 
 std::string ScriptOpening();
-// One component's line; folder and file are joined as they are (the folder ends with "\").
-std::string ScriptLine(const std::string& folder, const std::string& file);
+// One component's line, for the file its build wrote (CompiledFile).
+std::string ScriptLine(const std::string& builtFile);
 std::string ScriptClosing();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "builder/FileNames.h"
 #include "platform/vb/Error.h"
@@ -278,11 +279,11 @@ std::string InFolder(std::string folder, std::string_view name) {
 
 std::string CompiledFile(const std::string& projectPath, const std::string& outputFolder) {
     const VBProjectContents contents = ReadVBProject(projectPath);
+    if (!outputFolder.empty())
+        return CompiledFile(*contents.Member, outputFolder);
     const ResolvedNames exe = ResolveNames(contents.Member->EXEName());
     if (exe.names.empty())
         return {};
-    if (!outputFolder.empty())
-        return InFolder(outputFolder, exe.names.back());
     if (exe.rooted || exe.above > 0)
         return {};
     // The build folder itself may lie anywhere: the project names it, and the compiler writes there.
@@ -290,6 +291,13 @@ std::string CompiledFile(const std::string& projectPath, const std::string& outp
     if (!ResolveNames(folder).rooted && !win::SplitPath(projectPath).folder.empty())
         folder = InFolder(StripPath(projectPath), folder);
     return InFolder(folder, vb::Join(exe.names, "\\"));
+}
+
+std::string CompiledFile(const clsMember& member, const std::string& outputFolder) {
+    if (outputFolder.empty())
+        return CompiledFile(member.path(), outputFolder);
+    const ResolvedNames exe = ResolveNames(member.EXEName());
+    return exe.names.empty() ? std::string() : InFolder(outputFolder, exe.names.back());
 }
 
 VBPValue GetVBPValue(const std::string& file, std::string_view key) {
@@ -306,21 +314,47 @@ VBPValue GetVBPValue(const std::string& file, std::string_view key) {
     return result;
 }
 
-long SetVBPValue(const std::string& file, std::string_view key, std::string_view value, std::string* why) {
+namespace {
+
+// The text with each change whose key it has made; how many keys it had.
+std::pair<std::string, std::size_t> WithValues(std::string text, const std::vector<VBPChange>& changes) {
+    std::size_t found = 0;
+    for (const auto& change : changes) {
+        const auto place = FindKey(text, change.Key);
+        if (!place)
+            continue;
+        ++found;
+        text.replace(place->valueStart, place->valueEnd - place->valueStart, change.Value);
+    }
+    return {std::move(text), found};
+}
+
+// Reads the file, makes the changes and writes it once when its text changed; how many keys it had.
+long WriteValues(const std::string& file, const std::vector<VBPChange>& changes, std::size_t& found,
+                 std::string* why) {
     std::string text;
     if (const long error = WithReadOnlyRetry(
             file, [&] { text = win::ReadFileBytes(win::ToNative(file), kMaxProjectFileSize); }, why))
         return error;
-    const auto place = FindKey(text, key);
-    if (!place)
-        return vbpKeyNotFound;
-    std::string changed = text.substr(0, place->valueStart);
-    changed += value;
-    changed += text.substr(place->valueEnd);
+    std::string changed;
+    std::tie(changed, found) = WithValues(text, changes);
     if (changed == text)
         return 0;
     return WithReadOnlyRetry(
         file, [&] { win::WriteFileAtomic(win::ToNative(file), changed); }, why);
+}
+
+} // namespace
+
+long SetVBPValue(const std::string& file, std::string_view key, std::string_view value, std::string* why) {
+    std::size_t found = 0;
+    const long error = WriteValues(file, {{std::string(key), std::string(value)}}, found, why);
+    return error == 0 && found == 0 ? vbpKeyNotFound : error;
+}
+
+long SetVBPValues(const std::string& file, const std::vector<VBPChange>& changes, std::string* why) {
+    std::size_t found = 0;
+    return WriteValues(file, changes, found, why);
 }
 
 std::optional<std::string> RepointReference(std::string_view text, std::string_view reference,

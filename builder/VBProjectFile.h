@@ -45,6 +45,9 @@ VBProjectContents ReadVBProject(const std::string& path);
 // project (ReadVBProject). Answers "" for a file that would not lie in that folder (an ExeName32
 // that leads out of it, or names a drive or a root) or that has no name. Raises as ReadVBProject.
 std::string CompiledFile(const std::string& projectPath, const std::string& outputFolder);
+// CompiledFile for a member as ReadVBProject read it: given an output folder, from the member's
+// EXEName without reading the project file again; without one, from the project file as it stands.
+std::string CompiledFile(const clsMember& member, const std::string& outputFolder);
 
 // The source-control project named for the project file in the binding file "mssccprj.scc" of its
 // folder: the value of "SCC_Project_Name" in the section headed by the project file's name, up to
@@ -78,6 +81,17 @@ inline constexpr long vbpKeyNotFound = 35601;
 // temporary file that replaces it when complete, and every other byte of it is kept.
 long SetVBPValue(const std::string& file, std::string_view key, std::string_view value,
                  std::string* why = nullptr);
+
+// One value SetVBPValues writes.
+struct VBPChange {
+    std::string Key;
+    std::string Value;
+};
+
+// SetVBPValue for several keys in one write: the file is read once, each key it has gets its value
+// (keys it lacks are passed over) and it is written once, so that a write cut short leaves it with
+// all of the changes or none. Answers 0 or the run-time error number of a failed read or write.
+long SetVBPValues(const std::string& file, const std::vector<VBPChange>& changes, std::string* why = nullptr);
 
 // The project text with a reference pointed at another component file: within the one line that
 // holds the reference (the first "Reference" or "Object" line whose value, without double quotes,

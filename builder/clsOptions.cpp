@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "builder/Compiler.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
@@ -102,7 +103,7 @@ std::int32_t clsOptions::VersionPart(std::size_t index) const {
     const auto parts = vb::Split(m_versionComponents, ".");
     if (index >= parts.size())
         return 0;
-    return static_cast<std::int32_t>(std::clamp(LeadingNumber(parts[index]), -2147483648.0, 2147483647.0));
+    return ProjectNumber(parts[index]);
 }
 
 std::int32_t clsOptions::Major() const {

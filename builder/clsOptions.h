@@ -73,7 +73,8 @@ public:
     std::vector<RegistryTools::Unstored> SaveSettings() const;
 
     // The parts of VersionComponents: the number at the start of the first, second and third part
-    // ("1.2" is 1, 2, 0; "7" is 7, 0, 0; "a.b.c" is 0, 0, 0); missing parts give 0.
+    // ("1.2" is 1, 2, 0; "7" is 7, 0, 0; "a.b.c" is 0, 0, 0); missing parts give 0. A number that does
+    // not fit in 32 bits raises error 6, as a project's version number does (ProjectNumber).
     std::int32_t Major() const;
     std::int32_t Minor() const;
     std::int32_t Revision() const;

@@ -585,6 +585,8 @@ void frmBuilder::LoadProject(const std::string& path) {
                           moOptions->BuildPath(),      moOptions->Compatible(),
                           moOptions->GetLatest(),      moOptions->VersionComponents()};
     constexpr std::string_view kWhat = "a build project file";
+    for (const auto& removed : RemoveLeftTemporaries(path))
+        WriteLog("Removed " + removed + ", which an interrupted write left");
     const std::string text = win::ReadProjectFile(path, kWhat);
     const BuildProject project = ReadBuildProject(text, current);
     if (!project.Recognised || text.find('\0') != std::string::npos)
@@ -654,7 +656,9 @@ void frmBuilder::TellProblems(const std::string& path, std::vector<LineProblem> 
 
 void frmBuilder::FillQueueRowDetails(ui::ListItem& row) {
     const auto& member = colMembers->Item(row.SubItems(1));
-    row.SetSubItems(4, GetFileAmmendedTime(msBuildPath + member->EXEName()));
+    std::string builtFile; // none when the project file cannot be read now: "Not Found"
+    vb::ResumeNext([&] { builtFile = CompiledFile(*member, msBuildPath); });
+    row.SetSubItems(4, GetFileAmmendedTime(builtFile));
     row.SetSubItems(3, member->BinaryCompat() ? "Compatible" : "NOT Compatible!");
 }
 

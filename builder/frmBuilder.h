@@ -289,7 +289,9 @@ public:
     // Compiles one project of the open build project into folder ("" = the current output folder);
     // msLogFile names its build log afterwards. True when the build succeeded.
     bool MakeProject(const std::string& path, const std::string& folder);
-    bool CheckLogFile(const std::string& logFile, const std::string& path);
+    // Whether the build log reports that the compile of the project into folder ("" = the current
+    // output folder) succeeded: only result lines naming its built file (CompiledFile) count.
+    bool CheckLogFile(const std::string& logFile, const std::string& path, const std::string& folder = "");
     // The start-up's search for the VB program: the registered command, else a file dialog.
     void SearchVBPath();
     // Brings the project's references up to date (ReferenceUpdate.h); answers which file could not be

@@ -212,6 +212,21 @@ void PutBackLeftDebugSettings(const std::string& path, const std::function<void(
     ForgetDebugSettings(path);
 }
 
+// Whether two Windows paths name one file of this machine: a result line names the built file as the
+// compiler found it (a full path), the build project may name the output folder relative to here.
+bool SameFile(std::string_view named, const std::string& file) {
+    if (SamePath(named, file))
+        return true;
+    bool same = false;
+    vb::ResumeNext([&] {
+        std::error_code namedError, fileError;
+        const auto a = std::filesystem::weakly_canonical(win::ToNative(named), namedError);
+        const auto b = std::filesystem::weakly_canonical(win::ToNative(file), fileError);
+        same = !namedError && !fileError && a == b;
+    });
+    return same;
+}
+
 // A failed compile's log lines as the question about going on shows them, after a blank line; each
 // line cut to a message's length, and no more than kReasonLines of them.
 constexpr std::size_t kReasonLines = 20;
@@ -255,7 +270,16 @@ struct BuildRun {
 
     enum class Row { Next, Stop, Abort };
     Row BuildRow(int position);
+    // False, refusing the row, when a number of the version the options ask for does not fit; the
+    // row is refused before anything is written.
+    bool RequestedVersionFits();
+    // Before the row's first change: clears what killed writers left beside the project file, and
+    // asks for the compatibility change (Pending) unless the row is refused.
+    void PrepareChanges(const std::string& path);
     void SetRequestedVersion(const std::string& path);
+    // Writes the changes asked of the project file (compatibility, version) in one write, so that a
+    // run cut short leaves the file with all of them or none; the row is refused when it fails.
+    void WriteChanges(const std::string& path);
     // A change that the build project asks of the project file; when it cannot be written, the row
     // is refused. False then.
     bool Change(const std::string& path, std::string_view key, std::string_view value);
@@ -272,7 +296,8 @@ struct BuildRun {
     std::optional<ui::MousePointerScope> Hourglass;
     std::optional<KeptDebugSettings> Debug;
     std::shared_ptr<clsMember> Member;
-    bool Refused{false}; // the row's project file could not be prepared: it is not compiled
+    std::vector<VBPChange> Pending; // the row's changes that WriteChanges writes
+    bool Refused{false};            // the row's project file could not be prepared: it is not compiled
     bool NotCompatible{false};
     bool NothingToBuild{false};
     long Built{0};
@@ -286,6 +311,14 @@ bool BuildRun::Change(const std::string& path, std::string_view key, std::string
         return true;
     Refuse(std::string(key) + " could not be written to " + path + ": " + why);
     return false;
+}
+
+void BuildRun::WriteChanges(const std::string& path) {
+    std::vector<VBPChange> changes;
+    changes.swap(Pending);
+    std::string why;
+    if (!changes.empty() && SetVBPValues(path, changes, &why) != 0)
+        Refuse(changes.front().Key + " could not be written to " + path + ": " + why);
 }
 
 void BuildRun::Refuse(const std::string& reason) {
@@ -332,12 +365,38 @@ void BuildRun::FailCheckedRows(const std::string& reason) {
     }
 }
 
-// Gives the project the version the options ask for, unless that is older than its own and the user
-// keeps the project's. A version number of the project that does not fit refuses the row.
+void BuildRun::PrepareChanges(const std::string& path) {
+    for (const auto& removed : RemoveLeftTemporaries(path))
+        Window.WriteLog("Removed " + removed + ", which an interrupted write left");
+    if (Refused || !RequestedVersionFits() || Window.moOptions->Compatible())
+        return;
+    Window.WriteLog("Breaking compatability on " + path);
+    Pending.push_back({"CompatibleMode", "\"0\""});
+}
+
+bool BuildRun::RequestedVersionFits() {
+    const auto& options = *Window.moOptions;
+    try {
+        (void)ProjectVersion{options.Major(), options.Minor(), options.Revision()};
+        return true;
+    } catch (const vb::Error&) {
+        const std::string& buildProject = Window.CurrentProjectFile();
+        Refuse("the version number version=" + options.VersionComponents() + " of " +
+               (buildProject.empty() ? std::string("the build project") : buildProject) + " does not fit");
+        return false;
+    }
+}
+
+// Asks for the version the options ask for (Pending), unless that is older than the project's own and
+// the user keeps the project's. A version number of the build project or of the project that does
+// not fit refuses the row.
 void BuildRun::SetRequestedVersion(const std::string& path) {
     const auto& options = *Window.moOptions;
     if (options.VersionComponents().empty())
         return;
+    if (!RequestedVersionFits())
+        return;
+    const ProjectVersion requested{options.Major(), options.Minor(), options.Revision()};
     ProjectVersion current;
     for (const auto& [key, part] :
          {std::pair{"MajorVer", &current.Major}, std::pair{"MinorVer", &current.Minor},
@@ -350,16 +409,15 @@ void BuildRun::SetRequestedVersion(const std::string& path) {
             return;
         }
     }
-    const ProjectVersion requested{options.Major(), options.Minor(), options.Revision()};
     if (IsOlderVersion(requested, current) &&
         ui::MsgBox("The new build number requested, is older than the existing version number "
                    "for this component." +
                        vb::vbCrLf + "Do you wish to change it's version to your new value?",
                    ui::vbYesNo + ui::vbQuestion) != ui::vbYes)
         return;
-    if (Change(path, "MajorVer", std::to_string(requested.Major)) &&
-        Change(path, "MinorVer", std::to_string(requested.Minor)))
-        Change(path, "RevisionVer", std::to_string(requested.Revision));
+    Pending.push_back({"MajorVer", std::to_string(requested.Major)});
+    Pending.push_back({"MinorVer", std::to_string(requested.Minor)});
+    Pending.push_back({"RevisionVer", std::to_string(requested.Revision)});
 }
 
 BuildRun::Row BuildRun::BuildRow(int position) {
@@ -369,6 +427,7 @@ BuildRun::Row BuildRun::BuildRow(int position) {
         return Row::Next;
     const std::string path = row.SubItems(1);
     Refused = false;
+    Pending.clear();
     bool built = false;
     bool cancelled = false;
     std::string reason; // what the compile added to the log box
@@ -403,10 +462,8 @@ BuildRun::Row BuildRun::BuildRow(int position) {
              }},
             {1050,
              [&] {
-                 if (!Member || Refused || w.moOptions->Compatible())
-                     return;
-                 w.WriteLog("Breaking compatability on " + path);
-                 Change(path, "CompatibleMode", "\"0\"");
+                 if (Member)
+                     PrepareChanges(path);
              }},
             {1060,
              [&] {
@@ -426,6 +483,8 @@ BuildRun::Row BuildRun::BuildRow(int position) {
              [&] {
                  if (Member && !Refused)
                      SetRequestedVersion(path);
+                 if (Member && !Refused)
+                     WriteChanges(path);
              }},
             {1090,
              [&] {
@@ -454,7 +513,7 @@ BuildRun::Row BuildRun::BuildRow(int position) {
                      return;
                  }
                  row.SetSmallIcon("buildok");
-                 w.msScript += ScriptLine(w.msBuildPath, Member->EXEName());
+                 w.msScript += ScriptLine(CompiledFile(*Member, w.msBuildPath));
              }},
             {1130,
              [&] {
@@ -644,16 +703,26 @@ bool frmBuilder::MakeProject(const std::string& path, const std::string& folder)
             BusyScope busy(*this);
             ShellAndWait(CompileArguments(msVBPath, path, log, outputFolder));
         }
-        return CheckLogFile(msLogFile, path);
+        return CheckLogFile(msLogFile, path, outputFolder);
     } catch (const vb::Error& error) {
         msBuildFailure = error.Description();
         return false;
     }
 }
 
-bool frmBuilder::CheckLogFile(const std::string& logFile, const std::string& path) {
+bool frmBuilder::CheckLogFile(const std::string& logFile, const std::string& path,
+                              const std::string& folder) {
     bool answer = false;
     std::string text;
+    // Only a result line that names the file this compile writes is its verdict: a line of another
+    // compile (of another project, into another folder) says nothing about this one. A project whose
+    // built file cannot be named (CompiledFile answers "") is judged by every result line.
+    std::string builtFile;
+    vb::ResumeNext([&] { builtFile = CompiledFile(path, folder.empty() ? msBuildPath : folder); });
+    // The compiler names the project file instead when it fails before it knows what it builds.
+    const NamesBuiltFile ours = builtFile.empty() ? NamesBuiltFile() : [&](std::string_view named) {
+        return SameFile(named, builtFile) || SameFile(named, path);
+    };
     ErrorReport::RunSteps(": frmBuilder.CheckLogFile",
                           {
                               {10,
@@ -665,11 +734,11 @@ bool frmBuilder::CheckLogFile(const std::string& logFile, const std::string& pat
                                }},
                               {20,
                                [&] {
-                                   if (!LogReportsBuild(text)) {
+                                   if (!LogReportsBuild(text, ours)) {
                                        msBuildFailure = "the build log reports no build";
                                        return false;
                                    }
-                                   answer = LogReportsSuccess(text);
+                                   answer = LogReportsSuccess(text, ours);
                                    msBuildFailure = answer ? "" : FailureReason(text);
                                    if (!answer)
                                        txtLogFile.SetText(txtLogFile.Text() + FailedLogBlock(path, text));
@@ -749,7 +818,7 @@ void frmBuilder::BuildNow(const std::string& folder) {
         Message("Errors during the build process");
         return;
     }
-    msScript += ScriptLine(folder.empty() ? msBuildPath : outputFolder, member->EXEName());
+    msScript += ScriptLine(CompiledFile(*member, folder.empty() ? msBuildPath : outputFolder));
     msScript += ScriptClosing();
     mnuFileGenScript.SetEnabled(true);
     Message("Built " + member->EXEName() + " successfully.");

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "builder/TestWindow.h"
 #include "builder/VBProjectFile.h"
 #include "builder/frmBuilder.h"
@@ -13,6 +16,7 @@
 #include "platform/ui/TestUser.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Process.h"
+#include "platform/win/Temporaries.h"
 #include "platform/win/TestPermissions.h"
 #include "platform/win/Timers.h"
 #include "shared/ErrorReport.h"
@@ -440,6 +444,120 @@ TEST_F(BuildRunTest, AVersionNumberThatDoesNotFitFailsItsRowAndTheQueueGoesOn) {
     EXPECT_TRUE(win::FileExists("C:\\Work\\vb6\\bin\\DemoApp.exe"));
     const auto lines = LogLines(window);
     EXPECT_EQ(lines[lines.size() - 2], "Build was Unsuccesfull. Reason : " + reason);
+}
+
+// A version that the build project asks for and that does not fit in 32 bits fails each row that it
+// would change, naming the build project and the number; no project file is written, not even the
+// compatibility the run also asks for, and the run goes on.
+TEST_F(BuildRunTest, ARequestedVersionThatDoesNotFitFailsTheRowsAndWritesNothing) {
+    for (const char* version : {"99999999999.0.0", "2147483648.0.0", "1.2147483648.0"}) {
+        const std::string lib = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+        const std::string original = ReadFile(lib);
+        ui::TestUser user;
+        auto& window = Open();
+        window.mnuFileSave.SetTag("Demo.bpf"); // as opening it from the File menu names it
+        window.moOptions->SetStopProcessing(false);
+        window.moOptions->SetCompatible(false);
+        window.moOptions->SetVersionComponents(version);
+        window.lvwQueue.GetListItems().Item(1).SetChecked(false);
+        window.lvwQueue.GetListItems().Item(2).SetChecked(false);
+        user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+        user.ExpectMessage("Errors during the build process");
+        window.mnuFileBuild_Click();
+        user.Verify();
+        EXPECT_EQ(Icons(window).back(), "builderror") << version;
+        EXPECT_EQ(window.mBuildFailures[kLib],
+                  std::string("the version number version=") + version + " of Demo.bpf does not fit");
+        EXPECT_EQ(ReadFile(lib), original) << version;
+        window.Unload();
+    }
+}
+
+// The changes a run asks of a project file (compatibility, version) are written together: when one
+// of them refuses the row, none is written.
+TEST_F(BuildRunTest, TheChangesOfARowAreWrittenTogetherOrNotAtAll) {
+    const std::string lib = "C:\\Work\\vb6\\DemoLib\\DemoLib.vbp";
+    SetVBPValue(lib, "RevisionVer", "99999999999");
+    const std::string broken = ReadFile(lib);
+    ui::TestUser user;
+    auto& window = Open();
+    window.moOptions->SetStopProcessing(false);
+    window.moOptions->SetCompatible(false);
+    window.moOptions->SetVersionComponents("9.0.0");
+    window.lvwQueue.GetListItems().Item(1).SetChecked(false);
+    window.lvwQueue.GetListItems().Item(2).SetChecked(false);
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+    user.ExpectMessage("Errors during the build process");
+    window.mnuFileBuild_Click();
+    user.Verify();
+    EXPECT_EQ(ReadFile(lib), broken) << "compatibility is not written without the version";
+
+    // Both written: in one write.
+    SetVBPValue(lib, "RevisionVer", "0");
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+    user.ExpectMessage("Built 1 components.");
+    window.mnuFileBuild_Click();
+    user.Verify();
+    EXPECT_EQ(GetVBPValue(lib, "CompatibleMode").Value, "\"0\"");
+    EXPECT_EQ(GetVBPValue(lib, "MajorVer").Value, "9");
+    EXPECT_EQ(GetVBPValue(lib, "RevisionVer").Value, "0");
+}
+
+// What a killed writer left beside a build project or a project file is removed by the next open of
+// the build project or the next build of the project, and the event log names it.
+TEST_F(BuildRunTest, TheNextRunRemovesAndNamesWhatAKilledWriterLeft) {
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string tail =
+        ".being-written-by-pid" + std::to_string(gone) + "-on-" + win::ThisHost() + "-0.tmp";
+    const std::string bpf = "C:\\Work\\builder\\.Demo.bpf" + tail;
+    const std::string vbp = "C:\\Work\\vb6\\DemoLib\\.DemoLib.vbp" + tail;
+    WriteFile(bpf, "queue=");
+    ui::TestUser user;
+    auto& window = Open();
+    EXPECT_FALSE(win::FileExists(bpf));
+    auto lines = LogLines(window);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Removed " + bpf + ", which an interrupted write left"),
+              lines.end());
+
+    WriteFile(vbp, "Type=OleDll");
+    window.lvwQueue.GetListItems().Item(1).SetChecked(false);
+    window.lvwQueue.GetListItems().Item(2).SetChecked(false);
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+    user.ExpectMessage("Built 1 components.");
+    window.mnuFileBuild_Click();
+    user.Verify();
+    EXPECT_FALSE(win::FileExists(vbp));
+    lines = LogLines(window);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Removed " + vbp + ", which an interrupted write left"),
+              lines.end());
+}
+
+// A compiler that fails without a log of its own, while a log names another project's built file
+// (what a killed build manager's compiler wrote): that line is no verdict, and the row fails.
+TEST_F(BuildRunTest, AResultLineOfAnotherBuiltFileIsNoVerdict) {
+    const auto program = machine.DriveC() / "VB" / "vb6ide.exe";
+    std::filesystem::remove(program);
+    WriteFile("C:\\VB\\vb6ide.exe", "#!/bin/sh\nprintf \"Build of 'C:\\\\Work\\\\vb6\\\\bin\\\\DemoLib.dll' "
+                                    "succeeded.\\r\\n\" > '" +
+                                        (machine.DriveC() / "Tools" / "VBResult.log").string() +
+                                        "'\nexit 1\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    ui::TestUser user;
+    auto& window = Open();
+    window.moOptions->SetStopProcessing(false);
+    window.lvwQueue.GetListItems().Item(1).SetChecked(false);
+    window.lvwQueue.GetListItems().Item(3).SetChecked(false);
+    user.ExpectMessage(kCompatWarning).Answer(ui::vbYes);
+    user.ExpectMessage("Errors during the build process");
+    window.mnuFileBuild_Click();
+    user.Verify();
+    EXPECT_EQ(Icons(window)[1], "builderror");
+    EXPECT_EQ(window.mBuildFailures[kApp], "the build log reports no build");
 }
 
 // A change that the build project asks of a project file that cannot be written fails that row,

@@ -1,8 +1,10 @@
 #include "platform/win/Process.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,11 +186,57 @@ std::filesystem::path FindProgram(std::string_view program) {
     throw vb::Error(vb::err::FileNotFound);
 }
 
+namespace {
+
+// posix_spawn for a child that the kernel kills when its parent thread ends (PR_SET_PDEATHSIG). The
+// child does nothing between fork and exec but what is safe there; a failed exec is reported back
+// through a pipe that the exec closes. Answers 0 or the error number, as posix_spawn does.
+int SpawnEndingWithThisProcess(pid_t* pid, const char* program, char* const argv[]) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return errno;
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        int failure = ESRCH; // the parent ended before the child was tied to it
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+            failure = errno;
+        else if (::getppid() == parent) {
+            ::execve(program, argv, environ);
+            failure = errno;
+        }
+        [[maybe_unused]] const auto written = ::write(report[1], &failure, sizeof failure);
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    ::close(report[1]);
+    if (child < 0) {
+        ::close(report[0]);
+        return forkError;
+    }
+    int failure = 0;
+    ssize_t got = 0;
+    do
+        got = ::read(report[0], &failure, sizeof failure);
+    while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof failure)) {
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return failure;
+    }
+    *pid = child;
+    return 0;
+}
+
+} // namespace
+
 long Shell(std::string_view commandLine, int) {
     return Spawn(CommandLineToArgv(commandLine));
 }
 
-long Spawn(std::vector<std::string> args) {
+long Spawn(std::vector<std::string> args, ChildLifetime lifetime) {
     if (args.empty())
         throw vb::Error(vb::err::InvalidProcedureCall);
     auto program = FindProgram(args.front());
@@ -198,7 +246,9 @@ long Spawn(std::vector<std::string> args) {
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int rc = lifetime == ChildLifetime::EndsWithThisProcess
+                       ? SpawnEndingWithThisProcess(&pid, program.c_str(), argv.data())
+                       : ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc == ENOENT)
         throw vb::Error(vb::err::FileNotFound);
     if (rc != 0)

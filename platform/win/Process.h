@@ -41,9 +41,14 @@ std::filesystem::path FindProgram(std::string_view program);
 // VB's Shell: starts the command line and answers the process id. windowStyle is accepted and not
 // modelled (there are no windows). Errors: 53 file not found, 5 when the file cannot be run.
 long Shell(std::string_view commandLine, int windowStyle = vbMinimizedFocus);
+// Whether a started program lives on when this process ends. EndsWithThisProcess: the program is
+// killed when the thread that started it ends (or the process does), and is not started when this
+// process is ending already; for a helper whose results are read by this process alone.
+enum class ChildLifetime { Independent, EndsWithThisProcess };
+
 // Starts a program with the arguments given as they are (the first is the program, found as Shell
 // finds it), without splitting or quoting anything; answers the process id. Errors as Shell's.
-long Spawn(std::vector<std::string> args);
+long Spawn(std::vector<std::string> args, ChildLifetime lifetime = ChildLifetime::Independent);
 
 HANDLE OpenProcess(std::uint32_t access, bool inheritHandle, long processId);
 // Answers false for an unknown handle; the code is STILL_ACTIVE while the process runs.
