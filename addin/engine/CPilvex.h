@@ -26,8 +26,10 @@
 //   Prefixes        the control-prefix table (pfx.dat beside the add-in, LoadPrefixes/SavePrefixes);
 //                   the get creates an empty table when there is none, the set shares the given one.
 //
-// Run-time values never saved: HeaderText, FooterText (the current template), Cancel (set by the
-// progress window's Cancel, polled by long operations), BatchMode, TimerID.
+// Run-time values never saved: HeaderText, FooterText (the current template), TemplateFault (why a
+// file of the current template could not be read, "" when both were; ApplyTemplate sets all three,
+// Templates.h), Cancel (set by the progress window's Cancel, polled by long operations), BatchMode,
+// TimerID.
 //
 // Single-threaded, like the rest of the add-in.
 #include "addin/engine/CPilvexOptions.h"
@@ -173,6 +175,8 @@ public:
     void SetFooterText(std::string value) { msFooterText = std::move(value); }
     const std::string& HeaderText() const { return msHeaderText; }
     void SetHeaderText(std::string value) { msHeaderText = std::move(value); }
+    const std::string& TemplateFault() const { return msTemplateFault; }
+    void SetTemplateFault(std::string value) { msTemplateFault = std::move(value); }
 
     // ---- Settings ----
     // Reads every option (errors ignored per value), then the prefix table.
@@ -221,6 +225,7 @@ private:
     long mlTimerID{0};
     std::string msFooterText;
     std::string msHeaderText;
+    std::string msTemplateFault;
 
 public:
     // ---- Source editing ----

@@ -13,10 +13,21 @@ class clsTemplate;
 // Reads FileBase & Ext into Template: the text becomes its Header when Ext is ".hdr", else its
 // Footer; block lines fill Name, BlockLine2 and BlockLine3 only while those are empty. A missing file
 // gives an empty text and True; an empty file, one that ends inside its block or one that cannot be
-// read gives an empty text and False (block lines read before that stay). Never reports.
-bool ReadTemplateFile(const std::string& FileBase, const std::string& Ext, clsTemplate& Template);
+// read gives an empty text and False (block lines read before that stay). Never reports: a file that
+// is there but cannot be read (no rights, not a regular file, larger than 64 MiB) puts why, naming
+// the file, into Unreadable when given.
+bool ReadTemplateFile(const std::string& FileBase, const std::string& Ext, clsTemplate& Template,
+                      std::string* Unreadable = nullptr);
 
 // Makes the template Name (the engine's DefaultTemplate when Name is blank) the current one: reads
 // its files from goEngine's TemplatePath into goEngine's HeaderText and FooterText. A missing file
-// leaves its text empty. Unexpected errors show the standard error report.
+// leaves its text empty (a template may be a header alone). A file that is there but cannot be read
+// leaves its text empty too, and goEngine's TemplateFault then says which file and why ("" once
+// both were read). Unexpected errors show the standard error report.
 void ApplyTemplate(const std::string& Name);
+
+// Whether the engine's current template may be inserted: True unless a file of it could not be read.
+// Then the template Name (the default when blank) is applied again, as its file may have been mended
+// since; when that still leaves a fault, the user is told the fault and that nothing was changed, and
+// the answer is False. Every command that inserts a template asks this before it changes anything.
+bool TemplateReadable(const std::string& Name = {});

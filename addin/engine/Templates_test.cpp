@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -210,6 +214,61 @@ TEST_F(TemplateTest, ApplyTemplateLoadsHeaderAndFooter) {
     engine.SetDefaultTemplate("");
     ApplyTemplate("");
     EXPECT_EQ(engine.HeaderText(), "") << "no default template: nothing to read";
+}
+
+// A file of the template that is there but cannot be read leaves its text empty and makes the
+// engine's TemplateFault name the file and the reason; a missing footer is no fault.
+TEST_F(TemplateTest, AFileThatIsThereButCannotBeReadIsAFaultOfTheTemplate) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* What;
+        const char* Ext;                           // the file made unreadable
+        std::function<void(const fs::path&)> Make; // makes it so
+        std::string Fault;                         // "" for none
+    };
+    const Case cases[] = {
+        {"a FIFO footer", ".ftr", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+         "The template Std cannot be read: 'C:\\Pilvex\\Templates\\Std.ftr' is not a regular file"},
+        {"a header over the size limit", ".hdr",
+         [](const fs::path& f) {
+             Write(f, "x");
+             fs::resize_file(f, 64 * 1024 * 1024 + 1);
+         },
+         "The template Std cannot be read: 'C:\\Pilvex\\Templates\\Std.hdr' is larger than 64 MiB"},
+        {"a header its user may not read", ".hdr",
+         [](const fs::path& f) {
+             Write(f, "x");
+             fs::permissions(f, fs::perms::none);
+         },
+         "The template Std cannot be read: Path/File access error: 'C:\\Pilvex\\Templates\\Std.hdr': "
+         "Permission denied"},
+        {"a missing footer (a header alone)", ".ftr", [](const fs::path&) {}, ""},
+    };
+    CPilvex& engine = EnsureEngine();
+    engine.SetDefaultTemplate("Std");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (std::string(c.What).find("may not read") != std::string::npos && ::geteuid() == 0)
+            continue; // rights do not bind the superuser
+        File("Std.hdr", "On Error GoTo %ProcName%_ErrorHandler\r\n");
+        fs::remove(Folder() / "Std.ftr");
+        fs::remove(Folder() / (std::string("Std") + c.Ext));
+        c.Make(Folder() / (std::string("Std") + c.Ext));
+        engine.SetTemplateFault("stale");
+        ApplyTemplate("");
+        EXPECT_EQ(engine.TemplateFault(), c.Fault);
+        EXPECT_EQ(engine.HeaderText(), std::string(c.Ext) == ".hdr" && !c.Fault.empty()
+                                           ? ""
+                                           : "On Error GoTo %ProcName%_ErrorHandler");
+        EXPECT_EQ(engine.FooterText(), "");
+
+        clsTemplate Template;
+        std::string unreadable = "untouched";
+        EXPECT_EQ(ReadTemplateFile("C:\\Pilvex\\Templates\\Std", c.Ext, Template, &unreadable),
+                  c.Fault.empty());
+        EXPECT_EQ(unreadable, c.Fault.empty() ? "untouched" : c.Fault.substr(c.Fault.find(": ") + 2));
+        fs::remove(Folder() / (std::string("Std") + c.Ext));
+    }
 }
 
 } // namespace

@@ -2,16 +2,17 @@
 // selection, the procedure at the cursor or every component of every open project; line numbers in
 // and out; the comment block.
 //
-// Each follows one pattern: guard (a template chosen where one is needed, the component writable),
-// show the progress window and set it busy, clear the engine's Cancel, run the engine, read Cancel
-// after each engine step, put the outcome into the window's heading and set it finished. The window is
-// set finished on every way out, an error report's Abort included, so that its OK button and the
-// toolbar never stay disabled. The engine is handed the component's own project, which in a project
-// group need not be the active one.
+// Each follows one pattern: guard (a template chosen, and its files readable, where one is needed; the
+// component writable), show the progress window and set it busy, clear the engine's Cancel, run the
+// engine, read Cancel after each engine step, put the outcome into the window's heading and set it
+// finished. The window is set finished on every way out, an error report's Abort included, so that its
+// OK button and the toolbar never stay disabled. The engine is handed the component's own project,
+// which in a project group need not be the active one.
 #include "addin/ide/Connect.h"
 
 #include "addin/engine/AddInGlobals.h"
 #include "addin/engine/CPilvex.h"
+#include "addin/engine/Templates.h"
 #include "addin/engine/clsMessages.h"
 #include "addin/ide/AddIn.h"
 #include "addin/options/frmInsertOptions.h"
@@ -95,7 +96,7 @@ struct Connect::ComponentCommand {
 void Connect::RunComponentCommand(const ComponentCommand& command) {
     using Kind = ComponentCommand::Kind;
     using Order = ComponentCommand::Order;
-    if (command.needsTemplate && !TemplateChosen())
+    if (command.needsTemplate && (!TemplateChosen() || !TemplateReadable()))
         return;
 
     std::shared_ptr<vbide::VBComponent> component;
@@ -294,7 +295,7 @@ void Connect::hWndCodeUnNumber_Click(const ControlRef&, bool&, bool&) {
 // ---- The procedure at the cursor ----
 
 void Connect::RunProcedureCommand(bool inserting, std::string_view source) {
-    if (!TemplateChosen())
+    if (!TemplateChosen() || (inserting && !TemplateReadable()))
         return;
     std::shared_ptr<vbide::VBComponent> component;
     ErrorReport::RunSteps(
@@ -389,6 +390,8 @@ void Connect::hWndProjectInsert_Click(const ControlRef&, bool&, bool&) {
                                 }}});
         return;
     }
+    if (!TemplateReadable())
+        return;
     ErrorReport::RunSteps(
         ": Connect.hWndProjectInsert_Click",
         {

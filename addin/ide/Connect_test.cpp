@@ -516,6 +516,55 @@ TEST_F(ConnectTest, AProjectWideRunPassesOverAComponentWithoutProcedures) {
     Disconnect(*connection);
 }
 
+TEST_F(ConnectTest, ATemplateFileThatCannotBeReadStopsTheInsertionsBeforeAnythingChanges) {
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(TAMSIK_ADDIN_EXAMPLES) / "vb6", machine.DriveC() / "Projects",
+             fs::copy_options::recursive);
+    const fs::path templates = machine.DriveC() / "Pilvex" / "Templates";
+    fs::copy(fs::path(TAMSIK_ADDIN_EXAMPLES) / "templates", templates,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string footer = engine_test::Read(templates / "Plain.ftr");
+    fs::remove(templates / "Plain.ftr");
+    ASSERT_EQ(::mkfifo((templates / "Plain.ftr").c_str(), 0644), 0);
+    RegistryTools::subSetRegistryValue(kOptions, "Default Template", "Plain");
+    RegistryTools::subSetRegistryValue(CPilvex::SettingsKey, "DisableSplash", "True");
+    vbe->VBProjects()->AddFromFile("C:\\Projects\\Demo.vbg");
+    auto connection = std::make_shared<::Connect>();
+    Connect(*connection); // applies the default template, whose footer cannot be read
+    const auto app = vbe->VBProjects()->Item("DemoApp");
+    const auto lib = vbe->VBProjects()->Item("DemoLib");
+    const std::string util = Code(*app, "modUtil");
+    const std::string order = Code(*lib, "COrder");
+    vbe->SetSelectedVBComponent(app->VBComponents()->Item("modUtil"));
+
+    using Handler = void (::Connect::*)(const ::Connect::ControlRef&, bool&, bool&);
+    for (const Handler handler : {&::Connect::hWndProjectInsert_Click, &::Connect::hWndModuleInsert_Click}) {
+        ui::TestUser user;
+        user.ExpectMessage("The template Plain cannot be read: 'C:\\Pilvex\\Templates\\Plain.ftr' is not a "
+                           "regular file\r\n\r\nNothing was changed.")
+            .WithStyle(48);
+        bool handled = false;
+        bool cancelDefault = false;
+        ((*connection).*handler)(nullptr, handled, cancelDefault);
+        EXPECT_EQ(Code(*app, "modUtil"), util);
+        EXPECT_EQ(Code(*lib, "COrder"), order);
+    }
+
+    // Once the file is mended the same command goes on, without a new Apply.
+    fs::remove(templates / "Plain.ftr");
+    engine_test::Write(templates / "Plain.ftr", footer);
+    {
+        ui::TestUser user;
+        bool handled = false;
+        bool cancelDefault = false;
+        connection->hWndModuleInsert_Click(nullptr, handled, cancelDefault);
+    }
+    EXPECT_EQ(goMessages->MessageText(), "Pilvex Error trapping added to module.");
+    EXPECT_NE(Code(*app, "modUtil").find("SplitFields_ErrorHandler:"), std::string::npos)
+        << "the label is there";
+    Disconnect(*connection);
+}
+
 // ---- The property copier and control templates ----
 
 // A form with a source button, three target buttons, a label and a text box, open in its designer as

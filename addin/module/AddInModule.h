@@ -55,8 +55,10 @@ extern std::string gsDefaultTemplate;
 //     exactly as the engine's DefaultTemplate gets image "default", is selected and becomes
 //     gsDefaultTemplate
 //   "CommentHeader@"  "Comment Header"  (image "header"), only on the form named "frmOptions"
-// The tree is emptied first; templates come in the folder listing's order. The images are looked up
-// in the image list the form attached to the tree. Errors show the standard error report.
+// The tree is emptied first; templates come in the folder listing's order. A header file named as the
+// tree's own keys ("root.hdr", and "CommentHeader@.hdr" on the options dialog) is not listed, and a
+// message names it. The images are looked up in the image list the form attached to the tree.
+// Errors show the standard error report.
 void PopulateTree(ui::TreeView& Tree);
 
 // Adds the 25 event-procedure suffixes ("_Activate", "_Click" ... "_Unload") to the list, after what
@@ -68,8 +70,9 @@ void BuildEventList(ui::ComboBox& List);
 // check refuses are skipped silently. The progress window shows the run and is left finished.
 // BatchMode and IgnoreExisting are as before on every way out. A cancel through the progress window
 // stops after the component being updated ("Operation was cancelled by user."). Errors show the
-// standard error report per component: Ignore goes on with the next one, Abort stops. Answers False
-// after Abort.
+// standard error report per component: Ignore goes on with the next one, Abort stops. A default
+// template whose file cannot be read changes nothing (TemplateReadable, Templates.h: the user is
+// told) and the window says "No template was updated.". Answers False after Abort or such a refusal.
 bool UpdateProjectTemplates();
 
 } // namespace AddIn

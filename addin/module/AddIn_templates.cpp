@@ -9,7 +9,9 @@
 #include "addin/engine/clsMessages.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Lists.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/TreeView.h"
+#include "platform/vb/App.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/ResumeNext.h"
 #include "platform/vbide/VBComponent.h"
@@ -73,6 +75,21 @@ bool UpdateComponent(vbide::VBComponent& component) {
     return !goEngine->Cancel();
 }
 
+// Whether the tree sits on the options dialog, which adds the comment header's node.
+bool OnOptionsDialog(const ui::TreeView& Tree) {
+    const ui::Form* form = Tree.Parent() ? Tree.Parent()->ParentForm() : nullptr;
+    return form && form->Name() == "frmOptions";
+}
+
+// Tells the user that the template file is not listed because its name is one of the tree's own keys.
+void TellPassedOver(const std::string& file) {
+    ui::MsgBox(
+        "The template file '" + file +
+            "' is not listed: its name is kept for a node of the template tree itself. Rename the file "
+            "to use it.",
+        ui::vbOKOnly | ui::vbExclamation, vb::App().Title());
+}
+
 } // namespace
 
 void PopulateTree(ui::TreeView& Tree) {
@@ -86,8 +103,14 @@ void PopulateTree(ui::TreeView& Tree) {
              [&] {
                  auto& engine = EnsureEngine();
                  auto& nodes = Tree.GetNodes();
+                 // A template named as the root or the comment header would take that node's key.
+                 const bool commentHeader = OnOptionsDialog(Tree);
                  for (const std::string& file : TamsikCommon::Files(engine.TemplatePath(), "*.hdr")) {
                      const std::string name = file.substr(0, file.size() - 4);
+                     if (name == kRootKey || (commentHeader && name == kCommentHeaderKey)) {
+                         TellPassedOver(engine.TemplatePath() + file);
+                         continue;
+                     }
                      auto& node = nodes.Add(kRootKey, ui::tvwChild, name, name, "template");
                      if (name != engine.DefaultTemplate())
                          continue;
@@ -98,8 +121,7 @@ void PopulateTree(ui::TreeView& Tree) {
              }},
             {50,
              [&] {
-                 const ui::Form* form = Tree.Parent() ? Tree.Parent()->ParentForm() : nullptr;
-                 if (form && form->Name() == "frmOptions")
+                 if (OnOptionsDialog(Tree))
                      Tree.GetNodes().Add({}, {}, kCommentHeaderKey, "Comment Header", "header");
              }},
             {60, [&] { Tree.GetNodes().Item(kRootKey).SetExpanded(true); }},
@@ -133,7 +155,14 @@ bool UpdateProjectTemplates() {
                          messages.Show(true);
                          messages.SetButtonState(0);
                      }},
-                    {20, [&] { ApplyTemplate(""); }},
+                    {20,
+                     [&] {
+                         ApplyTemplate("");
+                         if (TemplateReadable())
+                             return true;
+                         goMessages->SetMessageText("No template was updated.");
+                         return false;
+                     }},
                     {30,
                      [&] {
                          if (!goVBE)

@@ -7,6 +7,7 @@
 #include "addin/module/AddInModule.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Lists.h"
+#include "platform/ui/TestUser.h"
 #include "platform/ui/TreeView.h"
 #include "platform/vbide/CodeModule.h"
 #include "platform/vbide/VBE.h"
@@ -14,6 +15,9 @@
 #include "platform/win/Timers.h"
 
 #include <algorithm>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,6 +83,39 @@ TEST_F(TemplatesTest, TheTreeListsTheTemplatesAndMarksOnlyAnExactlyNamedDefault)
         const ui::Node* selected = form.tvwTemplates.SelectedItem();
         EXPECT_EQ(selected ? selected->Key() : "", c.marked ? "Resume" : "") << c.defaultTemplate;
         EXPECT_EQ(AddIn::gsDefaultTemplate, c.marked ? "Resume" : "") << c.defaultTemplate;
+        form.Unload();
+    }
+}
+
+// A header file named as one of the tree's own keys would take that node's place: it is passed over,
+// and a message names it.
+TEST_F(TemplatesTest, ATemplateNamedAsANodeOfTheTreeItselfIsPassedOverWithAMessage) {
+    for (const char* name : {"root", "CommentHeader@"})
+        engine_test::Write(AddInFolder() / "Templates" / (std::string(name) + ".hdr"), "x\r\n");
+    struct Case {
+        const char* form;
+        std::vector<std::string> passedOver;
+    };
+    for (const Case& c : {Case{"frmOptions", {"root", "CommentHeader@"}}, Case{"frmWizard", {"root"}}}) {
+        SCOPED_TRACE(c.form);
+        frmTemplates form(c.form);
+        ui::TestUser user; // an error report would fail the test
+        // one message each, in the folder listing's order
+        for (const std::string& name : c.passedOver)
+            user.ExpectMessage(c.passedOver.size() == 1
+                                   ? "The template file 'C:\\Pilvex\\Templates\\" + name +
+                                         ".hdr' is not listed: its name is kept for a node "
+                                         "of the template tree itself."
+                                   : std::string(".hdr' is not listed"))
+                .WithStyle(48);
+        AddIn::PopulateTree(form.tvwTemplates);
+        auto& nodes = form.tvwTemplates.GetNodes();
+        EXPECT_EQ(nodes.Item("root").Text(), "Templates");
+        EXPECT_EQ(nodes.Item("root").Children(), c.passedOver.size() == 2 ? 2 : 3);
+        EXPECT_EQ(nodes.Exists("CommentHeader@"), true);
+        EXPECT_EQ(nodes.Item("CommentHeader@").Text(),
+                  std::string(c.form) == "frmOptions" ? "Comment Header" : "CommentHeader@");
+        EXPECT_EQ(form.tvwTemplates.SelectedItem()->Key(), "Plain");
         form.Unload();
     }
 }
@@ -158,6 +195,23 @@ TEST_F(ReTemplatingTest, EveryWritableComponentOfEveryProjectGetsTheChangedTempl
     EXPECT_FALSE(goEngine->BatchMode());
     EXPECT_FALSE(goEngine->IgnoreExisting());
     EXPECT_EQ(goMessages->MessageText(), "All project templates have been updated.");
+    EXPECT_FALSE(goMessages->Busy());
+}
+
+TEST_F(ReTemplatingTest, ADefaultTemplateFileThatCannotBeReadChangesNothing) {
+    const auto footer = AddInFolder() / "Templates" / "Plain.ftr";
+    std::filesystem::remove(footer);
+    ASSERT_EQ(::mkfifo(footer.c_str(), 0644), 0);
+    goEngine->SetIgnoreExisting(false);
+    {
+        ui::TestUser user;
+        user.ExpectMessage("The template Plain cannot be read: 'C:\\Pilvex\\Templates\\Plain.ftr' is not a "
+                           "regular file\r\n\r\nNothing was changed.");
+        EXPECT_FALSE(AddIn::UpdateProjectTemplates());
+    }
+    EXPECT_EQ(Versions("One", "modA"), std::make_pair(2, 0));
+    EXPECT_EQ(Versions("Two", "modB"), std::make_pair(2, 0));
+    EXPECT_EQ(goMessages->MessageText(), "No template was updated.");
     EXPECT_FALSE(goMessages->Busy());
 }
 

@@ -38,6 +38,10 @@
 //     for a new template; renaming a template node renames its file pair (refused, with a message,
 //     when a file of the new name exists); deleting removes exactly the pair of that literal name
 //     from the engine's template folder and reports a failure, keeping the node.
+//   - A template added by "Add New Template" owns no files until its first save: that save is refused
+//     with the rename's message ("There is already a template called ...") while a file of its name
+//     exists, and renaming or deleting it before then touches no file. Adding one leaves the comment
+//     header's mode, as choosing a template node does.
 //   - The question after a template is saved names what it does: "Do you wish to change all inserted
 //     templates in every open project?".
 //   - The mail and web links open "mailto:support@tamsik.example" and "http://www.tamsik.example/";
@@ -298,6 +302,9 @@ private:
     void mnuEditUpdate_Click();
     void BlockTag_LostFocus(ui::TextBox& Box);
     void MarkTemplateChanged();
+    // The editors as a template node shows them: footer and tag boxes enabled, out of the comment
+    // header's mode.
+    void ShowTemplateEditors();
 
     bool mbLayoutReady{false};
     bool mbTemplateChanged{false};

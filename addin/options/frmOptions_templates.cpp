@@ -19,6 +19,9 @@ namespace {
 constexpr const char* kRoot = "root";
 constexpr const char* kCommentHeader = "CommentHeader@";
 constexpr const char* kCommentTag = "Comment@";
+// The tag of a node added by "Add New Template" until its pair is saved: it has no files yet, so the
+// files of its name, should there be any, are another template's.
+constexpr const char* kNewTemplateTag = "New@";
 constexpr long kPlaceholderColor = 255;
 
 // The placeholders the editors show in red, in the order they are coloured.
@@ -37,6 +40,15 @@ bool IsTemplateNode(const ui::Node* node) {
 
 std::string TemplateBase(const std::string& name) {
     return EnsureEngine().TemplatePath() + name;
+}
+
+void TellNameTaken(const std::string& name) {
+    ui::MsgBox("There is already a template called " + name + ", please select another name.", ui::vbOKOnly,
+               ui::ApplicationTitle());
+}
+
+bool TemplateFileExists(const std::string& base) {
+    return win::FileExists(base + ".hdr") || win::FileExists(base + ".ftr");
 }
 
 void TellInvalidName(const std::string& name) {
@@ -83,11 +95,17 @@ void frmOptions::SaveTemplate() {
             EnsureEngine().SetCommentTemplate(rtfHeader.Text());
             done = true;
         } else if (IsTemplateNode(node) && IsPlainFileName(node->Text())) {
-            // The pair named after the node; a new template's pair is created here.
+            // The pair named after the node; a new template's pair is created here, never over
+            // another template's files.
             const std::string base = TemplateBase(node->Text());
+            if (node->Tag() == kNewTemplateTag && TemplateFileExists(base)) {
+                TellNameTaken(node->Text());
+                return;
+            }
             done = PlainFileExists(base + ".ftr");
             rtfFooter.SaveFile(base + ".ftr", ui::rtfText);
             rtfHeader.SaveFile(base + ".hdr", ui::rtfText);
+            node->SetTag("");
         } else {
             for (ui::RichTextBox* editor : {&rtfHeader, &rtfFooter}) {
                 if (editor->FileName().empty())
@@ -129,6 +147,13 @@ void frmOptions::MarkTemplateChanged() {
 
 // ---- The tree ----
 
+void frmOptions::ShowTemplateEditors() {
+    for (ui::Control* control : std::initializer_list<ui::Control*>{&txtBlockStart, &txtBlockEnd, &rtfFooter})
+        control->SetEnabled(true);
+    rtfHeader.SetHeight(rtfFooter.Height());
+    rtfHeader.SetTag("");
+}
+
 void frmOptions::tvwTemplates_NodeClick(ui::Node& Node) {
     ErrorReport::RunSteps(": frmOptions.tvwTemplates_NodeClick",
                           {{10,
@@ -141,12 +166,8 @@ void frmOptions::tvwTemplates_NodeClick(ui::Node& Node) {
                             }},
                            {20, [&] {
                                 if (Node.Key() != kCommentHeader) {
-                                    for (ui::Control* control : std::initializer_list<ui::Control*>{
-                                             &txtBlockStart, &txtBlockEnd, &rtfFooter})
-                                        control->SetEnabled(true);
-                                    rtfHeader.SetHeight(rtfFooter.Height());
+                                    ShowTemplateEditors();
                                     LoadTemplates(Node.Text());
-                                    rtfHeader.SetTag("");
                                     return;
                                 }
                                 rtfHeader.SetHeight(rtfFooter.Top() + rtfFooter.Height() - rtfHeader.Top());
@@ -204,20 +225,19 @@ void frmOptions::tvwTemplates_AfterLabelEdit(int& Cancel, const std::string& New
         return;
     }
     const std::string newBase = TemplateBase(NewString);
-    if (tvwTemplates.GetNodes().Exists(NewString) || win::FileExists(newBase + ".hdr") ||
-        win::FileExists(newBase + ".ftr")) {
-        ui::MsgBox("There is already a template called " + NewString + ", please select another name.",
-                   ui::vbOKOnly, ui::ApplicationTitle());
+    if (tvwTemplates.GetNodes().Exists(NewString) || TemplateFileExists(newBase)) {
+        TellNameTaken(NewString);
         Cancel = 1;
         return;
     }
-    // The file pair follows the node; a half-done rename is undone.
+    // The file pair follows the node; a half-done rename is undone. A new template has no pair yet.
     const std::string oldKey = node->Key();
     const std::string oldBase = TemplateBase(node->Text());
+    const bool hasFiles = node->Tag() != kNewTemplateTag;
     std::vector<const char*> renamed;
     try {
         for (const char* extension : {".hdr", ".ftr"})
-            if (PlainFileExists(oldBase + extension)) {
+            if (hasFiles && PlainFileExists(oldBase + extension)) {
                 win::Name(oldBase + extension, newBase + extension);
                 renamed.push_back(extension);
             }
@@ -244,7 +264,9 @@ void frmOptions::mnuTemplateAdd_Click() {
     vb::ResumeNext([&] {
         auto& node =
             tvwTemplates.GetNodes().Add(kRoot, ui::tvwChild, "NewTemplate", "New Template", "template");
+        node.SetTag(kNewTemplateTag);
         node.SetSelected(true);
+        ShowTemplateEditors(); // out of the comment header's mode, as choosing the node is
         tvwTemplates.StartLabelEdit();
         for (ui::RichTextBox* editor : {&rtfHeader, &rtfFooter}) {
             editor->SetText("");
@@ -270,9 +292,10 @@ void frmOptions::mnuTemplateDelete_Click() {
         if (!IsPlainFileName(name))
             vb::Raise(vb::err::BadFileNameOrNumber, "frmOptions", "The name is not a plain file name.");
         // Both files are checked before either goes, so that a refused one leaves the pair whole.
+        // A new template has none yet: the files of its name are another template's.
         std::vector<std::string> files;
         for (const char* extension : {".hdr", ".ftr"})
-            if (PlainFileExists(TemplateBase(name) + extension))
+            if (node->Tag() != kNewTemplateTag && PlainFileExists(TemplateBase(name) + extension))
                 files.push_back(TemplateBase(name) + extension);
         for (const auto& file : files)
             if (win::GetAttr(file) & win::vbReadOnly)

@@ -590,6 +590,71 @@ TEST_F(TemplateEditor, ANewTemplateGetsItsPairWhenSaved) {
     EXPECT_EQ(Read(Templates() / "Fresh.ftr"), "foot");
 }
 
+// A right click below the last node: the template menu with only "Add New Template".
+void AddFromEmptySpace(ui::TestUser& user, frmOptions& dialog) {
+    user.ExpectPopup("mnuTemplates").Choose("mnuTemplateAdd");
+    dialog.tvwTemplates.UserMouseDown(ui::vbRightButton, 0, 10, dialog.tvwTemplates.Height() - 10);
+}
+
+TEST_F(TemplateEditor, ANewTemplateAddedFromTheCommentHeaderGetsItsOwnPair) {
+    ui::TestUser user;
+    EnsureEngine().SetCommentTemplate("' %ProcName%");
+    auto& dialog = Open();
+    Choose(dialog, "CommentHeader@");
+    AddFromEmptySpace(user, dialog);
+    dialog.tvwTemplates.UserTypeLabel("T5");
+    EXPECT_TRUE(dialog.rtfFooter.Enabled()) << "out of the comment header's mode";
+    EXPECT_EQ(dialog.rtfHeader.Height(), dialog.rtfFooter.Height());
+    dialog.rtfHeader.SetText("head");
+    dialog.rtfFooter.SetText("foot");
+    user.ExpectMessage("change all inserted templates in every open project?").Answer(ui::vbNo);
+    dialog.SaveTemplate();
+    EXPECT_EQ(Read(Templates() / "T5.hdr"), "head");
+    EXPECT_EQ(Read(Templates() / "T5.ftr"), "foot");
+    EXPECT_EQ(goEngine->CommentTemplate(), "' %ProcName%");
+}
+
+// A new template owns no files until its first save: the files of its name are another template's,
+// which its save, rename or deletion leaves as they are.
+TEST_F(TemplateEditor, ANewTemplateNeverTakesTheFilesOfAnotherTemplateOfItsName) {
+    const std::string header = "' one\r\n' two\r\n' three\r\n' four\r\nOn Error GoTo X";
+    Write(Templates() / "New Template.hdr", header);
+    Write(Templates() / "New Template.ftr", "X:");
+    auto unchanged = [&] {
+        EXPECT_EQ(Read(Templates() / "New Template.hdr"), header);
+        EXPECT_EQ(Read(Templates() / "New Template.ftr"), "X:");
+    };
+    ui::TestUser user;
+    auto& dialog = Open();
+
+    Menu(user, dialog, "Std", "mnuTemplateAdd");
+    dialog.tvwTemplates.UserCancelLabelEdit(); // keeps the name "New Template"
+    dialog.rtfHeader.SetText("mine");
+    user.ExpectMessage("There is already a template called New Template, please select another name.");
+    dialog.SaveTemplate();
+    unchanged();
+    ASSERT_TRUE(dialog.tvwTemplates.GetNodes().Exists("NewTemplate")) << "the node stays to be renamed";
+
+    dialog.tvwTemplates.StartLabelEdit();
+    dialog.tvwTemplates.UserTypeLabel("Mine");
+    unchanged();
+    user.ExpectMessage("change all inserted templates in every open project?").Answer(ui::vbNo);
+    dialog.SaveTemplate();
+    EXPECT_EQ(Read(Templates() / "Mine.hdr"), "mine");
+    dialog.rtfHeader.SetText("mine again");
+    dialog.SaveTemplate(); // its own pair now: written again
+    EXPECT_EQ(Read(Templates() / "Mine.hdr"), "mine again");
+    unchanged();
+
+    Menu(user, dialog, "Std", "mnuTemplateAdd");
+    dialog.tvwTemplates.UserCancelLabelEdit();
+    user.ExpectPopup("mnuTemplates").Choose("mnuTemplateDelete");
+    user.ExpectMessage("Are you sure you want to delete the New Template template?").Answer(ui::vbYes);
+    RightClick(dialog, "NewTemplate");
+    EXPECT_FALSE(dialog.tvwTemplates.GetNodes().Exists("NewTemplate"));
+    unchanged();
+}
+
 TEST_F(TemplateEditor, RenamingMovesTheFilePairAndRefusesATakenOrUnsafeName) {
     ui::TestUser user;
     auto& dialog = Open();

@@ -301,7 +301,10 @@ void frmWizard::PopulateList() {
              }},
             {20,
              [&] {
-                 for (const auto& component : *ActiveProject()->VBComponents()) {
+                 const auto project = ActiveProject();
+                 moProject = project;
+                 msProjectName = project->Name();
+                 for (const auto& component : *project->VBComponents()) {
                      auto* code = component->CodeModule();
                      if (!code)
                          continue; // resource files and related documents hold no procedures
@@ -347,16 +350,44 @@ bool frmWizard::FileInList(const std::string& name) const {
     return false;
 }
 
+// The project whose components are listed, nullptr once it is no longer open.
+std::shared_ptr<vbide::VBProject> frmWizard::ListedProject() const {
+    const auto project = moProject.lock();
+    if (project && goVBE)
+        for (const auto& open : *goVBE->VBProjects())
+            if (open == project)
+                return project;
+    return nullptr;
+}
+
 void frmWizard::StartProcessing() {
     auto& engine = EnsureEngine();
     auto& messages = EnsureMessages();
     bool cancelled = false;
+    bool refused = false; // nothing was changed, and the user was told why
+    std::shared_ptr<vbide::VBProject> project;
     ErrorReport::RunSteps(
         ": frmWizard.StartProcessing",
         {
             {10, [&] { ui::Screen().SetMousePointer(ui::vbHourglass); }},
+            {15,
+             [&] {
+                 project = ListedProject();
+                 if (project)
+                     return true;
+                 ui::MsgBox("The project " + msProjectName + " is no longer open." + CrLf + CrLf +
+                                "Nothing was changed.",
+                            ui::vbOKOnly | ui::vbExclamation, vb::App().Title());
+                 refused = true;
+                 return false;
+             }},
             {20, [&] { engine.SetInsertInto(InsertIntoFor(msInsertOption)); }},
-            {30, [&] { ApplyTemplate(msTemplate); }},
+            {30,
+             [&] {
+                 ApplyTemplate(msTemplate);
+                 refused = !TemplateReadable(msTemplate);
+                 return !refused;
+             }},
             {40, [&] { Hide(); }},
             {50,
              [&] {
@@ -366,7 +397,6 @@ void frmWizard::StartProcessing() {
              }},
             {60,
              [&] {
-                 auto project = ActiveProject();
                  // A snapshot: checking a file out may reload its component.
                  const std::vector<std::shared_ptr<vbide::VBComponent>> components(
                      project->VBComponents()->begin(), project->VBComponents()->end());
@@ -397,7 +427,8 @@ void frmWizard::StartProcessing() {
              }},
         });
     ui::Screen().SetMousePointer(ui::vbDefault);
-    Unload();
+    if (!refused)
+        Unload();
 }
 
 void frmWizard::Form_Unload(int& Cancel) {

@@ -23,8 +23,13 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/TreeView.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace vbide {
+class VBProject;
+}
 
 class frmWizard : public ui::Form {
 public:
@@ -64,6 +69,7 @@ private:
     void BuildFileList();
     void ShowSummary();
     void StartProcessing();
+    std::shared_ptr<vbide::VBProject> ListedProject() const;
     bool FileInList(const std::string& name) const;
     int PageCount() const { return frameWizard.Count(); }
 
@@ -71,4 +77,6 @@ private:
     std::string msTemplate;
     std::string msInsertOption;
     std::vector<std::string> moFiles;
+    std::weak_ptr<vbide::VBProject> moProject; // the project whose components are listed
+    std::string msProjectName;
 };

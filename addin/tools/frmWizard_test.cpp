@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+
 namespace {
 
 using engine_test::Write;
@@ -224,6 +228,77 @@ TEST_F(WizardTest, CancelInTheProgressWindowStopsAfterTheCurrentStep) {
     const std::string first = Code("Form1");
     EXPECT_NE(first.find("On Error GoTo"), std::string::npos) << first;
     EXPECT_EQ(first.find("1     Beep"), std::string::npos) << "the cancelled component is not numbered";
+}
+
+TEST_F(WizardTest, ATemplateFileThatCannotBeReadStopsFinishBeforeAnythingChanges) {
+    const auto footer = AddInFolder() / "Templates" / "Standard.ftr";
+    std::filesystem::remove(footer);
+    ASSERT_EQ(::mkfifo(footer.c_str(), 0644), 0);
+    const std::string before = Code("Form1");
+    wizard().Show(ui::vbModeless);
+    GoToSummary("Standard", 0, {"Form1"});
+    {
+        ui::TestUser user;
+        user.ExpectMessage(
+                "The template Standard cannot be read: 'C:\\Pilvex\\Templates\\Standard.ftr' is not "
+                "a regular file\r\n\r\nNothing was changed.")
+            .WithStyle(48);
+        Press(4);
+    }
+    EXPECT_EQ(Code("Form1"), before);
+    EXPECT_TRUE(wizard().IsLoaded()) << "the user may choose another template";
+    EXPECT_NE(goMessages->MessageText(), "Wizard has completed");
+    Press(2);
+    Press(2);
+    ClickTemplate("Resume");
+    Press(3);
+    ChooseComponents({"Form1"});
+    Press(3);
+    Press(4);
+    EXPECT_EQ(goMessages->MessageText(), "Wizard has completed");
+    EXPECT_NE(Code("Form1").find("First_Resume:"), std::string::npos) << Code("Form1");
+}
+
+// The wizard inserts into the project whose components it listed, whichever project is active at
+// Finish, and changes nothing once that project is closed.
+TEST_F(WizardTest, FinishWorksOnTheProjectItListed) {
+    std::filesystem::copy(machine.DriveC() / "Work", machine.DriveC() / "Copy",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(machine.DriveC() / "Copy" / "Work.vbp");
+    Write(machine.DriveC() / "Copy" / "Copy.vbp",
+          "Type=Exe\r\nModule=Module1; Module1.bas\r\nName=\"Copy\"\r\n");
+    auto& projects = *goVBE->VBProjects();
+    const auto listed = goVBE->ActiveVBProject();
+    const auto other = projects.AddFromFile("C:\\Copy\\Copy.vbp").front();
+    auto code = [](const std::shared_ptr<vbide::VBProject>& project) {
+        auto* module = project->VBComponents()->Item("Module1")->CodeModule();
+        return module->Lines(1, module->CountOfLines());
+    };
+    const std::string untouched = code(other);
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "another active");
+        goVBE->SetActiveVBProject(listed);
+        const std::string before = code(listed);
+        wizard().Show(ui::vbModeless);
+        GoToSummary("Standard", 0, {"Module1"});
+        goVBE->SetActiveVBProject(other);
+        ui::TestUser user;
+        if (closed) {
+            projects.Remove(listed);
+            user.ExpectMessage("The project Work is no longer open.\r\n\r\nNothing was changed.")
+                .WithStyle(48);
+        }
+        Press(4);
+        EXPECT_EQ(code(other), untouched);
+        if (closed) {
+            EXPECT_EQ(code(listed), before);
+            EXPECT_TRUE(wizard().IsLoaded());
+            wizard().Unload();
+        } else {
+            EXPECT_NE(code(listed).find("On Error GoTo First_Standard"), std::string::npos) << code(listed);
+            EXPECT_EQ(goMessages->MessageText(), "Wizard has completed");
+        }
+    }
 }
 
 } // namespace
