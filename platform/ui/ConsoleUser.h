@@ -88,6 +88,10 @@ public:
     // Whether a scripted reply stands only if its dialog is asked ("if asked: ..."), so that it may be
     // left over when none was.
     static bool IsOptionalReply(std::string_view line);
+    // A reply as a message about it may show it, where no form tells which of its boxes mask their
+    // text (a reply left over, or refused by a dialog that is not a form): what a command in it types
+    // is masked (ShownCommand, UserCommand.h), the rest shown as written.
+    static std::string ShownReply(std::string_view line);
 
     int MessageBox(const MessageRequest& request) override;
     std::optional<std::string> InputBox(const InputRequest& request) override;
