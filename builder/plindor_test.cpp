@@ -364,6 +364,19 @@ TEST_F(PlindorTest, AnAnswerIsOneLineAndEveryAnswerIsTaken) {
     EXPECT_EQ(Demo(), original);
 }
 
+// A run whose login dialog did not appear leaves its password unread: the error, which a scheduled
+// run's log keeps, shows what it would have typed masked, as the dialog's echo would.
+TEST_F(PlindorTest, APasswordThatNoLoginTookIsShownMasked) {
+    const auto left = Plindor(Args({"--answer", "if asked: Login=type txtUserName \"ann\"", "--answer",
+                                    "type txtPassword \"s3cret-Pa55\""}));
+    EXPECT_EQ(left.exitCode, 1) << left.output;
+    EXPECT_NE(left.output.find("plindor: --answer: no dialog asked for the answer \"type txtPassword "
+                               "\"***********\"\"\n"),
+              std::string::npos)
+        << left.output;
+    EXPECT_EQ(left.output.find("s3cret"), std::string::npos) << left.output;
+}
+
 TEST_F(PlindorTest, TheQueueShowsEachRowsBuildResultAndTheOptionsCanBeListed) {
     RegistryTools::subSetRegistryValue(clsOptions::SettingsKey, "BuildPath", "C:\\Out");
     const auto run =

@@ -1,5 +1,6 @@
 #include "platform/script/Operators.h"
 
+#include "platform/script/Errors.h"
 #include "platform/script/Subtypes.h"
 
 #include "platform/vb/Conversion.h"
@@ -436,7 +437,16 @@ std::string ToText(const Value& v) {
 }
 
 bool IsNumericValue(const Value& raw) {
-    const Value v = raw.IsObject() && raw.Obj() ? raw.Obj()->DefaultValue() : raw;
+    Value v = raw;
+    if (raw.IsObject() && raw.Obj()) {
+        try {
+            v = raw.Obj()->DefaultValue();
+        } catch (const vb::Error& e) {
+            if (e.Number() != err::NoSuchMember)
+                throw;
+            return false; // an object without a default value is no number
+        }
+    }
     switch (v.Type()) {
     case Kind::Empty:
     case Kind::Boolean:

@@ -809,7 +809,9 @@ StmtPtr Parser::ParseWith() {
     const int savedInline = m_inlineIf;
     m_inlineIf = 0;
     ExpectEndOfStatement();
+    ++m_withBlocks;
     s->body = ParseBlock();
+    --m_withBlocks;
     ExpectKeyword(Kw::End, err::ExpectedEnd);
     ExpectKeyword(Kw::With, err::ExpectedWith);
     m_inlineIf = savedInline;
@@ -845,8 +847,16 @@ StmtPtr Parser::ParseSet() {
 StmtPtr Parser::ParseAssignmentOrCall() {
     const Token& first = Peek();
     ExprPtr callee = ParseReferenceStart();
+    const auto bare = [](const Expr& e) { // a name or member without an argument list yet
+        return (e.kind == ExprKind::Name && !e.As<NameExpr>().hasArgs) ||
+               (e.kind == ExprKind::Member && !e.As<MemberExpr>().hasArgs);
+    };
     for (;;) {
         if (Peek().kind == Tok::Dot) {
+            // In a With block, a blank before the dot starts a call's arguments with a member of the
+            // With's object: "Check .prop = 1, .prop".
+            if (Peek().spaceBefore && m_withBlocks > 0 && bare(*callee))
+                break;
             callee = ParseMember(std::move(callee));
             continue;
         }
@@ -865,9 +875,7 @@ StmtPtr Parser::ParseAssignmentOrCall() {
             if (args.size() == 1)
                 args[0] =
                     Finish(std::make_unique<ParenExpr>(PositionOf(openToken), std::move(args[0])), openToken);
-            const bool bare = (callee->kind == ExprKind::Name && !callee->As<NameExpr>().hasArgs) ||
-                              (callee->kind == ExprKind::Member && !callee->As<MemberExpr>().hasArgs);
-            if (bare) {
+            if (bare(*callee)) {
                 if (callee->kind == ExprKind::Name)
                     callee->As<NameExpr>().args = std::move(args);
                 else
@@ -888,9 +896,7 @@ StmtPtr Parser::ParseAssignmentOrCall() {
         return std::make_unique<AssignStmt>(PositionOf(first), false, std::move(callee), ParseExpression());
     }
     if (!AtEndOfStatement()) {
-        const bool bare = (callee->kind == ExprKind::Name && !callee->As<NameExpr>().hasArgs) ||
-                          (callee->kind == ExprKind::Member && !callee->As<MemberExpr>().hasArgs);
-        if (!bare)
+        if (!bare(*callee))
             Fail(err::ExpectedEndOfStatement);
         ExprList args = ParseBareArguments();
         if (callee->kind == ExprKind::Name)

@@ -116,6 +116,7 @@ private:
     std::size_t m_pos{0};
     int m_nesting{0};
     int m_inlineIf{0};
+    int m_withBlocks{0}; // the With blocks the parse is in
     // What an Exit may leave: the procedure kind (none at the top level) and the open loops.
     enum class ProcKind { None, Function, Sub, Property } m_proc{ProcKind::None};
     bool m_inClass{false};

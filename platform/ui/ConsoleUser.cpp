@@ -1,8 +1,10 @@
 #include "platform/ui/ConsoleUser.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <termios.h>
@@ -28,20 +30,46 @@ std::string Shown(std::string_view text) {
     return win::LinesForTerminal(text);
 }
 
+// The terminal's mode to put back if a signal ends the program while the echo is off. Only the
+// handler reads it, and only while the handlers are in place.
+termios g_terminalToRestore{};
+
+// The signals that end a program at a terminal: Ctrl+C, its quit key, a hang-up, a kill.
+constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+
+// Puts the terminal's mode back, then ends the program as the signal would have: async-signal-safe
+// calls only.
+void RestoreTerminalAndEnd(int signal) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalToRestore);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal); // delivered, with its default action, when the handler returns
+}
+
 // The terminal's echo switched off while it lives, when wanted and the input is a terminal: a line
-// typed then is not shown as typed, and the reader shows it as it may be shown.
+// typed then is not shown as typed, and the reader shows it as it may be shown. However the program
+// ends meanwhile on a signal that ends it by default, the terminal gets its mode back; a signal the
+// program ignores or handles itself is left as it is.
 class QuietTerminal {
 public:
     explicit QuietTerminal(bool wanted) {
         if (!wanted || tcgetattr(STDIN_FILENO, &m_saved) != 0)
             return;
+        g_terminalToRestore = m_saved;
+        CatchEndingSignals();
         termios quiet = m_saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         m_quiet = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
+        if (!m_quiet)
+            ReleaseEndingSignals();
     }
     ~QuietTerminal() {
-        if (m_quiet)
-            tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
+        if (!m_quiet)
+            return;
+        tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
+        ReleaseEndingSignals();
     }
     QuietTerminal(const QuietTerminal&) = delete;
     QuietTerminal& operator=(const QuietTerminal&) = delete;
@@ -49,8 +77,29 @@ public:
     bool Quiet() const noexcept { return m_quiet; }
 
 private:
+    void CatchEndingSignals() {
+        struct sigaction restore {};
+        restore.sa_handler = RestoreTerminalAndEnd;
+        sigemptyset(&restore.sa_mask);
+        for (const int signal : kEndingSignals)
+            sigaddset(&restore.sa_mask, signal); // one handler at a time
+        for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+            struct sigaction& before = m_before.at(i);
+            m_caught.at(i) = sigaction(kEndingSignals.at(i), nullptr, &before) == 0 &&
+                             before.sa_handler == SIG_DFL && (before.sa_flags & SA_SIGINFO) == 0 &&
+                             sigaction(kEndingSignals.at(i), &restore, nullptr) == 0;
+        }
+    }
+    void ReleaseEndingSignals() {
+        for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
+            if (m_caught.at(i))
+                sigaction(kEndingSignals.at(i), &m_before.at(i), nullptr);
+    }
+
     termios m_saved{};
     bool m_quiet = false;
+    std::array<struct sigaction, kEndingSignals.size()> m_before{};
+    std::array<bool, kEndingSignals.size()> m_caught{};
 };
 
 } // namespace
@@ -156,6 +205,17 @@ bool ConsoleUser::IsOptionalReply(std::string_view line) {
     return vb::StartsWithNoCase(vb::TrimSpace(line), kIfAsked);
 }
 
+std::string ConsoleUser::ShownReply(std::string_view line) {
+    std::string_view reply = vb::TrimSpace(line);
+    if (IsOptionalReply(reply))
+        reply = vb::TrimSpace(reply.substr(kIfAsked.size()));
+    if (const auto named = SplitNamedReply(reply))
+        reply = named->reply;
+    const auto start = static_cast<std::size_t>(reply.data() - line.data());
+    return std::string(line.substr(0, start)) + ShownCommand(reply) +
+           std::string(line.substr(start + reply.size()));
+}
+
 std::optional<std::string> ConsoleUser::ReadLine(const Dialog& dialog) {
     if (m_mode == Mode::Defaults)
         return std::nullopt;
@@ -196,7 +256,7 @@ std::optional<std::string> ConsoleUser::ReadLine(const Dialog& dialog) {
             m_in.seekg(start);
             return std::nullopt;
         }
-        Refuse("the reply \"" + win::CutForMessage(reply) + "\" is for another dialog");
+        Refuse("the reply \"" + win::CutForMessage(ShownReply(reply)) + "\" is for another dialog");
     }
 }
 
@@ -232,8 +292,8 @@ int ConsoleUser::MessageBox(const MessageRequest& request) {
             return *button;
         }
         if (m_mode == Mode::Answers)
-            Refuse("\"" + win::CutForMessage(typed) + "\" is not one of the dialog's replies (" + choices +
-                   ")");
+            Refuse("\"" + win::CutForMessage(ShownReply(typed)) + "\" is not one of the dialog's replies (" +
+                   choices + ")");
     }
 }
 
@@ -406,7 +466,7 @@ Menu* ConsoleUser::PopupMenu(Form&, Menu& menu) {
         }
     }
     if (m_mode == Mode::Answers)
-        Refuse("\"" + win::CutForMessage(*line) + "\" is not one of the menu's entries (1 to " +
+        Refuse("\"" + win::CutForMessage(ShownReply(*line)) + "\" is not one of the menu's entries (1 to " +
                std::to_string(shown.size()) + ", or an entry's caption)");
     return nullptr;
 }

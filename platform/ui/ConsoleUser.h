@@ -17,7 +17,8 @@
 //
 // Text typed into a box that masks its text (PasswordChar) is shown masked (ShownCommand, UserCommand.h):
 // in the echo of a scripted reply, and at a terminal, where the terminal's own echo is off while a form
-// that holds such a box reads a line, which is then written back as it may be shown.
+// that holds such a box reads a line, which is then written back as it may be shown. A signal that ends
+// the program meanwhile (Ctrl+C, a hang-up, a kill) puts the terminal's echo back before it ends it.
 //
 // A reply may name the dialog it is for: "<dialog>=<reply>". The text before its first "=" names a
 // dialog when, case aside, it is the start of the dialog's title or prompt (a form's caption or name)
@@ -88,6 +89,10 @@ public:
     // Whether a scripted reply stands only if its dialog is asked ("if asked: ..."), so that it may be
     // left over when none was.
     static bool IsOptionalReply(std::string_view line);
+    // A reply as a message about it may show it, where no form tells which of its boxes mask their
+    // text (a reply left over, or refused by a dialog that is not a form): what a command in it types
+    // is masked (ShownCommand, UserCommand.h), the rest shown as written.
+    static std::string ShownReply(std::string_view line);
 
     int MessageBox(const MessageRequest& request) override;
     std::optional<std::string> InputBox(const InputRequest& request) override;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <pty.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/ui/ConsoleUser.h"
@@ -607,6 +610,13 @@ TEST(ConsoleUser, TextTypedIntoABoxThatMasksItIsShownMasked) {
          "type \"txtPassword\" \"****\"\n", "s3\"c"},
         {"a text that is not closed", "type txtPassword \"s3cret\n", "type txtPassword \"*******\"\n", ""},
         {"a box that does not mask", "type txtUser \"s3cret\"\ncmdOK\n", "type txtUser \"s3cret\"\n", ""},
+        {"a key that types while it has the focus (the second Tab reaches it)",
+         "key Tab\nkey Tab\nkey Shift+S\ncmdOK\n", "key *\n", ""},
+        {"a key that types nothing", "key Tab\nkey Tab\nkey Home\ncmdOK\n", "key Home\n", ""},
+        {"a key that is none", "key Tab\nkey Tab\nkey s3cret\n", "unknown key \"*\"", ""},
+        {"a key into a box that does not mask", "key Tab\nkey s3cret\n", "key s3cret\n", ""},
+        {"a reply for another dialog", "Other=type txtPassword \"s3cret\"\n",
+         "the reply \"Other=type txtPassword \"******\"\" is for another dialog", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -617,7 +627,8 @@ TEST(ConsoleUser, TextTypedIntoABoxThatMasksItIsShownMasked) {
         frmSecret form;
         try {
             form.Show(ui::vbModal);
-        } catch (const ui::ReplyRefused&) {
+        } catch (const ui::ReplyRefused& e) {
+            out << e.what();
         }
         EXPECT_NE(out.str().find(c.shown), std::string::npos) << out.str();
         EXPECT_EQ(out.str().find("s3cret") != std::string::npos,
@@ -684,6 +695,41 @@ TEST(ConsoleUser, AtATerminalTextTypedIntoABoxThatMasksItIsShownMasked) {
     EXPECT_EQ(screen.find("s3cret"), std::string::npos) << screen;
     EXPECT_NE(screen.find(prompt + "type txtPassword \"***********\"\r\n"), std::string::npos) << screen;
     EXPECT_NE(screen.find(prompt + "cmdOK\r\n"), std::string::npos) << screen;
+}
+
+// A signal that ends the program while such a form waits at the terminal, its echo off, ends it as
+// the signal does, and the terminal echoes again.
+TEST(ConsoleUser, ASignalWhileAMaskedBoxWaitsAtATerminalPutsItsEchoBack) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        int terminal = -1;
+        const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            auto user = ui::ConsoleUser::ForTerminal();
+            ui::UserScope scope(user);
+            frmSecret form;
+            form.Show(ui::vbModal);
+            _exit(0);
+        }
+        std::string screen;
+        std::array<char, 256> buffer{};
+        while (screen.find("a command: ") == std::string::npos) {
+            const ssize_t got = read(terminal, buffer.data(), buffer.size());
+            ASSERT_GT(got, 0) << screen;
+            screen.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        termios mode{};
+        ASSERT_EQ(tcgetattr(terminal, &mode), 0);
+        EXPECT_EQ(mode.c_lflag & ECHO, 0U) << "the echo is off while the form waits";
+        ASSERT_EQ(kill(child, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        ASSERT_EQ(tcgetattr(terminal, &mode), 0);
+        EXPECT_NE(mode.c_lflag & ECHO, 0U) << "the echo is back";
+        close(terminal);
+    }
 }
 
 } // namespace

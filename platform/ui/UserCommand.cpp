@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/ui/ControlNames.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/RichTextBox.h"
@@ -85,6 +87,13 @@ struct Target {
     std::string part; // "node", "item", "column", "tab", "panel", or empty
     Ref ref;
 };
+
+// The mask of the text box that has the focus on the form, "" when it masks nothing.
+std::string FocusedMask(Host& form) {
+    const auto* shown = dynamic_cast<const Form*>(&form);
+    const auto* box = shown ? dynamic_cast<const TextBox*>(shown->ActiveControl()) : nullptr;
+    return box ? box->PasswordChar() : std::string();
+}
 
 class Command {
 public:
@@ -364,7 +373,7 @@ private:
         const std::string name = Word("a key");
         const auto key = ParseKey(name);
         if (!key)
-            Refuse("unknown key \"" + name + "\"");
+            Refuse("unknown key \"" + (FocusedMask(m_form).empty() ? name : FocusedMask(m_form)) + "\"");
         m_form.PressKey(key->KeyCode, key->Shift | Modifiers());
     }
 
@@ -474,21 +483,53 @@ std::size_t TypedLength(std::string_view end) {
     }
 }
 
-} // namespace
+// Whether a "key" command's key gives a character of text, or may: a name that is no key is taken
+// for one.
+bool TypesACharacter(std::string_view name) {
+    const auto key = ParseKey(name);
+    return !name.empty() && (!key || KeyAscii(*key) >= vbKeySpace);
+}
 
-std::string ShownCommand(Host& form, std::string_view command) {
+// The command with what it types masked: the text of "type" when maskOf(its box's word) gives a
+// mask, one for each character typed; the key of "key" that gives a character when keyMask is not
+// empty, with what follows it, by one mask. Any other command as it is.
+std::string WithTypingMasked(std::string_view command,
+                             const std::function<std::string(std::string_view)>& maskOf,
+                             const std::string& keyMask) {
     std::size_t at = 0;
-    if (!SameWord(std::string(NextWord(command, at)), "type"))
+    const std::string verb(NextWord(command, at));
+    if (SameWord(verb, "key")) {
+        const std::size_t afterVerb = at;
+        if (keyMask.empty() || !TypesACharacter(NextWord(command, at)))
+            return std::string(command);
+        return std::string(command.substr(0, afterVerb)) + " " + keyMask;
+    }
+    if (!SameWord(verb, "type"))
         return std::string(command);
-    const TextBox* box = MaskingBox(form, NextWord(command, at));
-    if (!box)
+    const std::string mask = maskOf(NextWord(command, at));
+    if (mask.empty())
         return std::string(command);
     const std::size_t typed = TypedLength(vb::TrimSpace(command.substr(at)));
     std::string shown(command.substr(0, at));
     shown += " \"";
     for (std::size_t i = 0; i < typed; ++i)
-        shown += box->PasswordChar();
+        shown += mask;
     return shown + "\"";
+}
+
+} // namespace
+
+std::string ShownCommand(Host& form, std::string_view command) {
+    const auto maskOf = [&](std::string_view word) {
+        const TextBox* box = MaskingBox(form, word);
+        return box ? box->PasswordChar() : std::string();
+    };
+    return WithTypingMasked(command, maskOf, FocusedMask(form));
+}
+
+std::string ShownCommand(std::string_view command) {
+    return WithTypingMasked(
+        command, [](std::string_view) { return std::string("*"); }, "*");
 }
 
 bool HoldsMaskedBox(const Host& form) {

@@ -45,8 +45,14 @@ bool IsUserCommand(std::string_view line);
 
 // The command as it may be shown (echoed, or named in a message): the text that "type" puts into a
 // text box that masks its text (PasswordChar) is shown as the box shows it, one mask character for each
-// character typed, also when the command cannot be read. Any other command is shown as it is.
+// character typed, also when the command cannot be read; a "key" that gives a character (or is no key)
+// while such a box has the focus is shown as "key" and one mask character. Any other command is shown
+// as it is.
 std::string ShownCommand(Host& form, std::string_view command);
+// A command as it may be shown where no form tells which boxes mask their text (a reply that no
+// dialog took): the text of every "type" is masked as above with "*", and so is every "key" that
+// gives a character.
+std::string ShownCommand(std::string_view command);
 // Whether the form, or a user control on it, holds a text box that masks its text.
 bool HoldsMaskedBox(const Host& form);
 

@@ -243,8 +243,8 @@ void CheckRepliesTaken(std::istream& replies, const std::string& where) {
     std::string unused;
     while (std::getline(replies, unused))
         if (!ui::ConsoleUser::IsOptionalReply(unused))
-            throw ActionError(where + ": no dialog asked for the answer \"" + win::CutForMessage(unused) +
-                              "\"");
+            throw ActionError(where + ": no dialog asked for the answer \"" +
+                              win::CutForMessage(ui::ConsoleUser::ShownReply(unused)) + "\"");
 }
 
 void CheckActions(const Verbs& verbs, const std::vector<Action>& actions) {

@@ -201,6 +201,17 @@ TEST_F(Host, TheTableChecksTheWordsAndRunsTheVerb) {
         {"say x\nanswer \"If Asked:Go on=No\"\nanswer \"if asked: Go on=No\"\n", ""},
         {"say x\nanswer \"if asked: Go on=No\"\nanswer Yes\n", "s:1: no dialog asked for the answer \"Yes\""},
         {"ask\nanswer Maybe\n", "s:1: \"Maybe\" is not one of the dialog's replies (Yes/No/Cancel)"},
+        // What a reply types is masked where no form tells whether its box masks it.
+        {"say x\nanswer \"type txtPassword \"\"s3cret-Pa55\"\"\"\n",
+         "s:1: no dialog asked for the answer \"type txtPassword \"***********\"\""},
+        {"say x\nanswer \"if asked: Login=type txtPassword \"\"s3cret\"\"\"\nanswer \"Login = TYPE x "
+         "\"\"ab\"\"\"\n",
+         "s:1: no dialog asked for the answer \"Login = TYPE x \"**\"\""},
+        {"say x\nanswer \"key S\"\n", "s:1: no dialog asked for the answer \"key *\""},
+        {"say x\nanswer \"key Tab\"\n", "s:1: no dialog asked for the answer \"key Tab\""},
+        {"say x\nanswer \"click cmdOK\"\n", "s:1: no dialog asked for the answer \"click cmdOK\""},
+        {"ask\nanswer \"type txtPassword \"\"s3cret\"\"\"\n",
+         "s:1: \"type txtPassword \"******\"\" is not one of the dialog's replies (Yes/No/Cancel)"},
     };
     for (const auto& [script, message] : cases)
         EXPECT_EQ(Run(script), message) << script;
