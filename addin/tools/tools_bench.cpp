@@ -143,7 +143,13 @@ void BM_FunctionFinderList(benchmark::State& state) {
     finder.Unload();
     goVBE.reset();
 }
-BENCHMARK(BM_FunctionFinderList)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FunctionFinderList)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
