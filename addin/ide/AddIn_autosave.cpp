@@ -80,18 +80,28 @@ bool InDesignMode() {
 
 // One item's save; a failure is told in a status line and the tick goes on with the next item.
 struct SaveOutcome {
-    bool saved{false};
-    bool failed{false};
+    long saved{0};
+    long failed{0};
 };
 
 void SaveItem(const std::string& name, const std::function<void()>& save, SaveOutcome& outcome) {
     try {
         save();
-        outcome.saved = true;
+        ++outcome.saved;
     } catch (const vb::Error& e) {
         EnsureMessages().AddStatus("AutoSave could not save " + name + ": " + e.Description());
-        outcome.failed = true;
+        ++outcome.failed;
     }
+}
+
+// The tick's last status line: when it ended, and how many items failed (each named above it).
+std::string Summary(const SaveOutcome& outcome) {
+    const std::string when = vb::Format(vb::Now(), "hh:nn dd/mmm/yyyy");
+    if (outcome.failed == 0)
+        return "AutoSave Finished " + when;
+    const long tried = outcome.saved + outcome.failed;
+    return "AutoSave could not save " + std::to_string(outcome.failed) + " of " + std::to_string(tried) +
+           (tried == 1 ? " item " : " items ") + when;
 }
 
 void SaveActiveProject() {
@@ -125,9 +135,9 @@ void SaveActiveProject() {
                     component->Name(), [&] { component->SaveAs(file); }, outcome);
         }
     }
-    if (outcome.saved)
-        messages.AddStatus("AutoSave Finished " + vb::Format(vb::Now(), "hh:nn dd/mmm/yyyy"));
-    else if (!outcome.failed)
+    if (outcome.saved + outcome.failed > 0)
+        messages.AddStatus(Summary(outcome));
+    else
         messages.Hide();
 }
 

@@ -209,8 +209,26 @@ TEST_F(AutoSaveTest, AnItemThatCannotBeSavedIsNamedAndTheOthersAreSaved) {
     const auto lines = StatusLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("AutoSave could not save modA: ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1], "AutoSave Finished 14:05 13/Dec/2026");
+    EXPECT_EQ(lines[1], "AutoSave could not save 1 of 3 items 14:05 13/Dec/2026");
     EXPECT_NE(OnDisk("modB.bas").find("' changed"), std::string::npos);
+    EXPECT_EQ(win::TimerCount(), 1u);
+}
+
+// The project file saves, every component fails: the last line counts the failures.
+TEST_F(AutoSaveTest, WhenEveryComponentFailsTheLastLineSaysHowMany) {
+    SavingUser user;
+    Change("modA");
+    Change("modB");
+    for (const char* file : {"modA.bas", "modB.bas"}) {
+        std::filesystem::remove(machine.DriveC() / "Work" / file);
+        std::filesystem::create_directories(machine.DriveC() / "Work" / file / "inside");
+    }
+    clock.Advance(kMinute);
+    const auto lines = StatusLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("AutoSave could not save modA: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("AutoSave could not save modB: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "AutoSave could not save 2 of 3 items 14:05 13/Dec/2026");
     EXPECT_EQ(win::TimerCount(), 1u);
 }
 

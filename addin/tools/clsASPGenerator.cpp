@@ -255,6 +255,7 @@ std::string clsASPGenerator::HtmlEscape(const std::string& text) {
 }
 
 long clsASPGenerator::ConvertForm(vbide::VBForm& Designer, std::optional<std::string> FileName) {
+    msFailure.clear();
     mProblems.clear();
     mWritten.clear();
     mWrittenSubs.clear();
@@ -282,16 +283,18 @@ long clsASPGenerator::ConvertForm(vbide::VBForm& Designer, std::optional<std::st
         WritePage(page, pictures);
         return 0;
     } catch (const vb::Error& error) {
+        msFailure = error.Description();
         return error.Number();
     }
 }
 
 std::string clsASPGenerator::BuildBody(vbide::VBForm& designer, const std::string& pictureFolder,
                                        std::vector<Picture>& pictures) {
-    auto controls = designer.VBControls();
+    // The designer's list is made once: each Count or Item of VBControls walks the whole designer.
+    const auto controls = designer.VBControls()->All();
     std::vector<Placement> placements;
-    for (long i = 1; i <= controls->Count(); ++i)
-        if (auto placement = PlacementOf(*controls->Item(i), i))
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (auto placement = PlacementOf(*controls[i], static_cast<long>(i)))
             placements.push_back(*placement);
     std::sort(placements.begin(), placements.end());
 
@@ -312,7 +315,9 @@ std::string clsASPGenerator::BuildBody(vbide::VBForm& designer, const std::strin
         body += std::string(Tab) + Tab + "<TD width=\"" + std::to_string(left - previousRight) +
                 "\" align=right>" + CrLf;
         body += std::string(Tab) + Tab + Tab +
-                ControlToHTML(*controls->Item(place.index), scaleDivisor, pictureFolder, pictures) + CrLf;
+                ControlToHTML(*controls[static_cast<std::size_t>(place.index)], scaleDivisor, pictureFolder,
+                              pictures) +
+                CrLf;
         body += std::string(Tab) + Tab + "</TD>" + CrLf;
         previousRight = left + width;
     }
@@ -416,23 +421,27 @@ void clsASPGenerator::WritePage(const std::string& page, const std::vector<Pictu
         vb::Raise(52); // Bad file name or number
     if (!folder.empty() && !win::FolderExists(folder))
         vb::Raise(76); // Path not found
+    // The page is staged first (its temporary written beside it, every check of its target made),
+    // so that a page that cannot be written leaves no pictures behind; it is put in place last.
+    const auto file = win::ToNative(msFilename);
+    win::AtomicWriteBatch pageWrite;
+    pageWrite.Add(file, page);
     // Pictures go into the page's own folder and nowhere else, whatever their names hold.
-    const auto pageFolder = win::ToNative(msFilename).parent_path();
+    const auto pageFolder = file.parent_path();
     for (const auto& picture : pictures) {
         try {
-            const auto file = win::ToNative(picture.path);
-            if (file.parent_path() != pageFolder)
+            const auto pictureFile = win::ToNative(picture.path);
+            if (pictureFile.parent_path() != pageFolder)
                 vb::Raise(vb::err::BadFileNameOrNumber, {},
                           "'" + picture.path + "' lies outside the page's folder '" +
                               win::ToWindows(pageFolder) + "'");
-            win::WriteFileAtomic(file, picture.bytes);
-            mWritten.push_back(win::ToWindows(file));
+            win::WriteFileAtomic(pictureFile, picture.bytes);
+            mWritten.push_back(win::ToWindows(pictureFile));
         } catch (const vb::Error& error) {
             mProblems.push_back("Picture of '" + picture.control + "' was not saved: " + error.Description());
         }
     }
-    const auto file = win::ToNative(msFilename);
-    win::WriteFileAtomic(file, page);
+    pageWrite.Commit();
     mWritten.push_back(win::ToWindows(file));
 }
 
@@ -440,9 +449,8 @@ std::string clsASPGenerator::FirstScriptPart(vbide::VBForm& designer, vbide::Cod
     std::string part = std::string(CrLf) + "<SCRIPT Language=VBScript>" + CrLf +
                        "' Converted from original VB Project using Pilvex" + CrLf +
                        "' Written by the Pilvex HTML form converter";
-    auto controls = designer.VBControls();
-    for (long i = 1; i <= controls->Count(); ++i) {
-        const std::string name = TextOf(*controls->Item(i), "Name");
+    for (const auto& control : designer.VBControls()->All()) {
+        const std::string name = TextOf(*control, "Name");
         for (const auto& event : ControlEvents)
             part += ScriptProcOnce(name + event.vbSuffix, name + event.scriptSuffix, module);
     }

@@ -20,9 +20,10 @@
 //     user's form is left unchanged.
 //   - Controls that have no place on a page (a Timer, a Menu, any control without Top, Left or
 //     Width) are passed over.
-//   - The page is built whole in memory; the page's folder is checked before any picture is saved,
-//     so a bad page path writes nothing, and the page replaces an older one only once complete
-//     (temporary file and rename). Pictures are saved beside the page ("name.gif" when the page's
+//   - The page is built whole in memory; the page's target is checked (its folder, and that the page
+//     can be written there: not a folder, not a read-only file) before any picture is saved, so a bad
+//     page path writes nothing, and the page replaces an older one only once complete (temporary
+//     file and rename). Pictures are saved beside the page ("name.gif" when the page's
 //     path has no folder); their src attribute is that same path. A member of a control array,
 //     whose name the others share, saves its picture as "name(index).gif" (a name no control can
 //     have), so that each picture has a file of its own. A picture whose file would lie
@@ -72,6 +73,8 @@ public:
 
     // 0 when the page has been written, otherwise the number of the error that stopped it.
     long ConvertForm(vbide::VBForm& Designer, std::optional<std::string> FileName = std::nullopt);
+    // The description of the error that stopped the last conversion; "" when it wrote its page.
+    const std::string& Failure() const noexcept { return msFailure; }
 
     // Status lines for the controls of the last conversion whose element or picture failed.
     const std::vector<std::string>& Problems() const noexcept { return mProblems; }
@@ -111,6 +114,7 @@ private:
     std::string msHTMLHeader;
     std::string msFORMHeader;
     bool mbTableOpen{false};
+    std::string msFailure;
     std::vector<std::string> mProblems;
     std::vector<std::string> mWritten;
     std::vector<std::string> mWrittenSubs; // of the conversion under way

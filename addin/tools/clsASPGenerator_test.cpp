@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
 
+#include <filesystem>
+#include <functional>
+
 namespace {
 
 using engine_test::Read;
@@ -621,6 +624,50 @@ TEST_F(ConverterTest, TheExamplePageParsesAsHtmlAndItsScriptAsVBScript) {
     EXPECT_EQ(status.List(0), "Form 'frmOrder' converted OK");
     EXPECT_EQ(status.List(1), "Wrote C:\\WebForm\\picLogo.gif") << "the pictures, then the page";
     EXPECT_EQ(status.List(2), "Wrote C:\\WebForm\\frmOrder.html");
+}
+
+// A page that cannot be written where the user chose stops the conversion before any picture
+// replaces one already there, and the status line says why.
+TEST_F(ConverterTest, APageThatCannotBeWrittenLeavesThePicturesAsTheyWereAndSaysWhy) {
+    std::filesystem::copy(std::filesystem::path(TAMSIK_EXAMPLES_DIR) / "vb6" / "WebForm",
+                          machine.DriveC() / "WebForm");
+    vbe->VBProjects()->AddFromFile("C:\\WebForm\\WebForm.vbp");
+    component = vbe->ActiveVBProject()->VBComponents()->Item("frmOrder");
+    const auto folder = machine.DriveC() / "WebForm";
+    const auto page = folder / "page.html";
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        const char* reason;
+    } cases[] = {
+        {"a folder of the page's name", [&] { std::filesystem::create_directory(page); },
+         "cannot write C:\\WebForm\\page.html: a folder of that name exists"},
+        {"a read-only page",
+         [&] {
+             Write(page, "old page");
+             std::filesystem::permissions(page, std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::remove);
+         },
+         "cannot write C:\\WebForm\\page.html: the file is read-only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(folder / "picLogo.gif", "old picture");
+        c.arrange();
+        ui::TestUser user;
+        user.ExpectDialog("frmASPConverter")
+            .Do<frmASPConverter>(
+                [](frmASPConverter& dialog) { dialog.txtFilename.SetText("C:\\WebForm\\page.html"); })
+            .Click("cmdGo");
+        ui::Default<frmASPConverter>().ShowConverter(*component->Designer(), generator);
+        EXPECT_EQ(Read(folder / "picLogo.gif"), "old picture");
+        EXPECT_TRUE(generator.Written().empty());
+        auto& status = clsMessages::Window().lbStatus;
+        ASSERT_EQ(status.ListCount(), 1);
+        const std::string line = status.List(0);
+        EXPECT_EQ(line, std::string("FAILED to convert frmOrder (75): ") + c.reason);
+        std::filesystem::remove_all(page);
+    }
 }
 
 } // namespace

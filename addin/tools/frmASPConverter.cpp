@@ -105,7 +105,7 @@ void frmASPConverter::ShowConverter(vbide::VBForm& Designer, clsASPGenerator& ge
                  const long r = generator.ConvertForm(Designer);
                  if (r != 0)
                      messages.AddStatus("FAILED to convert " + component->Name() + " (" + std::to_string(r) +
-                                        ")");
+                                        "): " + generator.Failure());
                  else
                      messages.AddStatus("Form '" + component->Name() + "' converted OK");
                  for (const auto& file : generator.Written())

@@ -4,7 +4,7 @@
 // ShowConverter fills the fields from the form (file name "<component>.html", title from its
 // Caption), shows the dialog modally and, when the user pressed Convert, hands the file name, the
 // page head and the FORM tag to the generator, converts, and reports in the progress window:
-// "Form '<name>' converted OK" or "FAILED to convert <name> (<error>)", with a further status line
+// "Form '<name>' converted OK" or "FAILED to convert <name> (<error>): <why>", with a further status line
 // for every control whose element or picture failed. The dialog is unloaded in every case, so the
 // next use starts from its design (method POST, action "--WEBBOT-SELF--").
 //

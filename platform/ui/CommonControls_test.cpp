@@ -180,6 +180,39 @@ TEST_F(CommonControlsTest, TreeKeysAndIndexesGiveTheControlsErrors) {
     EXPECT_FALSE(nodes.Exists("x)C:\\a.vbp"));
 }
 
+// Keys are looked up in an index: it follows every change of the elements and of their keys.
+TEST_F(CommonControlsTest, KeysFollowRemovalsSortsClearsAndRenames) {
+    frmTree form;
+    form.Load();
+    auto& items = form.lvwQueue.GetListItems();
+    for (const char* key : {"c", "a", "b"})
+        items.Add({}, key, std::string("item ") + key);
+    EXPECT_EQ(items("b").Text(), "item b");
+    items.Remove("b");
+    EXPECT_FALSE(items.Exists("b"));
+    EXPECT_VB_ERROR(35602, items.Add({}, "a", "again"));
+    items.Add({}, "b", "item b, again");
+    form.lvwQueue.SetSorted(true); // reorders the elements
+    EXPECT_EQ(items("b").Text(), "item b, again");
+    EXPECT_EQ(items("c").Index(), 3);
+    items.Clear();
+    EXPECT_FALSE(items.Exists("a"));
+    items.Add({}, "a", "item a, again");
+    EXPECT_EQ(items("a").Index(), 1);
+
+    auto& nodes = form.tvwProjects.GetNodes();
+    nodes.Add("root", ui::tvwChild, "x)a", "a");
+    nodes.Add("x)a", ui::tvwChild, "r)a", "References");
+    EXPECT_TRUE(nodes.Exists("r)a"));
+    nodes("r)a").SetKey("r)b");
+    EXPECT_FALSE(nodes.Exists("r)a"));
+    EXPECT_EQ(nodes("r)b").Text(), "References");
+    nodes.Add("root", ui::tvwChild, "r)a", "free again");
+    nodes.Remove("x)a"); // with its subtree
+    EXPECT_FALSE(nodes.Exists("r)b"));
+    EXPECT_EQ(nodes("r)a").Text(), "free again");
+}
+
 TEST_F(CommonControlsTest, RemovingANodeTakesItsSubtree) {
     frmTree form;
     form.Load();

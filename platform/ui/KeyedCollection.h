@@ -12,14 +12,15 @@
 //
 // A collection class derives from KeyedCollection<Element> and adds its own Add; where removing an
 // element touches the control (the selection, an edit going on), it says so in BeforeRemove and
-// BeforeClear. An element class that derives from Numbered has its Index kept as the collection
-// changes; the others ask the collection (IndexOf).
+// BeforeClear; where an element's key changes, it calls KeysChanged. An element class that derives from
+// Numbered has its Index kept as the collection changes; the others ask the collection (IndexOf).
 #include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace ui {
@@ -61,12 +62,14 @@ public:
         T& element = Item(index);
         BeforeRemove(element);
         m_elements.erase(m_elements.begin() + (index - 1));
+        KeysChanged();
         Renumber();
     }
     void Remove(const std::string& key) { Remove(IndexOf(&Item(key))); }
     void Clear() {
         BeforeClear();
         m_elements.clear();
+        KeysChanged();
     }
     // Stable pointers to the elements, in order.
     std::vector<T*> Items() const {
@@ -92,14 +95,27 @@ protected:
     virtual void BeforeRemove(T&) {}
     virtual void BeforeClear() {}
 
-    // The element with that key; nullptr when none.
+    // The element with that key; nullptr when none. Looked up in an index of the keys, so that
+    // filling a list of n keyed elements takes time as n, not n squared.
     T* FindKey(const std::string& key) const {
         if (key.empty())
             return nullptr;
-        for (const auto& element : m_elements)
-            if (element->Key() == key)
-                return element.get();
-        return nullptr;
+        if (!m_keysIndexed) {
+            m_keys.clear();
+            for (const auto& element : m_elements)
+                if (!element->Key().empty())
+                    m_keys.emplace(element->Key(), element.get()); // the first of a key, as a search finds
+            m_keysIndexed = true;
+        }
+        const auto found = m_keys.find(key);
+        return found == m_keys.end() ? nullptr : found->second;
+    }
+    // After an element's key changed or elements went: the index is made again at the next lookup.
+    void KeysChanged() noexcept {
+        if (!m_keysIndexed)
+            return;
+        m_keysIndexed = false;
+        m_keys.clear();
     }
     void RequireUnusedKey(const std::string& key) const {
         if (FindKey(key))
@@ -116,11 +132,17 @@ protected:
     T& Insert(std::size_t at, std::unique_ptr<T> element) {
         T& added =
             **m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(at), std::move(element));
+        if (m_keysIndexed && !added.Key().empty())
+            m_keys.emplace(added.Key(), &added);
         Renumber();
         return added;
     }
     // The elements in order, for the control that reorders them (sorting) or restores its design.
-    std::vector<std::unique_ptr<T>>& Elements() noexcept { return m_elements; }
+    // The caller may add or take out elements: the index of the keys is made again.
+    std::vector<std::unique_ptr<T>>& Elements() noexcept {
+        KeysChanged();
+        return m_elements;
+    }
     const std::vector<std::unique_ptr<T>>& Elements() const noexcept { return m_elements; }
     // After the elements were reordered or added to by hand.
     void Renumber() noexcept {
@@ -132,6 +154,8 @@ protected:
 private:
     const char* m_control;
     std::vector<std::unique_ptr<T>> m_elements;
+    mutable std::unordered_map<std::string, T*> m_keys; // valid while m_keysIndexed
+    mutable bool m_keysIndexed{false};
 };
 
 } // namespace ui

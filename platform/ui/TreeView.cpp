@@ -25,6 +25,7 @@ void Node::SetKey(std::string key) {
         return;
     m_owner->m_nodes.RequireUnusedKey(key);
     m_key = std::move(key);
+    m_owner->m_nodes.KeysChanged();
 }
 
 void Node::SetText(std::string text) {
@@ -161,7 +162,7 @@ Node& Nodes::Add(const NodeRef& relative, std::optional<int> relationship, std::
     Node& node = *owned;
     node.m_image = std::move(image);
     node.m_selectedImage = std::move(selectedImage);
-    Insert(Elements().size(), std::move(owned));
+    Insert(static_cast<std::size_t>(Count()), std::move(owned));
     if (!anchor) {
         Place(node, nullptr, m_top.size());
     } else if (how == tvwChild) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vbide {
 
@@ -809,10 +810,8 @@ public:
             Add(header.name, vbext_mt_Method, header.scope, line, header.isStatic);
             return;
         }
-        const std::string key = vb::LCase(header.name);
-        if (std::find(m_properties.begin(), m_properties.end(), key) != m_properties.end())
-            return;
-        m_properties.push_back(key);
+        if (!m_properties.insert(vb::LCase(header.name)).second)
+            return; // the property's other procedures (Get, Let, Set) make no member of their own
         Add(header.name, vbext_mt_Property, header.scope, line, header.isStatic);
     }
 
@@ -840,7 +839,7 @@ private:
 
     std::unordered_map<std::string, std::string> m_descriptions;
     std::vector<Member> m_items;
-    std::vector<std::string> m_properties;
+    std::unordered_set<std::string> m_properties; // lower case
     bool m_inBlock{false};
 };
 
