@@ -54,7 +54,7 @@ enum class WriteMode { KeepPermissions, ReadOnly, Writable };
 // path, is followed only when it is the writer's own (effective user) or the folder owner's;
 // another's is refused, naming the link. A name of a stream (see NamesStream), or a chain of links leading to
 // one, is refused: it is not a file. So is the program's registry hive, by any name or link (the
-// same device and inode; see Registry::ProgramHiveFile): the message names the hive, and nothing is
+// same device and inode; see SetHiveLocator): the message names the hive, and nothing is
 // written. Messages name the path the caller gave, not a link's target.
 //
 // Throws vb::Error 75 when the file is refused (see WriteMode), is not a regular file (a pipe, a

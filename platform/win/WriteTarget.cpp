@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,6 @@
 #include "platform/win/AtomicWrite.h"
 #include "platform/win/FileRead.h"
 #include "platform/win/Paths.h"
-#include "platform/win/Registry.h"
 
 namespace win {
 namespace fs = std::filesystem;
@@ -136,11 +136,18 @@ void RequireGivenDescriptor(const Stream& stream, std::string_view argument) {
                                                           " was not open when the program started");
 }
 
+// The registry's answer to which file is its hive (SetHiveLocator).
+std::atomic<HiveLocator>& HiveLocatorGiven() {
+    static constinit std::atomic<HiveLocator> locate{nullptr};
+    return locate;
+}
+
 // Refuses a write into the program's registry hive, whatever name or link leads to it (the same
 // file by device and inode): the write would replace the hive of the program's own registry.
 // `shown`: the target as the caller named it.
 void RequireNotHive(const struct stat& target, std::string_view shown) {
-    const auto hive = Registry::ProgramHiveFile();
+    const auto locate = HiveLocatorGiven().load();
+    const auto hive = locate ? locate() : std::nullopt;
     if (hive && hive->device == target.st_dev && hive->inode == target.st_ino)
         throw vb::Error(vb::err::PathFileAccessError, "cannot write " + std::string(shown) +
                                                           ": it is the registry hive " +
@@ -297,6 +304,10 @@ fs::path WriteTarget(const fs::path& file) {
 }
 
 } // namespace files
+
+void SetHiveLocator(HiveLocator locate) {
+    HiveLocatorGiven().store(locate);
+}
 
 bool NamesStream(std::string_view argument) {
     return StreamOfArgument(argument).has_value();

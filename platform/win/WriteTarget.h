@@ -4,7 +4,9 @@
 // by all is refused), and the program's registry hive.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,19 @@ void WriteToStream(std::string_view argument, std::string_view bytes);
 // The writer for a command line's output argument: the stream when it names one, else the file as
 // WriteFileAtomic writes it.
 void WriteFileOrStream(std::string_view argument, std::string_view bytes);
+
+// The program's registry hive, which no write of a file replaces, by any name or link (see
+// WriteFileAtomic and WriteToStream): its file and its identity, device and inode.
+struct HiveFile {
+    std::filesystem::path file;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+// How the registry tells the file layer which file is its hive: a function asked at each write,
+// since the hive is another when the machine folder is (nullopt: there is none). The registry gives
+// it as the library is loaded; until one is given, no file is refused as the hive.
+using HiveLocator = std::optional<HiveFile> (*)();
+void SetHiveLocator(HiveLocator locate);
 
 // ---- The file layer's own: for its sources in platform/win, not for their callers ----------------
 namespace files {
