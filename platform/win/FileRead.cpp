@@ -96,8 +96,7 @@ BoundedRead ReadBoundedFile(const fs::path& file, std::size_t maxBytes) {
     if (!LockForReading(fd.Get(), info))
         throw vb::Error(vb::err::PathFileAccessError, LockedByAnother(file));
     // No save is under way now but this program's own, whose backup is no backup left behind.
-    if (const auto backup = BackupLeftBeside(NameOfOpenFile(file, fd.Get()), info);
-        backup && !SavedHere(info))
+    if (const auto backup = BackupLeftBehind(NameOfOpenFile(file, fd.Get()), info, fd.Get(), HeldLock::Read))
         throw vb::Error(vb::err::PathFileAccessError, UnfinishedSave(file, *backup));
     return ReadOpenFile(fd.Get(), info, maxBytes);
 }

@@ -123,14 +123,24 @@ fs::path NameOfOpenFile(const fs::path& file, int fd) {
     return file;
 }
 
-// The backup beside the file's name (`named`) when there is one that counts (MayHaveLeftBackup),
-// whether or not a save is under way (the caller knows, by the file's lock).
-std::optional<fs::path> BackupLeftBeside(const fs::path& named, const struct stat& file) {
+std::optional<fs::path> BackupLeftBehind(const fs::path& named, const struct stat& file, int fd,
+                                         HeldLock held) {
+    if (held != HeldLock::ThisSave && SavedHere(file))
+        return std::nullopt; // the backup is this process's own save's
     auto backup = BackupBeside(named);
     struct stat info {};
     if (::lstat(backup.c_str(), &info) != 0 || !MayHaveLeftBackup(backup, info, file))
         return std::nullopt;
-    return backup;
+    if (held != HeldLock::None)
+        return backup;
+    // A save under way in another process holds the file's lock: its backup is no backup left
+    // behind. Asked through a descriptor of its own, so that a lock the caller holds is neither
+    // taken for a save's nor given up.
+    const OpenFile probe(fd >= 0 ? OpenForReading("/proc/self/fd/" + std::to_string(fd)) : -1);
+    if (probe.Get() >= 0 && ::flock(probe.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return std::nullopt;
+    struct stat still {}; // looked at again under the lock: a save that ended meanwhile removed it
+    return ::lstat(backup.c_str(), &still) == 0 ? std::optional(std::move(backup)) : std::nullopt;
 }
 
 // 75 for a save refused since an earlier one did not finish, naming its backup.
@@ -318,7 +328,7 @@ Staged StageInPlace(const fs::path& file, const fs::path& shown, std::string_vie
         NoteSaveHere(info);
         original.noted = std::pair{info.st_dev, info.st_ino};
         // Locked now: a backup that is there was left by a save that did not finish.
-        if (const auto left = BackupLeftBeside(file, info))
+        if (const auto left = BackupLeftBehind(file, info, original.fd, HeldLock::ThisSave))
             FailUnfinishedSave(shown, *left);
     }
     Staged staged{.backup = BackupBeside(file),
@@ -386,19 +396,7 @@ std::optional<fs::path> LeftBackupOf(const fs::path& file, int fd) {
     // A backup beside a name that has no file blocks nothing.
     if (at >= 0 ? ::fstat(at, &info) != 0 : ::stat(file.c_str(), &info) != 0)
         return std::nullopt;
-    if (SavedHere(info))
-        return std::nullopt; // the backup is this process's own save's
-    const auto backup = BackupLeftBeside(NameOfOpenFile(file, at), info);
-    if (!backup)
-        return std::nullopt;
-    // A save under way in another process holds the file's lock: its backup is no backup left
-    // behind. Asked through a descriptor of its own, so that a lock the caller holds is neither
-    // taken for a save's nor given up.
-    const OpenFile probe(at >= 0 ? OpenForReading("/proc/self/fd/" + std::to_string(at)) : -1);
-    if (probe.Get() >= 0 && ::flock(probe.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return std::nullopt;
-    struct stat still {}; // looked at again under the lock: a save that ended meanwhile removed it
-    return ::lstat(backup->c_str(), &still) == 0 ? backup : std::nullopt;
+    return BackupLeftBehind(NameOfOpenFile(file, at), info, at, HeldLock::None);
 }
 
 bool FailedReadFindsNoFile(const fs::path& file, std::size_t maxBytes) {

@@ -52,10 +52,18 @@ bool WaitForLock(int fd, int kind);
 // The name the open file has, so that a read through a symbolic link looks beside its target;
 // `file` when the process table cannot tell.
 std::filesystem::path NameOfOpenFile(const std::filesystem::path& file, int fd);
-// The backup beside the file's name (`named`) when there is one that counts (MayHaveLeftBackup),
-// whether or not a save is under way (the caller knows, by the file's lock).
-std::optional<std::filesystem::path> BackupLeftBeside(const std::filesystem::path& named,
-                                                      const struct stat& file);
+// Which of the file's locks the caller of BackupLeftBehind holds: it tells which saves may be under
+// way, whose backup is no backup left behind.
+enum class HeldLock {
+    ThisSave, // the save lock, for the save being staged: any backup there was left
+    Read,     // a read's turn: no other program's save is under way, this process's own may be
+    None,     // none: the file's lock is asked whether another program's save is under way
+};
+// The backup that a save which did not finish left of the file, or nullopt: the one decision of
+// every read and save (LeftBackupOf states the rule). `named`: the name the backup is looked beside;
+// `file`: the file, open at `fd` (-1 when it is not open, and its lock cannot be asked).
+std::optional<std::filesystem::path> BackupLeftBehind(const std::filesystem::path& named,
+                                                      const struct stat& file, int fd, HeldLock held);
 // 75 for a save refused since an earlier one did not finish, naming its backup.
 [[noreturn]] void FailUnfinishedSave(const std::filesystem::path& shown, const std::filesystem::path& backup);
 // Writes the bytes over the file's content in place and flushes it: 0, or the errno of the
