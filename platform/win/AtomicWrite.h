@@ -39,7 +39,7 @@ enum class WriteMode { KeepPermissions, ReadOnly, Writable };
 // are put back from the backup; should that fail too, the backup stays and the message names it. A
 // backup that a save left behind (killed, or stopped by a limit on file sizes) is never swept away:
 // the file's next save, and its next read through ReadBoundedFile and the readers built on it,
-// raise 75 naming it and saying how to restore it (see LeftBackupOf).
+// raise 75 naming it and saying how to restore it (LeftBackupOf states which backup counts).
 //
 // A folder that refuses new files (a file that may be written in a folder that may not) is
 // refused, with a message naming the folder: the temporary or the backup could not be made.

@@ -46,13 +46,15 @@ BoundedRead ReadOpenFile(int fd, const struct stat& info, std::size_t maxBytes) 
     return result;
 }
 
-// A read shares the file's lock while it reads (it goes when the file is closed), so that it waits
-// for a save under way, unless this process saves the file itself: a program never waits for its
-// own save. A file nobody saves costs the read one call.
-bool LockForReading(int fd, const struct stat& file) {
+// Waits until the read may go on: true when it shares the file's lock (held while it reads, given up
+// when the file is closed), so that it waits for a save under way; true too, without a lock, on a
+// file system that has no locks, and for a file being saved by this process (a program never waits
+// for its own save); false when another program held the lock past the wait. A file nobody saves
+// costs the read one call.
+bool WaitForReadTurn(int fd, const struct stat& file) {
     if (::flock(fd, LOCK_SH | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
         return true;
-    return SavedHere(file) || WaitForLock(fd, LOCK_SH);
+    return BeingSavedHere(file) || WaitForLock(fd, LOCK_SH);
 }
 
 // Why a read that waited for the file's lock in vain fails. Any program that may read the file may
@@ -93,7 +95,7 @@ BoundedRead ReadBoundedFile(const fs::path& file, std::size_t maxBytes) {
         Fail(vb::err::PathFileAccessError);
     if (!S_ISREG(info.st_mode))
         return BoundedRead{{}, ReadRefusal::NotRegularFile};
-    if (!LockForReading(fd.Get(), info))
+    if (!WaitForReadTurn(fd.Get(), info))
         throw vb::Error(vb::err::PathFileAccessError, LockedByAnother(file));
     // No save is under way now but this program's own, whose backup is no backup left behind.
     if (const auto backup = BackupLeftBehind(NameOfOpenFile(file, fd.Get()), info, fd.Get(), HeldLock::Read))

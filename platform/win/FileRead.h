@@ -31,7 +31,8 @@ struct BoundedRead {
 // long as a save waits for another; past that the read raises 75 "cannot read <file>: it is locked
 // by another program (a save of it, or another program holding its lock)": whoever may read a file
 // may lock it too. A program's read of a file it is saving itself does not wait. A file that a
-// save did not finish raises 75 naming its backup (see LeftBackupOf).
+// save did not finish raises 75 naming its backup (see UnfinishedSave): the read decides it, once it
+// may go on, by the rule LeftBackupOf states.
 BoundedRead ReadBoundedFile(const std::filesystem::path& file, std::size_t maxBytes);
 
 // How a refused read is reported: the description for each refusal, and the error's number and

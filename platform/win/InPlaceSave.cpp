@@ -56,8 +56,8 @@ void EndSaveHere(dev_t device, ino_t inode) noexcept {
         saves.files.erase(at);
 }
 
-// Whether this process saves the file itself: it holds the file's save lock.
-bool SavedHere(const struct stat& file) {
+// Whether the file is being saved by this process: it holds the file's save lock.
+bool BeingSavedHere(const struct stat& file) {
     auto& saves = OwnSaves();
     const std::lock_guard guard(saves.mutex);
     return std::find(saves.files.begin(), saves.files.end(), std::pair{file.st_dev, file.st_ino}) !=
@@ -125,7 +125,7 @@ fs::path NameOfOpenFile(const fs::path& file, int fd) {
 
 std::optional<fs::path> BackupLeftBehind(const fs::path& named, const struct stat& file, int fd,
                                          HeldLock held) {
-    if (held != HeldLock::ThisSave && SavedHere(file))
+    if (held != HeldLock::ThisSave && BeingSavedHere(file))
         return std::nullopt; // the backup is this process's own save's
     auto backup = BackupBeside(named);
     struct stat info {};

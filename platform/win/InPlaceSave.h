@@ -43,8 +43,9 @@ namespace files {
 
 // Gives up the save lock this process noted for the file of that identity (see StageInPlace).
 void EndSaveHere(dev_t device, ino_t inode) noexcept;
-// Whether this process saves the file itself: it holds the file's save lock.
-bool SavedHere(const struct stat& file);
+// Whether the file is being saved by this process: it holds the file's save lock (noted when it took
+// it, until the save ends).
+bool BeingSavedHere(const struct stat& file);
 // Takes the file's lock of that kind (LOCK_EX, LOCK_SH), waiting for the other kind to be given up,
 // though not for ever, since two batches that lock files in opposite orders would wait on each
 // other: false when it is still held then. A file system without locks is used without.
