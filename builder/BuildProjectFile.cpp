@@ -110,7 +110,7 @@ std::string Boolean(bool value) {
 BuildProject ReadBuildProject(std::string_view text, const BuildSettings& current) {
     BuildProject project;
     project.Settings = current;
-    std::size_t at = ByteOrderMarkLength(text);
+    std::size_t at = vb::ByteOrderMarkLength(text);
     project.ByteOrderMark = at > 0;
     std::size_t line = 1; // the line at `at`
     while (at < text.size()) {
@@ -153,7 +153,7 @@ BuildProject ReadBuildProject(std::string_view text, const BuildSettings& curren
 }
 
 std::string WriteBuildProject(const BuildProject& project) {
-    std::string text(project.ByteOrderMark ? kUtf8ByteOrderMark : std::string_view());
+    std::string text(project.ByteOrderMark ? vb::kUtf8ByteOrderMark : std::string_view());
     const auto line = [&text](std::string_view key, std::string_view value) {
         text.append(key).append("=").append(value).append("\r\n");
     };

@@ -49,10 +49,6 @@ std::string GetFileDateString(vb::Date stamp) {
     }
 }
 
-std::size_t ByteOrderMarkLength(std::string_view text) {
-    return text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
-}
-
 std::vector<std::string> RemoveLeftTemporaries(const std::string& file) {
     std::filesystem::path folder;
     vb::ResumeNext([&] { folder = win::ToNative(file).parent_path(); });

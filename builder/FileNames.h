@@ -28,13 +28,6 @@ std::vector<std::string> RemoveLeftTemporaries(const std::string& file);
 // Paths of this subsystem compare without regard to case.
 bool SamePath(std::string_view a, std::string_view b);
 
-// The UTF-8 byte order mark that some editors put in front of a text file. It is no part of the
-// file's first line: the readers of project and build project files start after it, and a file
-// that had one keeps it when it is written again.
-inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-// The length of the mark at the start of the text: its size, or 0 when the text has none.
-std::size_t ByteOrderMarkLength(std::string_view text);
-
 // The bounds of the files read (win::kMaxProjectFileSize, win::kMaxModuleFileSize: the development
 // environment reads the same files with the same bounds). The project bound holds for the other
 // small files read beside a project too: a binding file, a compile's log; the module bound for a

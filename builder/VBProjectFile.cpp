@@ -49,7 +49,7 @@ struct Line {
 // The lines as the project reader sees them (see the header on lines without "=").
 std::vector<Line> ProjectLines(std::string_view text) {
     std::vector<Line> lines;
-    std::size_t at = ByteOrderMarkLength(text);
+    std::size_t at = vb::ByteOrderMarkLength(text);
     while (at < text.size()) {
         const std::size_t equals = text.find('=', at);
         if (equals == std::string_view::npos)
@@ -102,7 +102,7 @@ struct KeyPlace {
 // Where the key's value stands: the first line that starts with key "=" (without regard to case).
 std::optional<KeyPlace> FindKey(std::string_view text, std::string_view key) {
     const std::string wanted = vb::LCase(key) + "=";
-    std::size_t lineStart = ByteOrderMarkLength(text);
+    std::size_t lineStart = vb::ByteOrderMarkLength(text);
     while (lineStart <= text.size()) {
         if (text.size() - lineStart >= wanted.size() &&
             vb::LCase(text.substr(lineStart, wanted.size())) == wanted) {

@@ -110,4 +110,13 @@ std::vector<std::string_view> SplitLines(std::string_view text);
 // The text with each of its line breaks (CR LF, a lone CR or a lone LF) written CR LF.
 std::string WithCrLf(std::string_view text);
 
+// The UTF-8 byte order mark that some editors put in front of a text file. It is no part of the
+// file's first line: readers start after it, and a file that had one keeps it when it is written
+// again.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+// The length of the mark at the start of the text: its size, or 0 when the text has none.
+inline std::size_t ByteOrderMarkLength(std::string_view text) noexcept {
+    return text.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+}
+
 } // namespace vb

@@ -6,16 +6,6 @@
 
 namespace vbide {
 
-namespace {
-
-// The length of the UTF-8 byte order mark at the start of the bytes: 3, or 0 without one.
-std::size_t ByteOrderMarkLength(std::string_view bytes) noexcept {
-    static constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-    return bytes.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
-}
-
-} // namespace
-
 std::vector<SourceLineView> SplitSourceLines(std::string_view bytes) {
     std::vector<SourceLineView> lines;
     // An entry a line: counting the LFs (one vectorised pass) sizes the list once for most files.
@@ -63,7 +53,7 @@ std::string_view TextOf(LineEnd end) {
 
 SourceText SourceText::Parse(std::string_view bytes) {
     SourceText result;
-    const auto mark = ByteOrderMarkLength(bytes);
+    const auto mark = vb::ByteOrderMarkLength(bytes);
     result.m_byteOrderMark = bytes.substr(0, mark);
     const auto views = SplitSourceLines(bytes.substr(mark));
     result.m_lines.reserve(views.size());

@@ -70,8 +70,8 @@ Decoded DecodeFile(std::string_view bytes) {
                                return NarrowToUtf16(narrow) != line;
                            });
     }
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        return DecodeUtf8(bytes.substr(3));
+    if (const auto mark = vb::ByteOrderMarkLength(bytes); mark > 0)
+        return DecodeUtf8(bytes.substr(mark));
     if (bytes.substr(0, Header5.size()) == Header5)
         return DecodeUtf8(bytes);
     return Decoded{std::string(bytes), {}};

@@ -518,6 +518,15 @@ std::filesystem::path HivePath() {
     return MachineFolder() / "registry.db";
 }
 
+namespace {
+
+// The file layer refuses to write over the hive: it asks the registry which file that is.
+__attribute__((constructor(101))) void TellTheFileLayerTheHive() {
+    SetHiveLocator(&ProgramHiveFile);
+}
+
+} // namespace
+
 std::optional<HiveFile> ProgramHiveFile() {
     if (Global().hive && Global().opened)
         return Global().opened;

@@ -38,6 +38,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/WriteTarget.h"
+
 namespace win {
 
 using DWORD = std::uint32_t;
@@ -223,12 +225,8 @@ std::filesystem::path HivePath();
 // The hive file of this program, by its device and inode: the one it has open, as it was when
 // opened, else the one its machine folder holds (which its first registry call opens); nullopt when
 // there is none. A write of a file never replaces it, by any name or link (see WriteFileAtomic and
-// WriteToStream). Makes no folder.
-struct HiveFile {
-    std::filesystem::path file;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-};
+// WriteToStream, which ask it through SetHiveLocator). Makes no folder.
+using HiveFile = win::HiveFile;
 std::optional<HiveFile> ProgramHiveFile();
 // Closes this process's connection to the hive and invalidates its open handles (tests call it
 // before removing a machine folder; the next call opens the hive again).

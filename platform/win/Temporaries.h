@@ -14,6 +14,7 @@
 // temporaries whose process cannot be asked after from here. Those are removed only when they have
 // not changed for a day; a writer keeps its temporary for seconds, not days.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -41,5 +42,17 @@ const std::string& ThisHost();
 // changed for a day. Temporaries of running processes stay; a folder that cannot be read is left
 // alone. Answers how many files were removed.
 std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder);
+
+// ---- The file layer's own: for its sources in platform/win, not for their callers ----------------
+namespace files {
+
+// A hash of the text (FNV-1a), for names that must be told apart.
+std::uint64_t Hash(std::string_view text);
+// The longest a name may be in the folder.
+std::size_t NameLimit(const std::filesystem::path& folder);
+// The name cut to at most `size` bytes, never inside a character of UTF-8.
+std::string CutName(std::string name, std::size_t size);
+
+} // namespace files
 
 } // namespace win
