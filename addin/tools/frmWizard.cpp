@@ -352,7 +352,7 @@ bool frmWizard::FileInList(const std::string& name) const {
 
 // The project whose components are listed, nullptr once it is no longer open.
 std::shared_ptr<vbide::VBProject> frmWizard::ListedProject() const {
-    const auto project = moProject.lock();
+    auto project = moProject.lock();
     if (project && goVBE)
         for (const auto& open : *goVBE->VBProjects())
             if (open == project)
