@@ -325,14 +325,14 @@ long OwnIdOf(const std::filesystem::path& entry) {
     return 0;
 }
 
+} // namespace
+
 std::string BootId() {
     std::ifstream file("/proc/sys/kernel/random/boot_id");
     std::string boot;
     std::getline(file, boot);
     return boot;
 }
-
-} // namespace
 
 ProcessIdentity ThisProcess() {
     return IdentityOf(static_cast<long>(::getpid()));

@@ -69,6 +69,9 @@ struct ProcessIdentity {
     bool operator==(const ProcessIdentity&) const = default;
 };
 ProcessIdentity ThisProcess();
+// The kernel's boot id, the same in every namespace until the machine starts again; "" when it
+// cannot be read.
+std::string BootId();
 // The identity of the process of that id in this namespace (started 0 when it cannot be read).
 ProcessIdentity IdentityOf(long processId);
 // Whether that process still runs: not when it ran in an earlier boot; else when a process that this

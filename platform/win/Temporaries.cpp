@@ -10,8 +10,8 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/vb/Error.h"
 #include "platform/win/FileRead.h"
+#include "platform/win/Process.h"
 #include "platform/win/WriteTarget.h"
 
 namespace win {
@@ -21,16 +21,6 @@ using namespace files; // the file layer's own helpers
 namespace {
 
 constexpr std::size_t kHostDigits = 12;
-
-// The first line of a small system file, "" when it cannot be read.
-std::string FirstLineOf(const fs::path& file) {
-    try {
-        auto text = ReadRegularFile(file, 4096).value_or(std::string());
-        return text.substr(0, text.find('\n'));
-    } catch (const vb::Error&) {
-        return {};
-    }
-}
 
 } // namespace
 
@@ -48,7 +38,7 @@ std::uint64_t Hash(std::string_view text) {
 namespace {
 
 std::string HostIdentity() {
-    std::string identity = FirstLineOf("/proc/sys/kernel/random/boot_id");
+    std::string identity = BootId();
     char ns[256] = {};
     if (const auto n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1); n > 0)
         identity += "/" + std::string(ns, static_cast<std::size_t>(n));
