@@ -1,11 +1,8 @@
 // Compiling: one project with the VB program's command line (MakeProject), the build run over the
 // queue, the single builds of the queue and the tree, the registration script, and bringing a
 // project's references up to date before it is compiled.
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <sstream>
